@@ -80,7 +80,8 @@ void Font::resolve() const {
   for (size_t i = 0; i < count; ++i) {
     if (failed[i]) continue;
     if (!families.empty()) families += ",";
-    families += cache.familyFor(description_.families[i].name, description_.families[i].generic);
+    families += cache.familyFor(description_.families[i].name, description_.families[i].generic,
+                                description_.weight, description_.italic);
   }
   if (!cache.defaultFallbackFontFace().empty())
     families += (families.empty() ? "" : ",") + cache.defaultFallbackFontFace();
@@ -115,7 +116,8 @@ void Font::resolve() const {
     for (size_t i = first; i < count; ++i)
       if (!failed[i])
         rest += (rest.empty() ? "" : ",") +
-                cache.familyFor(description_.families[i].name, description_.families[i].generic);
+                cache.familyFor(description_.families[i].name, description_.families[i].generic,
+                                description_.weight, description_.italic);
     const bool standardFirst = rest.empty();
     if (standardFirst) rest = cache.familyFor(u"serif", true);
     if (!cache.defaultFallbackFontFace().empty()) rest += "," + cache.defaultFallbackFontFace();

@@ -46,6 +46,76 @@ PangoFontMap* processFontMap() {
   return map;
 }
 
+// Families made to the same metrics, which stand in for each other: a page
+// that names one that is not installed is drawn in another of its group
+// that the font configuration gives for the name, as in browsers; text set
+// for one keeps its lines in the other.
+constexpr const char* kMetricCompatibleFamilies[][3] = {
+    {"arial", "liberation sans", "arimo"},
+    {"times new roman", "liberation serif", "tinos"},
+    {"courier new", "liberation mono", "cousine"},
+    {"calibri", "carlito", nullptr},
+    {"cambria", "caladea", nullptr},
+    {"ms mincho", "ＭＳ 明朝", "ipamincho"},
+    {"ms pmincho", "ＭＳ Ｐ明朝", "ipapmincho"},
+    {"ms gothic", "ＭＳ ゴシック", "ipagothic"},
+    {"ms pgothic", "ＭＳ Ｐゴシック", "ipapgothic"},
+};
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The group of a family name (lower case), -1 for none.
+int metricGroup(const std::string& lowered) {
+  for (size_t g = 0; g < std::size(kMetricCompatibleFamilies); ++g)
+    for (const char* name : kMetricCompatibleFamilies[g])
+      if (name && lowered == name) return static_cast<int>(g);
+  return -1;
+}
+
+std::vector<std::string> familiesOf(FcPattern* pattern) {
+  std::vector<std::string> families;
+  FcChar8* value = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i)
+    families.push_back(lowerAscii(reinterpret_cast<const char*>(value)));
+  return families;
+}
+
+// The family that draws a family name in a weight and style: the name
+// itself when the font configuration knows it (installed, or another family
+// it puts first for it), else the face it falls back to when that face is of
+// the name's metric group, else the name (which then draws nothing).
+std::string resolveFamilyName(const std::string& family, int weight, bool italic) {
+  const int group = metricGroup(lowerAscii(family));
+  if (group < 0) return family;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return family;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string chosen = family;
+  if (match) {
+    const std::vector<std::string> asked = familiesOf(pattern), got = familiesOf(match);
+    const bool known = std::any_of(got.begin(), got.end(), [&](const std::string& name) {
+      return std::find(asked.begin(), asked.end(), name) != asked.end();
+    });
+    FcChar8* first = nullptr;
+    if (!known && !got.empty() && metricGroup(got.front()) == group &&
+        FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch)
+      chosen = reinterpret_cast<const char*>(first);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return chosen;
+}
+
 }  // namespace
 
 FontCache*& FontCache::instance() {
@@ -102,14 +172,21 @@ void FontCache::setSettings(const Settings& settings) {
   fixed_ = settings.fixedFontFamily();
 }
 
-std::string FontCache::familyFor(std::u16string_view family, bool generic) const {
+std::string FontCache::familyFor(std::u16string_view family, bool generic, int weight,
+                                 bool italic) const {
   if (generic) {
     if (family == u"serif" && !standard_.empty()) return standard_;
     if (family == u"sans-serif" && !sansSerif_.empty()) return sansSerif_;
     if (family == u"monospace" && !fixed_.empty()) return fixed_;
     if (family == u"cursive" || family == u"fantasy") return "serif";
+    return toUTF8(family);
   }
-  return toUTF8(family);
+  std::string name = toUTF8(family);
+  auto key = std::tuple(name, weight, italic);
+  auto known = resolved_.find(key);
+  if (known == resolved_.end())
+    known = resolved_.emplace(key, resolveFamilyName(name, weight, italic)).first;
+  return known->second;
 }
 
 bool FontCache::registerFontFile(const std::string& path) {
@@ -248,6 +325,7 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
 
 void FontCache::invalidate() {
   data_.clear();
+  resolved_.clear();
   if (PANGO_IS_FC_FONT_MAP(fontMap_)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_));
   ++generation_;
 }

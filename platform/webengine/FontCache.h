@@ -46,8 +46,11 @@ class FontCache {
   // The family names the settings give the generic families ("serif" is
   // the standard family); an empty setting keeps fontconfig's choice.
   void setSettings(const Settings& settings);
-  // The fontconfig family for a CSS family name (generic or not).
-  std::string familyFor(std::u16string_view family, bool generic) const;
+  // The fontconfig family for a CSS family name (generic or not); a family
+  // that is not installed may stand, in that weight and style, for one of
+  // the same metrics.
+  std::string familyFor(std::u16string_view family, bool generic, int weight = 400,
+                        bool italic = false) const;
 
   // Adds a font file the framework ships to the fonts fontconfig offers;
   // false when fontconfig refuses it.
@@ -96,6 +99,7 @@ class FontCache {
   PangoContext* context_ = nullptr;
   std::map<std::tuple<PangoFont*, int, bool>, std::unique_ptr<SimpleFontData>> data_;
   std::string standard_, sansSerif_, fixed_, fallback_;
+  mutable std::map<std::tuple<std::string, int, bool>, std::string> resolved_;  // of familyFor
   std::set<std::string> custom_;
   std::set<std::string> withoutSpace_;
   std::set<std::string> faceKeys_;

@@ -596,6 +596,54 @@ TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
   }
 }
 
+// A family that is not installed is drawn in the face the font
+// configuration gives for it when that face is made to the same metrics,
+// as in Chromium: the test fonts give IPAMincho for every name they lack in
+// the regular weight and style, and it stands for MS Mincho. Each family below is
+// followed by monospace; the width of its text is that of the reference.
+TEST(InlineLayout, AMissingFamilyTakesAnInstalledFamilyOfTheSameMetrics) {
+  const std::string text = "Readium iiii WWWW mmmm 日本語";
+  auto widthIn = [&](const std::string& font) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><p id=p "
+        "style='white-space:nowrap;font:" +
+        font + "'>" + text + "</p>");
+    float width = 0;
+    RenderObject* p = laid.rendererOf("p");
+    for (RenderObject* t = p; t; t = t->nextInPreOrder(p))
+      if (t->isText())
+        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
+             b = b->nextTextBox())
+          width += b->logicalWidth();
+    return width;
+  };
+  const struct {
+    const char* font;
+    const char* reference;
+  } cases[] = {
+      {"20px \"MS Mincho\", monospace", "20px IPAMincho"},
+      {"20px \"ms mincho\", monospace", "20px IPAMincho"},
+      {"20px \"ＭＳ 明朝\", monospace", "20px IPAMincho"},
+      // The configuration gives bold and italic text DejaVu, of other
+      // metrics.
+      {"bold 20px \"ＭＳ 明朝\", monospace", "bold 20px monospace"},
+      {"italic 20px \"ＭＳ 明朝\", monospace", "italic 20px monospace"},
+      // IPAMincho is not of MS PMincho's metrics (IPAPMincho is).
+      {"20px \"MS PMincho\", monospace", "20px monospace"},
+      {"20px \"ＭＳ Ｐ明朝\", monospace", "20px monospace"},
+      {"20px \"Liberation Serif\", monospace", "20px monospace"},
+      {"20px \"Unknown Family\", monospace", "20px monospace"},
+      // Families the configuration knows are as they were.
+      {"20px \"Times New Roman\", monospace", "20px \"DejaVu Serif\""},
+      {"20px IPAPMincho, monospace", "20px IPAPMincho"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.font);
+    EXPECT_FLOAT_EQ(widthIn(c.font), widthIn(c.reference));
+  }
+  EXPECT_NE(widthIn("20px IPAMincho"), widthIn("20px monospace"));
+}
+
 // The left and right edges of the text boxes inside the element of that
 // id, leaving out boxes of spaces alone (those that hang at a wrap).
 std::vector<std::pair<int, int>> textEdges(const Laid& laid, const char* id) {
