@@ -309,6 +309,28 @@ std::optional<GradientStyle> gradientOf(const CSSValue& v, const RenderStyle& st
 
 }  // namespace
 
+RectD objectFitRect(const RenderStyle& style, const RectD& contentBox, double naturalWidth,
+                    double naturalHeight) {
+  enum { Fill, Contain, Cover, None, ScaleDown };
+  int fit = style.keyword(CSSPropertyObjectFit);
+  if (fit == Fill || !(naturalWidth > 0) || !(naturalHeight > 0) || contentBox.isEmpty())
+    return contentBox;
+  // scale-down: the smaller of none and contain.
+  if (fit == ScaleDown)
+    fit = naturalWidth > contentBox.width || naturalHeight > contentBox.height ? Contain : None;
+  // The picture is placed as a background image that does not repeat.
+  FillLayer layer;
+  layer.naturalWidth = naturalWidth, layer.naturalHeight = naturalHeight;
+  layer.sizeType = fit == Contain ? EFillSizeType::Contain
+                   : fit == Cover ? EFillSizeType::Cover
+                                  : EFillSizeType::Size;
+  layer.repeatX = layer.repeatY = EFillRepeat::NoRepeat;
+  layer.positionX = layer.positionY = Length{Length::Percent, 50};
+  if (const CSSValue* position = style.component(CSSPropertyObjectPosition))
+    readPosition(position, style, layer);
+  return backgroundGeometry(layer, contentBox).tile;
+}
+
 std::vector<BackgroundLayerStyle> backgroundLayers(const RenderStyle& style) {
   std::vector<BackgroundLayerStyle> layers;
   const CSSValue* images = style.component(CSSPropertyBackgroundImage);

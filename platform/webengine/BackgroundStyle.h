@@ -46,6 +46,12 @@ struct BackgroundLayerStyle {
   bool fixed = false;                     // positioned on the view, not the box
 };
 
+// Where a replaced element's picture of that natural size goes inside its
+// content box, by its object-fit and object-position; the content box
+// itself when the picture fills it (fill, or no natural size).
+RectD objectFitRect(const RenderStyle& style, const RectD& contentBox, double naturalWidth,
+                    double naturalHeight);
+
 // The layers from the top one down (CSS order), one per image named or
 // gradient that reads; the other lists repeat to that length. Empty with
 // no image.

@@ -348,6 +348,8 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
           return u"repeat";
         case CSSPropertyBackgroundPosition:
           return u"0% 0%";
+        case CSSPropertyObjectPosition:
+          return u"50% 50%";
         case CSSPropertyBackgroundSize:
           return u"auto";
         case CSSPropertyQuotes:

@@ -326,6 +326,8 @@ String initialValueText(CSSPropertyID id) {
   switch (id) {
     case CSSPropertyBackgroundPosition:
       return u"0% 0%";
+    case CSSPropertyObjectPosition:
+      return u"50% 50%";
     case CSSPropertyBackgroundSize:
       return u"auto";
     case CSSPropertyBackgroundRepeat:

@@ -189,7 +189,9 @@ enum class CSSGrammar : uint8_t {
   X(BorderBlockStartColor, "border-block-start-color", false, Color, "")                          \
   X(BorderBlockEndColor, "border-block-end-color", false, Color, "")                              \
   X(BorderInlineStartColor, "border-inline-start-color", false, Color, "")                        \
-  X(BorderInlineEndColor, "border-inline-end-color", false, Color, "")
+  X(BorderInlineEndColor, "border-inline-end-color", false, Color, "")                            \
+  X(ObjectFit, "object-fit", false, Keyword, "fill contain cover none scale-down")                \
+  X(ObjectPosition, "object-position", false, Component, "")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"

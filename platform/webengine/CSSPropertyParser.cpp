@@ -792,6 +792,38 @@ bool validImage(const CSSValue& v) {
   return false;
 }
 
+// object-position: one, two or four parts, as <position> allows: a
+// keyword or a length alone; a horizontal then a vertical part (two
+// keywords in either order); or two edge keywords each with its offset.
+bool validPosition(const CSSValue& v) {
+  auto isLength = [](const CSSValue& p) {
+    return p.kind == CSSValue::Percentage || (p.kind == CSSValue::Number && p.number == 0) ||
+           (p.kind == CSSValue::Dimension && isLengthUnit(p.text)) ||
+           (p.kind == CSSValue::Function && p.text == u"calc");
+  };
+  auto is = [](const CSSValue& p, std::initializer_list<std::u16string_view> words) {
+    return p.kind == CSSValue::Ident &&
+           std::find(words.begin(), words.end(), p.text) != words.end();
+  };
+  const std::initializer_list<std::u16string_view> across = {u"left", u"right"},
+                                                   along = {u"top", u"bottom"},
+                                                   all = {u"left", u"right", u"top", u"bottom",
+                                                          u"center"};
+  if (v.kind != CSSValue::List) return isLength(v) || is(v, all);
+  const std::vector<CSSValue>& p = v.items;
+  if (p.size() == 2) {
+    const bool keywords = is(p[0], all) && is(p[1], all);
+    if (keywords)
+      return !(is(p[0], across) && is(p[1], across)) && !(is(p[0], along) && is(p[1], along));
+    return (isLength(p[0]) || is(p[0], across) || is(p[0], {u"center"})) &&
+           (isLength(p[1]) || is(p[1], along) || is(p[1], {u"center"}));
+  }
+  if (p.size() == 4)
+    return isLength(p[1]) && isLength(p[3]) &&
+           ((is(p[0], across) && is(p[2], along)) || (is(p[0], along) && is(p[2], across)));
+  return false;
+}
+
 // Keywords in lower case; counter names, which keep their case, left.
 void lowerIdents(CSSValue& v) {
   if (v.kind == CSSValue::Ident) v.text = asciiLower(v.text);
@@ -815,6 +847,8 @@ std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bo
       return validImage(*v) && (id == CSSPropertyBackgroundImage || v->kind != CSSValue::CommaList)
                  ? v
                  : std::nullopt;
+    case CSSPropertyObjectPosition:
+      return validPosition(*v) ? v : std::nullopt;
     case CSSPropertyTabSize:
       // A number of spaces, or a length; neither negative.
       return (v->kind == CSSValue::Number ||

@@ -1095,17 +1095,47 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
   }
   CachedResource* resource = loadedImage(document, url);
   if (!resource) return;
-  const RectD dest = contentBox(box);
-  if (dest.isEmpty()) return;
+  const RectD content = contentBox(box);
+  if (content.isEmpty()) return;
   cairo_surface_t* image = decodeImageSurface(resource->data());
-  if (!image) {
-    paintSVGImage(context, resource->data(), dest, document, resource->url());
-    return;
+  const RectD source = image ? RectD{0, 0, double(cairo_image_surface_get_width(image)),
+                                     double(cairo_image_surface_get_height(image))}
+                             : RectD{};
+  // An SVG picture fits by its natural size, or by its ratio alone when it
+  // is contained or covers.
+  double naturalWidth = source.width, naturalHeight = source.height;
+  NaturalSize natural;
+  if (!image && svgImageNaturalSize(resource->data(), natural)) {
+    if (natural.hasWidth && natural.hasHeight)
+      naturalWidth = natural.width, naturalHeight = natural.height;
+    else if (natural.ratio > 0 && (box.style().keyword(CSSPropertyObjectFit) == 1 ||
+                                   box.style().keyword(CSSPropertyObjectFit) == 2))
+      naturalWidth = natural.ratio, naturalHeight = 1;
   }
-  context.drawImage(image, dest,
-                    RectD{0, 0, double(cairo_image_surface_get_width(image)),
-                          double(cairo_image_surface_get_height(image))});
-  cairo_surface_destroy(image);
+  RectD dest = objectFitRect(box.style(), content, naturalWidth, naturalHeight);
+  // A picture placed inside its box lands on whole pixels, as in browsers.
+  if (dest.x != content.x || dest.y != content.y || dest.width != content.width ||
+      dest.height != content.height) {
+    const double x = std::round(dest.x), y = std::round(dest.y);
+    dest = {x, y, std::round(dest.x + dest.width) - x, std::round(dest.y + dest.height) - y};
+  }
+  // A picture larger than the box (cover, none) shows only inside it.
+  cairo_t* cr = context.platformContext();
+  const bool clip = cr && (dest.x < content.x || dest.y < content.y ||
+                           dest.x + dest.width > content.x + content.width ||
+                           dest.y + dest.height > content.y + content.height);
+  if (clip) {
+    cairo_save(cr);
+    cairo_rectangle(cr, content.x, content.y, content.width, content.height);
+    cairo_clip(cr);
+  }
+  if (image) {
+    context.drawImage(image, dest, source);
+    cairo_surface_destroy(image);
+  } else {
+    paintSVGImage(context, resource->data(), dest, document, resource->url());
+  }
+  if (clip) cairo_restore(cr);
 }
 
 // An image's or a child frame's picture, its box decorations and, inside a

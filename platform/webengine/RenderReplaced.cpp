@@ -69,6 +69,18 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
   const bool minMaxKnown = cbhKnown && !containingBlockPassesQuirkyHeight(*this);
   float minH = std::max(0.0f, specified(s.length(CSSPropertyMinHeight), cbh, minMaxKnown));
   float maxH = specified(s.length(CSSPropertyMaxHeight), cbh, minMaxKnown);
+  // With box-sizing: border-box the sizes given hold the borders and the
+  // padding: the content gets what is left of them.
+  if (s.keyword(CSSPropertyBoxSizing) == 1) {
+    const BoxEdges b = borders(), p = padding(cbw);
+    const float across = b.left + b.right + p.left + p.right;
+    const float along = b.top + b.bottom + p.top + p.bottom;
+    auto inside = [](float size, float edges) {
+      return size < 0 ? size : std::max(0.0f, size - edges);
+    };
+    width = inside(width, across), minW = inside(minW, across), maxW = inside(maxW, across);
+    height = inside(height, along), minH = inside(minH, along), maxH = inside(maxH, along);
+  }
   if (maxW < 0) maxW = kMaxLayoutLength;
   if (maxH < 0) maxH = kMaxLayoutLength;
   maxW = std::max(maxW, minW);

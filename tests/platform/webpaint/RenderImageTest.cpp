@@ -99,6 +99,21 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
        150, 100},  // the given height stays
       {"<div style='width:200px'><img id=t src=pic.png style='height:50%'></div>", 80, 60},
       {"<img id=t src=pic.png style='padding:5px;border:2px solid'>", 94, 74},
+      // Sizes given with box-sizing: border-box hold the borders and the
+      // padding (Chromium's boxes).
+      {"<div style='width:300px'><img id=t src=pic.png style='width:100%;padding:10px;"
+       "border:3px solid;box-sizing:border-box'></div>",
+       300, 232},
+      {"<img id=t src=pic.png style='width:100px;height:50px;padding:5px 10px;border:2px solid;"
+       "box-sizing:border-box'>",
+       100, 50},
+      {"<img id=t src=pic.png style='padding:5px;border:2px solid;box-sizing:border-box'>", 94, 74},
+      {"<img id=t src=pic.png style='max-width:50px;padding:5px;border:2px solid;"
+       "box-sizing:border-box'>",
+       50, 41},
+      {"<img id=t src=pic.png style='width:10px;padding:10px;box-sizing:border-box'>", 20, 20},
+      {"<img id=t src=pic.png style='min-height:100px;padding:10px;box-sizing:border-box'>", 127,
+       100},
       {"<img id=t src=pic.png width=99999999 height=99999999>", 4194304, 4194304},  // clamped
       // Broken pictures.
       {"<img id=t src=none.png>", 16, 16},       // the icon
@@ -337,6 +352,58 @@ TEST(RenderImage, IntrinsicSizeComesFromTheImageKit) {
   for (size_t cut : {size_t{0}, size_t{8}, size_t{20}})
     EXPECT_FALSE(imageIntrinsicSize(png.substr(0, cut), w, h)) << cut;
   EXPECT_FALSE(imageIntrinsicSize(hugeGIF(), w, h));
+}
+
+// object-fit and object-position place an 80 x 60 picture inside its
+// content box as Chromium does, and a picture larger than the box shows
+// only inside it: the blue pixels of each page are the rectangle given.
+TEST(RenderImage, ObjectFitAndPositionPlaceThePictureInItsContentBox) {
+  const struct {
+    const char* style;
+    IntRect ink;
+  } cases[] = {
+      {"width:100px;height:100px", {0, 0, 100, 100}},  // fill
+      {"width:100px;height:100px;object-fit:contain", {0, 13, 100, 75}},
+      {"width:100px;height:100px;object-fit:cover", {0, 0, 100, 100}},
+      {"width:100px;height:100px;object-fit:none", {10, 20, 80, 60}},
+      {"width:100px;height:100px;object-fit:scale-down", {10, 20, 80, 60}},
+      {"width:40px;height:40px;object-fit:scale-down", {0, 5, 40, 30}},
+      {"width:100px;height:100px;object-fit:none;object-position:right bottom", {20, 40, 80, 60}},
+      {"width:100px;height:100px;object-fit:none;object-position:left 5px bottom 10%",
+       {5, 36, 80, 60}},
+      {"width:100px;height:100px;object-fit:contain;object-position:0 0", {0, 0, 100, 75}},
+      // Larger than the box: cut at its content edge.
+      {"width:100px;height:40px;object-fit:cover;object-position:top", {0, 0, 100, 40}},
+      {"width:60px;height:60px;object-fit:none;object-position:20px 30px", {20, 30, 40, 30}},
+      {"width:100px;height:100px;padding:10px;box-sizing:border-box;object-fit:none;"
+       "object-position:left top",
+       {10, 10, 80, 60}},
+      // Values object-position does not take leave it centred.
+      {"width:100px;height:100px;object-fit:none;object-position:left 5px top", {10, 20, 80, 60}},
+      {"width:100px;height:100px;object-fit:bogus", {0, 0, 100, 100}},
+  };
+  ImageHost host{{{"brevel:/book/pic.png", solidPNG(80, 60, 0x0000FF), "image/png"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    PicturePage page(std::string("<!DOCTYPE html><body style='margin:0'><img src=pic.png style='"
+                                 "display:block;") +
+                         c.style + "'>",
+                     "text/html", 200, 200, "brevel:/book/page.html");
+    page.frame()->view()->layout();
+    std::unique_ptr<ImageBuffer> bitmap = page.paintView(200, 200);
+    ASSERT_TRUE(bitmap);
+    int left = 200, top = 200, right = -1, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (bitmap->pixelAt(x, y) != colors::kWhite)
+          left = std::min(left, x), top = std::min(top, y), right = std::max(right, x),
+          bottom = std::max(bottom, y);
+    EXPECT_EQ(left, c.ink.x);
+    EXPECT_EQ(top, c.ink.y);
+    EXPECT_EQ(right - left + 1, c.ink.width);
+    EXPECT_EQ(bottom - top + 1, c.ink.height);
+    EXPECT_EQ(countPixels(*bitmap, colors::kBlue), c.ink.width * c.ink.height);
+  }
 }
 
 }  // namespace
