@@ -328,6 +328,10 @@ String initialValueText(CSSPropertyID id) {
       return u"0% 0%";
     case CSSPropertyObjectPosition:
       return u"50% 50%";
+    case CSSPropertyFontVariantLigatures:
+    case CSSPropertyFontVariantNumeric:
+    case CSSPropertyFontFeatureSettings:
+      return u"normal";
     case CSSPropertyBackgroundSize:
       return u"auto";
     case CSSPropertyBackgroundRepeat:

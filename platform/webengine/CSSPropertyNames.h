@@ -191,7 +191,11 @@ enum class CSSGrammar : uint8_t {
   X(BorderInlineStartColor, "border-inline-start-color", false, Color, "")                        \
   X(BorderInlineEndColor, "border-inline-end-color", false, Color, "")                            \
   X(ObjectFit, "object-fit", false, Keyword, "fill contain cover none scale-down")                \
-  X(ObjectPosition, "object-position", false, Component, "")
+  X(ObjectPosition, "object-position", false, Component, "")                                      \
+  X(FontKerning, "font-kerning", true, Keyword, "auto normal none")                               \
+  X(FontVariantLigatures, "font-variant-ligatures", true, Component, "")                          \
+  X(FontVariantNumeric, "font-variant-numeric", true, Component, "")                              \
+  X(FontFeatureSettings, "font-feature-settings", true, Component, "")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"

@@ -824,6 +824,53 @@ bool validPosition(const CSSValue& v) {
   return false;
 }
 
+// font-variant-ligatures and font-variant-numeric: normal (or none, for
+// ligatures) alone, or keywords of which each group gives at most one.
+bool validVariantKeywords(const CSSValue& v,
+                          std::initializer_list<std::initializer_list<std::u16string_view>> groups,
+                          bool noneAlone) {
+  if (v.kind == CSSValue::Ident && (v.text == u"normal" || (noneAlone && v.text == u"none")))
+    return true;
+  std::vector<const CSSValue*> parts;
+  if (v.kind == CSSValue::List)
+    for (const CSSValue& item : v.items) parts.push_back(&item);
+  else
+    parts.push_back(&v);
+  std::vector<bool> used(groups.size(), false);
+  for (const CSSValue* part : parts) {
+    if (part->kind != CSSValue::Ident) return false;
+    size_t g = 0;
+    for (const auto& group : groups) {
+      if (std::find(group.begin(), group.end(), part->text) != group.end()) break;
+      ++g;
+    }
+    if (g == groups.size() || used[g]) return false;
+    used[g] = true;
+  }
+  return true;
+}
+
+// font-feature-settings: normal, or a comma list of four-character tags
+// (printable ASCII), each with a non-negative integer, on or off.
+bool validFeatureSettings(const CSSValue& v) {
+  if (v.kind == CSSValue::Ident) return v.text == u"normal";
+  auto setting = [](const CSSValue& item) {
+    const CSSValue* tag =
+        item.kind == CSSValue::List && !item.items.empty() ? &item.items[0] : &item;
+    if (tag->kind != CSSValue::String || tag->text.size() != 4 ||
+        !std::all_of(tag->text.begin(), tag->text.end(),
+                     [](char16_t c) { return c >= 0x20 && c <= 0x7E; }))
+      return false;
+    if (item.kind != CSSValue::List) return true;
+    if (item.items.size() != 2) return false;
+    const CSSValue& value = item.items[1];
+    return (value.kind == CSSValue::Number && value.isInteger && value.number >= 0) ||
+           value.isIdent(u"on") || value.isIdent(u"off");
+  };
+  if (v.kind != CSSValue::CommaList) return setting(v);
+  return std::all_of(v.items.begin(), v.items.end(), setting);
+}
+
 // Keywords in lower case; counter names, which keep their case, left.
 void lowerIdents(CSSValue& v) {
   if (v.kind == CSSValue::Ident) v.text = asciiLower(v.text);
@@ -849,6 +896,27 @@ std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bo
                  : std::nullopt;
     case CSSPropertyObjectPosition:
       return validPosition(*v) ? v : std::nullopt;
+    case CSSPropertyFontVariantLigatures:
+      return validVariantKeywords(*v,
+                                  {{u"common-ligatures", u"no-common-ligatures"},
+                                   {u"discretionary-ligatures", u"no-discretionary-ligatures"},
+                                   {u"historical-ligatures", u"no-historical-ligatures"},
+                                   {u"contextual", u"no-contextual"}},
+                                  true)
+                 ? v
+                 : std::nullopt;
+    case CSSPropertyFontVariantNumeric:
+      return validVariantKeywords(*v,
+                                  {{u"lining-nums", u"oldstyle-nums"},
+                                   {u"proportional-nums", u"tabular-nums"},
+                                   {u"diagonal-fractions", u"stacked-fractions"},
+                                   {u"ordinal"},
+                                   {u"slashed-zero"}},
+                                  false)
+                 ? v
+                 : std::nullopt;
+    case CSSPropertyFontFeatureSettings:
+      return validFeatureSettings(*v) ? v : std::nullopt;
     case CSSPropertyTabSize:
       // A number of spaces, or a length; neither negative.
       return (v->kind == CSSValue::Number ||

@@ -7,6 +7,7 @@
 #include <pango/pango.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct FontDescription {
   bool smallCaps = false;
   bool allSmallCaps = false;  // capitals drawn small as well
   float letterSpacing = 0, wordSpacing = 0;
+  // The OpenType features of the font variants and kerning ("kern 0, onum
+  // 1"), and those of font-feature-settings, which come after them; empty
+  // for the font's own defaults.
+  std::string features, featureSettings;
   bool operator==(const FontDescription&) const = default;
   static FontDescription fromStyle(const RenderStyle& style);
 };

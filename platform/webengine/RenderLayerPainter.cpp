@@ -352,9 +352,9 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   }
   pango_layout_set_font_description(layout, face ? face : font.pangoDescription());
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-  if (const char* features = textFontFeatures(description)) {
+  if (const std::string features = textFontFeatures(description); !features.empty()) {
     PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new(features));
+    pango_attr_list_insert(attrs, pango_attr_font_features_new(features.c_str()));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }

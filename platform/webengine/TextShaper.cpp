@@ -267,8 +267,9 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
                             utf8.unitOfByte.begin());
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_font_desc_new(font.pangoDescription()));
-  const char* features = textFontFeatures(font.fontDescription());
-  if (features) pango_attr_list_insert(attrs, pango_attr_font_features_new(features));
+  const std::string features = textFontFeatures(font.fontDescription());
+  if (!features.empty())
+    pango_attr_list_insert(attrs, pango_attr_font_features_new(features.c_str()));
   GList* items = pango_itemize_with_base_dir(
       cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
@@ -423,8 +424,16 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl) {
   return levels;
 }
 
-const char* textFontFeatures(const FontDescription& description) {
-  return description.letterSpacing != 0 ? "liga 0, clig 0" : nullptr;
+std::string textFontFeatures(const FontDescription& description) {
+  std::string features = description.features;
+  auto add = [&](const std::string& more) {
+    if (more.empty()) return;
+    if (!features.empty()) features += ", ";
+    features += more;
+  };
+  if (description.letterSpacing != 0) add("liga 0, clig 0");
+  add(description.featureSettings);
+  return features;
 }
 
 }  // namespace WebCore

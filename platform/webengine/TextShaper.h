@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,10 +57,11 @@ bool hasRightToLeft(std::u16string_view text, bool rtl);
 // the algorithm cannot run.
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl);
 
-// The OpenType features text of the font is shaped and drawn with, or null
-// for the font's defaults: spaced-out letters take no common ligatures, as
+// The OpenType features text of the font is shaped and drawn with (empty
+// for the font's defaults): those of the font variants and kerning, then,
+// for spaced-out letters, no common ligatures whatever the variants say, as
 // in the reference browser (whose spacing follows every character, the
-// last included).
-const char* textFontFeatures(const FontDescription& description);
+// last included), then those of font-feature-settings, which override all.
+std::string textFontFeatures(const FontDescription& description);
 
 }  // namespace WebCore

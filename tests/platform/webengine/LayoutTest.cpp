@@ -644,6 +644,55 @@ TEST(InlineLayout, AMissingFamilyTakesAnInstalledFamilyOfTheSameMetrics) {
   EXPECT_NE(widthIn("20px IPAMincho"), widthIn("20px monospace"));
 }
 
+// font-kerning, font-variant-ligatures, font-variant-numeric and
+// font-feature-settings shape the text with their OpenType features, the
+// settings over the variants, and spaced-out letters take no common
+// ligatures whatever the variant says: the widths are Chromium's for one
+// line of DejaVu Serif (which kerns, ligates fi, and has no old-style
+// figures or fractions); values the properties do not take change nothing.
+TEST(InlineLayout, FontFeaturePropertiesShapeTheText) {
+  const struct {
+    const char* style;
+    float width;
+  } cases[] = {
+      {"", 429.55f},
+      {"font-kerning:normal", 429.55f},
+      {"font-kerning:none", 437.38f},
+      {"font-variant-ligatures:none", 430.61f},
+      {"font-variant-ligatures:no-common-ligatures", 430.61f},
+      {"font-variant-ligatures:none;font-kerning:none", 438.44f},
+      {"font-feature-settings:'kern' 0", 437.38f},
+      {"font-feature-settings:'liga' off, 'kern' 0", 438.44f},
+      {"font-feature-settings:'liga' 0;font-variant-ligatures:common-ligatures", 430.61f},
+      {"font-variant-numeric:tabular-nums diagonal-fractions", 429.55f},
+      {"letter-spacing:1px", 470.61f},
+      {"letter-spacing:1px;font-variant-ligatures:common-ligatures", 470.61f},
+      {"font-feature-settings:'smcp', 'dlig' 1", 429.55f},
+      // Not taken: the defaults stay.
+      {"font-kerning:bogus", 429.55f},
+      {"font-variant-ligatures:none common-ligatures", 429.55f},
+      {"font-variant-ligatures:common-ligatures no-common-ligatures", 429.55f},
+      {"font-variant-numeric:oldstyle-nums lining-nums", 429.55f},
+      {"font-feature-settings:'kern' -1", 429.55f},
+      {"font-feature-settings:'kernx' 0", 429.55f},
+      {"font-feature-settings:kern 0", 429.55f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p "
+                                         "style=\"white-space:nowrap;font:20px 'DejaVu Serif';") +
+                             c.style + "\">office fifty AVATAR To Wa 0123456789 1/2</p>");
+    float width = 0;
+    RenderObject* p = laid.rendererOf("p");
+    for (RenderObject* t = p; t; t = t->nextInPreOrder(p))
+      if (t->isText())
+        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
+             b = b->nextTextBox())
+          width += b->logicalWidth();
+    EXPECT_NEAR(width, c.width, 0.05);
+  }
+}
+
 // The left and right edges of the text boxes inside the element of that
 // id, leaving out boxes of spaces alone (those that hang at a wrap).
 std::vector<std::pair<int, int>> textEdges(const Laid& laid, const char* id) {
