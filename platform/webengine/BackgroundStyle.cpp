@@ -311,19 +311,20 @@ std::optional<GradientStyle> gradientOf(const CSSValue& v, const RenderStyle& st
 
 RectD objectFitRect(const RenderStyle& style, const RectD& contentBox, double naturalWidth,
                     double naturalHeight) {
-  enum { Fill, Contain, Cover, None, ScaleDown };
-  int fit = style.keyword(CSSPropertyObjectFit);
-  if (fit == Fill || !(naturalWidth > 0) || !(naturalHeight > 0) || contentBox.isEmpty())
+  EObjectFit fit = static_cast<EObjectFit>(style.keyword(CSSPropertyObjectFit));
+  if (fit == EObjectFit::Fill || !(naturalWidth > 0) || !(naturalHeight > 0) ||
+      contentBox.isEmpty())
     return contentBox;
   // scale-down: the smaller of none and contain.
-  if (fit == ScaleDown)
-    fit = naturalWidth > contentBox.width || naturalHeight > contentBox.height ? Contain : None;
+  if (fit == EObjectFit::ScaleDown)
+    fit = naturalWidth > contentBox.width || naturalHeight > contentBox.height ? EObjectFit::Contain
+                                                                               : EObjectFit::None;
   // The picture is placed as a background image that does not repeat.
   FillLayer layer;
   layer.naturalWidth = naturalWidth, layer.naturalHeight = naturalHeight;
-  layer.sizeType = fit == Contain ? EFillSizeType::Contain
-                   : fit == Cover ? EFillSizeType::Cover
-                                  : EFillSizeType::Size;
+  layer.sizeType = fit == EObjectFit::Contain ? EFillSizeType::Contain
+                   : fit == EObjectFit::Cover ? EFillSizeType::Cover
+                                              : EFillSizeType::Size;
   layer.repeatX = layer.repeatY = EFillRepeat::NoRepeat;
   layer.positionX = layer.positionY = Length{Length::Percent, 50};
   if (const CSSValue* position = style.component(CSSPropertyObjectPosition))

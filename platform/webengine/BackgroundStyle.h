@@ -46,6 +46,9 @@ struct BackgroundLayerStyle {
   bool fixed = false;                     // positioned on the view, not the box
 };
 
+// object-fit's keywords, in the order of its keyword list.
+enum class EObjectFit : uint8_t { Fill, Contain, Cover, None, ScaleDown };
+
 // Where a replaced element's picture of that natural size goes inside its
 // content box, by its object-fit and object-position; the content box
 // itself when the picture fills it (fill, or no natural size).

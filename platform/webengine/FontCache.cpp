@@ -182,6 +182,9 @@ std::string FontCache::familyFor(std::u16string_view family, bool generic, int w
     return toUTF8(family);
   }
   std::string name = toUTF8(family);
+  // Only names of the metric groups may resolve to another family (and are
+  // kept, a bounded number of them).
+  if (metricGroup(lowerAscii(name)) < 0) return name;
   auto key = std::tuple(name, weight, italic);
   auto known = resolved_.find(key);
   if (known == resolved_.end())

@@ -99,7 +99,8 @@ class FontCache {
   PangoContext* context_ = nullptr;
   std::map<std::tuple<PangoFont*, int, bool>, std::unique_ptr<SimpleFontData>> data_;
   std::string standard_, sansSerif_, fixed_, fallback_;
-  mutable std::map<std::tuple<std::string, int, bool>, std::string> resolved_;  // of familyFor
+  // What familyFor gave the names of the metric groups, by weight and style.
+  mutable std::map<std::tuple<std::string, int, bool>, std::string> resolved_;
   std::set<std::string> custom_;
   std::set<std::string> withoutSpace_;
   std::set<std::string> faceKeys_;

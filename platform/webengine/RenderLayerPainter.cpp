@@ -1108,16 +1108,19 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
   if (!image && svgImageNaturalSize(resource->data(), natural)) {
     if (natural.hasWidth && natural.hasHeight)
       naturalWidth = natural.width, naturalHeight = natural.height;
-    else if (natural.ratio > 0 && (box.style().keyword(CSSPropertyObjectFit) == 1 ||
-                                   box.style().keyword(CSSPropertyObjectFit) == 2))
+    else if (const auto fit = static_cast<EObjectFit>(box.style().keyword(CSSPropertyObjectFit));
+             natural.ratio > 0 && (fit == EObjectFit::Contain || fit == EObjectFit::Cover))
       naturalWidth = natural.ratio, naturalHeight = 1;
   }
   RectD dest = objectFitRect(box.style(), content, naturalWidth, naturalHeight);
-  // A picture placed inside its box lands on whole pixels, as in browsers.
+  // A picture placed inside its box lands on whole pixels, as in browsers:
+  // its edges in 64ths of a pixel, rounded (a ratio's float error leaves
+  // 87.5 px at 87.4999).
   if (dest.x != content.x || dest.y != content.y || dest.width != content.width ||
       dest.height != content.height) {
-    const double x = std::round(dest.x), y = std::round(dest.y);
-    dest = {x, y, std::round(dest.x + dest.width) - x, std::round(dest.y + dest.height) - y};
+    auto snap = [](double v) { return std::round(std::round(v * 64) / 64); };
+    const double x = snap(dest.x), y = snap(dest.y);
+    dest = {x, y, snap(dest.x + dest.width) - x, snap(dest.y + dest.height) - y};
   }
   // A picture larger than the box (cover, none) shows only inside it.
   cairo_t* cr = context.platformContext();

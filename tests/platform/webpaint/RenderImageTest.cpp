@@ -361,6 +361,7 @@ TEST(RenderImage, ObjectFitAndPositionPlaceThePictureInItsContentBox) {
   const struct {
     const char* style;
     IntRect ink;
+    const char* source = "pic.png";
   } cases[] = {
       {"width:100px;height:100px", {0, 0, 100, 100}},  // fill
       {"width:100px;height:100px;object-fit:contain", {0, 13, 100, 75}},
@@ -381,13 +382,25 @@ TEST(RenderImage, ObjectFitAndPositionPlaceThePictureInItsContentBox) {
       // Values object-position does not take leave it centred.
       {"width:100px;height:100px;object-fit:none;object-position:left 5px top", {10, 20, 80, 60}},
       {"width:100px;height:100px;object-fit:bogus", {0, 0, 100, 100}},
+      // SVG pictures: by their size, or by their viewBox's ratio alone.
+      {"width:100px;height:100px;object-fit:none", {10, 20, 80, 60}, "sized.svg"},
+      {"width:100px;height:100px;object-fit:contain", {0, 13, 100, 75}, "sized.svg"},
+      {"width:100px;height:100px;object-fit:contain", {0, 13, 100, 75}, "ratio.svg"},
+      {"width:100px;height:50px;object-fit:cover;object-position:top",
+       {0, 0, 100, 50},
+       "ratio.svg"},
   };
-  ImageHost host{{{"brevel:/book/pic.png", solidPNG(80, 60, 0x0000FF), "image/png"}}};
+  const std::string rect = "<rect width='80' height='60' fill='#00f'/></svg>";
+  ImageHost host{
+      {{"brevel:/book/pic.png", solidPNG(80, 60, 0x0000FF), "image/png"},
+       {"brevel:/book/sized.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='80' height='60'>" + rect, "image/svg+xml"},
+       {"brevel:/book/ratio.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 80 60'>" + rect, "image/svg+xml"}}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.style);
-    PicturePage page(std::string("<!DOCTYPE html><body style='margin:0'><img src=pic.png style='"
-                                 "display:block;") +
-                         c.style + "'>",
+    SCOPED_TRACE(std::string(c.source) + " " + c.style);
+    PicturePage page(std::string("<!DOCTYPE html><body style='margin:0'><img src=") + c.source +
+                         " style='display:block;" + c.style + "'>",
                      "text/html", 200, 200, "brevel:/book/page.html");
     page.frame()->view()->layout();
     std::unique_ptr<ImageBuffer> bitmap = page.paintView(200, 200);
