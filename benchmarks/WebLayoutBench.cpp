@@ -145,6 +145,45 @@ void BM_NestedRubyLayout(benchmark::State& state) {
     state.counters["level_us"] = total / static_cast<double>(state.iterations()) / levels * 1e6;
 }
 
+// Tables nested N deep (<table><tr><td> N times), laid out and painted
+// into one 600 x 800 page: the parser's nesting limit turns the innermost
+// levels into sibling sections of one table, whose cells are found per
+// section and whose column elements are known once laid out, and every row
+// and cell finds the render hook through its node, not its ancestors; the
+// time per level (level_us) stays about flat as N grows.
+void BM_NestedTableLayoutAndPaint(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  std::string html = "<!DOCTYPE html><html><body>";
+  for (int i = 0; i < levels; ++i) html += "<table><tr><td>";
+  html += "x";
+  for (int i = 0; i < levels; ++i) html += "</td></tr></table>";
+  html += "</body></html>";
+  RefPtr<Document> document = Document::create(nullptr);
+  (void)document->writeUTF8(html);
+  document->finishParsing();
+  FrameView view(600, 800);
+  view.setDocument(document.get());
+  view.layout();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 800);
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    view.setNeedsLayout();
+    view.layout();
+    (void)paintPageRect(view, IntRect{0, 0, 600, 800}, surface, SurfaceFit::Crop);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  cairo_surface_destroy(surface);
+  if (state.iterations())
+    state.counters["level_us"] = total / static_cast<double>(state.iterations()) / levels * 1e6;
+}
+
+BENCHMARK(BM_NestedTableLayoutAndPaint)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Arg(3200)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedRubyLayout)
     ->Arg(100)
     ->Arg(200)

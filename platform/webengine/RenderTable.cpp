@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "platform/webengine/AutoTableLayout.h"
 #include "platform/webengine/Document.h"
@@ -146,7 +147,12 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
 
 namespace {
 
+// The render hook of the renderer's document: through its node when it has
+// one (a walk to the view from every row and cell of deeply nested tables
+// made painting them quadratic in the depth), else through the view.
 RenderHelper* renderHookOf(const RenderObject& o) {
+  if (const Node* node = o.node(); node && node->document())
+    return node->document()->renderHelper();
   RenderView* view = o.view();
   Node* document = view ? view->node() : nullptr;
   return document && document->isDocumentNode() ? static_cast<Document*>(document)->renderHelper()
@@ -457,6 +463,11 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
 
 void RenderTable::layoutBlock(float cbw, float cbh) {
   const RenderStyle& s = style();
+  columnParts_.clear();
+  for (RenderObject* o = firstChild(); o; o = o->nextSibling())
+    if (const EDisplay d = displayOf(o);
+        d == EDisplay::TableColumn || d == EDisplay::TableColumnGroup)
+      columnParts_.push_back(static_cast<const RenderTableCol*>(o));
   if (collapseBorders()) resolveCollapsedBorders(buildGrid());
   const BoxEdges b = borders();
   const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(cbw);
@@ -509,6 +520,12 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   y += b.top + p.top;
   const float bodyTop = y;
   // Lays the sections out from bodyTop, each row taller by grow.
+  // The cells of each section, in the grid's order (found once: a table of
+  // many sections searched all its cells for each of them).
+  std::unordered_map<const RenderObject*, std::vector<RenderTableCell*>> cellsOf;
+  for (RenderTableCell* cell : grid.cells)
+    if (cell->parent() && cell->parent()->parent())
+      cellsOf[cell->parent()->parent()].push_back(cell);
   auto layoutSections = [&](float grow) {
     y = bodyTop;
     y += vs;
@@ -520,9 +537,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const Length& h = rows[r]->style().length(CSSPropertyHeight);
         if (h.isFixed()) rowHeight[r] = h.value;
       }
-      std::vector<RenderTableCell*> cells;
-      for (RenderTableCell* cell : grid.cells)
-        if (cell->parent() && cell->parent()->parent() == section) cells.push_back(cell);
+      const std::vector<RenderTableCell*>& cells = cellsOf[section];
       for (RenderTableCell* cell : cells) {
         const unsigned c = cell->column;
         cell->layoutCell(at.width(c, c + cell->usedColSpan));
@@ -634,11 +649,18 @@ void RenderTable::placeColumns(const ColumnPositions& at, float top, float heigh
 }
 
 RenderTable::ColumnElements RenderTable::columnElementsAt(unsigned column) const {
+  // Laid out, the table knows its column parts: a table of many sections
+  // is not searched again for every cell painted.
+  std::vector<const RenderTableCol*> scanned;
+  if (needsLayout()) {
+    for (RenderObject* o = firstChild(); o; o = o->nextSibling())
+      if (const EDisplay d = displayOf(o);
+          d == EDisplay::TableColumn || d == EDisplay::TableColumnGroup)
+        scanned.push_back(static_cast<const RenderTableCol*>(o));
+  }
   unsigned next = 0;
-  for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
-    const EDisplay d = displayOf(o);
-    if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
-    const auto* group = static_cast<const RenderTableCol*>(o);
+  for (const RenderTableCol* group : needsLayout() ? scanned : columnParts_) {
+    const EDisplay d = displayOf(group);
     const unsigned span = group->span();
     if (column >= next + span) {
       next += span;
@@ -651,7 +673,7 @@ RenderTable::ColumnElements RenderTable::columnElementsAt(unsigned column) const
     }
     found.group = group;
     unsigned inner = next;
-    for (RenderObject* c = o->firstChild(); c; c = c->nextSibling()) {
+    for (RenderObject* c = group->firstChild(); c; c = c->nextSibling()) {
       if (displayOf(c) != EDisplay::TableColumn) continue;
       const auto* col = static_cast<const RenderTableCol*>(c);
       if (column < inner + col->span()) {

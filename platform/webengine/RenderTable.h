@@ -140,6 +140,9 @@ class RenderTable final : public RenderBlock {
   // none does.
   std::vector<Length> columnElementWidths(unsigned columns) const;
   bool scalesPercentageColumns() const;
+  // The col and colgroup children, in order, as the last layout found them
+  // (columnElementsAt reads them for every cell it paints).
+  std::vector<const RenderTableCol*> columnParts_;
   void resolveCollapsedBorders(const Grid& grid);
   // Where the columns stand: columnX[c] the start of column c counted from
   // the table's left edge as if it ran left to right, hs the spacing after
