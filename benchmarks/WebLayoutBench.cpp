@@ -123,6 +123,14 @@ void BM_MutoolDraw(benchmark::State& state, bool whole) {
     state.counters["page_us"] = (total / state.iterations() - fixed) / pages * 1e6;
 }
 
+// A document parsed from markup.
+RefPtr<Document> parsed(const std::string& html) {
+  RefPtr<Document> document = Document::create(nullptr);
+  (void)document->writeUTF8(html);
+  document->finishParsing();
+  return document;
+}
+
 // Annotated rubies nested N deep (<ruby>a<ruby>a...<rt>r</rt></ruby>...): a
 // block's preferred widths, kept while the pass lasts, are not worked out
 // again at every level, so the time per level (level_us) stays flat as N
@@ -133,9 +141,7 @@ void BM_NestedRubyLayout(benchmark::State& state) {
   for (int i = 0; i < levels; ++i) html += "<ruby>a";
   for (int i = 0; i < levels; ++i) html += "<rt>r" + std::to_string(i) + "</rt></ruby>";
   html += "</p></body></html>";
-  RefPtr<Document> document = Document::create(nullptr);
-  (void)document->writeUTF8(html);
-  document->finishParsing();
+  RefPtr<Document> document = parsed(html);
   FrameView view(600, 800);
   view.setDocument(document.get());
   view.layout();
@@ -158,9 +164,7 @@ void BM_NestedTableLayoutAndPaint(benchmark::State& state) {
   html += "x";
   for (int i = 0; i < levels; ++i) html += "</td></tr></table>";
   html += "</body></html>";
-  RefPtr<Document> document = Document::create(nullptr);
-  (void)document->writeUTF8(html);
-  document->finishParsing();
+  RefPtr<Document> document = parsed(html);
   FrameView view(600, 800);
   view.setDocument(document.get());
   view.layout();

@@ -340,22 +340,9 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
     case CSSGrammar::Component: {
       const CSSValue* v = style.component(id);
       if (v) return serializeCSSValue(*v);
+      // Unset: the initial value, written as browsers write it where that
+      // differs from the text a shorthand's missing part takes.
       switch (id) {
-        case CSSPropertyListStyleImage:
-        case CSSPropertyBackgroundImage:
-          return u"none";
-        case CSSPropertyBackgroundRepeat:
-          return u"repeat";
-        case CSSPropertyBackgroundPosition:
-          return u"0% 0%";
-        case CSSPropertyObjectPosition:
-          return u"50% 50%";
-        case CSSPropertyFontVariantLigatures:
-        case CSSPropertyFontVariantNumeric:
-        case CSSPropertyFontFeatureSettings:
-          return u"normal";
-        case CSSPropertyBackgroundSize:
-          return u"auto";
         case CSSPropertyQuotes:
           return u"auto";
         case CSSPropertyTabSize:
@@ -365,7 +352,7 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
         case CSSPropertyTransformOrigin:
           return u"50% 50%";
         default:
-          return u"none";
+          return initialValueText(id);
       }
     }
     default:

@@ -89,6 +89,17 @@ Laid layOut(const std::string& markup, int width = 600, int height = 800) {
   return laid;
 }
 
+// The summed widths of the text boxes inside the element of that id.
+float textWidth(const Laid& laid, const char* id) {
+  float width = 0;
+  RenderObject* o = laid.rendererOf(id);
+  for (RenderObject* t = o; t; t = t->nextInPreOrder(o))
+    if (t->isText())
+      for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b; b = b->nextTextBox())
+        width += b->logicalWidth();
+  return width;
+}
+
 TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:10px'>"
@@ -585,14 +596,7 @@ TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
     const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p "
                                          "style='white-space:nowrap;font:") +
                              c.size + " \"" + c.family + "\"'>" + c.text + "</p>");
-    float width = 0;
-    RenderObject* p = laid.rendererOf("p");
-    for (RenderObject* t = p; t; t = t->nextInPreOrder(p))
-      if (t->isText())
-        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
-             b = b->nextTextBox())
-          width += b->logicalWidth();
-    EXPECT_NEAR(width, c.width, 0.05);
+    EXPECT_NEAR(textWidth(laid, "p"), c.width, 0.05);
   }
 }
 
@@ -604,18 +608,10 @@ TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
 TEST(InlineLayout, AMissingFamilyTakesAnInstalledFamilyOfTheSameMetrics) {
   const std::string text = "Readium iiii WWWW mmmm 日本語";
   auto widthIn = [&](const std::string& font) {
-    const Laid laid = layOut(
-        "<!DOCTYPE html><body style='margin:0'><p id=p "
-        "style='white-space:nowrap;font:" +
-        font + "'>" + text + "</p>");
-    float width = 0;
-    RenderObject* p = laid.rendererOf("p");
-    for (RenderObject* t = p; t; t = t->nextInPreOrder(p))
-      if (t->isText())
-        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
-             b = b->nextTextBox())
-          width += b->logicalWidth();
-    return width;
+    return textWidth(layOut("<!DOCTYPE html><body style='margin:0'><p id=p "
+                            "style='white-space:nowrap;font:" +
+                            font + "'>" + text + "</p>"),
+                     "p");
   };
   const struct {
     const char* font;
@@ -682,14 +678,7 @@ TEST(InlineLayout, FontFeaturePropertiesShapeTheText) {
     const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><p id=p "
                                          "style=\"white-space:nowrap;font:20px 'DejaVu Serif';") +
                              c.style + "\">office fifty AVATAR To Wa 0123456789 1/2</p>");
-    float width = 0;
-    RenderObject* p = laid.rendererOf("p");
-    for (RenderObject* t = p; t; t = t->nextInPreOrder(p))
-      if (t->isText())
-        for (InlineTextBox* b = static_cast<RenderText*>(t)->firstTextBox(); b;
-             b = b->nextTextBox())
-          width += b->logicalWidth();
-    EXPECT_NEAR(width, c.width, 0.05);
+    EXPECT_NEAR(textWidth(laid, "p"), c.width, 0.05);
   }
 }
 
