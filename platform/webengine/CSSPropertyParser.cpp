@@ -792,6 +792,10 @@ bool validImage(const CSSValue& v) {
   return false;
 }
 
+// The keywords of a position (background-position, object-position).
+constexpr std::u16string_view kPositionKeywords[] = {u"left", u"right", u"top", u"bottom",
+                                                     u"center"};
+
 // object-position: one, two or four parts, as <position> allows: a
 // keyword or a length alone; a horizontal then a vertical part (two
 // keywords in either order); or two edge keywords each with its offset.
@@ -805,14 +809,17 @@ bool validPosition(const CSSValue& v) {
     return p.kind == CSSValue::Ident &&
            std::find(words.begin(), words.end(), p.text) != words.end();
   };
+  auto isPosition = [](const CSSValue& p) {
+    return p.kind == CSSValue::Ident &&
+           std::find(std::begin(kPositionKeywords), std::end(kPositionKeywords), p.text) !=
+               std::end(kPositionKeywords);
+  };
   const std::initializer_list<std::u16string_view> across = {u"left", u"right"},
-                                                   along = {u"top", u"bottom"},
-                                                   all = {u"left", u"right", u"top", u"bottom",
-                                                          u"center"};
-  if (v.kind != CSSValue::List) return isLength(v) || is(v, all);
+                                                   along = {u"top", u"bottom"};
+  if (v.kind != CSSValue::List) return isLength(v) || isPosition(v);
   const std::vector<CSSValue>& p = v.items;
   if (p.size() == 2) {
-    const bool keywords = is(p[0], all) && is(p[1], all);
+    const bool keywords = isPosition(p[0]) && isPosition(p[1]);
     if (keywords)
       return !(is(p[0], across) && is(p[1], across)) && !(is(p[0], along) && is(p[1], along));
     return (isLength(p[0]) || is(p[0], across) || is(p[0], {u"center"})) &&
@@ -1189,7 +1196,6 @@ bool parseBackgroundLayer(Stream& s, bool last, const CSSParserContext& context,
   auto& [color, image, repeat, attachment, position, size, origin, clip] = layer;
   static const std::u16string_view repeats[] = {u"repeat",    u"repeat-x", u"repeat-y",
                                                 u"no-repeat", u"space",    u"round"};
-  static const std::u16string_view positions[] = {u"left", u"right", u"top", u"bottom", u"center"};
   while (!s.atEnd()) {
     const CSSToken& t = s.peek();
     if (t.is(T::Ident)) {
@@ -1216,7 +1222,8 @@ bool parseBackgroundLayer(Stream& s, bool last, const CSSParserContext& context,
         s.take();
         continue;
       }
-      if (std::find(std::begin(positions), std::end(positions), word) == std::end(positions)) {
+      if (std::find(std::begin(kPositionKeywords), std::end(kPositionKeywords), word) ==
+          std::end(kPositionKeywords)) {
         if (color) return false;
         color = consumeColor(s, context.quirks);
         if (!color) return false;
@@ -1246,7 +1253,8 @@ bool parseBackgroundLayer(Stream& s, bool last, const CSSParserContext& context,
       const CSSToken& p = s.peek();
       if (p.is(T::Ident)) {
         const String word = lower(p.text);
-        if (std::find(std::begin(positions), std::end(positions), word) == std::end(positions))
+        if (std::find(std::begin(kPositionKeywords), std::end(kPositionKeywords), word) ==
+            std::end(kPositionKeywords))
           break;
         parts.push_back(CSSValue::ident(word));
         s.take();

@@ -18,40 +18,44 @@ namespace WebCore {
 
 namespace {
 
-// The OpenType features of font-kerning, font-variant-ligatures and
-// font-variant-numeric (settings false), or of font-feature-settings.
-std::string fontFeatures(const RenderStyle& style, bool settings) {
+void addFeature(std::string& features, std::string_view feature) {
+  if (!features.empty()) features += ", ";
+  features += feature;
+}
+
+// The OpenType features of font-feature-settings.
+std::string fontFeatureSettings(const RenderStyle& style) {
   std::string features;
-  auto add = [&](std::string_view feature) {
-    if (!features.empty()) features += ", ";
-    features += feature;
-  };
-  if (settings) {
-    const CSSValue* value = style.component(CSSPropertyFontFeatureSettings);
-    if (!value || value->kind == CSSValue::Ident) return features;
-    auto setting = [&](const CSSValue& item) {
-      const bool valued = item.kind == CSSValue::List && item.items.size() == 2;
-      const CSSValue& tag = valued ? item.items[0] : item;
-      if (tag.kind != CSSValue::String || tag.text.size() != 4) return;
-      std::string text = toUTF8(tag.text) + " ";
-      if (!valued || item.items[1].isIdent(u"on"))
-        text += "1";
-      else if (item.items[1].isIdent(u"off"))
-        text += "0";
-      else
-        text +=
-            std::to_string(static_cast<long long>(std::clamp(item.items[1].number, 0.0, 65535.0)));
-      add(text);
-    };
-    if (value->kind == CSSValue::CommaList)
-      for (const CSSValue& item : value->items) setting(item);
+  const CSSValue* value = style.component(CSSPropertyFontFeatureSettings);
+  if (!value || value->kind == CSSValue::Ident) return features;
+  auto setting = [&](const CSSValue& item) {
+    const bool valued = item.kind == CSSValue::List && item.items.size() == 2;
+    const CSSValue& tag = valued ? item.items[0] : item;
+    if (tag.kind != CSSValue::String || tag.text.size() != 4) return;
+    std::string text = toUTF8(tag.text) + " ";
+    if (!valued || item.items[1].isIdent(u"on"))
+      text += "1";
+    else if (item.items[1].isIdent(u"off"))
+      text += "0";
     else
-      setting(*value);
-    return features;
-  }
+      text +=
+          std::to_string(static_cast<long long>(std::clamp(item.items[1].number, 0.0, 65535.0)));
+    addFeature(features, text);
+  };
+  if (value->kind == CSSValue::CommaList)
+    for (const CSSValue& item : value->items) setting(item);
+  else
+    setting(*value);
+  return features;
+}
+
+// The OpenType features of font-kerning, font-variant-ligatures and
+// font-variant-numeric.
+std::string variantFeatures(const RenderStyle& style) {
+  std::string features;
   const int kerning = style.keyword(CSSPropertyFontKerning);
-  if (kerning == 1) add("kern 1");
-  if (kerning == 2) add("kern 0");
+  if (kerning == 1) addFeature(features, "kern 1");
+  if (kerning == 2) addFeature(features, "kern 0");
   static const std::pair<std::u16string_view, std::string_view> keywords[] = {
       {u"none", "liga 0, clig 0, dlig 0, hlig 0, calt 0"},
       {u"common-ligatures", "liga 1, clig 1"},
@@ -76,7 +80,7 @@ std::string fontFeatures(const RenderStyle& style, bool settings) {
     if (!value) continue;
     auto each = [&](const CSSValue& part) {
       for (const auto& [word, feature] : keywords)
-        if (part.isIdent(word)) add(feature);
+        if (part.isIdent(word)) addFeature(features, feature);
     };
     if (value->kind == CSSValue::List)
       for (const CSSValue& part : value->items) each(part);
@@ -112,8 +116,8 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.size = within(d.size, 0, kMaxFontSize);
   d.letterSpacing = within(d.letterSpacing, -kMaxSpacing, kMaxSpacing);
   d.wordSpacing = within(d.wordSpacing, -kMaxSpacing, kMaxSpacing);
-  d.features = fontFeatures(style, false);
-  d.featureSettings = fontFeatures(style, true);
+  d.features = variantFeatures(style);
+  d.featureSettings = fontFeatureSettings(style);
   return d;
 }
 

@@ -18,7 +18,7 @@ namespace WebCore {
 namespace {
 
 // A family name as the cache keeps it: CSS family names match in any case.
-std::string familyKey(const String& family) {
+std::string familyKey(std::u16string_view family) {
   return toUTF8(asciiLower(family));
 }
 
@@ -62,12 +62,6 @@ constexpr const char* kMetricCompatibleFamilies[][3] = {
     {"ms pgothic", "ＭＳ Ｐゴシック", "ipapgothic"},
 };
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The group of a family name (lower case), -1 for none.
 int metricGroup(const std::string& lowered) {
   for (size_t g = 0; g < std::size(kMetricCompatibleFamilies); ++g)
@@ -80,17 +74,15 @@ std::vector<std::string> familiesOf(FcPattern* pattern) {
   std::vector<std::string> families;
   FcChar8* value = nullptr;
   for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-    families.push_back(lowerAscii(reinterpret_cast<const char*>(value)));
+    families.push_back(familyKey(fromUTF8(reinterpret_cast<const char*>(value))));
   return families;
 }
 
 // The family that draws a family name in a weight and style: the name
 // itself when the font configuration knows it (installed, or another family
 // it puts first for it), else the face it falls back to when that face is of
-// the name's metric group, else the name (which then draws nothing).
-std::string resolveFamilyName(const std::string& family, int weight, bool italic) {
-  const int group = metricGroup(lowerAscii(family));
-  if (group < 0) return family;
+// the name's metric group (group), else the name (which then draws nothing).
+std::string resolveFamilyName(const std::string& family, int group, int weight, bool italic) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return family;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -184,11 +176,12 @@ std::string FontCache::familyFor(std::u16string_view family, bool generic, int w
   std::string name = toUTF8(family);
   // Only names of the metric groups may resolve to another family (and are
   // kept, a bounded number of them).
-  if (metricGroup(lowerAscii(name)) < 0) return name;
+  const int group = metricGroup(familyKey(family));
+  if (group < 0) return name;
   auto key = std::tuple(name, weight, italic);
   auto known = resolved_.find(key);
   if (known == resolved_.end())
-    known = resolved_.emplace(key, resolveFamilyName(name, weight, italic)).first;
+    known = resolved_.emplace(key, resolveFamilyName(name, group, weight, italic)).first;
   return known->second;
 }
 
