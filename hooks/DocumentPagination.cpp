@@ -24,6 +24,13 @@ bool holdsContent(int slot) {
   return slot != kMapFree && slot != kMapForcedBreak;
 }
 
+// Whether one of the lines starts at the row with the byte location.
+bool startsLineAt(const std::vector<NodeVerticalRange>& lines, int row, int byteLocation) {
+  return std::any_of(lines.begin(), lines.end(), [&](const NodeVerticalRange& r) {
+    return r.top == row && r.byteLocation == byteLocation;
+  });
+}
+
 #ifdef LAYOUT_HOOKS_VIEWER
 // A page start that a margin-dweller adjustment left at or above the
 // candidate row moves down to the first content row after the run of
@@ -124,7 +131,12 @@ bool DocumentHelperImpl::paginateRanges(PaginationRanges& ranges, int startByte,
 
   startRow = std::clamp(startRow, 0, size - 1);
   findNewStartLocationWithElementRange(ranges.elements, startRow, startByte);
-  findNewStartLocationWithElementRange(ranges.lines, startRow, startByte);
+  // A start at a line's own top stays there even when the line above
+  // reaches into it (lines set closer than their glyphs are tall): moved up
+  // to that line, the page would show again the last line of the page that
+  // ended where this one was asked to start.
+  if (!startsLineAt(ranges.lines, startRow, startByte))
+    findNewStartLocationWithElementRange(ranges.lines, startRow, startByte);
   if (firstByte < startByte) {
     findPaginationPoint(startRow, ranges.largestBottom, startByte, lastByte, pageHeight,
                         pageHeightWithHeader);

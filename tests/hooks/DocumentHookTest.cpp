@@ -148,19 +148,35 @@ TEST_F(DocumentHook, AChapterWithNothingToMeasureIsOnePage) {
 // Emphasis marks over text belong to its line: a page whose first line
 // starts with marked text (after other marked text on that line) starts
 // at the marks, and paginating again at that page's start byte location
-// begins a page there, in either writing mode.
+// begins a page there, in either writing mode; so does a page whose first
+// line the line above it overlaps by a pixel.
 TEST_F(DocumentHook, PaginatingAtAPageStartStartsAPageThere) {
-  const char* const modes[] = {"horizontal-tb", "vertical-rl"};
-  std::string lines;
+  std::string marked;
   for (int i = 0; i < 24; ++i)
-    lines += "<p><span class=m>\u65E5</span>\u8A9E<span class=m>\u65E5\u8A9E</span></p>";
-  for (const char* mode : modes) {
-    SCOPED_TRACE(mode);
-    const std::string markup =
-        std::string("<html><head><style>.m{text-emphasis-style:sesame}</style></head>") +
-        "<body style='margin:0;font:20px/40px IPAMincho;writing-mode:" + mode + "'>" + lines +
-        "</body></html>";
-    HookPage page(markup, 300, 300);
+    marked += "<p><span class=m>\u65E5</span>\u8A9E<span class=m>\u65E5\u8A9E</span></p>";
+  const std::string head = "<html><head><style>.m{text-emphasis-style:sesame}</style></head>";
+  // Large type at a fractional line height: a line's text, rounded out to
+  // whole pixels, reaches a pixel into the next line, whose own start must
+  // still start a page.
+  const std::string tight = "<html><body style='margin:0;font:bold 70px/1.175 \"DejaVu Serif\"'>" +
+                            paragraphs(1, 40) + "</body></html>";
+  const struct {
+    const char* name;
+    std::string markup;
+  } cases[] = {
+      {"horizontal-tb", head +
+                            "<body style='margin:0;font:20px/40px IPAMincho;"
+                            "writing-mode:horizontal-tb'>" +
+                            marked + "</body></html>"},
+      {"vertical-rl", head +
+                          "<body style='margin:0;font:20px/40px IPAMincho;"
+                          "writing-mode:vertical-rl'>" +
+                          marked + "</body></html>"},
+      {"overlapping lines", tight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookPage page(c.markup, 300, 300);
     DocumentHelperImpl* hook = page.hook();
     ASSERT_TRUE(hook->paginationWithCalculate(0, true));
     const std::vector<int> starts = hook->pageStartByteLocations();
