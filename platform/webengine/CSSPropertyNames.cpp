@@ -184,9 +184,11 @@ struct Names {
         {CSSPropertyBackgroundImage, CSSPropertyBackgroundPosition, CSSPropertyBackgroundSize,
          CSSPropertyBackgroundRepeat, CSSPropertyBackgroundAttachment, CSSPropertyBackgroundOrigin,
          CSSPropertyBackgroundClip, CSSPropertyBackgroundColor});
-    set(CSSPropertyFont, {CSSPropertyFontStyle, CSSPropertyFontVariant, CSSPropertyFontWeight,
-                          CSSPropertyFontStretch, CSSPropertyFontSize, CSSPropertyLineHeight,
-                          CSSPropertyFontFamily});
+    set(CSSPropertyFont,
+        {CSSPropertyFontStyle, CSSPropertyFontVariant, CSSPropertyFontWeight,
+         CSSPropertyFontStretch, CSSPropertyFontSize, CSSPropertyLineHeight, CSSPropertyFontFamily,
+         CSSPropertyFontKerning, CSSPropertyFontVariantLigatures, CSSPropertyFontVariantNumeric,
+         CSSPropertyFontFeatureSettings});
     set(CSSPropertyMarginBlock, {CSSPropertyMarginBlockStart, CSSPropertyMarginBlockEnd});
     set(CSSPropertyMarginInline, {CSSPropertyMarginInlineStart, CSSPropertyMarginInlineEnd});
     set(CSSPropertyPaddingBlock, {CSSPropertyPaddingBlockStart, CSSPropertyPaddingBlockEnd});

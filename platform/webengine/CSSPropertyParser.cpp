@@ -1182,6 +1182,10 @@ bool parseFont(Stream& s, bool important, const CSSParserContext& context,
   add(out, CSSPropertyFontSize, *size, important);
   add(out, CSSPropertyLineHeight, lineHeight.value_or(normal), important);
   add(out, CSSPropertyFontFamily, *family, important);
+  // The shorthand resets the font's feature longhands it cannot set.
+  for (CSSPropertyID id : {CSSPropertyFontKerning, CSSPropertyFontVariantLigatures,
+                           CSSPropertyFontVariantNumeric, CSSPropertyFontFeatureSettings})
+    add(out, id, initialValue(id), important);
   return true;
 }
 

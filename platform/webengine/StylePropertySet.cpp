@@ -161,6 +161,24 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       }
       return text;
     }
+    case CSSPropertyFont: {
+      // style variant weight stretch size [/ line-height] family, the
+      // normal parts left out; a font whose feature longhands or variant
+      // the shorthand cannot give is written longhand by longhand.
+      for (size_t i = 7; i < parts.size(); ++i)
+        if (!isInitial(parts[i]->value, parts[i]->id)) return {};
+      const String variant = serializeCSSValue(parts[1]->value);
+      if (variant != u"normal" && variant != u"small-caps") return {};
+      String text;
+      for (size_t i = 0; i < 4; ++i) {
+        if (isInitial(parts[i]->value, parts[i]->id)) continue;
+        text += serializeCSSValue(parts[i]->value) + u" ";
+      }
+      text += serializeCSSValue(parts[4]->value);
+      if (!isInitial(parts[5]->value, parts[5]->id))
+        text += u" / " + serializeCSSValue(parts[5]->value);
+      return text + u" " + serializeCSSValue(parts[6]->value);
+    }
     case CSSPropertyBorder:
       // Written as its width, style and colour groups (the reference
       // engine's form).
@@ -226,7 +244,7 @@ String StylePropertySet::asText() const {
       CSSPropertyBorderInlineWidth, CSSPropertyBorderInlineStyle, CSSPropertyBorderInlineColor,
       CSSPropertyMarginBlock, CSSPropertyMarginInline, CSSPropertyPaddingBlock,
       CSSPropertyPaddingInline, CSSPropertyBorderRadius, CSSPropertyOverflow, CSSPropertyListStyle,
-      CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration,
+      CSSPropertyFont, CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration,
       CSSPropertyBackground};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;

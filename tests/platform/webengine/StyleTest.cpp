@@ -605,6 +605,70 @@ TEST(Style, FlowRelativeBordersSetThePhysicalSidesOfTheWritingMode) {
   }
 }
 
+// The font shorthand resets the font's feature longhands, which it cannot
+// give, and is written folded when its longhands are all it could give
+// (Chromium's computed values and texts).
+TEST(Style, TheFontShorthandResetsTheFeatureLonghandsAndIsWrittenFolded) {
+  const char* const features[] = {"font-kerning", "font-variant-ligatures", "font-variant-numeric",
+                                  "font-feature-settings"};
+  struct Reset {
+    const char* style;
+    const char* values;
+  } resets[] = {
+      {"font: 20px serif", "auto normal normal normal"},
+      {"font-variant-ligatures: none; font-kerning: none; font: 20px serif",
+       "auto normal normal normal"},
+      {"font: 20px serif; font-kerning: none", "none normal normal normal"},
+      {"font: inherit", "none none oldstyle-nums \"liga\" 0"},
+      {"color: red", "none none oldstyle-nums \"liga\" 0"},
+  };
+  for (const Reset& r : resets) {
+    RefPtr<Document> doc =
+        parse(std::string("<!DOCTYPE html><html><body><div style='font-kerning: none; "
+                          "font-variant-ligatures: none; font-variant-numeric: oldstyle-nums; "
+                          "font-feature-settings: \"liga\" 0'><p id=t style='") +
+              r.style + "'>t</p></div></body></html>");
+    std::string values;
+    for (const char* property : features)
+      values += (values.empty() ? "" : " ") + computed(byId(*doc, "t"), property);
+    EXPECT_EQ(values, r.values) << r.style;
+  }
+  struct Written {
+    const char* declarations;
+    const char* text;
+  } written[] = {
+      {"font: 20px serif", "font: 20px serif;"},
+      {"font: italic small-caps bold condensed 20px/1.5 \"DejaVu Serif\", serif",
+       "font: italic small-caps bold condensed 20px / 1.5 \"DejaVu Serif\", serif;"},
+      {"font: 12px/normal monospace; font-style: oblique", "font: oblique 12px monospace;"},
+      {"font: 700 20px serif", "font: 700 20px serif;"},
+      {"font: 20px serif; line-height: 2", "font: 20px / 2 serif;"},
+      {"font: 20px serif !important", "font: 20px serif !important;"},
+      {"font: inherit", "font: inherit;"},
+      {"font-size: 20px; font-family: serif", "font-size: 20px; font-family: serif;"},
+      // Parts the shorthand cannot give: every longhand on its own, the one
+      // set again last.
+      {"font: 20px serif; font-variant-numeric: oldstyle-nums",
+       "font-style: normal; font-variant: normal; font-weight: normal; font-stretch: normal; "
+       "font-size: 20px; line-height: normal; font-family: serif; font-kerning: auto; "
+       "font-variant-ligatures: normal; font-feature-settings: normal; "
+       "font-variant-numeric: oldstyle-nums;"},
+      {"font: 20px serif; font-variant-caps: all-small-caps",
+       "font-style: normal; font-weight: normal; font-stretch: normal; font-size: 20px; "
+       "line-height: normal; font-family: serif; font-kerning: auto; "
+       "font-variant-ligatures: normal; font-variant-numeric: normal; "
+       "font-feature-settings: normal; font-variant: all-small-caps;"},
+  };
+  for (const Written& w : written) {
+    StylePropertySet set;
+    (void)set.parseDeclarations(fromUTF8(w.declarations), CSSParserContext());
+    EXPECT_EQ(utf8(set.asText()), w.text) << w.declarations;
+    StylePropertySet again;
+    (void)again.parseDeclarations(set.asText(), CSSParserContext());
+    EXPECT_EQ(utf8(again.asText()), w.text) << w.declarations;
+  }
+}
+
 // The background shorthand takes comma-separated layers, the colour in
 // the last alone; each longhand lists the layers' parts, and the text
 // written folds them back per layer.
