@@ -4,7 +4,8 @@
 // pagination after each change of text zoom (its layout included). The counter
 // page_us is the time of one run divided by the chapter's pages. The book
 // is read from shared/corpus/epub beside the checkout; fonts are pinned by
-// tests/data/webengine/fonts.conf.
+// tests/data/webengine/fonts.conf. Beside them, the first pagination of
+// chapters of many pictures.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -25,12 +26,22 @@ namespace {
 
 using namespace WebCore;
 
+// The pinned fonts and the layout hooks, once.
+void setUpHooks() {
+  static const bool done = [] {
+    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    registerLayoutHooks();
+    return true;
+  }();
+  (void)done;
+}
+
 struct Chapter {
   testsupport::ScratchFolder scratch{"pagination-bench"};
   std::unique_ptr<HookPage> page;
   Chapter() {
-    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
-    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    setUpHooks();
     std::vector<std::vector<std::string>> books;
     std::string why;
     if (!testsupport::unpack_book_spines(testsupport::book_corpus_dir(), scratch.path(), books,
@@ -40,7 +51,6 @@ struct Chapter {
     const std::string largest = testsupport::largest_spine_document(books, root);
     std::string bytes;
     if (largest.empty() || !f_read_file(largest, bytes, 64u << 20)) return;
-    registerLayoutHooks();
     page = std::make_unique<HookPage>(bytes, 600, 800, f_serve_book_root(root, largest));
   }
 };
@@ -95,6 +105,33 @@ void BM_Pagination(benchmark::State& state, Run run) {
 BENCHMARK_CAPTURE(BM_Pagination, pagination, Run::kPagination)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pagination, layout, Run::kLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pagination, pagination_after_zoom, Run::kPaginationAfterZoom)
+    ->Unit(benchmark::kMillisecond);
+
+// The first pagination of a chapter of N pictures, each larger than the
+// page, which the image pre-scan fits to it: the time per picture stays flat
+// as N grows (the fit reads every picture's size from one layout).
+void BM_FirstPaginationOfPictures(benchmark::State& state) {
+  std::string markup = "<html><body>";
+  for (int64_t i = 0; i < state.range(0); ++i)
+    markup +=
+        "<p>Figure " + std::to_string(i) + "</p><p><img style='width:1200px;height:900px'></p>";
+  markup += "</body></html>";
+  setUpHooks();
+  double seconds = 0;
+  for (auto _ : state) {
+    HookPage page(markup, 600, 800);
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(page.hook()->paginationWithCalculate(0, true));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["picture_us"] =
+      seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
+}
+
+BENCHMARK(BM_FirstPaginationOfPictures)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

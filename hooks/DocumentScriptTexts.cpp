@@ -181,13 +181,40 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
   // out again.
   var bodyExtent = vertical ? px(bodyStyle.getPropertyValue('height')) || body.offsetHeight
                             : px(bodyStyle.getPropertyValue('width')) || body.offsetWidth;
+  var sizeOf = function (image) {
+    var computed = view.getComputedStyle(image, null);
+    if (!computed) return [image.naturalWidth, image.naturalHeight];
+    return [px(computed.getPropertyValue('width')), px(computed.getPropertyValue('height'))];
+  };
+  // Whether a box between the image and the body takes its size from its
+  // content (a float, a positioned box, an inline block, a table part).
+  var sizedByContent = function (e) {
+    for (e = e.parentNode; e && e.nodeType == 1 && e != body; e = e.parentNode) {
+      var style = view.getComputedStyle(e, null);
+      var display = style.getPropertyValue('display');
+      if (display != 'block' && display != 'list-item' && display != 'inline') return true;
+      var f = style.getPropertyValue('float');
+      if (f == 'left' || f == 'right') return true;
+      var position = style.getPropertyValue('position');
+      if (position == 'absolute' || position == 'fixed') return true;
+    }
+    return false;
+  };
   var images = document.getElementsByTagName('img');
+  // The rendered sizes are read before any image is written: each write
+  // would otherwise lay the document out again for the next image's read.
+  // Only an image inside a box sized by its content can change size with
+  // the images fitted before it; it is read again after them.
+  var sizes = [];
+  for (var i = 0; i < images.length; i++)
+    sizes.push(images[i].getAttribute('elementstylereseted') == 'No' ? null : sizeOf(images[i]));
+  var written = false;
   for (var i = 0; i < images.length; i++) {
     var image = images[i];
     if (image.getAttribute('elementstylereseted') == 'No') continue;
     var computed = view.getComputedStyle(image, null);
-    var width = computed ? px(computed.getPropertyValue('width')) : image.naturalWidth;
-    var height = computed ? px(computed.getPropertyValue('height')) : image.naturalHeight;
+    var size = written && sizedByContent(image) ? sizeOf(image) : sizes[i];
+    var width = size[0], height = size[1];
     var force = false;
     var givenWidth = image.getAttribute('width'), givenHeight = image.getAttribute('height');
     if (givenWidth !== null && givenHeight !== null && givenWidth.indexOf('%%', 1) < 0 &&
@@ -244,6 +271,7 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
     }
     image.style.setProperty('zoom', String(zoom), 'important');
     image.setAttribute('previousfitwindowsize', windowSize);
+    written = true;
   }
 })(%d, %d);)JS";
 

@@ -334,6 +334,43 @@ TEST_F(DocumentHook, ThePreScanFitsImagesToThePage) {
   }
 }
 
+// Images are fitted one after another: an image inside a box sized by its
+// content (a table cell here) is measured after the images before it were
+// fitted, which may have shrunk the box; elsewhere an image's size does not
+// depend on the images before it.
+TEST_F(DocumentHook, ThePreScanMeasuresEachImageAfterTheImagesBeforeIt) {
+  const std::string images =
+      "<img id=a style='width:1200px;height:300px'><br>"
+      "<img id=b style='width:100%;height:100px'>";
+  const struct {
+    const char* name;
+    std::string markup;
+    const char* second;
+  } cases[] = {
+      // The first image widened the cell to 1,200 pixels; fitted, it leaves
+      // the cell within the page, and the second one then fits as it is.
+      {"table cell",
+       std::string("<html>") + kBody + "<table><tr><td>" + images +
+           "</td></tr></table></body></html>",
+       "width: 100%; height: 100px;"},
+      {"block", std::string("<html>") + kBody + "<div>" + images + "</div></body></html>",
+       "width: 100%; height: 100px;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HookPage page(c.markup, 600, 800);
+    ASSERT_TRUE(page.hook()->paginationWithCalculate(0, true));
+    Element* first = page.document()->getElementById(u"a");
+    Element* second = page.document()->getElementById(u"b");
+    ASSERT_TRUE(first && second);
+    const std::string style = toUTF8(first->getAttribute(u"style"));
+    EXPECT_NE(style.find("width: 600px"), std::string::npos) << style;
+    EXPECT_NE(style.find("height: 150px"), std::string::npos) << style;
+    EXPECT_FALSE(second->hasAttribute(u"elementstylereseted"));
+    EXPECT_EQ(toUTF8(second->getAttribute(u"style")).substr(0, 27), c.second);
+  }
+}
+
 TEST_F(DocumentHook, OtherScreensScalePixelImagesOnce) {
   HookPage page(std::string("<html>") + kBody + "<img id=i width=50 height=20></body></html>", 600,
                 800);
