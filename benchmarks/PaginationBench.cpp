@@ -108,13 +108,17 @@ BENCHMARK_CAPTURE(BM_Pagination, pagination_after_zoom, Run::kPaginationAfterZoo
     ->Unit(benchmark::kMillisecond);
 
 // The first pagination of a chapter of N pictures, each larger than the
-// page, which the image pre-scan fits to it: the time per picture stays flat
-// as N grows (the fit reads every picture's size from one layout).
-void BM_FirstPaginationOfPictures(benchmark::State& state) {
-  std::string markup = "<html><body>";
-  for (int64_t i = 0; i < state.range(0); ++i)
-    markup +=
-        "<p>Figure " + std::to_string(i) + "</p><p><img style='width:1200px;height:900px'></p>";
+// page, which the image pre-scan fits to it (in vertical text each in a
+// horizontal figure, which takes its picture's width): the time per picture
+// stays flat as N grows (the scripts read every size from one layout).
+void BM_FirstPaginationOfPictures(benchmark::State& state, bool vertical) {
+  std::string markup = vertical ? "<html><body style='writing-mode:vertical-rl'>" : "<html><body>";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const std::string picture = "<img style='width:1200px;height:900px'>";
+    markup += "<p>Figure " + std::to_string(i) + "</p>" +
+              (vertical ? "<figure style='writing-mode:horizontal-tb'>" + picture + "</figure>"
+                        : "<p>" + picture + "</p>");
+  }
   markup += "</body></html>";
   setUpHooks();
   double seconds = 0;
@@ -128,7 +132,12 @@ void BM_FirstPaginationOfPictures(benchmark::State& state) {
       seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_FirstPaginationOfPictures)
+BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, horizontal, false)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, vertical_figures, true)
     ->Arg(100)
     ->Arg(200)
     ->Arg(400)

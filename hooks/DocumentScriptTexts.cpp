@@ -146,6 +146,26 @@ const char kImageScreenScalingScript[] = R"JS((function () {
 // Every image not fitted for this window is scaled down, keeping its aspect
 // ratio, to the page box less its own paddings and borders (and one line
 // when text flows beside it).
+// Whether a box between an element and the body takes its size from its
+// content (a float, a positioned box, an inline block, a table part): an
+// element's size there may change with the sizes written before it, and
+// the scripts that read sizes from one layout read it again. The script
+// names the window's view and the body view and body.
+#define SIZED_BY_CONTENT_FUNCTION                                                       \
+  "  var sizedByContent = function (e) {\n"                                             \
+  "    for (e = e.parentNode; e && e.nodeType == 1 && e != body; e = e.parentNode) {\n" \
+  "      var style = view.getComputedStyle(e, null);\n"                                 \
+  "      var display = style.getPropertyValue('display');\n"                            \
+  "      if (display != 'block' && display != 'list-item' && display != 'inline')\n"    \
+  "        return true;\n"                                                              \
+  "      var f = style.getPropertyValue('float');\n"                                    \
+  "      if (f == 'left' || f == 'right') return true;\n"                               \
+  "      var position = style.getPropertyValue('position');\n"                          \
+  "      if (position == 'absolute' || position == 'fixed') return true;\n"             \
+  "    }\n"                                                                             \
+  "    return false;\n"                                                                 \
+  "  };\n"
+
 const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
   var view = document.defaultView;
   var body = document.body;
@@ -186,21 +206,7 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
     if (!computed) return [image.naturalWidth, image.naturalHeight];
     return [px(computed.getPropertyValue('width')), px(computed.getPropertyValue('height'))];
   };
-  // Whether a box between the image and the body takes its size from its
-  // content (a float, a positioned box, an inline block, a table part).
-  var sizedByContent = function (e) {
-    for (e = e.parentNode; e && e.nodeType == 1 && e != body; e = e.parentNode) {
-      var style = view.getComputedStyle(e, null);
-      var display = style.getPropertyValue('display');
-      if (display != 'block' && display != 'list-item' && display != 'inline') return true;
-      var f = style.getPropertyValue('float');
-      if (f == 'left' || f == 'right') return true;
-      var position = style.getPropertyValue('position');
-      if (position == 'absolute' || position == 'fixed') return true;
-    }
-    return false;
-  };
-  var images = document.getElementsByTagName('img');
+)JS" SIZED_BY_CONTENT_FUNCTION R"JS(  var images = document.getElementsByTagName('img');
   // The rendered sizes are read before any image is written: each write
   // would otherwise lay the document out again for the next image's read.
   // Only an image inside a box sized by its content can change size with
@@ -278,7 +284,21 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
 // In vertical text a horizontal figure holding one image is as wide as it.
 const char kVerticalFigureScript[] = R"JS((function () {
   var view = document.defaultView;
+  var body = document.body;
+)JS" SIZED_BY_CONTENT_FUNCTION R"JS(
   var images = document.getElementsByTagName('img');
+  var computedWidth = function (image) {
+    return parseFloat(view.getComputedStyle(image, null).getPropertyValue('width'));
+  };
+  // The widths are read before any figure is written, from one layout.
+  var widths = [];
+  for (var i = 0; i < images.length; i++) {
+    var image = images[i], figure = image.parentNode;
+    var measured = figure && figure.nodeName == 'FIGURE' &&
+                   isNaN(parseFloat(image.style.getPropertyValue('width')));
+    widths.push(measured ? computedWidth(image) : NaN);
+  }
+  var written = false;
   for (var i = 0; i < images.length; i++) {
     var image = images[i], figure = image.parentNode;
     if (!figure || figure.nodeName != 'FIGURE') continue;
@@ -288,10 +308,13 @@ const char kVerticalFigureScript[] = R"JS((function () {
     if (view.getComputedStyle(figure, null).getPropertyValue('-webkit-writing-mode') !=
         'horizontal-tb') continue;
     var width = parseFloat(image.style.getPropertyValue('width'));
-    if (isNaN(width)) width = parseFloat(view.getComputedStyle(image, null).getPropertyValue('width'));
+    if (isNaN(width)) width = written && sizedByContent(figure) ? computedWidth(image) : widths[i];
     var zoom = parseFloat(image.style.getPropertyValue('zoom'));
     if (zoom > 0) width *= zoom;
-    if (!isNaN(width)) figure.style.setProperty('width', width + 'px', '');
+    if (!isNaN(width)) {
+      figure.style.setProperty('width', width + 'px', '');
+      written = true;
+    }
   }
 })();)JS";
 
