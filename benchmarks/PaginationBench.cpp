@@ -136,11 +136,13 @@ BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, horizontal, false)
     ->Arg(100)
     ->Arg(200)
     ->Arg(400)
+    ->Arg(1600)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, vertical_figures, true)
     ->Arg(100)
     ->Arg(200)
     ->Arg(400)
+    ->Arg(1600)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -139,6 +139,15 @@ class Document final : public Node {
   // The attribute changes after version, in order; false when a change of
   // another kind came after it (or more than the record keeps).
   bool attributeChangesSince(uint64_t version, std::vector<AttributeChange>& out) const;
+  // Whether every change after version is an attribute change that test
+  // accepts (false, as above, when a change of another kind came after it).
+  template <class Test>
+  bool onlyAttributeChangesSince(uint64_t version, Test test) const {
+    if (attributeChangesFrom_ > version) return false;
+    for (const AttributeChange& change : attributeChanges_)
+      if (change.version > version && !test(change)) return false;
+    return true;
+  }
 
   // Styles. The parser sets the mode from the doctype (quirks mode changes
   // a few style rules). Any change that may change styles moves the

@@ -55,6 +55,8 @@ void FrameView::layout() {
     builtVersion_ = doc->domTreeVersion();
     if (!layoutPending()) return;
   }
+  firstRenderersIndexed_ = false;
+  firstRenderers_.clear();
   if (!renderView_ || forced_ || builtVersion_ != doc->domTreeVersion() ||
       fontGeneration_ != FontCache::singleton().generation()) {
     renderView_.reset();
@@ -77,7 +79,7 @@ void FrameView::layout() {
   tellDocumentHook(*doc, pageChanged);
 }
 
-bool FrameView::changesLeaveStyles(Document& document) const {
+bool FrameView::changesLeaveStyles(Document& document) {
   std::vector<Document::AttributeChange> changes;
   if (!document.attributeChangesSince(builtVersion_, changes) || changes.empty()) return false;
   // Only a hook that was made can have run the scripts that keep its
@@ -95,7 +97,7 @@ bool FrameView::changesLeaveStyles(Document& document) const {
   }
   for (const Element* element : restyled) {
     // The element's first box, which holds the style it was drawn with.
-    const RenderObject* box = firstRendererOf(renderView_.get(), element);
+    const RenderObject* box = firstRendererOf(element);
     const std::shared_ptr<const RenderStyle> now = resolver.styleForElement(element);
     if (!box || !now || !(*now == box->style())) return false;
   }
@@ -152,7 +154,20 @@ void FrameView::registerFontFaces(Document& document) {
 }
 
 void FrameView::clearRenderTree() {
+  firstRenderersIndexed_ = false;
+  firstRenderers_.clear();
   renderView_.reset();
+}
+
+RenderObject* FrameView::firstRendererOf(const Node* node) {
+  if (!renderView_ || !node) return nullptr;
+  if (!firstRenderersIndexed_) {
+    for (RenderObject* o = renderView_.get(); o; o = o->nextInPreOrder())
+      if (o->node()) firstRenderers_.emplace(o->node(), o);
+    firstRenderersIndexed_ = true;
+  }
+  auto found = firstRenderers_.find(node);
+  return found == firstRenderers_.end() ? nullptr : found->second;
 }
 
 void FrameView::resize(int width, int height) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "platform/webengine/Color.h"
 #include "platform/webengine/IntPoint.h"
@@ -20,6 +21,8 @@ class Document;
 class GraphicsContext;
 struct IntRect;
 class Frame;
+class Node;
+class RenderObject;
 class RenderView;
 
 enum ScrollbarMode { ScrollbarAuto, ScrollbarAlwaysOff, ScrollbarAlwaysOn };
@@ -95,6 +98,10 @@ class FrameView {
   // Moves each time the render tree is built anew (renderers of the tree
   // before are gone).
   unsigned treeGeneration() const { return treeGeneration_; }
+  // The node's first renderer in pre-order in the current tree, or null;
+  // the tree is indexed once after each layout that ran, so that scripts
+  // reading many boxes between layouts do not walk it for each.
+  RenderObject* firstRendererOf(const Node* node);
   // The laid-out document's physical extent: in vertical-rl text it
   // reaches from the page box's right edge leftwards (into negative x, the
   // scroll positions that show it).
@@ -108,7 +115,7 @@ class FrameView {
   // elements' boxes were drawn, and the document hook's bookkeeping
   // attributes, none of them tested by a selector. Scripts that read a
   // box's size after each such change then cost no new layout.
-  bool changesLeaveStyles(Document& document) const;
+  bool changesLeaveStyles(Document& document);
   // Sizes the views of the child frames shown to their boxes and lays
   // them out.
   void layoutChildFrames();
@@ -123,6 +130,8 @@ class FrameView {
   Document* document_ = nullptr;
   IntPoint scroll_;
   std::unique_ptr<RenderView> renderView_;
+  std::unordered_map<const Node*, RenderObject*> firstRenderers_;
+  bool firstRenderersIndexed_ = false;
   uint64_t builtVersion_ = 0;
   unsigned treeGeneration_ = 0;
   unsigned fontGeneration_ = 0;

@@ -21,7 +21,7 @@ RenderObject* laidOutRendererOf(Element* element, FrameView*& view) {
   view = document && document->frame() ? document->frame()->view() : nullptr;
   if (!view) return nullptr;
   view->layout();
-  return firstRendererOf(view->renderView(), element);
+  return view->firstRendererOf(element);
 }
 
 int zoomedMetricOf(Element* element, RenderObject* renderer, FrameView* view, LayoutMetric metric) {

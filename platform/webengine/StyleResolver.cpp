@@ -47,12 +47,15 @@ bool isStyleSheetLink(const Element& element) {
 struct StyleResolver::Owned {
   struct Source {
     String key;  // the style element's text or the link's URL
+    String media, title;
     std::unique_ptr<CSSStyleSheet> sheet;
   };
   std::unordered_map<const Element*, Source> sources;
   std::vector<CSSStyleSheet*> sheets;
   std::vector<FontFaceSource> fontFaces;
   uint64_t sheetsVersion = 0;
+  // Moves each time the sheets are gathered again.
+  uint64_t sheetsGeneration = 0;
 };
 
 StyleResolver::StyleResolver(Document& document)
@@ -85,7 +88,16 @@ void loadImports(Document& document, StyleSheetContents& contents, int depth,
 
 void StyleResolver::updateSheets() {
   if (owned_->sheetsVersion == document_.domTreeVersion()) return;
+  // Attributes changed on elements other than style and link elements
+  // leave the sheets as they were: a script that rewrites many elements'
+  // styles does not gather them again after each.
+  const bool unchanged = document_.onlyAttributeChangesSince(
+      owned_->sheetsVersion, [](const Document::AttributeChange& change) {
+        return !change.element->hasTagName(u"style") && !change.element->hasTagName(u"link");
+      });
   owned_->sheetsVersion = document_.domTreeVersion();
+  if (unchanged) return;
+  ++owned_->sheetsGeneration;
   std::unordered_map<const Element*, Owned::Source> kept;
   owned_->sheets.clear();
   for (Node* node = document_.firstChild(); node; node = node->traverseNextNode(&document_)) {
@@ -98,12 +110,16 @@ void StyleResolver::updateSheets() {
       if (!type.empty() && !equalIgnoringASCIICase(type, u"text/css")) continue;
     }
     const String key = style ? element->textContent() : element->getAttribute(u"href");
+    const String media = element->getAttribute(u"media"), title = element->getAttribute(u"title");
     auto previous = owned_->sources.find(element);
     Owned::Source source;
-    if (previous != owned_->sources.end() && previous->second.key == key) {
+    if (previous != owned_->sources.end() && previous->second.key == key &&
+        previous->second.media == media && previous->second.title == title) {
       source = std::move(previous->second);
     } else {
       source.key = key;
+      source.media = media;
+      source.title = title;
       KURL base = document_.url();
       String text;
       if (!style) {
@@ -120,8 +136,8 @@ void StyleResolver::updateSheets() {
       std::set<std::string> seen{base.string()};
       loadImports(document_, *contents, 1, seen);
       source.sheet = std::make_unique<CSSStyleSheet>(
-          std::move(contents), const_cast<Element*>(element), style ? String() : key,
-          element->getAttribute(u"title"), MediaQuerySet::parse(element->getAttribute(u"media")));
+          std::move(contents), const_cast<Element*>(element), style ? String() : key, title,
+          MediaQuerySet::parse(media));
     }
     owned_->sheets.push_back(source.sheet.get());
     kept[element] = std::move(source);
@@ -248,7 +264,7 @@ void StyleResolver::updateIndexes(int width, int height, bool quirks) {
     userAgentKey_ = userAgent;
   }
   const std::vector<CSSStyleSheet*>& sheets = styleSheets();
-  const IndexKey author{document_.domTreeVersion(), width, height, quirks};
+  const IndexKey author{owned_->sheetsGeneration, width, height, quirks};
   if (authorKey_ == author) return;
   authorIndex_.clear();
   for (CSSStyleSheet* sheet : sheets)

@@ -333,20 +333,32 @@ TEST(Script, ImagesAnEarlierDocumentAskedForLoadAsAFreshFetch) {
 // Computed widths and heights of rendered boxes are their used sizes, as
 // the reference browser gives them; scripts that fit pictures to the page
 // read them.
-TEST(Script, ComputedSizesOfRenderedBoxesAreTheirUsedSizes) {
+// A frame of a 600 x 800 view with scripting on, showing markup.
+struct ScriptPage {
   EmptyChromeClient chrome;
   EmptyFrameLoaderClient loader;
-  PageClients clients;
-  clients.chromeClient = &chrome;
-  std::unique_ptr<Page> page = std::make_unique<Page>(clients);
-  page->settings()->setJavaScriptEnabled(true);
-  Frame* frame = Frame::create(page.get(), nullptr, &loader).get();
-  frame->createView(600, 800, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
-                    ScrollbarAlwaysOff, true);
-  frame->loader()->init();
-  DocumentWriter* writer = frame->loader()->writer();
-  writer->setMIMEType("text/html");
-  writer->begin(KURL("brevel:/sizes.html"));
+  std::unique_ptr<Page> page;
+  Frame* frame = nullptr;
+  explicit ScriptPage(const std::string& markup) {
+    PageClients clients;
+    clients.chromeClient = &chrome;
+    page = std::make_unique<Page>(clients);
+    page->settings()->setJavaScriptEnabled(true);
+    frame = Frame::create(page.get(), nullptr, &loader).get();
+    frame->createView(600, 800, Color(0xFFFFFFFF), false, ScrollbarAlwaysOff, true,
+                      ScrollbarAlwaysOff, true);
+    frame->loader()->init();
+    DocumentWriter* writer = frame->loader()->writer();
+    writer->setMIMEType("text/html");
+    writer->begin(KURL("brevel:/sizes.html"));
+    writer->addData(markup.data(), markup.size());
+    writer->end();
+  }
+  ~ScriptPage() { frame->loader()->detachFromParent(); }
+  std::string run(const char* script) { return ::run(*frame->script(), script); }
+};
+
+TEST(Script, ComputedSizesOfRenderedBoxesAreTheirUsedSizes) {
   const std::string markup =
       "<!DOCTYPE html><body style='margin:8px'>"
       "<div id=auto style='padding:5px 7px;border:2px solid;line-height:20px'>x</div>"
@@ -356,9 +368,7 @@ TEST(Script, ComputedSizesOfRenderedBoxesAreTheirUsedSizes) {
       "<div id=zoomed style='zoom:2;width:60px;height:10px'></div>"
       "<span id=inline style='width:80px'>y</span>"
       "<div id=hidden style='display:none;width:20%'></div></body>";
-  writer->addData(markup.data(), markup.size());
-  writer->end();
-  ScriptController& controller = *frame->script();
+  ScriptPage page(markup);
   struct Case {
     const char* id;
     const char* width;
@@ -372,9 +382,48 @@ TEST(Script, ComputedSizesOfRenderedBoxesAreTheirUsedSizes) {
   for (const Case& c : cases) {
     const std::string query = std::string("var s = getComputedStyle(document.getElementById('") +
                               c.id + "')); s.getPropertyValue('width') + ' ' + s.height";
-    EXPECT_EQ(run(controller, query.c_str()), std::string(c.width) + " " + c.height) << c.id;
+    EXPECT_EQ(page.run(query.c_str()), std::string(c.width) + " " + c.height) << c.id;
   }
-  frame->loader()->detachFromParent();
+}
+
+// Sizes read between changes follow them: a class that a rule selects, a
+// style element's media and type, inline styles, added and removed
+// elements, and a run of more attribute changes than the document records
+// one by one.
+TEST(Script, SizesReadAfterChangesFollowTheChangesAndTheSheets) {
+  std::string markup =
+      "<!DOCTYPE html><body style='margin:8px'><style id=s media=print>div{width:100px}</style>"
+      "<style>.w{width:200px}</style><div id=a></div><div id=b></div>";
+  for (int i = 0; i < 300; ++i) markup += "<p></p>";
+  ScriptPage page(markup + "</body>");
+  const struct {
+    const char* script;
+    const char* sizes;
+  } steps[] = {
+      {"", "584px 584px"},
+      {"document.getElementById('b').className = 'w'", "584px 200px"},
+      {"document.getElementById('s').setAttribute('media', 'screen')", "100px 200px"},
+      {"document.getElementById('s').setAttribute('type', 'text/plain')", "584px 200px"},
+      {"document.getElementById('a').style.width = '50px'", "50px 200px"},
+      {"var c = document.createElement('div'); c.id = 'a'; c.style.width = '10px';"
+       "var old = document.getElementById('a'); old.parentNode.insertBefore(c, old);"
+       "old.parentNode.removeChild(old)",
+       "10px 200px"},
+  };
+  const char* const read =
+      "var w = function (id) { return getComputedStyle(document.getElementById(id)).width; };"
+      "w('a') + ' ' + w('b')";
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.script);
+    page.run(step.script);
+    EXPECT_EQ(page.run(read), step.sizes);
+  }
+  EXPECT_EQ(page.run("var p = document.getElementsByTagName('p'), total = 0;"
+                     "for (var i = 0; i < p.length; i++) {"
+                     "  p[i].setAttribute('data-i', String(i)); p[i].style.width = (i + 1) + 'px';"
+                     "  total += parseFloat(getComputedStyle(p[i]).width); }"
+                     "total"),
+            "45150");
 }
 
 }  // namespace
