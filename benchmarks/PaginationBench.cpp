@@ -132,18 +132,13 @@ void BM_FirstPaginationOfPictures(benchmark::State& state, bool vertical) {
       seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(state.range(0));
 }
 
-BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, horizontal, false)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(1600)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, vertical_figures, true)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
-    ->Arg(1600)
-    ->Unit(benchmark::kMillisecond);
+void pictureCounts(benchmark::internal::Benchmark* b) {
+  for (int n : {100, 200, 400, 1600}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, horizontal, false)->Apply(pictureCounts);
+BENCHMARK_CAPTURE(BM_FirstPaginationOfPictures, vertical_figures, true)->Apply(pictureCounts);
 
 }  // namespace
 

@@ -609,8 +609,6 @@ TEST(Style, FlowRelativeBordersSetThePhysicalSidesOfTheWritingMode) {
 // give, and is written folded when its longhands are all it could give
 // (Chromium's computed values and texts).
 TEST(Style, TheFontShorthandResetsTheFeatureLonghandsAndIsWrittenFolded) {
-  const char* const features[] = {"font-kerning", "font-variant-ligatures", "font-variant-numeric",
-                                  "font-feature-settings"};
   struct Reset {
     const char* style;
     const char* values;
@@ -628,10 +626,10 @@ TEST(Style, TheFontShorthandResetsTheFeatureLonghandsAndIsWrittenFolded) {
                           "font-variant-ligatures: none; font-variant-numeric: oldstyle-nums; "
                           "font-feature-settings: \"liga\" 0'><p id=t style='") +
               r.style + "'>t</p></div></body></html>");
-    std::string values;
-    for (const char* property : features)
-      values += (values.empty() ? "" : " ") + computed(byId(*doc, "t"), property);
-    EXPECT_EQ(values, r.values) << r.style;
+    EXPECT_EQ(computedValues(byId(*doc, "t"), {"font-kerning", "font-variant-ligatures",
+                                               "font-variant-numeric", "font-feature-settings"}),
+              r.values)
+        << r.style;
   }
   struct Written {
     const char* declarations;
