@@ -143,29 +143,63 @@ const char kImageScreenScalingScript[] = R"JS((function () {
   }
 })();)JS";
 
+// The boxes between an element and the body whose sizes may follow the
+// sizes of what they hold or of the floats beside them (a float, a
+// positioned box, an inline block, a table part, a box that clips its
+// overflow, a box of another writing mode than its parent's), each named
+// by its element's name, depth and place in the current layout. The scripts
+// that read sizes from one layout read an element's size again after they
+// wrote one in the same box, or after they wrote a floated one. The script
+// around it names the window's view `view`; the body is known by its name,
+// as each read of a node gives a wrapper of its own.
+#define CONTENT_BOXES_FUNCTION                                                                     \
+  "  var contentBoxes = function (e) {\n"                                                          \
+  "    var depth = 0, a, names = [];\n"                                                            \
+  "    for (a = e.parentNode; a && a.nodeType == 1 && a.nodeName != 'BODY'; a = a.parentNode) "    \
+  "depth++;\n"                                                                                     \
+  "    for (a = e.parentNode; a && a.nodeType == 1 && a.nodeName != 'BODY'; a = a.parentNode, "    \
+  "depth--) {\n"                                                                                   \
+  "      var style = view.getComputedStyle(a, null);\n"                                            \
+  "      var display = style.getPropertyValue('display');\n"                                       \
+  "      var f = style.getPropertyValue('float');\n"                                               \
+  "      var position = style.getPropertyValue('position');\n"                                     \
+  "      var parent = a.parentNode;\n"                                                             \
+  "      var own = (display != 'block' && display != 'list-item' && display != 'inline') ||\n"     \
+  "                f == 'left' || f == 'right' || position == 'absolute' ||\n"                     \
+  "                position == 'fixed' || style.getPropertyValue('overflow-x') != 'visible' ||\n"  \
+  "                style.getPropertyValue('overflow-y') != 'visible' ||\n"                         \
+  "                (parent && parent.nodeType == 1 &&\n"                                           \
+  "                 view.getComputedStyle(parent, null).getPropertyValue('-webkit-writing-mode') " \
+  "!=\n"                                                                                           \
+  "                     style.getPropertyValue('-webkit-writing-mode'));\n"                        \
+  "      if (own)\n"                                                                               \
+  "        names.push(a.nodeName + depth + ':' + a.offsetLeft + ',' + a.offsetTop + ',' +\n"       \
+  "                   a.offsetWidth + ',' + a.offsetHeight);\n"                                    \
+  "    }\n"                                                                                        \
+  "    return names;\n"                                                                            \
+  "  };\n"                                                                                         \
+  "  var floats = function (e) {\n"                                                                \
+  "    for (; e && e.nodeType == 1; e = e.parentNode) {\n"                                         \
+  "      var f = view.getComputedStyle(e, null).getPropertyValue('float');\n"                      \
+  "      if (f == 'left' || f == 'right') return true;\n"                                          \
+  "    }\n"                                                                                        \
+  "    return false;\n"                                                                            \
+  "  };\n"                                                                                         \
+  "  var seenBoxes = {}, floatWritten = false;\n"                                                  \
+  "  var measureAgain = function (boxes) {\n"                                                      \
+  "    if (!boxes.length) return false;\n"                                                         \
+  "    if (floatWritten) return true;\n"                                                           \
+  "    for (var k = 0; k < boxes.length; k++) if (seenBoxes[boxes[k]]) return true;\n"             \
+  "    return false;\n"                                                                            \
+  "  };\n"                                                                                         \
+  "  var wrote = function (boxes, floated) {\n"                                                    \
+  "    for (var k = 0; k < boxes.length; k++) seenBoxes[boxes[k]] = true;\n"                       \
+  "    if (floated) floatWritten = true;\n"                                                        \
+  "  };\n"
+
 // Every image not fitted for this window is scaled down, keeping its aspect
 // ratio, to the page box less its own paddings and borders (and one line
 // when text flows beside it).
-// Whether a box between an element and the body takes its size from its
-// content (a float, a positioned box, an inline block, a table part): an
-// element's size there may change with the sizes written before it, and
-// the scripts that read sizes from one layout read it again. The script
-// names the window's view and the body view and body.
-#define SIZED_BY_CONTENT_FUNCTION                                                       \
-  "  var sizedByContent = function (e) {\n"                                             \
-  "    for (e = e.parentNode; e && e.nodeType == 1 && e != body; e = e.parentNode) {\n" \
-  "      var style = view.getComputedStyle(e, null);\n"                                 \
-  "      var display = style.getPropertyValue('display');\n"                            \
-  "      if (display != 'block' && display != 'list-item' && display != 'inline')\n"    \
-  "        return true;\n"                                                              \
-  "      var f = style.getPropertyValue('float');\n"                                    \
-  "      if (f == 'left' || f == 'right') return true;\n"                               \
-  "      var position = style.getPropertyValue('position');\n"                          \
-  "      if (position == 'absolute' || position == 'fixed') return true;\n"             \
-  "    }\n"                                                                             \
-  "    return false;\n"                                                                 \
-  "  };\n"
-
 const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
   var view = document.defaultView;
   var body = document.body;
@@ -174,13 +208,6 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
   var windowSize = vertical ? window.innerWidth + 'x' + body.offsetHeight
                             : body.offsetWidth + 'x' + window.innerHeight;
   var px = function (value) { var n = parseFloat(value); return isNaN(n) ? 0 : n; };
-  var floats = function (e) {
-    for (; e && e.nodeType == 1; e = e.parentNode) {
-      var f = view.getComputedStyle(e, null).getPropertyValue('float');
-      if (f == 'left' || f == 'right') return true;
-    }
-    return false;
-  };
   var hasSibling = function (e) {
     var s;
     for (s = e.previousSibling; s; s = s.previousSibling)
@@ -206,20 +233,20 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
     if (!computed) return [image.naturalWidth, image.naturalHeight];
     return [px(computed.getPropertyValue('width')), px(computed.getPropertyValue('height'))];
   };
-)JS" SIZED_BY_CONTENT_FUNCTION R"JS(  var images = document.getElementsByTagName('img');
+)JS" CONTENT_BOXES_FUNCTION R"JS(  var images = document.getElementsByTagName('img');
   // The rendered sizes are read before any image is written: each write
   // would otherwise lay the document out again for the next image's read.
-  // Only an image inside a box sized by its content can change size with
-  // the images fitted before it; it is read again after them.
-  var sizes = [];
-  for (var i = 0; i < images.length; i++)
-    sizes.push(images[i].getAttribute('elementstylereseted') == 'No' ? null : sizeOf(images[i]));
-  var written = false;
+  var sizes = [], boxes = [];
+  for (var i = 0; i < images.length; i++) {
+    var unfitted = images[i].getAttribute('elementstylereseted') != 'No';
+    sizes.push(unfitted ? sizeOf(images[i]) : null);
+    boxes.push(unfitted ? contentBoxes(images[i]) : []);
+  }
   for (var i = 0; i < images.length; i++) {
     var image = images[i];
     if (image.getAttribute('elementstylereseted') == 'No') continue;
     var computed = view.getComputedStyle(image, null);
-    var size = written && sizedByContent(image) ? sizeOf(image) : sizes[i];
+    var size = measureAgain(boxes[i]) ? sizeOf(image) : sizes[i];
     var width = size[0], height = size[1];
     var force = false;
     var givenWidth = image.getAttribute('width'), givenHeight = image.getAttribute('height');
@@ -277,7 +304,7 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
     }
     image.style.setProperty('zoom', String(zoom), 'important');
     image.setAttribute('previousfitwindowsize', windowSize);
-    written = true;
+    wrote(boxes[i], floats(image));
   }
 })(%d, %d);)JS";
 
@@ -285,20 +312,20 @@ const char kImageFitScriptFormat[] = R"JS((function (boxWidth, boxHeight) {
 const char kVerticalFigureScript[] = R"JS((function () {
   var view = document.defaultView;
   var body = document.body;
-)JS" SIZED_BY_CONTENT_FUNCTION R"JS(
+)JS" CONTENT_BOXES_FUNCTION R"JS(
   var images = document.getElementsByTagName('img');
   var computedWidth = function (image) {
     return parseFloat(view.getComputedStyle(image, null).getPropertyValue('width'));
   };
   // The widths are read before any figure is written, from one layout.
-  var widths = [];
+  var widths = [], boxes = [];
   for (var i = 0; i < images.length; i++) {
     var image = images[i], figure = image.parentNode;
     var measured = figure && figure.nodeName == 'FIGURE' &&
                    isNaN(parseFloat(image.style.getPropertyValue('width')));
     widths.push(measured ? computedWidth(image) : NaN);
+    boxes.push(measured ? contentBoxes(figure) : []);
   }
-  var written = false;
   for (var i = 0; i < images.length; i++) {
     var image = images[i], figure = image.parentNode;
     if (!figure || figure.nodeName != 'FIGURE') continue;
@@ -308,12 +335,12 @@ const char kVerticalFigureScript[] = R"JS((function () {
     if (view.getComputedStyle(figure, null).getPropertyValue('-webkit-writing-mode') !=
         'horizontal-tb') continue;
     var width = parseFloat(image.style.getPropertyValue('width'));
-    if (isNaN(width)) width = written && sizedByContent(figure) ? computedWidth(image) : widths[i];
+    if (isNaN(width)) width = measureAgain(boxes[i]) ? computedWidth(image) : widths[i];
     var zoom = parseFloat(image.style.getPropertyValue('zoom'));
     if (zoom > 0) width *= zoom;
     if (!isNaN(width)) {
       figure.style.setProperty('width', width + 'px', '');
-      written = true;
+      wrote(boxes[i], floats(figure));
     }
   }
 })();)JS";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -345,6 +346,7 @@ TEST_F(DocumentHook, ThePreScanMeasuresEachImageAfterTheImagesBeforeIt) {
   const struct {
     const char* name;
     std::string markup;
+    const char* first;  // the first image's fitted size
     const char* second;
   } cases[] = {
       // The first image widened the cell to 1,200 pixels; fitted, it leaves
@@ -352,9 +354,15 @@ TEST_F(DocumentHook, ThePreScanMeasuresEachImageAfterTheImagesBeforeIt) {
       {"table cell",
        std::string("<html>") + kBody + "<table><tr><td>" + images +
            "</td></tr></table></body></html>",
-       "width: 100%; height: 100px;"},
+       "width: 600px !important; height: 150px", "width: 100%; height: 100px;"},
       {"block", std::string("<html>") + kBody + "<div>" + images + "</div></body></html>",
-       "width: 100%; height: 100px;"},
+       "width: 600px !important; height: 150px", "width: 100%; height: 100px;"},
+      // In vertical text a horizontal box is as wide as its content.
+      {"box of another writing mode",
+       "<html><body style='margin:0;font:20px/30px \"DejaVu Serif\";writing-mode:vertical-rl'>"
+       "<div style='writing-mode:horizontal-tb'>" +
+           images + "</div></body></html>",
+       "width: 580px !important; height: 145px", "width: 100%; height: 100px;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,8 +372,7 @@ TEST_F(DocumentHook, ThePreScanMeasuresEachImageAfterTheImagesBeforeIt) {
     Element* second = page.document()->getElementById(u"b");
     ASSERT_TRUE(first && second);
     const std::string style = toUTF8(first->getAttribute(u"style"));
-    EXPECT_NE(style.find("width: 600px"), std::string::npos) << style;
-    EXPECT_NE(style.find("height: 150px"), std::string::npos) << style;
+    EXPECT_EQ(style.substr(0, std::strlen(c.first)), c.first);
     EXPECT_FALSE(second->hasAttribute(u"elementstylereseted"));
     EXPECT_EQ(toUTF8(second->getAttribute(u"style")).substr(0, 27), c.second);
   }
