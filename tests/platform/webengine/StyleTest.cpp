@@ -48,6 +48,18 @@ std::string rulesOf(const char* sheet) {
   return rules;
 }
 
+// Declarations parsed and written give text, which reads back as the same
+// declarations.
+void expectWrittenAndReadBack(const char* declarations, const char* text) {
+  StylePropertySet set;
+  (void)set.parseDeclarations(fromUTF8(declarations), CSSParserContext());
+  const String written = set.asText();
+  EXPECT_EQ(utf8(written), text) << declarations;
+  StylePropertySet again;
+  (void)again.parseDeclarations(written, CSSParserContext());
+  EXPECT_EQ(utf8(again.asText()), text) << declarations;
+}
+
 // One sheet, one probe element: what color the element ends with.
 std::string colorWith(const std::string& sheet, const std::string& body) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><html><head><style>" + sheet +
@@ -481,15 +493,7 @@ TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
        "orphans: 300777777777777791832334180672339968;"},
       {"counter-reset: a 1e25", "counter-reset: a 1e+25;"},
   };
-  for (const Case& c : cases) {
-    StylePropertySet set;
-    (void)set.parseDeclarations(fromUTF8(c.declarations), CSSParserContext());
-    const String written = set.asText();
-    EXPECT_EQ(utf8(written), c.text) << c.declarations;
-    StylePropertySet again;
-    (void)again.parseDeclarations(written, CSSParserContext());
-    EXPECT_EQ(utf8(again.asText()), c.text) << c.declarations;
-  }
+  for (const Case& c : cases) expectWrittenAndReadBack(c.declarations, c.text);
 }
 
 // A value with var() is written as it was given, for the property it was
@@ -516,15 +520,7 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
       {"content:var(\\", "content: var(\\\n);"},
       {"content: var(--a) \\ x", "content: var(--a) \\ x;"},
   };
-  for (const Case& c : cases) {
-    StylePropertySet set;
-    (void)set.parseDeclarations(fromUTF8(c.declarations), CSSParserContext());
-    const String written = set.asText();
-    EXPECT_EQ(utf8(written), c.text) << c.declarations;
-    StylePropertySet again;
-    (void)again.parseDeclarations(written, CSSParserContext());
-    EXPECT_EQ(utf8(again.asText()), c.text) << c.declarations;
-  }
+  for (const Case& c : cases) expectWrittenAndReadBack(c.declarations, c.text);
   StylePropertySet set;
   (void)set.parseDeclarations(u"border-top: var(--a)", CSSParserContext());
   EXPECT_EQ(utf8(set.getPropertyValue(CSSPropertyBorderTop)), "var(--a)");
@@ -595,14 +591,7 @@ TEST(Style, FlowRelativeBordersSetThePhysicalSidesOfTheWritingMode) {
        "border-block-start: 1px solid red; border-block-end: 2px dashed blue;"},
       {"margin-block: 1px 2px; padding-inline: 3px", "margin-block: 1px 2px; padding-inline: 3px;"},
   };
-  for (const Written& w : written) {
-    StylePropertySet set;
-    (void)set.parseDeclarations(fromUTF8(w.declarations), CSSParserContext());
-    EXPECT_EQ(utf8(set.asText()), w.text) << w.declarations;
-    StylePropertySet again;
-    (void)again.parseDeclarations(set.asText(), CSSParserContext());
-    EXPECT_EQ(utf8(again.asText()), w.text) << w.declarations;
-  }
+  for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
 }
 
 // The font shorthand resets the font's feature longhands, which it cannot
@@ -657,14 +646,7 @@ TEST(Style, TheFontShorthandResetsTheFeatureLonghandsAndIsWrittenFolded) {
        "font-variant-ligatures: normal; font-variant-numeric: normal; "
        "font-feature-settings: normal; font-variant: all-small-caps;"},
   };
-  for (const Written& w : written) {
-    StylePropertySet set;
-    (void)set.parseDeclarations(fromUTF8(w.declarations), CSSParserContext());
-    EXPECT_EQ(utf8(set.asText()), w.text) << w.declarations;
-    StylePropertySet again;
-    (void)again.parseDeclarations(set.asText(), CSSParserContext());
-    EXPECT_EQ(utf8(again.asText()), w.text) << w.declarations;
-  }
+  for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
 }
 
 // The background shorthand takes comma-separated layers, the colour in
