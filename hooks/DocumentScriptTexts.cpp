@@ -150,8 +150,8 @@ const char kImageScreenScalingScript[] = R"JS((function () {
 // by its element's name, depth and place in the current layout. The scripts
 // that read sizes from one layout read an element's size again after they
 // wrote one in the same box, or after they wrote a floated one. The script
-// around it names the window's view `view`; the body is known by its name,
-// as each read of a node gives a wrapper of its own.
+// around it names the window's view `view`; the walk up ends at the body,
+// known by its name.
 #define CONTENT_BOXES_FUNCTION                                                                     \
   "  var contentBoxes = function (e) {\n"                                                          \
   "    var depth = 0, a, names = [];\n"                                                            \

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "platform/webengine/CSSSelector.h"
 #include "platform/webengine/CachedResource.h"
@@ -73,8 +74,28 @@ void pushNode(duk_context* ctx, Node* node) {
     duk_push_null(ctx);
     return;
   }
+  // A node has one wrapper while it lives, so that scripts can compare
+  // nodes (document.body === document.body).
+  ScriptController* c = controller(ctx);
+  if (c) {
+    auto& wrappers = ScriptBindings::nodeWrappersOf(c);
+    auto found = wrappers.find(node);
+    if (found != wrappers.end()) {
+      // Safe even when the wrapper waits for its finalizer: pushing it
+      // again cancels that.
+      duk_push_heapptr(ctx, found->second);
+      return;
+    }
+  }
   pushWrapper(ctx, "Node", KindNode, node);
   node->ref();  // dropped by the node finalizer
+  if (c) {
+    try {
+      ScriptBindings::nodeWrappersOf(c).emplace(node, duk_get_heapptr(ctx, -1));
+    } catch (const std::bad_alloc&) {
+      // Unrecorded, the wrapper still works; the next read makes another.
+    }
+  }
 }
 
 Node* toNode(duk_context* ctx, duk_idx_t index) {
@@ -184,6 +205,14 @@ duk_ret_t nodeFinalizer(duk_context* ctx) {
   // Forget the pointer so a second run does nothing.
   duk_push_pointer(ctx, nullptr);
   duk_put_prop_string(ctx, 0, kPointer);
+  if (pointer && kind == KindNode) {
+    if (ScriptController* c = controller(ctx)) {
+      auto& wrappers = ScriptBindings::nodeWrappersOf(c);
+      auto found = wrappers.find(static_cast<Node*>(pointer));
+      if (found != wrappers.end() && found->second == duk_get_heapptr(ctx, 0))
+        wrappers.erase(found);
+    }
+  }
   if (pointer && (kind == KindNode || kind == KindInlineStyle))
     static_cast<Node*>(pointer)->deref();
   return 0;
@@ -960,6 +989,11 @@ void ScriptBindings::installNative(duk_context* ctx, const std::string& name) {
   duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("name"));
   duk_put_prop_string(ctx, -2, name.c_str());
   duk_pop(ctx);
+}
+
+std::unordered_map<const Node*, void*>& ScriptBindings::nodeWrappersOf(
+    ScriptController* controller) {
+  return controller->nodeWrappers_;
 }
 
 ScriptValue ScriptBindings::evaluate(duk_context* ctx, const std::string& source,

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "platform/webengine/ScriptController.h"
 
@@ -29,6 +30,7 @@ struct ScriptBindings {
   static void installFrames(duk_hthread* context);
   static std::map<std::string, ScriptController::NativeFunction>& nativesOf(
       ScriptController* controller);
+  static std::unordered_map<const Node*, void*>& nodeWrappersOf(ScriptController* controller);
 };
 
 }  // namespace WebCore

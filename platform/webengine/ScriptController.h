@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/webengine/EngineLimits.h"
@@ -26,6 +27,7 @@ namespace WebCore {
 
 class Document;
 class Frame;
+class Node;
 class Settings;
 
 // What a script gave: its value converted to a string (as String(value)
@@ -110,6 +112,10 @@ class ScriptController {
 
   Frame* frame_ = nullptr;
   Document* document_ = nullptr;
+  // The live wrapper of each node the heap's scripts were given (heap
+  // pointers, which do not keep them alive), so that a node reads as one
+  // object while a script holds it.
+  std::unordered_map<const Node*, void*> nodeWrappers_;
   std::unique_ptr<Heap> heap_;
   bool userGesture_ = false;
   std::string lastError_;

@@ -68,6 +68,48 @@ TEST(Script, ValuesOfTheBinding) {
   for (const Case& c : cases) EXPECT_EQ(run(controller, c.script), c.value) << c.script;
 }
 
+// A node reads as the same object each time while a script holds it, so
+// comparisons and properties a script set on it hold; once no script holds
+// it, it may be read as a new object.
+TEST(Script, ANodeIsOneObjectWhileAScriptHoldsIt) {
+  RefPtr<Document> doc = parse(kPage);
+  ScriptController controller(doc.get());
+  struct Case {
+    const char* script;
+    const char* value;
+  } cases[] = {
+      {"document.body === document.body", "true"},
+      {"var a = document.getElementById('a'); a === document.querySelector('p.b')", "true"},
+      {"a.parentNode === document.body && document.body.firstChild === a", "true"},
+      {"a.nextSibling.previousSibling === a && a !== a.nextSibling", "true"},
+      {"document.images[0] === document.getElementsByTagName('img')[0]", "true"},
+      {"document.getElementById('a') === document.getElementById('b')", "false"},
+      {"a.ownerDocument === document && document.documentElement.parentNode === document", "true"},
+      {"a.note = 'kept'; Duktape.gc(); document.getElementById('a').note", "kept"},
+      // Walking up to the body by comparison, as book scripts do.
+      {"var n = document.images[0], up = 0; while (n !== document.body) { n = n.parentNode; ++up; }"
+       " up",
+       "2"},
+      // A node made and dropped: its wrapper is forgotten with it, so a node
+      // made later, perhaps where it lay, gets a wrapper of its own.
+      {"(function() { var d = document.createElement('div'); d.id = 'x'; d.note = 1; })();"
+       " Duktape.gc(); document.createElement('div').note",
+       "<none>"},
+      {"a = null; Duktape.gc(); document.getElementById('a').textContent", "one"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(controller, c.script), c.value) << c.script;
+    controller.collectGarbage();
+  }
+  EXPECT_EQ(run(controller,
+                "var held = document.getElementById('b'); held.note = 2;"
+                "held.parentNode.removeChild(held); 'removed'"),
+            "removed");
+  controller.collectGarbage();
+  EXPECT_EQ(run(controller, "document.body.appendChild(held); document.getElementById('b').note"),
+            "2");
+}
+
 TEST(Script, ChangesReachTheDocumentAndItsStyles) {
   RefPtr<Document> doc = parse(kPage);
   ScriptController controller(doc.get());
