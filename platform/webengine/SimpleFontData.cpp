@@ -1,7 +1,12 @@
 #include "platform/webengine/SimpleFontData.h"
 
+#include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+
+#include FT_OUTLINE_H
 
 #include <cmath>
 
@@ -14,6 +19,71 @@ namespace {
 
 // Pango's HarfBuzz fonts are scaled to the pixel size times this.
 constexpr float kHbUnitsPerPixel = PANGO_SCALE;
+
+// FreeType's load flags for the hinting that the system's font
+// configuration gives the face at its size (the engine draws unhinted, so
+// the font's own pattern says none).
+FT_Int32 configuredLoadFlags(PangoFcFont* font) {
+  FcBool hinting = FcTrue, autohint = FcFalse;
+  int style = FC_HINT_FULL;
+  FcPattern* own = pango_fc_font_get_pattern(font);
+  FcPattern* query = own ? FcPatternCreate() : nullptr;
+  if (query) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(own, FC_FAMILY, 0, &family) == FcResultMatch)
+      FcPatternAddString(query, FC_FAMILY, family);
+    for (const char* property : {FC_WEIGHT, FC_SLANT, FC_WIDTH}) {
+      int value = 0;
+      if (FcPatternGetInteger(own, property, 0, &value) == FcResultMatch)
+        FcPatternAddInteger(query, property, value);
+    }
+    double size = 0;
+    if (FcPatternGetDouble(own, FC_PIXEL_SIZE, 0, &size) == FcResultMatch)
+      FcPatternAddDouble(query, FC_PIXEL_SIZE, size);
+    FcConfigSubstitute(nullptr, query, FcMatchPattern);
+    FcDefaultSubstitute(query);
+    FcResult result;
+    if (FcPattern* match = FcFontMatch(nullptr, query, &result)) {
+      FcPatternGetBool(match, FC_HINTING, 0, &hinting);
+      FcPatternGetInteger(match, FC_HINT_STYLE, 0, &style);
+      FcPatternGetBool(match, FC_AUTOHINT, 0, &autohint);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(query);
+  }
+  FT_Int32 flags = FT_LOAD_NO_BITMAP;
+  if (!hinting || style == FC_HINT_NONE) return flags | FT_LOAD_NO_HINTING;
+  flags |= style == FC_HINT_SLIGHT ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_NORMAL;
+  return autohint ? flags | FT_LOAD_FORCE_AUTOHINT : flags;
+}
+
+// The x-height as browsers on this system read it: the font's own (its
+// OS/2 table) when it gives one, else the top of the outline of its "x" as
+// hinted under the face's configured hinting, which slight hinting puts on a whole
+// pixel (9 px for DejaVu Sans at 16 px, where the outline's top is 8.75).
+// 0 when neither can be read.
+float xHeightOf(PangoFont* font, hb_font_t* hb, Glyph x) {
+  hb_position_t own = 0;
+  if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_X_HEIGHT, &own) && own > 0)
+    return own / kHbUnitsPerPixel;
+  if (!x || !PANGO_IS_FC_FONT(font)) return 0;
+  auto* fc = PANGO_FC_FONT(font);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  FT_Face face = pango_fc_font_lock_face(fc);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!face) return 0;
+  float top = 0;
+  if (FT_Load_Glyph(face, x, configuredLoadFlags(fc)) == 0 &&
+      face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    top = box.yMax / 64.0f;
+  }
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  pango_fc_font_unlock_face(fc);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return top;
+}
 
 }  // namespace
 
@@ -99,7 +169,9 @@ void SimpleFontData::initMetrics() {
   metrics_.descent = static_cast<int>(std::lround(metrics_.floatDescent));
   metrics_.lineGap = static_cast<int>(std::lround(extents.line_gap / kHbUnitsPerPixel));
   const Glyph x = glyphForCharacter('x');
-  metrics_.xHeight = x ? -platformBoundsForGlyph(x).y : metrics_.ascent * 0.56f;
+  metrics_.xHeight = xHeightOf(platform_.font(), hb, x);
+  if (!(metrics_.xHeight > 0)) metrics_.xHeight = x ? -platformBoundsForGlyph(x).y : 0;
+  if (!(metrics_.xHeight > 0)) metrics_.xHeight = metrics_.ascent * 0.56f;
   metrics_.capHeight = metrics_.ascent;
   spaceGlyph_ = glyphForCharacter(' ');
   zeroWidthSpaceGlyph_ = glyphForCharacter(0x200B);

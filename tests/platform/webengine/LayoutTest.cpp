@@ -35,10 +35,13 @@ using namespace WebCore;
 
 // Fontconfig reads its configuration once: pin it before any font is made,
 // and let go of every font at the end (the leak check runs after).
+// WEBENGINE_TEST_FONTS names another configuration of the test data.
 class PinnedFonts : public ::testing::Environment {
  public:
   void SetUp() override {
-    static const std::string conf = std::string(TEST_DATA_DIR) + "/webengine/fonts.conf";
+    const char* name = std::getenv("WEBENGINE_TEST_FONTS");
+    static const std::string conf =
+        std::string(TEST_DATA_DIR) + "/webengine/" + (name ? name : "fonts.conf");
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   }
   void TearDown() override { FontCache::release(); }
@@ -638,6 +641,39 @@ TEST(InlineLayout, AMissingFamilyTakesAnInstalledFamilyOfTheSameMetrics) {
     EXPECT_FLOAT_EQ(widthIn(c.font), widthIn(c.reference));
   }
   EXPECT_NE(widthIn("20px IPAMincho"), widthIn("20px monospace"));
+}
+
+// ex units take the primary font's x-height: the font's own (its OS/2
+// table's, as IPAMincho gives) or else the top of its "x" hinted as the font
+// configuration says: unhinted under the tests' fonts, on whole pixels
+// under slight hinting, as desktop configurations have it (the ctest entry
+// platform_webengine.ExUnitsUnderSlightHinting runs this test under
+// fonts-hinted.conf). The widths are Chromium's under each configuration.
+TEST(InlineLayout, ExUnitsTakeTheXHeightOfTheConfiguredHinting) {
+  const char* fonts = std::getenv("WEBENGINE_TEST_FONTS");
+  const bool hinted = fonts && std::string(fonts) == "fonts-hinted.conf";
+  const struct {
+    const char* style;
+    float unhinted, hinted;
+  } cases[] = {
+      {"font:16px sans-serif", 875, 900},
+      {"font:16px serif", 831.25f, 900},
+      {"font:24px sans-serif", 1312.5f, 1400},
+      {"font:13px sans-serif", 710.9375f, 700},
+      {"font:bold 13px sans-serif", 710.9375f, 700},
+      {"font:13px monospace", 710.9375f, 700},
+      {"font:16px IPAMincho", 838.28125f, 838.28125f},
+      {"font:16px sans-serif;zoom:2", 1750, 1800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><div id=d "
+                                         "style='height:1px;width:100ex;") +
+                             c.style + "'></div>");
+    const auto* box = static_cast<const RenderBox*>(laid.rendererOf("d"));
+    ASSERT_TRUE(box && box->isBox());
+    EXPECT_FLOAT_EQ(box->width(), hinted ? c.hinted : c.unhinted);
+  }
 }
 
 // font-kerning, font-variant-ligatures, font-variant-numeric and
