@@ -358,6 +358,12 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }
+  // Characters no font has: the shapes and advances the line layout
+  // measured.
+  if (PangoLayoutLine* line = pango_layout_get_line(layout, 0))
+    for (GSList* r = line->runs; r; r = r->next)
+      if (auto* run = static_cast<PangoLayoutRun*>(r->data); run && run->item)
+        useMissingGlyphShape(run->glyphs, run->item->analysis.font);
   const SyntheticStyle synthetic =
       face ? syntheticStyle(description, *measured, true) : SyntheticStyle();
   cairo_save(cr);

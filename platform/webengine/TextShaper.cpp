@@ -1,5 +1,6 @@
 #include "platform/webengine/TextShaper.h"
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <unicode/brkiter.h>
 #include <unicode/ubidi.h>
@@ -106,6 +107,7 @@ PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
   PangoGlyphString* glyphs = pango_glyph_string_new();
   pango_shape_full(utf8.bytes.data() + item->offset, item->length, utf8.bytes.data(),
                    static_cast<int>(utf8.bytes.size()), &item->analysis, glyphs);
+  useMissingGlyphShape(glyphs, item->analysis.font);
   return glyphs;
 }
 
@@ -221,6 +223,25 @@ float ShapedText::width(unsigned from, unsigned to) const {
   to = std::min<unsigned>(to, static_cast<unsigned>(advances.size()));
   for (unsigned i = from; i < to; ++i) w += advances[i];
   return w;
+}
+
+void useMissingGlyphShape(PangoGlyphString* glyphs, PangoFont* font) {
+  hb_font_t* hb = font ? pango_font_get_hb_font(font) : nullptr;
+  if (!glyphs || !hb) return;
+  for (int g = 0; g < glyphs->num_glyphs; ++g) {
+    PangoGlyphInfo& glyph = glyphs->glyphs[g];
+    if (glyph.glyph == PANGO_GLYPH_EMPTY || !(glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)) continue;
+    const gunichar c = glyph.glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
+    // Controls and other invisible characters Pango marks the same way
+    // draw nothing and keep their width.
+    if (g_unichar_iszerowidth(c) || g_unichar_type(c) == G_UNICODE_CONTROL ||
+        g_unichar_type(c) == G_UNICODE_FORMAT)
+      continue;
+    // The font's advances are in Pango units (its scale is the pixel size
+    // times PANGO_SCALE).
+    glyph.glyph = 0;
+    glyph.geometry.width = static_cast<int>(hb_font_get_glyph_h_advance(hb, 0));
+  }
 }
 
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,

@@ -12,6 +12,8 @@
 
 #include "platform/webengine/Font.h"
 
+typedef struct _PangoGlyphString PangoGlyphString;
+
 class LanguageOptions;
 
 namespace WebCore {
@@ -63,5 +65,10 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl);
 // in the reference browser (whose spacing follows every character, the
 // last included), then those of font-feature-settings, which override all.
 std::string textFontFeatures(const FontDescription& description);
+
+// Gives each glyph of a character that no font has the missing-glyph shape
+// of the font that shaped it (its glyph 0), with that glyph's advance, as
+// browsers draw such characters, instead of Pango's box with the code.
+void useMissingGlyphShape(PangoGlyphString* glyphs, PangoFont* font);
 
 }  // namespace WebCore

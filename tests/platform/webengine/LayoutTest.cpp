@@ -676,6 +676,37 @@ TEST(InlineLayout, ExUnitsTakeTheXHeightOfTheConfiguredHinting) {
   }
 }
 
+// A character that no font has is measured and drawn as the missing-glyph
+// shape of the font that would draw it, with its advance, as in Chromium
+// (Pango's box with the character's code is about twice as wide); invisible
+// characters keep no width. The widths and the lines are Chromium's.
+TEST(InlineLayout, ACharacterNoFontHasTakesTheMissingGlyphShape) {
+  const struct {
+    const char* style;
+    const char* text;
+    float width;
+  } cases[] = {
+      {"font:20px serif", "&#x1F389;", 12.015625f},
+      {"font:20px sans-serif", "a&#x1F389;&#x1F389;b", 48.96875f},
+      {"font:16px IPAMincho", "&#x1F389;", 16},
+      {"font:20px serif", "&#x5D0;&#x1F389;&#x5D1;", 36.9375f},
+      {"font:20px serif", "x&#xE000;y", 34.59375f},
+      {"font:20px serif", "x&#x200B;&#x2060;y", 22.578125f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><span id=s "
+                                         "style='white-space:nowrap;") +
+                             c.style + "'>" + c.text + "</span>");
+    EXPECT_NEAR(textWidth(laid, "s"), c.width, 0.02f);
+  }
+  const Laid lines = layOut(
+      "<!DOCTYPE html><body style='margin:0'><p id=p style='font:20px serif;width:150px'>"
+      "Party &#x1F389;&#x1F389;&#x1F389; time &#x1F389; again and &#x1F388;&#x1F388; more words "
+      "&#x1F973; here</p>");
+  EXPECT_EQ(lines.lineStarts("p"), (std::vector<unsigned>{0, 18, 36, 50}));
+}
+
 // font-kerning, font-variant-ligatures, font-variant-numeric and
 // font-feature-settings shape the text with their OpenType features, the
 // settings over the variants, and spaced-out letters take no common
