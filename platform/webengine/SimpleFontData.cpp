@@ -58,10 +58,10 @@ FT_Int32 configuredLoadFlags(PangoFcFont* font) {
 }
 
 // The x-height as browsers on this system read it: the font's own (its
-// OS/2 table) when it gives one, else the top of the outline of its "x" as
-// hinted under the face's configured hinting, which slight hinting puts on a whole
-// pixel (9 px for DejaVu Sans at 16 px, where the outline's top is 8.75).
-// 0 when neither can be read.
+// OS/2 table) when it gives one, else the top of the outline of its "x"
+// hinted as the face's configuration says, which slight hinting puts on a
+// whole pixel (9 px for DejaVu Sans at 16 px, where the outline's top is
+// 8.75). 0 when neither can be read.
 float xHeightOf(PangoFont* font, hb_font_t* hb, Glyph x) {
   hb_position_t own = 0;
   if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_X_HEIGHT, &own) && own > 0)

@@ -23,6 +23,12 @@ const char kPage[] =
     "<!DOCTYPE html><html><head><style>p { color: red; font-size: 20px } .b { margin: 1em }"
     "</style></head><body><p id=a class=b>one</p><p id=b>two <img src=x.png></p></body></html>";
 
+// A script and the text of its value ("<none>" for no value).
+struct ScriptCase {
+  const char* script;
+  const char* value;
+};
+
 std::string run(ScriptController& controller, const char* script) {
   const ScriptValue value = controller.executeScript(fromUTF8(script));
   return value.hasNoValue() ? std::string("<none>") : utf8(value.toString());
@@ -31,10 +37,7 @@ std::string run(ScriptController& controller, const char* script) {
 TEST(Script, ValuesOfTheBinding) {
   RefPtr<Document> doc = parse(kPage);
   ScriptController controller(doc.get());
-  struct Case {
-    const char* script;
-    const char* value;
-  } cases[] = {
+  const ScriptCase cases[] = {
       {"1 + 2", "3"},
       {"'a' + 'b'", "ab"},
       {"undefined", "<none>"},
@@ -65,7 +68,7 @@ TEST(Script, ValuesOfTheBinding) {
       {"document.body.title = '\\ud83d\\ude02'; document.body.getAttribute('title')",
        "\xf0\x9f\x98\x82"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run(controller, c.script), c.value) << c.script;
+  for (const ScriptCase& c : cases) EXPECT_EQ(run(controller, c.script), c.value) << c.script;
 }
 
 // A node reads as the same object each time while a script holds it, so
@@ -74,10 +77,7 @@ TEST(Script, ValuesOfTheBinding) {
 TEST(Script, ANodeIsOneObjectWhileAScriptHoldsIt) {
   RefPtr<Document> doc = parse(kPage);
   ScriptController controller(doc.get());
-  struct Case {
-    const char* script;
-    const char* value;
-  } cases[] = {
+  const ScriptCase cases[] = {
       {"document.body === document.body", "true"},
       {"var a = document.getElementById('a'); a === document.querySelector('p.b')", "true"},
       {"a.parentNode === document.body && document.body.firstChild === a", "true"},
@@ -97,7 +97,7 @@ TEST(Script, ANodeIsOneObjectWhileAScriptHoldsIt) {
        "<none>"},
       {"a = null; Duktape.gc(); document.getElementById('a').textContent", "one"},
   };
-  for (const Case& c : cases) {
+  for (const ScriptCase& c : cases) {
     EXPECT_EQ(run(controller, c.script), c.value) << c.script;
     controller.collectGarbage();
   }
