@@ -80,10 +80,10 @@ void Document::attributeChanged(const Element& element, std::u16string_view name
 
 bool Document::attributeChangesSince(uint64_t version, std::vector<AttributeChange>& out) const {
   out.clear();
-  if (attributeChangesFrom_ > version) return false;
-  for (const AttributeChange& change : attributeChanges_)
-    if (change.version > version) out.push_back(change);
-  return true;
+  return onlyAttributeChangesSince(version, [&](const AttributeChange& change) {
+    out.push_back(change);
+    return true;
+  });
 }
 
 RefPtr<Document> Document::create(Frame* frame, KURL url) {

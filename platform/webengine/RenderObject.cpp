@@ -331,10 +331,4 @@ bool RenderObject::overflowPropagatesToViewport() const {
   return r.overflowX() == EOverflow::Visible && r.overflowY() == EOverflow::Visible;
 }
 
-RenderObject* firstRendererOf(RenderObject* root, const Node* node) {
-  for (RenderObject* o = root; o; o = o->nextInPreOrder())
-    if (o->node() == node) return o;
-  return nullptr;
-}
-
 }  // namespace WebCore

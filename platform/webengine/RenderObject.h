@@ -262,7 +262,5 @@ float valueForLength(const Length& length, float base, float autoValue = 0);
 IntRect enclosingIntRect(float x, float y, float width, float height);
 // Each edge rounded to the nearest pixel.
 IntRect roundedIntRect(float x, float y, float width, float height);
-// The first renderer of node in root's tree, in pre-order; null without one.
-RenderObject* firstRendererOf(RenderObject* root, const Node* node);
 
 }  // namespace WebCore

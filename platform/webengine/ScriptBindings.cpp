@@ -77,10 +77,10 @@ void pushNode(duk_context* ctx, Node* node) {
   // A node has one wrapper while it lives, so that scripts can compare
   // nodes (document.body === document.body).
   ScriptController* c = controller(ctx);
-  if (c) {
-    auto& wrappers = ScriptBindings::nodeWrappersOf(c);
-    auto found = wrappers.find(node);
-    if (found != wrappers.end()) {
+  auto* wrappers = c ? &ScriptBindings::nodeWrappersOf(c) : nullptr;
+  if (wrappers) {
+    auto found = wrappers->find(node);
+    if (found != wrappers->end()) {
       // Safe even when the wrapper waits for its finalizer: pushing it
       // again cancels that.
       duk_push_heapptr(ctx, found->second);
@@ -89,9 +89,9 @@ void pushNode(duk_context* ctx, Node* node) {
   }
   pushWrapper(ctx, "Node", KindNode, node);
   node->ref();  // dropped by the node finalizer
-  if (c) {
+  if (wrappers) {
     try {
-      ScriptBindings::nodeWrappersOf(c).emplace(node, duk_get_heapptr(ctx, -1));
+      wrappers->emplace(node, duk_get_heapptr(ctx, -1));
     } catch (const std::bad_alloc&) {
       // Unrecorded, the wrapper still works; the next read makes another.
     }
