@@ -289,8 +289,10 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   const BoxEdges b = borders();
   const BoxEdges p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
+  // A table cell's fixed width is its column's business (the table may
+  // narrow it down to the content).
   const Length& w = style().length(CSSPropertyWidth);
-  if (w.isFixed()) {
+  if (w.isFixed() && !isTableCell()) {
     minWidth = maxWidth = w.value + (style().keyword(CSSPropertyBoxSizing) == 1 ? 0 : edges);
     return;
   }

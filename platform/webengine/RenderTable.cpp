@@ -72,6 +72,14 @@ float specifiedCellWidth(const RenderTableCell& cell, float base) {
   return value;
 }
 
+// In quirks mode a cell with a nowrap attribute is never narrower than its
+// fixed width, as in browsers.
+bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
+  const Node* node = cell.node();
+  return node && node->isElementNode() && node->document() && node->document()->inQuirksMode() &&
+         static_cast<const Element*>(node)->hasAttribute(u"nowrap");
+}
+
 }  // namespace
 
 unsigned RenderTableCol::span() const {
@@ -323,8 +331,12 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     float cmin, cmax;
     cell->preferredWidths(cmin, cmax);
     TableColumn& col = cols[cell->column];
+    // A fixed width is the column's widest, not its narrowest: a table
+    // too narrow for its fixed widths narrows those columns down to their
+    // content, as browsers do (a quirks-mode nowrap cell excepted).
     if (cell->style().length(CSSPropertyWidth).isFixed()) {
-      cmin = cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
+      cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
+      if (keepsFixedWidthAsMinimum(*cell)) cmin = cmax;
       col.fixed = std::max(col.fixed, cmax);
     }
     col.percent = std::max(col.percent, percentOf(*cell));
@@ -337,7 +349,6 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
       cols[c].percent = std::max(cols[c].percent, std::min(given[c].value, 100.0f));
     if (given[c].isFixed() && given[c].value > 0) {
       cols[c].fixed = std::max(cols[c].fixed, given[c].value);
-      cols[c].min = std::max(cols[c].min, given[c].value);
       cols[c].max = std::max(cols[c].max, given[c].value);
     }
   }

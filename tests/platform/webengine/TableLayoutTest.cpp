@@ -36,8 +36,8 @@ struct Table {
   }
 };
 
-Table layOut(const std::string& body) {
-  Table t{webengine_test::parse("<!DOCTYPE html><body style='margin:0'>" + body),
+Table layOut(const std::string& body, const char* doctype = "<!DOCTYPE html>") {
+  Table t{webengine_test::parse(doctype + std::string("<body style='margin:0'>") + body),
           std::make_unique<FrameView>(600, 800)};
   t.view->setDocument(t.document.get());
   t.view->layout();
@@ -174,6 +174,68 @@ TEST(TableLayout, ColumnElementWidthsCountInAutoLayout) {
     for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
       if (o->isTableCell()) widths.push_back(o->absoluteBoundingBoxRect().width);
     EXPECT_EQ(widths, c.widths);
+  }
+}
+
+// A fixed width (a cell's or a col's) is what its column asks for when
+// there is room; a table too narrow for its fixed widths narrows them
+// toward their content, in proportion, down to the content itself, and
+// keeps within its own width. In quirks mode a nowrap cell keeps its fixed
+// width. Widths are Chromium's. (A fixed width was each column's least,
+// so a 600-pixel page cut a table of a 400 and a 300 wide column.)
+TEST(TableLayout, FixedWidthsGiveWayInATableTooNarrowForThem) {
+  auto content = [](const char* attributes, int w) {
+    return std::string("<td ") + attributes +
+           " style='padding:0'><div style='width:" + std::to_string(w) +
+           "px;height:5px'></div></td>";
+  };
+  const std::string wide = content("", 800);
+  const struct {
+    const char* doctype;
+    std::string table;
+    std::vector<int> widths;
+  } cases[] = {
+      {"<!DOCTYPE html>",
+       "<table style='width:100%'><tr>" + content("width=200", 40) + wide,
+       {40, 800}},
+      {"<!DOCTYPE html>",
+       "<table style='width:100%'><col width=200><col><tr>" + content("", 40) + wide,
+       {40, 800}},
+      {"<!DOCTYPE html>",
+       "<table style='width:300px'><tr>" + content("width=200", 40) + content("width=200", 60),
+       {147, 153}},
+      {"<!DOCTYPE html>",
+       "<table style='width:100%'><tr>" + content("width=400", 50) + content("width=300", 50),
+       {342, 258}},
+      {"<!DOCTYPE html>",
+       "<table style='width:300px'><tr>" + content("width=200", 40) + content("width=200", 60) +
+           content("", 30),
+       {131, 139, 30}},
+      {"<!DOCTYPE html>",
+       "<table style='width:300px'><tr>" + content("width=200", 40) + content("width=50%", 60),
+       {150, 150}},
+      // Room enough: the fixed width, the rest to the other column.
+      {"<!DOCTYPE html>",
+       "<table style='width:100%'><tr>" + content("width=100", 40) + content("", 100),
+       {100, 500}},
+      {"<!DOCTYPE html>", "<div style='float:left'><table><tr>" + content("width=200", 40), {200}},
+      {"<!DOCTYPE html>",
+       "<table style='width:100%'><tr>" + content("width=200 nowrap", 40) + wide,
+       {40, 800}},
+      {"", "<table style='width:100%'><tr>" + content("width=200 nowrap", 40) + wide, {200, 800}},
+      {"", "<table style='width:100%'><tr>" + content("width=30% nowrap", 40) + wide, {40, 800}},
+      {"", "<table style='width:100%'><tr>" + content("width=200", 40) + wide, {40, 800}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.doctype) + c.table);
+    std::string table = c.table;
+    table.insert(table.find("<table") + 6, " id=t cellspacing=0");
+    const Table t = layOut(table + "</table>", c.doctype);
+    std::vector<int> widths;
+    for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
+      if (o->isTableCell()) widths.push_back(o->absoluteBoundingBoxRect().width);
+    ASSERT_EQ(widths.size(), c.widths.size());
+    for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.widths[i], 1) << i;
   }
 }
 
