@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
@@ -207,17 +208,27 @@ struct PreferredWidths {
     const String& units = laidOut ? t.text() : collapsed;
     const EWhiteSpace ws = t.style().whiteSpace();
     const bool wraps = ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
+    const bool keepsTabs =
+        ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces;
     // Where a line may break: after spaces and hyphens, between ideographs.
     const std::vector<uint8_t> breaks =
         wraps ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
+    std::optional<Font> tabFont;
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
       if (i > 0 && breaks[i]) endWord();
       const bool newline = units[i] == '\n' && !annotation;
-      if ((units[i] == ' ' && wraps) || newline)
+      float advance = shaped.advances[i];
+      // A kept tab reaches the next tab stop from where the line stands,
+      // as the line layout places it.
+      if (units[i] == '\t' && keepsTabs) {
+        if (!tabFont) tabFont.emplace(FontDescription::fromStyle(t.style()));
+        if (const float stop = tabStopAdvance(t.style(), *tabFont, line); stop >= 0) advance = stop;
+      }
+      if (((units[i] == ' ' || units[i] == '\t') && wraps) || newline)
         endWord();
       else
-        word += shaped.advances[i];
-      line += shaped.advances[i];
+        word += advance;
+      line += advance;
       if (newline) endLine();
     }
   }

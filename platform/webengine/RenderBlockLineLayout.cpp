@@ -827,11 +827,9 @@ void LineLayout::measure() {
   placeTabStops(cw);
 }
 
-// A tab that white space keeps advances to the next tab stop: a multiple
-// of tab-size spaces (with the letter and word spacing of the tab's font)
-// or of its length, from the content box's start edge, and a stop less
-// than half a space away is passed over. A line is taken to begin after
-// each kept line break (the first after the text indent).
+// A tab that white space keeps advances to the next tab stop from the
+// content box's start edge (tabStopAdvance). A line is taken to begin
+// after each kept line break (the first after the text indent).
 void LineLayout::placeTabStops(float cw) {
   if (para_.find(u'\t') == String::npos) return;
   float x = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
@@ -844,16 +842,8 @@ void LineLayout::placeTabStops(float cw) {
     const Item* item = itemAt_[i];
     if (para_[i] == '\t' && item && item->kind == ItemKind::Text) {
       RenderText& text = *static_cast<RenderText*>(item->object);
-      const Font& font = fontFor(text.style());
-      const float space =
-          font.primaryFont()->spaceWidth() + font.letterSpacing() + font.wordSpacing();
-      float interval = 8 * space;
-      if (const CSSValue* size = text.style().component(CSSPropertyTabSize))
-        interval =
-            size->kind == CSSValue::Number ? float(size->number) * space : float(size->number);
-      if (interval > 0 && std::isfinite(interval)) {
-        float advance = interval - std::fmod(std::max(0.0f, x), interval);
-        if (advance < space / 2) advance += interval;
+      const float advance = tabStopAdvance(text.style(), fontFor(text.style()), x);
+      if (advance >= 0) {
         advance_[i] = advance;
         if (i - item->start < text.shaped().advances.size())
           text.shaped().advances[i - item->start] = advance;

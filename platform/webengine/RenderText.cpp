@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Font.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/PreferredWidths.h"
@@ -161,6 +162,17 @@ bool isCollapsibleWhitespaceText(const RenderObject* o) {
   for (UChar c : static_cast<const RenderText*>(o)->originalText())
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
   return true;
+}
+
+float tabStopAdvance(const RenderStyle& style, const Font& font, float x) {
+  const float space = font.primaryFont()->spaceWidth() + font.letterSpacing() + font.wordSpacing();
+  float interval = 8 * space;
+  if (const CSSValue* size = style.component(CSSPropertyTabSize))
+    interval = size->kind == CSSValue::Number ? float(size->number) * space : float(size->number);
+  if (!(interval > 0) || !std::isfinite(interval)) return -1;
+  float advance = interval - std::fmod(std::max(0.0f, x), interval);
+  if (advance < space / 2) advance += interval;
+  return advance;
 }
 
 const String& RenderText::textFor(const InlineTextBox& box) const {

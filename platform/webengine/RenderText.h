@@ -12,6 +12,8 @@
 
 namespace WebCore {
 
+class Font;
+
 class RenderText : public RenderObject {
  public:
   // original: the node's text (or the generated text); domStart: where it
@@ -78,5 +80,11 @@ class RenderBR final : public RenderText {
 // A text (not a br) of white space that collapses away: no line holds it
 // when a block stands beside it.
 bool isCollapsibleWhitespaceText(const RenderObject* o);
+
+// The advance of a tab that white space keeps, x from its line's start:
+// to the next tab stop, a multiple of tab-size spaces (with the letter and
+// word spacing of the font) or of its length; a stop less than half a
+// space away is passed over. Negative when tab-size gives no stops.
+float tabStopAdvance(const RenderStyle& style, const Font& font, float x);
 
 }  // namespace WebCore

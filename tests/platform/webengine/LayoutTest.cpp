@@ -572,6 +572,37 @@ TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
   }
 }
 
+// The boxes that take their content's width (floats, table cells) count
+// a kept tab to its stop, from where the line stands, as the line layout
+// places it; a tab that wraps is a place to break. The widths are
+// Chromium's. (A tab counted its glyph's width, so a float of "a<tab>b"
+// was 25 pixels wide for a line of 87 and the line ran out of it.)
+TEST(InlineLayout, ShrinkToFitWidthsCountTabsToTheirStops) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'>"
+      "<div id=a style='float:left;clear:left'><pre style='margin:0'>a\tb\n\tc\nabcdefgh\ti</pre>"
+      "</div><div id=b style='float:left;clear:left'>"
+      "<pre style='margin:0;tab-size:4'>a\t<b>b</b>\tc</pre></div>"
+      "<div id=c style='float:left;clear:left;white-space:pre-wrap'>x\ty\tz</div>"
+      "<div id=d style='float:left;clear:left;padding-left:10px'>"
+      "<pre style='margin:0;text-indent:5px'>a\tb</pre></div>"
+      "<table id=e style='border-spacing:0;clear:left'><tr><td style='padding:0'>"
+      "<pre style='margin:0'>int\tf\t(x)</pre></td><td style='padding:0'>y</td></tr></table>"
+      "<div id=f style='float:left;width:50px;white-space:pre-wrap'>abc\tdef</div>");
+  const struct {
+    const char* id;
+    int width, height;
+  } cases[] = {
+      {"a", 164, 57}, {"b", 87, 19},  {"c", 164, 19},
+      {"d", 97, 19},  {"e", 193, 19}, {"f", 50, 38},  // broken after the tab
+  };
+  for (const auto& c : cases) {
+    const IntRect box = laid.rendererOf(c.id)->absoluteBoundingBoxRect();
+    EXPECT_EQ(box.width, c.width) << c.id;
+    EXPECT_EQ(box.height, c.height) << c.id;
+  }
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
