@@ -93,6 +93,10 @@ constexpr size_t kMaxFloatsPerContext = 4096;
 // wide enough; past them it goes below every float.
 constexpr int kMaxFloatBandSteps = 64;
 
+// Times a box that avoids floats is laid out again in a narrower band, or
+// lower, when floats beside its height (not its top) leave it less room.
+constexpr int kMaxFloatBandRounds = 4;
+
 // List ordinals (start and value attributes) are clamped to this magnitude.
 constexpr int kMaxListOrdinal = 1000000000;
 

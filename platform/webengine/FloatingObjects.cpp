@@ -7,17 +7,17 @@
 
 namespace WebCore {
 
-float FloatingObjects::leftOffset(float y, float lineLeft) const {
+float FloatingObjects::leftOffset(float y, float bottom, float lineLeft) const {
   float edge = lineLeft;
   for (const FloatRect& f : floats_)
-    if (!f.rightSide && f.top <= y && y < f.bottom) edge = std::max(edge, f.right);
+    if (!f.rightSide && beside(f, y, bottom)) edge = std::max(edge, f.right);
   return edge;
 }
 
-float FloatingObjects::rightOffset(float y, float lineRight) const {
+float FloatingObjects::rightOffset(float y, float bottom, float lineRight) const {
   float edge = lineRight;
   for (const FloatRect& f : floats_)
-    if (f.rightSide && f.top <= y && y < f.bottom) edge = std::min(edge, f.left);
+    if (f.rightSide && beside(f, y, bottom)) edge = std::min(edge, f.left);
   return edge;
 }
 
@@ -31,10 +31,10 @@ float FloatingObjects::clearance(EClear clear) const {
   return bottom;
 }
 
-float FloatingObjects::nextBottomBelow(float y) const {
+float FloatingObjects::nextBottomBelow(float y, float bottom) const {
   float next = std::numeric_limits<float>::infinity();
   for (const FloatRect& f : floats_)
-    if (f.top <= y && y < f.bottom) next = std::min(next, f.bottom);
+    if (beside(f, y, bottom) && f.bottom > y) next = std::min(next, f.bottom);
   return next;
 }
 

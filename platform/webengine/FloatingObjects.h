@@ -23,16 +23,20 @@ class FloatingObjects {
   // all). Returns false when the context holds too many floats.
   bool place(float width, float height, float y, bool right, float lineLeft, float lineRight,
              float& x, float& top);
-  // The band left free at y by the floats of each side.
-  float leftOffset(float y, float lineLeft) const;
-  float rightOffset(float y, float lineRight) const;
+  // The band left free at y by the floats of each side; with a bottom, the
+  // narrowest over [y, bottom), which a box that avoids floats keeps to.
+  float leftOffset(float y, float lineLeft) const { return leftOffset(y, y, lineLeft); }
+  float rightOffset(float y, float lineRight) const { return rightOffset(y, y, lineRight); }
+  float leftOffset(float y, float bottom, float lineLeft) const;
+  float rightOffset(float y, float bottom, float lineRight) const;
   // The bottom of the floats a box with that clear value must go below
   // (negative infinity when none).
   float clearance(EClear clear) const;
   float lowestBottom() const { return clearance(EClear::Both); }
-  // The nearest float bottom below y among the floats beside y, where the
-  // band may widen (infinity when no float is beside y).
-  float nextBottomBelow(float y) const;
+  // The nearest float bottom below y among the floats beside y (or beside
+  // [y, bottom)), where the band may widen (infinity when there is none).
+  float nextBottomBelow(float y) const { return nextBottomBelow(y, y); }
+  float nextBottomBelow(float y, float bottom) const;
   bool empty() const { return floats_.empty(); }
   size_t size() const { return floats_.size(); }
   // Moves the floats from index on down by dy (a block placed lower than
@@ -43,6 +47,12 @@ class FloatingObjects {
   const std::vector<FloatRect>& floats() const { return floats_; }
 
  private:
+  // Whether the float stands beside some part of [y, bottom) (beside y
+  // when bottom is not below it).
+  static bool beside(const FloatRect& f, float y, float bottom) {
+    return f.top <= y ? y < f.bottom : f.top < bottom;
+  }
+
   std::vector<FloatRect> floats_;
 };
 

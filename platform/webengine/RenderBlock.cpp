@@ -633,44 +633,67 @@ void RenderBlock::layoutBlockChildren(float& height) {
     // beside the floats, or below them where it does not fit.
     float bandLeft = contentLeft, bandWidth = cw;
     const float unmoved = childY;
-    const bool avoidsFloats =
-        (o->isReplaced() ||
-         (o->isRenderBlock() && static_cast<RenderBlock*>(o)->createsBlockFormattingContext())) &&
-        !floats_->empty() &&
+    const bool mayAvoidFloats =
+        o->isReplaced() ||
+        (o->isRenderBlock() && static_cast<RenderBlock*>(o)->createsBlockFormattingContext());
+    bool avoidsFloats =
+        mayAvoidFloats && !floats_->empty() &&
         (bandBesideFloats(static_cast<RenderBox*>(o), childY, bandLeft, bandWidth) ||
          childY > unmoved);
+    auto layOutChild = [&]() {
+      const float childCW = avoidsFloats ? bandWidth : cw;
+      if (o->isRenderBlock()) {
+        RenderBlock* child = static_cast<RenderBlock*>(o);
+        const float childX =
+            contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
+        child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
+        child->setPercentWidthBase(avoidsFloats ? cw : -1);
+        child->setLeadingBefore(child->hasOtherWritingModeThanHolder()
+                                    ? 0
+                                    : leading + std::max(0.0f, estimate.value()));
+        if (child->hasOtherWritingModeThanHolder())
+          child->layoutInOwnWritingMode(childCW);
+        else
+          child->layoutBlock(childCW, definiteHeight);
+        laidOutAt = childY;
+        box = child;
+      } else if (o->isReplaced()) {
+        static_cast<RenderReplaced*>(o)->layoutReplaced(childCW, definiteHeight);
+        box = static_cast<RenderReplaced*>(o);
+      }
+    };
+    layOutChild();
+    if (!box) continue;
+    // A box that avoids floats keeps clear of them over its whole height:
+    // where a float lower down narrows the band it takes the narrower band
+    // (laid out again in it), or goes down to where it fits.
+    for (int round = 0; mayAvoidFloats && !floats_->empty() && round < kMaxFloatBandRounds;
+         ++round) {
+      float fitY = childY, fitLeft = contentLeft, fitWidth = cw;
+      const bool narrowed =
+          bandBesideFloats(box, fitY, fitLeft, fitWidth, std::max(0.0f, box->height()));
+      const bool fits = avoidsFloats
+                            ? fitY == childY && fitLeft == bandLeft && fitWidth == bandWidth
+                            : !narrowed && fitY == childY;
+      if (fits) break;
+      childY = fitY, bandLeft = fitLeft, bandWidth = fitWidth;
+      avoidsFloats = true;
+      layOutChild();
+    }
     if (avoidsFloats) clearY = std::max(clearY, childY);
-    const float childCW = avoidsFloats ? bandWidth : cw;
     if (o->isRenderBlock()) {
       RenderBlock* child = static_cast<RenderBlock*>(o);
-      const float childX =
-          contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
-      child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
-      child->setPercentWidthBase(avoidsFloats ? cw : -1);
-      child->setLeadingBefore(
-          child->hasOtherWritingModeThanHolder() ? 0 : leading + std::max(0.0f, estimate.value()));
-      if (child->hasOtherWritingModeThanHolder())
-        child->layoutInOwnWritingMode(childCW);
-      else
-        child->layoutBlock(childCW, definiteHeight);
       sharesFloats = child->floatingObjects() == floats_;
-      laidOutAt = childY;
       before = child->collapsedMarginBefore();
       after = child->collapsedMarginAfter();
       plainBefore = child->collapsedMarginBeforeWithoutQuirks();
       plainAfter = child->collapsedMarginAfterWithoutQuirks();
       selfCollapsing = child->isSelfCollapsing();
-      box = child;
-    } else if (o->isReplaced()) {
-      RenderReplaced* child = static_cast<RenderReplaced*>(o);
-      child->layoutReplaced(childCW, definiteHeight);
-      before.add(child->margins().top);
-      after.add(child->margins().bottom);
+    } else {
+      before.add(box->margins().top);
+      after.add(box->margins().bottom);
       plainBefore = before;
       plainAfter = after;
-      box = child;
-    } else {
-      continue;
     }
     box->setX((avoidsFloats ? bandLeft : contentLeft) + box->margins().left);
     // At the top of the body in quirks mode the quirky margins vanish.
@@ -742,7 +765,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
   noInFlowContent_ = atTop;
 }
 
-bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, float& width) const {
+bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, float& width,
+                                   float height) const {
   // The width it needs: its own, or the narrowest its content allows.
   const RenderStyle& s = child->style();
   float need = child->isRenderBlock() ? static_cast<RenderBlock*>(child)->minPreferredWidth()
@@ -766,10 +790,10 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
   float l = lineLeft, r = lineRight;
   for (int step = 0;; ++step) {
     const float at = floatOrigin_.y + y;
-    l = floats_->leftOffset(at, lineLeft);
-    r = floats_->rightOffset(at, lineRight);
+    l = floats_->leftOffset(at, at + height, lineLeft);
+    r = floats_->rightOffset(at, at + height, lineRight);
     if (r - l >= need - 0.01f) break;
-    const float next = floats_->nextBottomBelow(at);
+    const float next = floats_->nextBottomBelow(at, at + height);
     if (!std::isfinite(next)) break;
     if (step == kMaxFloatBandSteps) {
       y = std::max(y, floats_->lowestBottom() - floatOrigin_.y);

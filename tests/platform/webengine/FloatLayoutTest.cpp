@@ -1,9 +1,10 @@
 // What flows beside floats: a line whose first piece does not fit beside
 // them goes below them; a block that starts its own formatting context (an
-// overflow block, a flow root, a table, a block picture) narrows beside them
-// or goes below where it does not fit; clearance on empty blocks; floats of
-// a block whose margins collapse through its top. Boxes of fixed sizes
-// stand for words, so nothing depends on the fonts.
+// overflow block, a flow root, a table, a block picture) narrows beside the
+// floats along its whole height or goes below where it does not fit;
+// clearance on empty blocks; floats of a block whose margins collapse
+// through its top. Boxes of fixed sizes stand for words, so nothing depends
+// on the fonts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +93,39 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;width:40%;height:20px'></div>",
        {0, 50, 240, 20}},
+      // Floats beside the box's height count, not only those beside its
+      // top; Chromium's boxes. (Only the floats at its top were avoided,
+      // so the box overlapped a wider float below them.)
+      {"beside a wider float lower down",
+       box("float:left;width:70px;height:40px") +
+           box("float:left;clear:left;width:130px;height:40px") +
+           "<div id=t style='overflow:hidden;height:60px'></div>",
+       {130, 0, 470, 60}},
+      {"beside a wider right float lower down",
+       box("float:right;width:100px;height:40px") +
+           box("float:right;clear:right;width:300px;height:40px") +
+           "<div id=t style='display:flow-root;height:60px'></div>",
+       {0, 0, 300, 60}},
+      {"down past floats of both sides",
+       box("float:left;width:500px;height:30px") + box("float:right;width:200px;height:40px") +
+           "<div id=t style='overflow:hidden;height:60px'></div>",
+       {0, 30, 400, 60}},
+      {"a table below a float it does not fit beside",
+       box("float:left;width:70px;height:40px") +
+           box("float:left;clear:left;width:550px;height:40px") +
+           "<table id=t style='border-spacing:0'><tr><td style='padding:0'>" +
+           box("width:100px;height:60px") + "</td></tr></table>",
+       {0, 80, 100, -1}},
+      {"a block picture beside a wider float lower down",
+       box("float:left;width:70px;height:40px") +
+           box("float:left;clear:left;width:130px;height:40px") +
+           "<video id=t style='display:block;width:100px;height:60px'></video>",
+       {130, 0, 100, 60}},
+      {"a box that ends above the wider float",
+       box("float:left;width:70px;height:40px") +
+           box("float:left;clear:left;width:130px;height:40px") +
+           "<div id=t style='overflow:hidden;height:30px'></div>",
+       {70, 0, 530, 30}},
       // The line after a br that clears goes below the floats it clears.
       {"a clearing br",
        box("float:left;width:400px;height:50px") + "<div>" + piece("a", 100) + "<br clear=all>" +
