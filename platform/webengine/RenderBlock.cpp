@@ -53,19 +53,25 @@ float minMaxClamp(float content, const RenderStyle& s, CSSPropertyID minId, CSSP
 }
 
 // Whether the margin on one side (the block-start or block-end longhand) is
-// a quirky one: quirks mode, an element whose user-agent margin is quirky,
-// and no author declaration of that side, physical or flow-relative, in the
-// element's writing mode (in vertical text the block-start margin is a
-// right or left one).
+// a quirky one: quirks mode, an element whose user-agent margin on that
+// side is quirky (the block-start margins of paragraphs, headings, lists
+// and quotations, the block-end ones of paragraphs and preformatted text,
+// as in browsers), and no author declaration of that side, physical or
+// flow-relative, in the element's writing mode (in vertical text the
+// block-start margin is a right or left one).
 bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID logicalSide) {
   Element* element =
       o.node() && o.node()->isElementNode() ? static_cast<Element*>(o.node()) : nullptr;
   if (!element || !element->document()->inQuirksMode() || !element->isHTMLElement()) return false;
-  static const char16_t* const kQuirky[] = {
-      u"p",  u"h1",         u"h2",  u"h3",   u"h4",     u"h5",      u"h6",  u"ul", u"ol",
-      u"dl", u"blockquote", u"dir", u"menu", u"figure", u"listing", u"pre", u"xmp"};
+  static const char16_t* const kQuirkyStart[] = {
+      u"p",  u"h1",         u"h2",  u"h3",   u"h4",      u"h5",  u"h6",  u"ul",       u"ol",
+      u"dl", u"blockquote", u"dir", u"menu", u"listing", u"pre", u"xmp", u"plaintext"};
+  static const char16_t* const kQuirkyEnd[] = {u"p", u"listing", u"pre", u"xmp", u"plaintext"};
   bool quirky = false;
-  for (const char16_t* tag : kQuirky) quirky |= element->hasTagName(tag);
+  if (logicalSide == CSSPropertyMarginBlockStart)
+    for (const char16_t* tag : kQuirkyStart) quirky |= element->hasTagName(tag);
+  else
+    for (const char16_t* tag : kQuirkyEnd) quirky |= element->hasTagName(tag);
   if (!quirky) return false;
   const EWritingMode mode = o.style().writingMode();
   const EDirection direction = o.style().direction();

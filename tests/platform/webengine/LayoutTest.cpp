@@ -249,7 +249,10 @@ TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
 // In quirks mode a table cell leaves out the user-agent margins of its
 // first and last children at both ends (the bottom one stayed, so every
 // paragraph or pre in a cell made its row a line taller); an author's
-// margin stays. Heights and tops are Chromium's.
+// margin stays. Only paragraphs and preformatted text have quirky margins
+// at their ends; headings, lists and quotations at their starts, figures
+// at neither (a list's last margin was dropped too). Heights and tops are
+// Chromium's.
 TEST(BlockLayout, QuirkyMarginsVanishAtBothEndsOfATableCell) {
   const Laid laid = layOut(
       "<html><body style='margin:0;font:16px \"DejaVu Sans\"'><table><tr>"
@@ -265,6 +268,25 @@ TEST(BlockLayout, QuirkyMarginsVanishAtBothEndsOfATableCell) {
       "<!DOCTYPE html><html><body style='margin:0;font:16px \"DejaVu Sans\"'><table><tr>"
       "<td id=a style='padding:0'><p>x</p></td></tr></table></body></html>");
   EXPECT_EQ(standards.box("a").height, 51);
+  const struct {
+    const char* element;
+    int above, below;  // the room between the cell's edges and the element
+  } ends[] = {
+      {"p", 0, 0},   {"pre", 0, 0},      {"xmp", 0, 0},         {"ul", 0, 16},
+      {"ol", 0, 16}, {"dl", 0, 16},      {"menu", 0, 16},       {"h1", 0, 21},
+      {"h6", 0, 25}, {"figure", 16, 16}, {"blockquote", 0, 16},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.element);
+    const std::string tag = e.element;
+    const Laid cell = layOut(
+        "<html><body style='margin:0;font:16px \"DejaVu Sans\"'><table><tr>"
+        "<td id=c style='padding:0'><" +
+        tag + " id=e>x</" + tag + "></td></tr></table></body></html>");
+    const IntRect c = cell.box("c"), inner = cell.box("e");
+    EXPECT_EQ(inner.y - c.y, e.above);
+    EXPECT_EQ(c.y + c.height - (inner.y + inner.height), e.below);
+  }
 }
 
 // A first child that clears a float at the top of its parent has
