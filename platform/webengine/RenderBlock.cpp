@@ -172,18 +172,34 @@ namespace {
 // The running sums of a block's preferred widths over its content in tree
 // order: the widest unbreakable piece (min), the widest line (max), the
 // line so far, the piece so far (carried across the edges of inlines), and
-// the floats beside one another.
+// the floats beside one another. Collapsible spaces collapse across the
+// texts of a line as the line layout collapses them: none at a line's
+// start, one where several meet (with inline edges between), and those at
+// its end left out.
 struct PreferredWidths {
   float min = 0, max = 0, line = 0, word = 0, floatLeft = 0, floatRight = 0;
   bool annotation = false;  // forced breaks are spaces (one line)
+  bool lineStart = true;    // nothing but collapsible spaces on the line yet
+  bool afterSpace = false;  // the line's content so far ends in a collapsible space
+  float trailing = 0;       // the width of those spaces
+  float wordTrailing = 0;   // the part of it in the piece (spaces that do not wrap)
 
   void endWord() {
-    min = std::max(min, word);
+    min = std::max(min, word - wordTrailing);
     word = 0;
+    wordTrailing = 0;
   }
   void endLine() {
-    max = std::max(max, line);
+    max = std::max(max, line - trailing);
     line = 0;
+    trailing = 0;
+    lineStart = true;
+    afterSpace = false;
+  }
+  // Content other than collapsible spaces.
+  void content() {
+    trailing = wordTrailing = 0;
+    lineStart = afterSpace = false;
   }
   void text(const RenderText& t) {
     if (t.isListMarker()) {
@@ -191,6 +207,7 @@ struct PreferredWidths {
       const float symbol = static_cast<const RenderListMarker&>(t).symbolWidth();
       if (symbol >= 0) {
         word += symbol, line += symbol;
+        content();
         return;
       }
     }
@@ -219,10 +236,23 @@ struct PreferredWidths {
     // Where a line may break: after spaces and hyphens, between ideographs.
     const std::vector<uint8_t> breaks =
         wraps ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
+    // (A line break in an annotation is a space of its own.)
+    const bool collapses = !t.isBR() && (ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap ||
+                                         ws == EWhiteSpace::PreLine);
     std::optional<Font> tabFont;
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
       if (i > 0 && breaks[i]) endWord();
       const bool newline = units[i] == '\n' && !annotation;
+      if (collapses && units[i] == ' ') {
+        if (wraps) endWord();
+        if (lineStart || afterSpace) continue;
+        line += shaped.advances[i];
+        trailing += shaped.advances[i];
+        if (!wraps) word += shaped.advances[i], wordTrailing += shaped.advances[i];
+        afterSpace = true;
+        continue;
+      }
+      if (!newline) content();
       float advance = shaped.advances[i];
       // A kept tab reaches the next tab stop from where the line stands,
       // as the line layout places it.
@@ -265,6 +295,7 @@ struct PreferredWidths {
         min = std::max(min, childMin + margins);
       }
       line += childMax + margins;
+      content();
     } else {
       endWord();
       endLine();

@@ -625,6 +625,36 @@ TEST(InlineLayout, ShrinkToFitWidthsCountTabsToTheirStops) {
   }
 }
 
+// The boxes that take their content's width count collapsible spaces as
+// the lines hold them: none at a line's start or end, one where spaces of
+// several texts meet (with inline edges between); kept spaces and
+// no-break spaces count. The widths are Chromium's. (Each text's spaces
+// counted, so a cell of " <a>link</a> " was two spaces wider than in a
+// browser, and a cell of an empty icon element ten pixels wide.)
+TEST(InlineLayout, ShrinkToFitWidthsCollapseSpacesAcrossTexts) {
+  auto floated = [](const char* id, const char* style, const char* content) {
+    return std::string("<div id=") + id + " style='float:left;clear:left;" + style + "'>" +
+           content + "</div>";
+  };
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>" +
+      floated("a", "", " <i></i> ") + floated("b", "", " <i>y</i> ") +
+      floated("c", "", "<i style='padding-left:3px'></i> ") + floated("d", "", "x <i> </i> y") +
+      floated("e", "", "x<i> </i> y") + floated("f", "white-space:nowrap", " <i>x y</i> ") +
+      floated("g", "", "x <br> y ") + floated("h", "", "<b>x </b><i> y</i>") +
+      floated("i", "", "x <span style='display:inline-block;width:10px;height:5px'></span> ") +
+      floated("j", "white-space:pre-wrap", "x  ") + floated("k", "", "x&nbsp; ") +
+      "<table style='border-spacing:0;clear:left'><tr><td id=l style='padding:0'> <span> </span> "
+      "</td></tr></table>");
+  const struct {
+    const char* id;
+    int width;
+  } cases[] = {{"a", 0}, {"b", 9},  {"c", 3},  {"d", 24}, {"e", 24}, {"f", 24},
+               {"g", 9}, {"h", 25}, {"i", 25}, {"j", 20}, {"k", 15}, {"l", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(laid.rendererOf(c.id)->absoluteBoundingBoxRect().width, c.width) << c.id;
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
