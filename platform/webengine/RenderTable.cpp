@@ -359,10 +359,10 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     cell->preferredWidths(cmin, cmax);
     const unsigned begin = cell->column, end = begin + cell->usedColSpan;
     const float inner = hs * (cell->usedColSpan - 1);
-    float haveMin = inner, haveMax = inner, havePercent = 0, freeMax = 0;
+    float havePercent = 0, freeMax = 0;
     unsigned free = 0;
     for (unsigned c = begin; c < end; ++c) {
-      haveMin += cols[c].min, haveMax += cols[c].max, havePercent += cols[c].percent;
+      havePercent += cols[c].percent;
       if (cols[c].percent <= 0) freeMax += cols[c].max, ++free;
     }
     // The percentage the columns lack goes to those without one, in
@@ -372,21 +372,20 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
       for (unsigned c = begin; c < end; ++c)
         if (cols[c].percent <= 0)
           cols[c].percent = freeMax > 0 ? lacking * cols[c].max / freeMax : lacking / free;
-    // A spanning cell wider than its columns widens them in proportion to
-    // their widest content (a column of two spaces stays narrow), each to
-    // its share of the cell at least; equally where the columns are empty.
-    auto share = [&](float TableColumn::*field, float cell) {
-      float remaining = cell - inner, weight = 0;
-      for (unsigned c = begin; c < end; ++c) weight += cols[c].max;
-      for (unsigned c = begin, count = end - begin; c < end; ++c, --count) {
-        const float part = weight > 0 ? remaining * cols[c].max / weight : remaining / count;
-        weight -= cols[c].max;
-        cols[c].*field = std::max(cols[c].*field, part);
-        remaining -= cols[c].*field;
-      }
-    };
-    if (cmin > haveMin) share(&TableColumn::min, cmin);
-    if (cmax > haveMax) share(&TableColumn::max, cmax);
+    // A spanning cell wider than its columns widens them as a table of
+    // those columns as wide as the cell would share its width among them
+    // (its narrowest content for their narrowest, its widest for their
+    // widest), as browsers share it: toward their widest content in
+    // proportion to the room each has to grow, past it in proportion to
+    // the widest content (a column of two spaces stays narrow), equally
+    // where the columns are empty.
+    const std::vector<TableColumn> spanned(cols.begin() + begin, cols.begin() + end);
+    const std::vector<float> narrowest = autoTableColumnWidths(spanned, cmin - inner);
+    const std::vector<float> widest = autoTableColumnWidths(spanned, cmax - inner);
+    for (unsigned c = begin; c < end; ++c) {
+      cols[c].min = std::max(cols[c].min, narrowest[c - begin]);
+      cols[c].max = std::max(cols[c].max, widest[c - begin]);
+    }
     for (unsigned c = begin; c < end; ++c) cols[c].max = std::max(cols[c].max, cols[c].min);
   }
   return cols;

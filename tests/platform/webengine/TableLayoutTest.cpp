@@ -262,6 +262,52 @@ TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
       {"e", 100}, {"f", 100}, {"g", 100}, {"h", 200}, {"i", 200},
   };
   for (const Case& c : cases) EXPECT_EQ(t.box(c.id).width, c.width) << c.id;
+  // Columns of pieces that may wrap: the spanning cell's narrowest content
+  // is shared as a table of those columns that wide would share it, here
+  // past their widest (at their narrowest, in a container of 1 pixel) and
+  // between their narrowest and widest (in one of 584). Chromium's widths.
+  // (Its share of the cell went to each column at least, the rest to the
+  // last, so the last column of a menu table was 5 pixels too wide.)
+  auto pieces = [](const std::vector<int>& widths) {
+    std::string cell = "<td style='padding:0'>";
+    for (int w : widths)
+      cell +=
+          "<div style='display:inline-block;width:" + std::to_string(w) + "px;height:5px'></div> ";
+    return cell + "</td>";
+  };
+  auto spanned = [](int columns, int width) {
+    return "<tr><td colspan=" + std::to_string(columns) +
+           " style='padding:0'><div style='width:" + std::to_string(width) +
+           "px;height:5px'></div></td></tr>";
+  };
+  const struct {
+    int container;
+    std::string rows;
+    std::vector<int> widths;
+  } shared[] = {
+      {1, spanned(2, 200) + "<tr>" + pieces({50, 5}) + pieces({10, 5}) + "</tr>", {157, 43}},
+      {1, spanned(2, 200) + "<tr>" + pieces({20, 80}) + pieces({20, 20}) + "</tr>", {143, 57}},
+      {584,
+       spanned(3, 300) + "<tr>" + pieces({120, 130}) + pieces({10}) + pieces({100, 100, 100, 80}) +
+           "</tr>",
+       {233, 10, 341}},
+      {584,
+       spanned(3, 600) + "<tr>" + pieces({120, 130}) + pieces({10}) + pieces({100, 100, 100, 80}) +
+           "</tr>",
+       {238, 10, 352}},
+  };
+  for (const auto& c : shared) {
+    SCOPED_TRACE(c.rows);
+    const Table laid =
+        layOut("<div style='font-size:0;width:" + std::to_string(c.container) +
+               "px'><table id=t style='border-spacing:0'>" + c.rows + "</table></div>");
+    std::vector<int> widths;
+    for (RenderObject* o = laid.rendererOf("t"); o; o = o->nextInPreOrder(laid.rendererOf("t")))
+      if (o->isTableCell() && static_cast<RenderTableCell*>(o)->colSpan() == 1)
+        widths.push_back(o->absoluteBoundingBoxRect().width);
+    ASSERT_EQ(widths.size(), c.widths.size());
+    for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.widths[i], 1) << i;
+  }
 }
 
 TEST(TableLayout, CaptionsAndRowGroupOrder) {
