@@ -561,13 +561,26 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         }
       }
       for (float& height : rowHeight) height += grow;
-      // A spanning cell taller than its rows grows the last of them.
+      // A spanning cell taller than its rows grows them in proportion to
+      // their heights (the last one when they are all empty), as browsers
+      // share it.
       for (RenderTableCell* cell : cells) {
         if (cell->usedRowSpan == 1) continue;
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
-        float have = vs * (cell->usedRowSpan - 1);
-        for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
-        if (cell->height() > have) rowHeight[last] += cell->height() - have;
+        float have = vs * (cell->usedRowSpan - 1), rows = 0;
+        for (unsigned r = first; r <= last; ++r) have += rowHeight[r], rows += rowHeight[r];
+        float excess = cell->height() - have;
+        if (!(excess > 0)) continue;
+        if (rows <= 0) {
+          rowHeight[last] += excess;
+          continue;
+        }
+        for (unsigned r = first; r <= last; ++r) {
+          const float part = rows > 0 ? excess * rowHeight[r] / rows : 0;
+          rows -= rowHeight[r];
+          excess -= part;
+          rowHeight[r] += part;
+        }
       }
       const float inner = std::max(0.0f, width - edges - 2 * hs);
       section->setX(b.left + p.left + hs);

@@ -70,6 +70,42 @@ TEST(TableLayout, SpansPlaceCellsInTheGrid) {
   for (const Case& c : cases) EXPECT_EQ(t.rect(c.id), c.box) << c.id;
 }
 
+// A cell spanning rows that is taller than they are grows them in
+// proportion to their heights, the last one when all are empty. Heights
+// are Chromium's. (The last row took it all, so a navigation table's rows
+// of "Up" and "Home" beside a cell of three lines stood 21 and 31 pixels
+// high where a browser makes them 26 and 26.)
+TEST(TableLayout, ACellSpanningRowsGrowsThemInProportion) {
+  auto block = [](int height) {
+    return height ? "<div style='width:10px;height:" + std::to_string(height) + "px'></div>"
+                  : std::string();
+  };
+  const struct {
+    std::vector<int> rows;  // the other cells' heights, one per row
+    int spanning;
+    std::vector<int> heights;
+  } cases[] = {
+      {{20, 20}, 100, {50, 50}},       {{20, 40}, 100, {33, 67}}, {{0, 40}, 100, {0, 100}},
+      {{0, 0}, 100, {0, 100}},         {{20, 0}, 100, {100, 0}},  {{20, 40}, 50, {20, 40}},
+      {{20, 0, 20}, 100, {50, 0, 50}},
+  };
+  for (const auto& c : cases) {
+    std::string table = "<table id=t style='border-spacing:0'>";
+    for (size_t r = 0; r < c.rows.size(); ++r) {
+      table += "<tr>";
+      if (r == 0)
+        table += "<td rowspan=" + std::to_string(c.rows.size()) + " style='padding:0'>" +
+                 block(c.spanning) + "</td>";
+      table += "<td style='padding:0'>" + block(c.rows[r]) + "</td></tr>";
+    }
+    const Table t = layOut(table + "</table>");
+    std::vector<int> heights;
+    for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
+      if (dynamic_cast<RenderTableRow*>(o)) heights.push_back(o->absoluteBoundingBoxRect().height);
+    EXPECT_EQ(heights, c.heights) << table;
+  }
+}
+
 TEST(TableLayout, AutoAndFixedColumnWidths) {
   // Auto: a wider table shares the extra width in proportion to the
   // columns' widths; fixed: the first row's widths, the rest shared.
