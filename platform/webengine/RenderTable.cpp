@@ -251,6 +251,29 @@ std::vector<RenderTableSection*> RenderTable::sectionsInOrder() const {
   return bodies;
 }
 
+template <class Take>
+void RenderTable::forEachColumnElement(Take take) const {
+  unsigned next = 0;
+  auto visit = [&](const RenderObject* col) {
+    const unsigned span =
+        std::min(static_cast<const RenderTableCol*>(col)->span(), kMaxTableColumnSpan - next);
+    take(*col, next, span);
+    next += span;
+  };
+  for (const RenderObject* o = firstChild(); o && next < kMaxTableColumnSpan;
+       o = o->nextSibling()) {
+    const EDisplay d = displayOf(o);
+    if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
+    bool hasCols = false;
+    for (const RenderObject* c = o->firstChild(); c; c = c->nextSibling())
+      hasCols = hasCols || displayOf(c) == EDisplay::TableColumn;
+    if (!hasCols) visit(o);
+    for (const RenderObject* c = o->firstChild(); c && next < kMaxTableColumnSpan;
+         c = c->nextSibling())
+      if (displayOf(c) == EDisplay::TableColumn) visit(c);
+  }
+}
+
 // Places every cell in the slots of its section: a cell takes the first
 // free column of its row; spans are clamped to the column limit and to the
 // rows the section has.
@@ -286,29 +309,24 @@ RenderTable::Grid RenderTable::buildGrid() const {
       }
     }
   }
+  // Columns that col elements give a width are the table's even where no
+  // cell stands in them (they keep their width, as in browsers); other
+  // columns without cells take no room.
+  forEachColumnElement([&](const RenderObject& col, unsigned first, unsigned span) {
+    const Length& w = col.style().length(CSSPropertyWidth);
+    if ((w.isFixed() || w.isPercent()) && w.value > 0)
+      grid.columns = std::max(grid.columns, first + span);
+  });
   return grid;
 }
 
 std::vector<Length> RenderTable::columnElementWidths(unsigned columns) const {
   std::vector<Length> widths(columns, Length{Length::Auto, 0});
-  unsigned next = 0;
-  auto take = [&](const RenderObject* col) {
-    const unsigned span = static_cast<const RenderTableCol*>(col)->span();
-    const Length& w = col->style().length(CSSPropertyWidth);
-    for (unsigned c = next; c < next + span && c < columns; ++c)
+  forEachColumnElement([&](const RenderObject& col, unsigned first, unsigned span) {
+    const Length& w = col.style().length(CSSPropertyWidth);
+    for (unsigned c = first; c < first + span && c < columns; ++c)
       if ((w.isFixed() || w.isPercent()) && w.value >= 0) widths[c] = w;
-    next += span;
-  };
-  for (const RenderObject* o = firstChild(); o && next < columns; o = o->nextSibling()) {
-    const EDisplay d = displayOf(o);
-    if (d != EDisplay::TableColumn && d != EDisplay::TableColumnGroup) continue;
-    bool hasCols = false;
-    for (const RenderObject* c = o->firstChild(); c; c = c->nextSibling())
-      hasCols = hasCols || displayOf(c) == EDisplay::TableColumn;
-    if (!hasCols) take(o);
-    for (const RenderObject* c = o->firstChild(); c && next < columns; c = c->nextSibling())
-      if (displayOf(c) == EDisplay::TableColumn) take(c);
-  }
+  });
   return widths;
 }
 

@@ -139,6 +139,10 @@ class RenderTable final : public RenderBlock {
   // holds no col; a group's width does not pass to its cols); auto where
   // none does.
   std::vector<Length> columnElementWidths(unsigned columns) const;
+  // Calls take(col, first column, span) for each col element (and each
+  // group that holds none) in column order, as far as the column limit.
+  template <class Take>
+  void forEachColumnElement(Take take) const;
   bool scalesPercentageColumns() const;
   // The col and colgroup children, in order, as the last layout found them
   // (columnElementsAt reads them for every cell it paints).

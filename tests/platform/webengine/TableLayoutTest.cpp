@@ -275,6 +275,41 @@ TEST(TableLayout, FixedWidthsGiveWayInATableTooNarrowForThem) {
   }
 }
 
+// A column that a col element gives a width is the table's even where no
+// cell stands in it, also in a table without rows; a column of neither
+// cells nor a width takes no room and no spacing. Widths are Chromium's.
+// (Only the cells' columns counted, so a reference page's column of
+// hidden annotations, 200 pixels wide by its col, went to the text.)
+TEST(TableLayout, ColumnElementsWithAWidthMakeColumnsWithoutCells) {
+  auto cell = [](int w) {
+    return "<td style='padding:0'><div style='width:" + std::to_string(w) +
+           "px;height:5px'></div></td>";
+  };
+  const struct {
+    std::string table;
+    int width;
+  } cases[] = {
+      {"<table id=t style='border-spacing:0'><col><col><col style='width:100px'><tr>" + cell(30) +
+           cell(40) + "</tr></table>",
+       170},
+      {"<table id=t style='border-spacing:4px'><col><col><col style='width:100px'><tr>" + cell(30) +
+           cell(40) + "</tr></table>",
+       186},
+      {"<table id=t style='border-spacing:4px'><col><col style='width:100px'><col><tr>" + cell(30) +
+           "</tr></table>",
+       142},
+      {"<table id=t style='border-spacing:0'><col style='width:100px'><col style='width:50px'>"
+       "</table>",
+       150},
+      {"<table id=t style='border-spacing:0'><colgroup span=3 style='width:20px'></colgroup><tr>" +
+           cell(30) + "</tr></table>",
+       70},
+      {"<table id=t style='border-spacing:4px'><col><col><col><tr>" + cell(30) + "</tr></table>",
+       38},
+  };
+  for (const auto& c : cases) EXPECT_EQ(layOut(c.table).box("t").width, c.width) << c.table;
+}
+
 TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
   auto divCell = [](const char* id, int w, const char* extra = "") {
     return std::string("<td id=") + id + " style='padding:0' " + extra +
