@@ -34,6 +34,19 @@ struct Table {
     const IntRect r = box(id);
     return {r.x, r.y, r.width, r.height};
   }
+  // The widths (heights) of the boxes below the table #t that pick takes,
+  // in tree order: its cells by default.
+  std::vector<int> sizesInTable(bool (*pick)(RenderObject*) = isCell, bool heights = false) const {
+    std::vector<int> sizes;
+    RenderObject* table = rendererOf("t");
+    for (RenderObject* o = table; o; o = o->nextInPreOrder(table))
+      if (pick(o)) {
+        const IntRect r = o->absoluteBoundingBoxRect();
+        sizes.push_back(heights ? r.height : r.width);
+      }
+    return sizes;
+  }
+  static bool isCell(RenderObject* o) { return o->isTableCell(); }
 };
 
 Table layOut(const std::string& body, const char* doctype = "<!DOCTYPE html>") {
@@ -99,9 +112,8 @@ TEST(TableLayout, ACellSpanningRowsGrowsThemInProportion) {
       table += "<td style='padding:0'>" + block(c.rows[r]) + "</td></tr>";
     }
     const Table t = layOut(table + "</table>");
-    std::vector<int> heights;
-    for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
-      if (dynamic_cast<RenderTableRow*>(o)) heights.push_back(o->absoluteBoundingBoxRect().height);
+    const std::vector<int> heights = t.sizesInTable(
+        [](RenderObject* o) { return dynamic_cast<RenderTableRow*>(o) != nullptr; }, true);
     EXPECT_EQ(heights, c.heights) << table;
   }
 }
@@ -205,11 +217,7 @@ TEST(TableLayout, ColumnElementWidthsCountInAutoLayout) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
-    const Table t = layOut(c.table);
-    std::vector<int> widths;
-    for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
-      if (o->isTableCell()) widths.push_back(o->absoluteBoundingBoxRect().width);
-    EXPECT_EQ(widths, c.widths);
+    EXPECT_EQ(layOut(c.table).sizesInTable(), c.widths);
   }
 }
 
@@ -266,10 +274,7 @@ TEST(TableLayout, FixedWidthsGiveWayInATableTooNarrowForThem) {
     SCOPED_TRACE(std::string(c.doctype) + c.table);
     std::string table = c.table;
     table.insert(table.find("<table") + 6, " id=t cellspacing=0");
-    const Table t = layOut(table + "</table>", c.doctype);
-    std::vector<int> widths;
-    for (RenderObject* o = t.rendererOf("t"); o; o = o->nextInPreOrder(t.rendererOf("t")))
-      if (o->isTableCell()) widths.push_back(o->absoluteBoundingBoxRect().width);
+    const std::vector<int> widths = layOut(table + "</table>", c.doctype).sizesInTable();
     ASSERT_EQ(widths.size(), c.widths.size());
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.widths[i], 1) << i;
   }
@@ -372,10 +377,9 @@ TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
     const Table laid =
         layOut("<div style='font-size:0;width:" + std::to_string(c.container) +
                "px'><table id=t style='border-spacing:0'>" + c.rows + "</table></div>");
-    std::vector<int> widths;
-    for (RenderObject* o = laid.rendererOf("t"); o; o = o->nextInPreOrder(laid.rendererOf("t")))
-      if (o->isTableCell() && static_cast<RenderTableCell*>(o)->colSpan() == 1)
-        widths.push_back(o->absoluteBoundingBoxRect().width);
+    const std::vector<int> widths = laid.sizesInTable([](RenderObject* o) {
+      return o->isTableCell() && static_cast<RenderTableCell*>(o)->colSpan() == 1;
+    });
     ASSERT_EQ(widths.size(), c.widths.size());
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.widths[i], 1) << i;
   }
