@@ -263,13 +263,14 @@ void GraphicsContext::drawImage(cairo_surface_t* image, const RectD& dest, const
 }
 
 cairo_surface_t* paintAlphaMask(int x0, int y0, int w, int h,
-                                const std::function<void(cairo_t*)>& draw) {
+                                const std::function<void(cairo_t*)>& draw, int scale) {
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mask);
     return nullptr;
   }
   cairo_t* maskContext = cairo_create(mask);
+  if (scale > 1) cairo_scale(maskContext, 1.0 / scale, 1.0 / scale);
   cairo_translate(maskContext, -x0, -y0);
   cairo_set_source_rgba(maskContext, 0, 0, 0, 1);
   draw(maskContext);

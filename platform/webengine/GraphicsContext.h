@@ -69,10 +69,10 @@ struct SyntheticStyle {
 void shearObliqueAbout(cairo_t* cr, double baseline);
 
 // A w x h alpha mask of what draw paints in opaque black, its top left at
-// (x0, y0) of draw's coordinates; null when it cannot be made. The caller
-// destroys it.
+// (x0, y0) of draw's coordinates, each of its pixels `scale` of draw's
+// across; null when it cannot be made. The caller destroys it.
 cairo_surface_t* paintAlphaMask(int x0, int y0, int w, int h,
-                                const std::function<void(cairo_t*)>& draw);
+                                const std::function<void(cairo_t*)>& draw, int scale = 1);
 
 class GraphicsContext {
  public:

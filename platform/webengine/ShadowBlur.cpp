@@ -10,6 +10,11 @@ namespace WebCore {
 
 namespace {
 
+// The blur kernel's size that one pixel of a shadow's mask stands for at
+// most: wider blurs are made at a coarser grid, up to that scale.
+constexpr int kShadowBlurKernelPerMaskPixel = 16;
+constexpr int kMaxShadowMaskScale = 8;
+
 // One box blur of a line of count values, step bytes apart: each output is
 // the mean of the window [i - left, i + right].
 void blurLine(unsigned char* line, int count, int step, int left, int right,
@@ -66,21 +71,44 @@ void paintShadow(GraphicsContext& context, const RectD& bounds, const ShadowData
   const int d = shadowBlurKernelSize(blur);
   // Three passes reach 3 d / 2 pixels beyond the shape.
   const int margin = (3 * d) / 2 + 2;
-  const int x0 = static_cast<int>(std::floor(bounds.x)) - margin;
-  const int y0 = static_cast<int>(std::floor(bounds.y)) - margin;
-  const double w = std::ceil(bounds.x + bounds.width) + margin - x0;
-  const double h = std::ceil(bounds.y + bounds.height) + margin - y0;
-  if (w <= 0 || h <= 0 || w * h > static_cast<double>(kMaxBitmapPixels)) return;
-  cairo_surface_t* mask = paintAlphaMask(x0, y0, static_cast<int>(w), static_cast<int>(h), draw);
+  double left = std::floor(bounds.x) - margin, top = std::floor(bounds.y) - margin;
+  double right = std::ceil(bounds.x + bounds.width) + margin;
+  double bottom = std::ceil(bounds.y + bounds.height) + margin;
+  // Only the part of the mask that can blur into the clip (the clip moved
+  // back by the offset, a margin wider) is made: a large blur of a shape
+  // mostly off the page blurred the whole of it.
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  left = std::max(left, std::floor(cx1 - shadow.offsetX) - margin);
+  top = std::max(top, std::floor(cy1 - shadow.offsetY) - margin);
+  right = std::min(right, std::ceil(cx2 - shadow.offsetX) + margin);
+  bottom = std::min(bottom, std::ceil(cy2 - shadow.offsetY) + margin);
+  const double w = right - left, h = bottom - top;
+  if (!(w > 0) || !(h > 0) || w * h > static_cast<double>(kMaxBitmapPixels)) return;
+  const int x0 = static_cast<int>(left), y0 = static_cast<int>(top);
+  // A wide blur is as smooth made at a coarser grid and drawn back scaled
+  // (a pixel of the mask is `scale` of the page's across): its cost falls
+  // with the square of the scale, and small blurs stay exact.
+  const int scale = std::clamp(d / kShadowBlurKernelPerMaskPixel, 1, kMaxShadowMaskScale);
+  const int mw = static_cast<int>(std::ceil(w / scale)),
+            mh = static_cast<int>(std::ceil(h / scale));
+  cairo_surface_t* mask = paintAlphaMask(x0, y0, mw, mh, draw, scale);
   if (!mask) return;
-  boxBlurAlpha(cairo_image_surface_get_data(mask), static_cast<int>(w), static_cast<int>(h),
-               cairo_image_surface_get_stride(mask), blur);
+  boxBlurAlpha(cairo_image_surface_get_data(mask), mw, mh, cairo_image_surface_get_stride(mask),
+               blur / scale);
   cairo_surface_mark_dirty(mask);
   const Color c = shadow.color;
   cairo_save(cr);
   cairo_set_source_rgba(cr, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0,
                         c.alpha() / 255.0);
-  cairo_mask_surface(cr, mask, x0 + shadow.offsetX, y0 + shadow.offsetY);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+  cairo_matrix_t toMask;
+  cairo_matrix_init_scale(&toMask, 1.0 / scale, 1.0 / scale);
+  cairo_matrix_translate(&toMask, -(x0 + shadow.offsetX), -(y0 + shadow.offsetY));
+  cairo_pattern_set_matrix(pattern, &toMask);
+  cairo_pattern_set_filter(pattern, scale > 1 ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, pattern);
+  cairo_pattern_destroy(pattern);
   cairo_restore(cr);
   cairo_surface_destroy(mask);
 }

@@ -368,6 +368,34 @@ TEST(Shadows, BoxShadowsFallOutsideTheBoxAndTextShadowsUnderTheText) {
   EXPECT_NEAR(red.h, ink.h, 1);
 }
 
+// A wide blur is made at a coarser grid and only where it can reach the
+// painted area: painted in a small view it is the corner of the same
+// shadow painted in a large one, and it fades evenly on both sides of its
+// box. (A blur of 256 pixels around every line of a page blurred masks of
+// a million pixels each: 0.77 s for a page of 400 words, 0.19 s now.)
+TEST(Shadows, AWideBlurIsTheSameWhereverItIsPainted) {
+  const std::string markup =
+      "<!DOCTYPE html><html><body style='margin:0'><div style='margin:60px 0 0 150px;width:300px;"
+      "height:300px;box-shadow:0 0 256px #00f'></div></body></html>";
+  PicturePage small(markup, "text/html", kSize, kSize, "brevel:/book/text/page.html");
+  PicturePage large(markup, "text/html", 600, 600, "brevel:/book/text/page.html");
+  const auto part = small.paintView(kSize, kSize), whole = large.paintView(600, 600);
+  int worst = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const uint32_t a = part->pixelAt(x, y), b = whole->pixelAt(x, y);
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    }
+  EXPECT_LE(worst, 4);
+  // Left of the box as far as right of it, the same blue.
+  auto blueAt = [&](int x) { return 255 - int((whole->pixelAt(x, 200) >> 16) & 0xFF); };
+  EXPECT_GT(blueAt(140), 60);
+  EXPECT_NEAR(blueAt(140), blueAt(460), 4);
+  EXPECT_NEAR(blueAt(60), blueAt(540), 4);
+  EXPECT_LT(blueAt(60), blueAt(140));
+}
+
 TEST(ShadowStyles, ReadFromTheStyle) {
   PicturePage page(
       "<!DOCTYPE html><p id=p style='color:#0f0;box-shadow:1px 2px, inset 3px 4px 5px 6px #f00;"
