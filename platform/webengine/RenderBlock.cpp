@@ -633,9 +633,10 @@ void RenderBlock::layoutBlockChildren(float& height) {
   float y = height;
   const float contentTop = y;
   // The empty space before the next block's first line: the leading below
-  // the last line met, and the margins and padding in between (a ruby
-  // annotation over that line reaches into it before the line grows).
-  float leading = (b.top == 0 ? leadingBefore_ : 0) + p.top;
+  // the last line met and the margins in between (a ruby annotation over
+  // that line reaches into it before the line grows), as browsers have it:
+  // not a border or padding, nor the root element's own margin.
+  float leading = b.top == 0 && p.top == 0 ? leadingBefore_ : 0;
   for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
     if (isOutOfFlow(o)) {
       RenderBox* box = static_cast<RenderBox*>(o);
@@ -685,9 +686,12 @@ void RenderBlock::layoutBlockChildren(float& height) {
             contentLeft + valueForLength(o->style().length(CSSPropertyMarginLeft), cw);
         child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
         child->setPercentWidthBase(avoidsFloats ? cw : -1);
-        child->setLeadingBefore(child->hasOtherWritingModeThanHolder()
+        // The leading below the content before reaches a child's own
+        // lines, not those of blocks inside it; margins reach both.
+        child->setLeadingBefore(child->hasOtherWritingModeThanHolder() || isRenderView()
                                     ? 0
-                                    : leading + std::max(0.0f, estimate.value()));
+                                    : (child->childrenInline() ? leading : 0) +
+                                          std::max(0.0f, estimate.value()));
         if (child->hasOtherWritingModeThanHolder())
           child->layoutInOwnWritingMode(childCW);
         else

@@ -359,6 +359,26 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   const Laid spaced = layOut(
       "<p id=a style='line-height:20px;margin-top:10px'>漢<ruby>字<rt>じ</rt></ruby></p>", "");
   EXPECT_EQ(spaced.box("a").height, 20);  // the margin above holds it
+  // What else holds it, as Chromium lays it out: a margin collapsed from a
+  // parent and the leading of the line before in a sibling; not padding,
+  // not the root element's margin, not the leading before a parent. (Each
+  // held it, so a haiku in a quotation after a paragraph of vertical text
+  // had a line 5 pixels too thin and the page's lines all moved.)
+  const std::string ruby = "<p id=a style='line-height:20px'>漢<ruby>字<rt>じ</rt></ruby></p>";
+  const struct {
+    const char* what;
+    std::string body;
+    int height;
+  } around[] = {
+      {"a parent's margin", "<div style='margin-top:10px'>" + ruby + "</div>", 20},
+      {"a sibling's leading", "<p>漢字</p>" + ruby, 20},
+      {"a parent's padding", "<div style='padding-top:10px'>" + ruby + "</div>", 30},
+      {"the root's margin", "<style>html{margin-top:10px}</style>" + ruby, 30},
+      {"the leading before a parent", "<p>漢字</p><div>" + ruby + "</div>", 30},
+      {"the leading before a quotation",
+       "<p>漢字</p><blockquote style='margin:0 40px'>" + ruby + "</blockquote>", 30},
+  };
+  for (const auto& c : around) EXPECT_EQ(layOut(c.body, "").box("a").height, c.height) << c.what;
 }
 
 TEST(RubyLayout, AnAnnotationReachesBelowTheTextOfTheLineAbove) {
