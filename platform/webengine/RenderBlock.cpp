@@ -217,11 +217,14 @@ struct PreferredWidths {
     const bool laidOut = t.shaped().advances.size() == t.text().size() && !t.text().empty();
     if (!laidOut) {
       const bool pre = t.style().whiteSpace() == EWhiteSpace::Pre ||
-                       t.style().whiteSpace() == EWhiteSpace::PreWrap;
+                       t.style().whiteSpace() == EWhiteSpace::PreWrap ||
+                       t.style().whiteSpace() == EWhiteSpace::BreakSpaces;
       for (UChar c : t.originalText()) {
+        // A carriage return is a space, or nothing where spaces are kept.
+        if (c == '\r' && pre) continue;
         const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
         if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
-        const bool newline = c == '\n' || c == '\r';
+        const bool newline = c == '\n';
         collapsed.push_back((space && !pre) || (newline && annotation) ? u' ' : c);
       }
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,

@@ -307,8 +307,11 @@ void LineLayout::collapseText(RenderText& text) {
   bool wordStart = true;
   for (unsigned i = 0; i < in.size(); ++i) {
     UChar c = in[i];
-    const bool isNewline = c == '\n' || c == '\r';
-    if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') continue;
+    // A carriage return (only a character reference leaves one in a
+    // document) is a space where spaces collapse and shows as nothing where
+    // they are kept, as in browsers; it breaks no line.
+    const bool isNewline = c == '\n';
+    if (c == '\r' && !collapsesSpaces(ws)) continue;
     if (collapsesSpaces(ws)) {
       if (isNewline && preservesNewlines(ws)) {
         // Spaces before a preserved line break go.
@@ -318,7 +321,7 @@ void LineLayout::collapseText(RenderText& text) {
         lastWasSpace_ = true;
         continue;
       }
-      if (c == ' ' || c == '\t' || isNewline || c == '\f') {
+      if (c == ' ' || c == '\t' || isNewline || c == '\f' || c == '\r') {
         if (lastWasSpace_) continue;
         c = ' ';
         lastWasSpace_ = true;

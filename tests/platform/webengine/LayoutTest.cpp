@@ -655,6 +655,34 @@ TEST(InlineLayout, ShrinkToFitWidthsCollapseSpacesAcrossTexts) {
     EXPECT_EQ(laid.rendererOf(c.id)->absoluteBoundingBoxRect().width, c.width) << c.id;
 }
 
+// A carriage return, which only a character reference leaves in a
+// document, breaks no line: it shows as nothing where spaces are kept and
+// is a space where they collapse. The boxes are Chromium's. (It broke the
+// line, so a listing that began with one started a line low.)
+TEST(InlineLayout, ACarriageReturnIsASpaceOrNothingAndNeverABreak) {
+  const struct {
+    const char* style;
+    const char* text;
+    int width, height;
+  } cases[] = {
+      {"white-space:pre", "a&#13;b", 19, 19},
+      {"white-space:pre", "&#13;\nab", 19, 38},
+      {"", "a&#13;b", 29, 19},
+      {"", "a &#13; b", 29, 19},
+      {"white-space:pre-line", "a&#13;b", 29, 19},
+      {"white-space:pre-wrap", "a&#13;b", 19, 19},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'>"
+                           "<div id=f style='float:left;") +
+               c.style + "'>" + c.text + "</div>");
+    const IntRect box = laid.rendererOf("f")->absoluteBoundingBoxRect();
+    EXPECT_EQ(box.width, c.width) << c.style << " " << c.text;
+    EXPECT_EQ(box.height, c.height) << c.style << " " << c.text;
+  }
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
