@@ -216,9 +216,7 @@ struct PreferredWidths {
     ShapedText local;
     const bool laidOut = t.shaped().advances.size() == t.text().size() && !t.text().empty();
     if (!laidOut) {
-      const bool pre = t.style().whiteSpace() == EWhiteSpace::Pre ||
-                       t.style().whiteSpace() == EWhiteSpace::PreWrap ||
-                       t.style().whiteSpace() == EWhiteSpace::BreakSpaces;
+      const bool pre = !collapsesSpaces(t.style().whiteSpace());
       for (UChar c : t.originalText()) {
         // A carriage return is a space, or nothing where spaces are kept.
         if (c == '\r' && pre) continue;
@@ -233,25 +231,22 @@ struct PreferredWidths {
     const ShapedText& shaped = laidOut ? t.shaped() : local;
     const String& units = laidOut ? t.text() : collapsed;
     const EWhiteSpace ws = t.style().whiteSpace();
-    const bool wraps = ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
-    const bool keepsTabs =
-        ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces;
+    const bool wrapping = wraps(ws), keepsTabs = !collapsesSpaces(ws);
     // Where a line may break: after spaces and hyphens, between ideographs.
     const std::vector<uint8_t> breaks =
-        wraps ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
+        wrapping ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
     // (A line break in an annotation is a space of its own.)
-    const bool collapses = !t.isBR() && (ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap ||
-                                         ws == EWhiteSpace::PreLine);
+    const bool collapses = !t.isBR() && collapsesSpaces(ws);
     std::optional<Font> tabFont;
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
       if (i > 0 && breaks[i]) endWord();
       const bool newline = units[i] == '\n' && !annotation;
       if (collapses && units[i] == ' ') {
-        if (wraps) endWord();
+        if (wrapping) endWord();
         if (lineStart || afterSpace) continue;
         line += shaped.advances[i];
         trailing += shaped.advances[i];
-        if (!wraps) word += shaped.advances[i], wordTrailing += shaped.advances[i];
+        if (!wrapping) word += shaped.advances[i], wordTrailing += shaped.advances[i];
         afterSpace = true;
         continue;
       }
@@ -263,7 +258,7 @@ struct PreferredWidths {
         if (!tabFont) tabFont.emplace(FontDescription::fromStyle(t.style()));
         if (const float stop = tabStopAdvance(t.style(), *tabFont, line); stop >= 0) advance = stop;
       }
-      if (((units[i] == ' ' || units[i] == '\t') && wraps) || newline)
+      if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
         endWord();
       else
         word += advance;
@@ -291,7 +286,7 @@ struct PreferredWidths {
       // An atomic inline: a piece of the line of its own, unless the line
       // does not wrap there.
       const EWhiteSpace ws = o.parent()->style().whiteSpace();
-      if (ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::Pre) {
+      if (!wraps(ws)) {
         word += childMax + margins;
       } else {
         endWord();

@@ -63,16 +63,6 @@ struct Leaf {
   bool hangs = false;
 };
 
-bool collapsesSpaces(EWhiteSpace ws) {
-  return ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::PreLine;
-}
-bool preservesNewlines(EWhiteSpace ws) {
-  return ws != EWhiteSpace::Normal && ws != EWhiteSpace::NoWrap;
-}
-bool wraps(EWhiteSpace ws) {
-  return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
-}
-
 // One unit in the case the transform asks for, by the simple case
 // mappings (the text keeps its length).
 UChar transformUnit(UChar c, ETextTransform t, bool wordStart) {

@@ -69,6 +69,17 @@ enum class EClear : uint8_t { None, Left, Right, Both };
 enum class EOverflow : uint8_t { Visible, Hidden, Scroll, Auto, Clip };
 enum class EVisibility : uint8_t { Visible, Hidden, Collapse };
 enum class EWhiteSpace : uint8_t { Normal, Pre, NoWrap, PreWrap, PreLine, BreakSpaces };
+// What a white-space value does with spaces (and tabs), line breaks and
+// wrapping.
+inline bool collapsesSpaces(EWhiteSpace ws) {
+  return ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::PreLine;
+}
+inline bool preservesNewlines(EWhiteSpace ws) {
+  return ws != EWhiteSpace::Normal && ws != EWhiteSpace::NoWrap;
+}
+inline bool wraps(EWhiteSpace ws) {
+  return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
+}
 enum class ETextAlignValue : uint8_t {
   Start,
   End,

@@ -157,8 +157,7 @@ IntRect RenderInline::absoluteBoundingBoxRect() const {
 bool isCollapsibleWhitespaceText(const RenderObject* o) {
   if (!o->isText() || o->isBR()) return false;
   const EWhiteSpace ws = o->style().whiteSpace();
-  if (ws == EWhiteSpace::Pre || ws == EWhiteSpace::PreWrap || ws == EWhiteSpace::BreakSpaces)
-    return false;
+  if (!collapsesSpaces(ws)) return false;
   for (UChar c : static_cast<const RenderText*>(o)->originalText())
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
   return true;
