@@ -252,6 +252,11 @@ void f_track_temporary(const char* path) {
   if (path == nullptr) return;
   const size_t n = std::strlen(path);
   if (n == 0 || n >= kTrackedPathBytes) return;
+  // The slots are taken with the signals held: a thread stopped or handling
+  // a termination signal while it held them would keep every other thread
+  // that records from stopping, and the handler would wait for them in
+  // vain.
+  const TemporaryCreation held;
   if (g_terminating.load()) {
     // The handler is under way and has not stopped this thread yet (it
     // holds the signals back while it makes a temporary): the path goes at
@@ -285,6 +290,7 @@ int f_make_tracked_temporary_file(char* name_template, int suffix_length) {
 
 void f_untrack_temporary(const char* path) {
   if (path == nullptr) return;
+  const TemporaryCreation held;  // as in f_track_temporary
   std::lock_guard<std::mutex> lock(g_slots_mutex);
   for (Slot& slot : g_slots)
     if (slot.state.load(std::memory_order_acquire) == kUsed && std::strcmp(slot.path, path) == 0)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SystemUnix/TemporaryCleanup.h"
 #include "support/ScratchFolder.h"
@@ -116,6 +117,69 @@ TEST(TemporaryCleanup, APathRecordedWhileTheRunEndsStaysRemoved) {
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>());
+}
+
+// A termination signal that comes while threads record and forget paths
+// never leaves a thread waiting for the slots behind one that was stopped
+// holding them: the slots are taken with the signals held. The handler had
+// waited for such a thread in vain, given up after a second and left the
+// temporary the thread had just made (a conversion stopped under load,
+// about one in 60). Here threads record and forget paths without pause
+// when the signal comes; each run must end by the signal, with nothing
+// left.
+TEST(TemporaryCleanup, ASignalAmidRecordingLeavesNothingBehind) {
+  testsupport::ScratchFolder scratch("cleanup");
+  ASSERT_FALSE(scratch.path().empty());
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE(run);
+    const std::string folder = scratch.file("run-" + std::to_string(run));
+    std::filesystem::create_directories(folder);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      f_install_temporary_cleanup();
+      // The signal goes to one of the threads that record.
+      sigset_t termination;
+      sigemptyset(&termination);
+      sigaddset(&termination, SIGTERM);
+      std::atomic<int> made{0};
+      std::vector<std::thread> threads;
+      // Two threads record and forget a path that is never made, without
+      // pause: the slots are nearly always taken.
+      for (int r = 0; r < 2; ++r)
+        threads.emplace_back([&, r] {
+          const std::string path = folder + "/never-" + std::to_string(r);
+          for (;;) {
+            f_track_temporary(path.c_str());
+            f_untrack_temporary(path.c_str());
+          }
+        });
+      // Two make temporaries, and remove and forget them again.
+      for (int m = 0; m < 2; ++m)
+        threads.emplace_back([&, m] {
+          for (;;) {
+            std::string name = folder + "/made-" + std::to_string(m) + "-XXXXXX";
+            const int fd = f_make_tracked_temporary_file(name.data());
+            if (fd < 0) _exit(12);
+            close(fd);
+            unlink(name.c_str());
+            f_untrack_temporary(name.c_str());
+            made.fetch_add(1);
+          }
+        });
+      pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+      while (made.load() < 200) usleep(100);
+      kill(getpid(), SIGTERM);
+      for (;;) pause();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>());
+  }
 }
 
 }  // namespace

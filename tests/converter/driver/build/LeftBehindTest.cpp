@@ -272,7 +272,7 @@ TEST(LeftBehind, ATerminationSignalLeavesNothingBehind) {
       if (WIFEXITED(status)) continue;
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
       EXPECT_EQ(left_in(tmp), std::vector<std::string>())
-          << run_command("ls -la " + quoted(tmp)).out;
+          << run_command("ls -laR " + quoted(tmp)).out;
       EXPECT_EQ(beside_the_book(scratch.path()), std::vector<std::string>{"long.epub"});
     }
   }
