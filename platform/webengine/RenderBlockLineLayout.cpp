@@ -203,6 +203,27 @@ class LineLayout {
   bool lastWasSpace_ = true;
   bool inAnnotation_ = false;  // forced breaks are spaces there
   bool anyRtl_ = false;
+  // Whether the paragraph ends with a line that holds only the start of an
+  // inline with margins, borders or padding along the line (after its last
+  // forced break, or as its only content), and from which unit that line's
+  // inlines count.
+  bool edgeLineAtEnd_ = false;
+  unsigned edgeLineFrom_ = 0;
+  bool hasInlineEdges(const RenderObject* inlineObject) const;
+  // The first item that starts at or after unit at (items stand in
+  // paragraph order, their starts and ends rising): a line looks only at
+  // its own, so that a long paragraph is not laid out in quadratic time.
+  size_t firstItemFrom(unsigned at) const {
+    return static_cast<size_t>(
+        std::lower_bound(items_.begin(), items_.end(), at,
+                         [](const Item& item, unsigned u) { return item.start < u; }) -
+        items_.begin());
+  }
+  // The edges at and after the end of a line's last piece that it holds.
+  float trailingEdges(const Line& line) const;
+  // The inline start and end edges the items before item k at its own
+  // unit add there.
+  float edgesBeforeItem(size_t k) const;
   // Floats of this paragraph: placed beside the lines they were met on
   // (or below, when they do not fit there) in the block formatting
   // context's list, which narrows these lines and those of later blocks.
@@ -624,6 +645,23 @@ void LineLayout::run(float& height) {
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_);
   if (anyRtl_) levels_ = paragraphLevels(para_, rtl_);
+  // Content after the last forced break (or in the whole paragraph): an
+  // inline starting there with edges along the line still makes a line,
+  // as browsers lay it out; one that only ends there does not.
+  {
+    unsigned tail = n;
+    while (tail > 0 && para_[tail - 1] != '\n') --tail;
+    bool content = false;
+    for (unsigned i = tail; i < n && !content; ++i)
+      content = !(para_[i] == ' ' && itemAt_[i] &&
+                  collapsesSpaces(itemAt_[i]->object->style().whiteSpace()));
+    edgeLineFrom_ = tail;
+    edgeLineAtEnd_ = false;
+    for (const Item& item : items_)
+      if (!content && item.kind == ItemKind::Open && item.start >= tail &&
+          hasInlineEdges(item.object))
+        edgeLineAtEnd_ = true;
+  }
   float y = height;
   unsigned start = 0;
   bool firstLine = true;
@@ -705,8 +743,35 @@ void LineLayout::run(float& height) {
     firstLine = false;
     start = end;
   }
+  if (edgeLineAtEnd_ && lines_.size() < kMaxLinesPerBlock) {
+    lineY_ = y;
+    lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
+    lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    buildLine(n, n, false, firstLine, y);
+  }
   finish(height, y);
   height = y;
+}
+
+bool LineLayout::hasInlineEdges(const RenderObject* inlineObject) const {
+  const auto* inl = static_cast<const RenderInline*>(inlineObject);
+  const float cw = block_.contentWidth();
+  const BoxEdges b = inl->borders(), p = inl->padding(cw);
+  const BoxEdges m = inl->margins();
+  return m.left != 0 || m.right != 0 || b.left + p.left != 0 || b.right + p.right != 0;
+}
+
+float LineLayout::edgesBeforeItem(size_t k) const {
+  const float cw = block_.contentWidth();
+  float edges = 0;
+  for (size_t i = k; i > 0 && items_[i - 1].start == items_[k].start;) {
+    const Item& item = items_[--i];
+    if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
+    const auto* inl = static_cast<const RenderInline*>(item.object);
+    const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(cw);
+    edges += item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+  }
+  return edges;
 }
 
 // An annotation hangs only over text beside its run, as large as the
@@ -986,20 +1051,22 @@ struct LineLayout::Line {
   std::vector<Leaf> leaves;  // in logical order
   std::vector<Leaf*> order;  // in visual order
   std::map<RenderObject*, InlineFlowBox*> flows;
-  std::map<InlineFlowBox*, unsigned> emptyAt;  // inlines without content here
-  float offset = 0, totalWidth = 0;            // where the content starts, its width
+  std::map<InlineFlowBox*, size_t> emptyAt;  // inlines without content here: their open item
+  bool edgesOnly = false;                    // the paragraph's last line, of inline edges alone
+  float offset = 0, totalWidth = 0;          // where the content starts, its width
   std::map<const InlineBox*, Extent> ext;
   float lineTop = 0, lineBottom = 0;  // relative to the root's baseline
 };
 
 // Records where the positioned boxes met on the line would stand.
 void LineLayout::placeOutOfFlowOnLine(const Line& line) {
-  for (const Item& item : items_) {
-    if (item.kind != ItemKind::OutOfFlow || item.object->isFloating()) continue;
+  for (size_t k = firstItemFrom(line.start); k < items_.size(); ++k) {
+    const Item& item = items_[k];
     const unsigned at = item.start;
     // A box at the line's end belongs to the next line when that one starts
     // there (a later line overwrites the place).
-    if (at < line.start || at > line.end) continue;
+    if (at > line.end) break;
+    if (item.kind != ItemKind::OutOfFlow || item.object->isFloating()) continue;
     float x = line.root->x();
     bool before = false;  // content before it on the line
     for (const Leaf& leaf : line.leaves) {
@@ -1029,11 +1096,13 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
                            float& y) {
   Line line;
   line.start = start, line.end = end, line.hyphenated = hyphenated, line.firstLine = firstLine;
+  line.edgesOnly = edgeLineAtEnd_ && start == end && end == para_.size();
   line.root = std::make_unique<RootInlineBox>(&block_);
   line.root->setFirstLine(firstLine);
   if (!collectLeaves(line)) return;
   // Ruby annotations do not hang past the line's edges.
   for (size_t k : {size_t(0), line.leaves.size() - 1}) {
+    if (line.leaves.empty()) break;
     Leaf& leaf = line.leaves[k];
     if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) continue;
     auto* run = static_cast<RenderRubyRun*>(leaf.item->object);
@@ -1108,8 +1177,12 @@ bool LineLayout::collectLeaves(Line& line) {
     --visibleEnd;
   // A preserved newline ends its line as a br does.
   if (end > start && para_[end - 1] == '\n') endsWithBreak = true;
-  // Leaves in logical order: text pieces split by item and bidi level.
-  for (const Item& item : items_) {
+  // Leaves in logical order: text pieces split by item and bidi level,
+  // from the first item that reaches into the line (their ends rise too).
+  const auto first = std::lower_bound(items_.begin(), items_.end(), start,
+                                      [](const Item& item, unsigned at) { return item.end <= at; });
+  for (auto it = first; it != items_.end(); ++it) {
+    const Item& item = *it;
     if (item.end <= start && !(item.kind == ItemKind::Break && item.start == start)) continue;
     if (item.start >= end) break;
     if (item.kind == ItemKind::Break) {
@@ -1139,7 +1212,7 @@ bool LineLayout::collectLeaves(Line& line) {
       itemAt_[end - 1]->kind == ItemKind::Text)
     leaves.push_back(
         Leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0});
-  if (leaves.empty()) return false;
+  if (leaves.empty()) return line.edgesOnly;
   // The spaces and tabs that pre-wrap keeps at the end of a wrapped line
   // hang: a piece of their own at the paragraph's level, at the line's
   // visual end, taking no room from its alignment or justification, as
@@ -1210,26 +1283,39 @@ void LineLayout::makeBoxes(Line& line) {
     leaf.box = box;
     leaf.run = {o, leaf.start - leaf.item->start, leaf.end - leaf.item->start, leaf.level, box};
   }
-  // Inlines without content on this line still get a box where they are.
-  for (size_t k = 0; k + 1 < items_.size(); ++k) {
+  // Inlines that start on this line without content on it (empty ones,
+  // ones whose text all collapsed away) still get a box where they start;
+  // one whose content lies on later lines only when it has edges along the
+  // line to show there, as browsers keep them. Those at the paragraph's end
+  // go on its last line.
+  const bool atParagraphEnd = end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_);
+  const unsigned from = line.edgesOnly ? edgeLineFrom_ : start;
+  for (size_t k = firstItemFrom(from); k < items_.size() && items_[k].start <= end; ++k) {
     const Item& open = items_[k];
-    if (open.kind != ItemKind::Open || items_[k + 1].kind != ItemKind::Close ||
-        items_[k + 1].object != open.object)
-      continue;
+    if (open.kind != ItemKind::Open) continue;
     const bool inside =
-        open.start >= start && (open.start < end || (end == para_.size() && open.start == end));
+        open.start >= from && (open.start < end || (atParagraphEnd && open.start == end));
     if (!inside || flows.count(open.object)) continue;
-    emptyAt[flowFor(open.object, flowFor)] = open.start;
+    size_t close = k + 1;
+    while (close < items_.size() &&
+           !(items_[close].kind == ItemKind::Close && items_[close].object == open.object))
+      ++close;
+    if (close < items_.size() && items_[close].start > end && !hasInlineEdges(open.object))
+      continue;
+    emptyAt[flowFor(open.object, flowFor)] = k;
   }
-  // Which flow boxes hold their inline's start and end edges.
+  // Which flow boxes hold their inline's start and end edges: those whose
+  // open and close items lie on the line.
+  std::map<const RenderObject*, std::pair<bool, bool>> edges;
+  for (size_t k = firstItemFrom(std::min(from, start)); k < items_.size() && items_[k].start <= end;
+       ++k) {
+    const Item& item = items_[k];
+    if (item.kind == ItemKind::Open && item.start >= from) edges[item.object].first = true;
+    if (item.kind == ItemKind::Close && item.start >= start) edges[item.object].second = true;
+  }
   for (auto& [o, flow] : flows) {
-    bool left = false, right = false;
-    for (const Item& item : items_)
-      if (item.object == o) {
-        if (item.kind == ItemKind::Open) left = item.start >= start && item.start <= end;
-        if (item.kind == ItemKind::Close) right = item.start >= start && item.start <= end;
-      }
-    flow->setEdges(left, right);
+    const auto it = edges.find(o);
+    flow->setEdges(it != edges.end() && it->second.first, it != edges.end() && it->second.second);
   }
 }
 
@@ -1257,6 +1343,36 @@ void LineLayout::orderLeaves(Line& line) {
   }
 }
 
+float LineLayout::trailingEdges(const Line& line) const {
+  unsigned contentEnd = line.edgesOnly ? edgeLineFrom_ : line.start;
+  for (const Leaf& leaf : line.leaves) contentEnd = std::max(contentEnd, leaf.end);
+  // Those at the line's end close here or, at the paragraph's end, stand
+  // here; inlines that open there start the next line.
+  const bool ownsEnd = line.end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_);
+  const float cw = block_.contentWidth();
+  float edges = 0;
+  // Items stand in paragraph order.
+  const auto first =
+      std::lower_bound(items_.begin(), items_.end(), contentEnd,
+                       [](const Item& item, unsigned at) { return item.start < at; });
+  for (auto it = first; it != items_.end(); ++it) {
+    const Item& item = *it;
+    if (item.start > line.end) break;
+    if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
+    if (item.start == line.end && item.kind == ItemKind::Open && !ownsEnd) continue;
+    // A text's or atomic box's first unit carries the edges before it (a
+    // break's has no width).
+    bool inLeaf = false;
+    for (const Leaf& leaf : line.leaves)
+      inLeaf = inLeaf || (leaf.start == item.start && leaf.item->kind != ItemKind::Break);
+    if (inLeaf) continue;
+    const auto* inl = static_cast<const RenderInline*>(item.object);
+    const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(cw);
+    edges += item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+  }
+  return edges;
+}
+
 void LineLayout::alignLine(Line& line) {
   const unsigned end = line.end;
   const bool firstLine = line.firstLine;
@@ -1271,6 +1387,11 @@ void LineLayout::alignLine(Line& line) {
   float totalWidth = 0, hangBefore = 0;
   for (Leaf* l : order)
     if (!l->hangs) totalWidth += l->width;
+  // The end edges of the inlines that close after the line's last piece
+  // (and the edges of inlines without content there) take room too, as in
+  // browsers: a right-aligned line ending in a padded inline ends at the
+  // box's edge, not past it. (Right-to-left lines keep their own reckoning.)
+  if (!rtl_) totalWidth += trailingEdges(line);
   // Hanging spaces at the line's visual start (a right-to-left line's
   // end) stand before the aligned content.
   for (Leaf* l : order) {
@@ -1713,16 +1834,22 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
     }
     const Extent& e = ext[flow];
     if (flow->children().empty()) {
-      // An empty inline: where its position falls among the leaves.
-      const unsigned at = emptyAt.count(flow) ? emptyAt[flow] : start;
+      // An inline without content: where its unit falls among the leaves,
+      // after the edges of the inlines that close or open there before it
+      // and its own start margin (a leaf's box starts after the edges at its
+      // first unit).
+      const auto open = emptyAt.find(flow);
+      const size_t k = open != emptyAt.end() ? open->second : items_.size();
+      const unsigned at = k < items_.size() ? std::max(items_[k].start, start) : start;
       left = contentLeft + offset;
       for (Leaf* l : order) {
         if (l->start <= at && at < l->end) {
-          left = l->box->x() + widthOf(l->start, at);
+          left = l->box->x() - edgeBefore_[l->start] + widthOf(l->start, at);
           break;
         }
         if (l->end <= at) left = l->box->x() + l->box->logicalWidth();
       }
+      if (k < items_.size()) left += edgesBeforeItem(k) + inl->margins().left + b.left + p.left;
       right = left;
     }
     if (flow->includeLeftEdge()) left -= b.left + p.left;

@@ -683,6 +683,92 @@ TEST(InlineLayout, ACarriageReturnIsASpaceOrNothingAndNeverABreak) {
   }
 }
 
+// An inline without content keeps its edges where it starts: one that is
+// empty or whose spaces all collapsed away gets its box (painted, with its
+// padding and borders) before what follows, and one with margins, borders
+// or padding along the line makes a line of its own after the last forced
+// break or as a block's only content; one that only ends there, or whose
+// edges lie across the line, makes none. The boxes are Chromium's. (Such a
+// box was lost, or drawn half a box to the right over the next word, and a
+// block of one was no line high.)
+TEST(InlineLayout, InlinesWithoutContentKeepTheirEdges) {
+  constexpr const char* kBox = "style='padding:0 10px;border:1px solid'";
+  const struct {
+    std::string markup;
+    std::vector<int> box;  // x, y, width of the element s's box (none: no size)
+    int height;            // the block's
+  } cases[] = {
+      {std::string("<span id=s ") + kBox + "> </span> any", {0, -1, 22}, 20},
+      {std::string("<span id=s ") + kBox + "></span>empty", {0, -1, 22}, 20},
+      {std::string("x <span id=s ") + kBox + "> </span> y", {15, -1, 22}, 20},
+      {std::string("<span id=s ") + kBox + ">  </span>", {0, -1, 22}, 20},
+      {"<span id=s style='padding-left:5px'></span>", {0, 0, 5}, 20},
+      {"<span id=s style='margin-left:5px'></span>", {5, 0, 0}, 20},
+      {"<span id=s style='margin-left:-5px'></span>", {-5, 0, 0}, 20},
+      {"<span id=s style='border-right:1px solid'></span>", {0, 0, 1}, 20},
+      {"<span><span id=s style='margin-right:3px'></span></span>", {0, 0, 0}, 20},
+      {"<span style='padding-left:4px'></span><span id=s style='padding-left:5px'></span>",
+       {4, 0, 5},
+       20},
+      {"any<br><span id=s style='padding:0 5px'></span>", {0, 20, 10}, 40},
+      {"any<br> <span id=s style='padding:0 5px'> </span> ", {0, 20, 10}, 40},
+      {"<span id=s style='padding:0 5px'>any<br></span>", {0, 0, 39}, 20},
+      {"<pre style='margin:0'>aaa\n<span id=s style='padding:0 5px'></span></pre>",
+       {0, 20, 10},
+       40},
+      // Wrapped after its leading space: the start edge stays on the first
+      // line; without edges nothing of it stands there.
+      {"<div style='width:60px'>aaa<span id=s style='padding:0 5px;border:1px solid'> bbbb"
+       "</span></div>",
+       {0, -1, 47},
+       40},
+      {"<div style='width:60px'>aaa<a id=s> bbbb</a></div>", {0, 20, 41}, 40},
+      {"<span id=s style='padding-top:5px'></span>", {}, 0},
+      {"<span id=s style='border-top:1px solid'></span>", {}, 0},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut("<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'><div id=d>" +
+               c.markup + "</div>");
+    const IntRect box = laid.box("s");
+    if (c.box.empty())
+      EXPECT_EQ(box.width + box.height, 0) << c.markup;
+    else
+      EXPECT_EQ((std::vector<int>{box.x, box.y, box.width}), c.box) << c.markup;
+    EXPECT_EQ(laid.box("d").height, c.height) << c.markup;
+  }
+}
+
+// The end edges of the inlines that close after a line's last piece take
+// room in its alignment: a right-aligned or centred line ending in a padded
+// inline ends at the box's edge, not 6 pixels past it. The offsets are
+// Chromium's.
+TEST(InlineLayout, EndEdgesAfterALinesLastPieceTakeRoomInItsAlignment) {
+  const struct {
+    const char* style;
+    const char* markup;
+    int x;  // of the first b
+  } cases[] = {
+      {"width:60px;text-align:right", "aa<b>x</b>", 39},
+      {"width:100px;text-align:center", "aa<b>x</b>", 49},
+      {"width:100px;text-align:right", "aa <b>x</b> cc<b id=last>y</b> ", 34},
+      {"width:100px;text-align:right", "<b>x</b><br>aa", 79},
+      {"width:100px;text-align:right", "<b>x </b>", 79},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'>"
+        "<style>b{font-weight:normal;padding:0 5px;border:1px solid}</style><div style='" +
+        std::string(c.style) + "'>" + c.markup + "</div>");
+    RenderObject* b = nullptr;
+    for (RenderObject* o = laid.view->renderView(); o && !b; o = o->nextInPreOrder())
+      if (o->isRenderInline()) b = o;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->absoluteBoundingBoxRect().x, c.x) << c.style << " " << c.markup;
+    if (laid.rendererOf("last")) EXPECT_EQ(laid.box("last").x, 79) << c.markup;
+  }
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
