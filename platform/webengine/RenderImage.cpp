@@ -92,6 +92,46 @@ RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>
   return box;
 }
 
+// In quirks mode a broken picture with alt text whose style gives it a
+// width and a height keeps that size, as browsers show it: a box framed in
+// silver (1 px, 1 px of padding, inside the size) that clips the icon and
+// the alt text flowing beside it. Null when the picture's size is not
+// given.
+RenderObject* sizedAltText(Element& element, const std::shared_ptr<const RenderStyle>& style,
+                           const String& alt, bool inlineLevel, size_t& made) {
+  const Document* document = element.document();
+  if (!document || !document->inQuirksMode() || style->length(CSSPropertyWidth).isAuto() ||
+      style->length(CSSPropertyHeight).isAuto())
+    return nullptr;
+  auto boxStyle = std::make_shared<RenderStyle>(*style);
+  boxStyle->setKeyword(CSSPropertyDisplay,
+                       static_cast<int>(inlineLevel ? EDisplay::InlineBlock : EDisplay::Block));
+  boxStyle->setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Hidden));
+  boxStyle->setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Hidden));
+  boxStyle->setKeyword(CSSPropertyBoxSizing, 1);
+  for (CSSPropertyID side :
+       {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
+        CSSPropertyBorderLeftWidth, CSSPropertyPaddingTop, CSSPropertyPaddingRight,
+        CSSPropertyPaddingBottom, CSSPropertyPaddingLeft})
+    boxStyle->setLength(side, Length::fixed(1));
+  for (CSSPropertyID side : {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                             CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle})
+    boxStyle->setKeyword(side, static_cast<int>(EBorderStyle::Solid));
+  for (CSSPropertyID side : {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                             CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor})
+    boxStyle->setStyleColor(side, StyleColor{0xFFC0C0C0, false});
+  auto* box = new RenderBlock(&element, std::move(boxStyle));
+  auto iconStyle = RenderStyle::createInheriting(*style);
+  iconStyle->setVerticalAlign(3);
+  auto icon = std::make_unique<RenderImage>(nullptr, std::move(iconStyle), kBrokenIconSize,
+                                            kBrokenIconSize, true, true);
+  icon->setInline(true);
+  box->addChild(icon.release());
+  box->addChild(new RenderText(nullptr, RenderStyle::createInheriting(*style), alt));
+  made += 2;
+  return box;
+}
+
 }  // namespace
 
 RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, float intrinsicWidth,
@@ -163,8 +203,11 @@ RenderObject* createElementRenderer(Element& element,
       case ImageState::Loaded:
         return new RenderImage(&element, style, size);
       case ImageState::Broken:
-        if (const String alt = element.getAttribute(u"alt"); !alt.empty())
+        if (const String alt = element.getAttribute(u"alt"); !alt.empty()) {
+          if (RenderObject* sized = sizedAltText(element, style, alt, inlineLevel, made))
+            return sized;
           return altText(element, style, alt, inlineLevel, made);
+        }
         // An empty alt says the picture is decoration: nothing shows.
         if (element.hasAttribute(u"alt")) return new RenderImage(&element, style, 0, 0, true);
         return new RenderImage(&element, style, kBrokenIconSize, kBrokenIconSize, true, true);
@@ -172,8 +215,10 @@ RenderObject* createElementRenderer(Element& element,
       case ImageState::Pending:
         break;
     }
-    if (const String alt = element.getAttribute(u"alt"); !alt.empty())
+    if (const String alt = element.getAttribute(u"alt"); !alt.empty()) {
+      if (RenderObject* sized = sizedAltText(element, style, alt, inlineLevel, made)) return sized;
       return altText(element, style, alt, inlineLevel, made);
+    }
     return new RenderImage(&element, style, 0, 0, true);
   }
   if (element.hasTagName(u"video")) {

@@ -47,9 +47,9 @@ struct Page {
        {"brevel:/book/empty.svg", svg("width='0' height='100%' viewBox='0 0 5 8'"),
         "image/svg+xml"}}};
   PicturePage page;
-  explicit Page(const std::string& body)
-      : page("<!DOCTYPE html><body style='margin:0;font:16px serif'>" + body, "text/html", 600, 800,
-             "brevel:/book/page.html") {
+  explicit Page(const std::string& body, const char* doctype = "<!DOCTYPE html>")
+      : page(doctype + std::string("<body style='margin:0;font:16px serif'>") + body, "text/html",
+             600, 800, "brevel:/book/page.html") {
     page.frame()->view()->layout();
   }
   RenderObject* rendererOf(const char* id) const {
@@ -247,6 +247,41 @@ TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
   ASSERT_TRUE(picture.rendererOf("pic"));
   EXPECT_TRUE(picture.rendererOf("pic")->isReplaced());
   EXPECT_FALSE(picture.rendererOf("unused"));
+}
+
+// In quirks mode a broken picture with alt text and a given width and
+// height keeps that size: a framed box that clips the icon and the text,
+// standing on the line as an inline block does. Without both dimensions,
+// or in standards mode, the alt text stays inline. The sizes are Chromium's.
+TEST(RenderImage, AQuirksModeBrokenPictureWithAltTextKeepsItsGivenSize) {
+  const struct {
+    const char* doctype;
+    const char* img;
+    bool sized;
+    int width, height, line;  // the box's size when sized, the paragraph's height
+  } cases[] = {
+      {"", "src=none.png alt='Alt text here' width=100 height=50", true, 100, 50, 55},
+      {"", "alt='No source' width=30 height=30", true, 30, 30, 35},
+      {"", "src=none.png alt='Alt text here' style='width:40px;height:20px'", true, 40, 20, 25},
+      {"", "src=none.png alt='Alt' width=100", false, 0, 0, 20},
+      {"<!DOCTYPE html>", "src=none.png alt='Alt text here' width=100 height=50", false, 0, 0, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.doctype) + c.img);
+    const Page page(std::string("<p id=p style='font:16px/20px \"DejaVu Sans\"'>x<img id=t ") +
+                        c.img + ">y</p>",
+                    c.doctype);
+    RenderObject* img = page.rendererOf("t");
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->isRenderBlock() && img->isInline(), c.sized);
+    EXPECT_EQ(page.rect("p")[3], c.line);
+    if (!c.sized) continue;
+    EXPECT_EQ(page.rect("t")[2], c.width);
+    EXPECT_EQ(page.rect("t")[3], c.height);
+    ASSERT_TRUE(img->firstChild() && img->firstChild()->nextSibling());
+    EXPECT_TRUE(img->firstChild()->isReplaced());
+    EXPECT_TRUE(img->firstChild()->nextSibling()->isText());
+  }
 }
 
 TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
