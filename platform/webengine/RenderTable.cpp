@@ -569,7 +569,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       for (RenderTableCell* cell : cells) {
         const unsigned c = cell->column;
         cell->layoutCell(at.width(c, c + cell->usedColSpan));
-        float need = cell->height();
+        // A cell's height is the least it takes: taller content grows it.
+        float need = std::max(cell->height(), cell->intrinsicHeight());
         const Length& h = cell->style().length(CSSPropertyHeight);
         if (h.isFixed()) need = std::max(need, h.value);
         if (cell->usedRowSpan == 1) {
@@ -587,7 +588,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
         float have = vs * (cell->usedRowSpan - 1), rows = 0;
         for (unsigned r = first; r <= last; ++r) have += rowHeight[r], rows += rowHeight[r];
-        float excess = cell->height() - have;
+        float excess = std::max(cell->height(), cell->intrinsicHeight()) - have;
         if (!(excess > 0)) continue;
         if (rows <= 0) {
           rowHeight[last] += excess;

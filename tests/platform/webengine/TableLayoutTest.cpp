@@ -118,6 +118,32 @@ TEST(TableLayout, ACellSpanningRowsGrowsThemInProportion) {
   }
 }
 
+// A cell's height is the least it takes: content taller than it grows the
+// cell and its row, also when the cell spans rows; a taller height (of the
+// content box, padding added) still wins. Heights are Chromium's. (The
+// height was the cell's whole height, so a cell of height 5 and a line of
+// text was 15 pixels high and its text ran over the next row.)
+TEST(TableLayout, ACellsHeightIsTheLeastItTakes) {
+  const std::string block = "<div style='width:10px;height:19px'></div>";
+  const struct {
+    std::string cells;
+    std::vector<int> heights;  // of the cells
+  } cases[] = {
+      {"<td height=5>" + block + "</td>", {29}},
+      {"<td style='height:5px'>" + block + "</td>", {29}},
+      {"<td style='height:50px'>" + block + "</td>", {60}},
+      {"<td style='height:5px;box-sizing:border-box'>" + block + "</td>", {29}},
+      {"<td style='height:5px'>" + block + "</td><td style='height:40px'></td>", {50, 50}},
+      {"<td rowspan=2 style='height:5px'>" + block + block + "</td><td></td></tr><tr><td></td>",
+       {48, 24, 24}},
+  };
+  for (const auto& c : cases) {
+    const Table t =
+        layOut("<table id=t cellspacing=0 cellpadding=5><tr>" + c.cells + "</tr></table>");
+    EXPECT_EQ(t.sizesInTable(Table::isCell, true), c.heights) << c.cells;
+  }
+}
+
 TEST(TableLayout, AutoAndFixedColumnWidths) {
   // Auto: a wider table shares the extra width in proportion to the
   // columns' widths; fixed: the first row's widths, the rest shared.
