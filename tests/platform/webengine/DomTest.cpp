@@ -67,6 +67,16 @@ TEST(Dom, TheDoctypeSetsTheRenderingMode) {
        Document::QuirksMode},
       {"<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">", Document::QuirksMode},
       {"<!DOCTYPE HTML PUBLIC \"HTML\">", Document::QuirksMode},
+      // Editors' and browsers' legacy identifiers, and one system identifier.
+      {"<!DOCTYPE HTML PUBLIC \"-//SoftQuad Software//DTD HoTMetaL PRO "
+       "6.0::19990601::extensions to HTML 4.0//EN\" \"hmpro6.dtd\">",
+       Document::QuirksMode},
+      {"<!DOCTYPE HTML PUBLIC \"-//Netscape Comm. Corp.//DTD HTML//EN\">", Document::QuirksMode},
+      {"<!DOCTYPE html PUBLIC \"-//microsoft//dtd internet explorer 3.0 html//en\">",
+       Document::QuirksMode},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd\">",
+       Document::QuirksMode},
   };
   for (const auto& c : cases) {
     auto doc = parse(std::string(c.doctype) + "<p>x</p>");
