@@ -208,6 +208,8 @@ class LineLayout {
   // forced break, or as its only content), and from which unit that line's
   // inlines count.
   bool edgeLineAtEnd_ = false;
+  // Whether the last line ended with a br of the block's own.
+  bool afterOwnBreak_ = false;
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
   // The first item that starts at or after unit at (items stand in
@@ -1126,6 +1128,8 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   }());
   y += line.lineBottom - line.lineTop;
   leadingAbove_ = roomBelowText(line, firstLine);
+  afterOwnBreak_ = !line.leaves.empty() && line.leaves.back().item->kind == ItemKind::Break &&
+                   line.leaves.back().item->object->parent() == &block_;
   lines_.push_back(std::move(line.root));
 }
 
@@ -1646,13 +1650,22 @@ void LineLayout::measureLine(Line& line) {
   const Node* node = block_.node();
   for (const RenderObject* o = &block_; !node && o; o = o->parent()) node = o->node();
   const bool quirks = node && node->document() && node->document()->inLineHeightQuirksMode();
-  std::set<const InlineBox*> holdsText;
-  for (const Leaf& leaf : leaves)
-    if ((leaf.item->kind == ItemKind::Text || leaf.item->kind == ItemKind::Break) && leaf.box)
+  // A break counts as text only alone on its line (a blank line between
+  // two breaks keeps its height; one after a small inline adds nothing).
+  std::set<const InlineBox*> holdsText, quietBreaks;
+  for (const Leaf& leaf : leaves) {
+    if (!leaf.box) continue;
+    const bool alone = leaves.size() == 1;
+    if (leaf.item->kind == ItemKind::Text || (leaf.item->kind == ItemKind::Break && alone))
       holdsText.insert(leaf.box->parent());
+    if (leaf.item->kind == ItemKind::Break && !alone) quietBreaks.insert(leaf.box);
+  }
   auto counts = [&](const InlineBox* box) {
+    if (quirks && quietBreaks.count(box)) return false;
     if (!quirks || holdsText.count(box) || !box->isInlineFlowBox()) return true;
-    if (box == root.get()) return false;
+    // A list item's strut counts on its first line and on each line after
+    // a break of its own, as browsers measure them.
+    if (box == root.get()) return block_.isListItem() && (firstLine || afterOwnBreak_);
     const auto* inl = static_cast<const RenderInline*>(box->renderer());
     const BoxEdges b = inl->borders(), p = inl->padding(cw);
     return b.top + b.bottom + p.top + p.bottom + b.left + b.right + p.left + p.right > 0;

@@ -1328,16 +1328,19 @@ TEST(InlineLayout, ABlankLineOfPreservedNewlinesKeepsItsHeight) {
 }
 
 // In quirks mode an inline box makes its line taller only when it holds
-// text or a break itself (or has borders or padding): the block's own
-// strut and an inline that only holds other inlines do not count, so a
-// line of small code is as tall as the code (it took the block's height,
-// as in standards mode). Heights are Chromium's.
+// text itself, or a break alone on its line (or has borders or padding):
+// the block's own strut and an inline that only holds other inlines do not
+// count, so a line of small code is as tall as the code (it took the
+// block's height, as in standards mode), except on a list item's first
+// line and after its own breaks. Heights are Chromium's. (A break of the
+// block's own after small text made its line as tall as the block's.)
 TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
   struct Case {
     const char* what;
     const char* doctype;
     const char* paragraph;  // in a 40 px block
     int height;
+    const char* style = "";  // the block's
   } cases[] = {
       {"small text in an inline", "", "<span style='font-size:10px'>x</span>", 11},
       {"in an inline in a large one", "",
@@ -1353,13 +1356,29 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
        "<span style='font-size:10px'>x</span>", 11},
       {"standards mode", "<!DOCTYPE html>", "<span style='font-size:10px'>x</span>", 46},
+      // A break of the block's own counts only alone on its line.
+      {"a break of the block's own after an inline", "",
+       "<span style='font-size:10px'>x</span><br><span style='font-size:10px'>y</span>", 22},
+      {"a blank line between two breaks", "",
+       "<span style='font-size:10px'>x</span><br><br><span style='font-size:10px'>y</span>", 68},
+      {"a picture and a break", "",
+       "<span style='font-size:10px'>x</span><img style='width:5px;height:5px'><br>"
+       "<span style='font-size:10px'>y</span>",
+       22},
+      // A list item's strut counts on its first line and after its own
+      // breaks.
+      {"a list item's first line", "", "<span style='font-size:10px'>x<br>y</span>", 57,
+       "display:list-item"},
+      {"a list item's line after its own break", "",
+       "<span style='font-size:10px'>x</span><br><span style='font-size:10px'>y</span>", 92,
+       "display:list-item"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Laid laid = layOut(std::string(c.doctype) +
                              "<html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
-                             "<p id=p style='margin:0;font-size:40px'>" +
-                             c.paragraph + "</p></body></html>");
+                             "<p id=p style='margin:0;font-size:40px;" +
+                             c.style + "'>" + c.paragraph + "</p></body></html>");
     EXPECT_EQ(laid.box("p").height, c.height);
   }
 }
