@@ -545,7 +545,7 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   enclosingFloats_ = nullptr;
   percentHeightBase_ = percentHeightBaseFor(cbh);
   quirkyHeightBase_ = percentHeightBaseIsQuirky(cbh, percentHeightBase_);
-  float height = b.top + p.top;
+  float height = b.top + p.top + contentPushDown();
   if (childrenInline())
     layoutInlineChildren(height);
   else

@@ -158,6 +158,9 @@ class RenderBlock : public RenderBox {
   // The content height the block has at least once its children are laid
   // out (a list item without lines keeps one for its marker).
   virtual float emptyContentHeight() const { return 0; }
+  // Room kept above the content, inside the padding (a list item's
+  // outside marker that reaches above its first line).
+  virtual float contentPushDown() const { return 0; }
 
  private:
   float leadingBefore_ = 0, leadingAfter_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/webengine/RenderListItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -237,6 +238,24 @@ float RenderListMarker::symbolWidth() const {
   if (!markerIsBullet(style(), originalText(), shape)) return -1;
   const int ascent = Font(FontDescription::fromStyle(style())).fontMetrics().ascent;
   return static_cast<float>((ascent * 2 / 3 + 1) / 2 + 2) + style().fontSize() - 1;
+}
+
+void RenderListItem::layoutBlock(float containingWidth, float containingHeight) {
+  RenderBlock::layoutBlock(containingWidth, containingHeight);
+  float push = 0;
+  const float baseline = hasOutsideMarker() ? firstLineBaseline() : -1;
+  if (baseline >= 0) {
+    const RenderStyle& marker = markerStyle();
+    const FontMetrics& m = Font(FontDescription::fromStyle(marker)).fontMetrics();
+    const float lineHeight = computedLineHeight(marker);
+    const float above = m.ascent + std::floor((lineHeight - (m.ascent + m.descent)) / 2);
+    // The first line's baseline below the content's top, without the push.
+    const float below = baseline - borders().top - paddingBox().top - markerPush_;
+    push = std::max(0.0f, std::floor(above - below));
+  }
+  if (push == markerPush_) return;
+  markerPush_ = push;
+  RenderBlock::layoutBlock(containingWidth, containingHeight);
 }
 
 float RenderListItem::emptyContentHeight() const {

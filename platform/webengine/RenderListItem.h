@@ -48,10 +48,19 @@ class RenderListItem final : public RenderBlock {
     return !markerText_.empty() && style().listStylePosition() == EListStylePosition::Outside;
   }
 
+  // An outside marker whose line reaches above the item's first line
+  // pushes the content down by what it reaches above, as browsers lay it
+  // out (a large item's marker beside a small first line).
+  void layoutBlock(float containingWidth, float containingHeight) override;
+
  protected:
   float emptyContentHeight() const override;
+  float contentPushDown() const override { return markerPush_; }
 
  private:
+  // The push of the last layout: a relayout starts from it, so that nested
+  // items are not laid out twice each time.
+  float markerPush_ = 0;
   int ordinal_ = 1;
   String markerText_;
   std::shared_ptr<const RenderStyle> markerStyle_;

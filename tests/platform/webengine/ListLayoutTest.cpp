@@ -234,4 +234,41 @@ TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
 }
 
 }  // namespace
+// An outside marker whose line reaches above the item's first line (a
+// large item beside a small first line of a paragraph, a padded one, a
+// taller line height) pushes the item's content down by what it reaches
+// above; an inside marker, or none, does not. Positions are Chromium's, in
+// both modes. (The marker stood above the item, over the content before.)
+TEST(ListLayout, AnOutsideMarkerAboveTheFirstLinePushesTheContentDown) {
+  const std::string small = "<span style='font-size:10px'>x</span>";
+  const struct {
+    const char* doctype;
+    std::string item;  // the li's style, then its content
+    int top, height;   // of #c below the item's top, of the item
+  } cases[] = {
+      {"", "'><p id=c style='margin:0'>" + small + "</p>", 28, 39},
+      {"", "line-height:60px'><p id=c style='margin:0;line-height:normal'>" + small + "</p>", 35,
+       46},
+      {"", "'><p id=c style='margin:0;padding-top:10px'>" + small + "</p>", 18, 39},
+      {"", "list-style:none'><p id=c style='margin:0'>" + small + "</p>", 0, 11},
+      {"", "list-style-position:inside'><p id=c style='margin:0'>" + small + "</p>", 46, 57},
+      {"<!DOCTYPE html>", "'><div id=c style='font-size:20px'>x</div>", 18, 42},
+      {"<!DOCTYPE html>", "line-height:60px'><p id=c style='margin:0;line-height:normal'>x</p>", 7,
+       53},
+      {"<!DOCTYPE html>", "'><p id=c style='margin:0'>x</p>", 0, 46},
+  };
+  for (const auto& c : cases) {
+    const std::string markup = std::string(c.doctype) +
+                               "<body style='margin:0;font:16px \"DejaVu Sans\"'>"
+                               "<ul style='margin:0'><li id=li style='font-size:40px;" +
+                               c.item + "</li></ul>";
+    const LaidOut laid = layOut(markup);
+    const std::vector<int> item = laid.rect("li"), content = laid.rect("c");
+    ASSERT_EQ(item.size(), 4u) << markup;
+    ASSERT_EQ(content.size(), 4u) << markup;
+    EXPECT_EQ(content[1] - item[1], c.top) << markup;
+    EXPECT_EQ(item[3], c.height) << markup;
+  }
+}
+
 }  // namespace list_layout_test
