@@ -68,6 +68,17 @@ bool hasFallbackContent(const Element& element) {
   return false;
 }
 
+// The icon of a broken picture before its alt text: at the top of the
+// text, as browsers show it, so the line is no taller than its text.
+RenderObject* brokenIconBeforeText(const RenderStyle& style) {
+  auto iconStyle = RenderStyle::createInheriting(style);
+  iconStyle->setVerticalAlign(3);
+  auto* icon =
+      new RenderImage(nullptr, std::move(iconStyle), kBrokenIconSize, kBrokenIconSize, true, true);
+  icon->setInline(true);
+  return icon;
+}
+
 // A broken picture's alt text: an inline of the icon and the text, or a
 // block of the text.
 RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>& style,
@@ -75,14 +86,7 @@ RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>
   RenderObject* box;
   if (inlineLevel) {
     box = new RenderInline(&element, style);
-    // The icon stands at the top of the text, as browsers show it, so the
-    // line is no taller than its text.
-    auto iconStyle = RenderStyle::createInheriting(*style);
-    iconStyle->setVerticalAlign(3);
-    auto icon = std::make_unique<RenderImage>(nullptr, std::move(iconStyle), kBrokenIconSize,
-                                              kBrokenIconSize, true, true);
-    icon->setInline(true);
-    box->addChild(icon.release());
+    box->addChild(brokenIconBeforeText(*style));
     ++made;
   } else {
     box = new RenderBlock(&element, style);
@@ -121,12 +125,7 @@ RenderObject* sizedAltText(Element& element, const std::shared_ptr<const RenderS
                              CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor})
     boxStyle->setStyleColor(side, StyleColor{0xFFC0C0C0, false});
   auto* box = new RenderBlock(&element, std::move(boxStyle));
-  auto iconStyle = RenderStyle::createInheriting(*style);
-  iconStyle->setVerticalAlign(3);
-  auto icon = std::make_unique<RenderImage>(nullptr, std::move(iconStyle), kBrokenIconSize,
-                                            kBrokenIconSize, true, true);
-  icon->setInline(true);
-  box->addChild(icon.release());
+  box->addChild(brokenIconBeforeText(*style));
   box->addChild(new RenderText(nullptr, RenderStyle::createInheriting(*style), alt));
   made += 2;
   return box;

@@ -23,6 +23,17 @@ bool exists_no_follow(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+// Waits for the run pid, which must end by SIGTERM and leave folder empty.
+void expect_ended_by_the_signal_leaving_nothing(pid_t pid, const std::string& folder) {
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>());
+}
+
 // The removal takes every recorded file and folder tree, removes a link
 // inside as a link, and leaves what was forgotten or never recorded.
 TEST(TemporaryCleanup, RemovesWhatIsRecordedAndNothingElse) {
@@ -110,13 +121,7 @@ TEST(TemporaryCleanup, APathRecordedWhileTheRunEndsStaysRemoved) {
     kill(getpid(), SIGTERM);
     for (;;) pause();
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>());
+  expect_ended_by_the_signal_leaving_nothing(pid, folder);
 }
 
 // A termination signal that comes while threads record and forget paths
@@ -172,13 +177,7 @@ TEST(TemporaryCleanup, ASignalAmidRecordingLeavesNothingBehind) {
       kill(getpid(), SIGTERM);
       for (;;) pause();
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>());
+    expect_ended_by_the_signal_leaving_nothing(pid, folder);
   }
 }
 
