@@ -554,6 +554,15 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   for (RenderTableCell* cell : grid.cells)
     if (cell->parent() && cell->parent()->parent())
       cellsOf[cell->parent()->parent()].push_back(cell);
+  // A cell's height is the least it takes: taller content grows it. In
+  // quirks mode a fixed height is the cell's border box, as in browsers.
+  auto heightNeeded = [](const RenderTableCell& cell) {
+    const Length& h = cell.style().length(CSSPropertyHeight);
+    const Node* node = cell.node();
+    const bool borderBox =
+        h.isFixed() && node && node->document() && node->document()->inQuirksMode();
+    return std::max(borderBox ? h.value : cell.height(), cell.intrinsicHeight());
+  };
   auto layoutSections = [&](float grow) {
     y = bodyTop;
     y += vs;
@@ -569,10 +578,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       for (RenderTableCell* cell : cells) {
         const unsigned c = cell->column;
         cell->layoutCell(at.width(c, c + cell->usedColSpan));
-        // A cell's height is the least it takes: taller content grows it.
-        float need = std::max(cell->height(), cell->intrinsicHeight());
-        const Length& h = cell->style().length(CSSPropertyHeight);
-        if (h.isFixed()) need = std::max(need, h.value);
+        const float need = heightNeeded(*cell);
         if (cell->usedRowSpan == 1) {
           rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
           baseline[cell->rowInSection] =
@@ -588,7 +594,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
         float have = vs * (cell->usedRowSpan - 1), rows = 0;
         for (unsigned r = first; r <= last; ++r) have += rowHeight[r], rows += rowHeight[r];
-        float excess = std::max(cell->height(), cell->intrinsicHeight()) - have;
+        float excess = heightNeeded(*cell) - have;
         if (!(excess > 0)) continue;
         if (rows <= 0) {
           rowHeight[last] += excess;

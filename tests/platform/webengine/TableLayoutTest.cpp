@@ -120,14 +120,15 @@ TEST(TableLayout, ACellSpanningRowsGrowsThemInProportion) {
 
 // A cell's height is the least it takes: content taller than it grows the
 // cell and its row, also when the cell spans rows; a taller height (of the
-// content box, padding added) still wins. Heights are Chromium's. (The
-// height was the cell's whole height, so a cell of height 5 and a line of
-// text was 15 pixels high and its text ran over the next row.)
+// content box, padding added; in quirks mode of the border box) still wins. Heights are Chromium's.
+// (The height was the cell's whole height, so a cell of height 5 and a line of text was 15 pixels
+// high and its text ran over the next row.)
 TEST(TableLayout, ACellsHeightIsTheLeastItTakes) {
   const std::string block = "<div style='width:10px;height:19px'></div>";
   const struct {
     std::string cells;
     std::vector<int> heights;  // of the cells
+    const char* doctype = "<!DOCTYPE html>";
   } cases[] = {
       {"<td height=5>" + block + "</td>", {29}},
       {"<td style='height:5px'>" + block + "</td>", {29}},
@@ -136,10 +137,14 @@ TEST(TableLayout, ACellsHeightIsTheLeastItTakes) {
       {"<td style='height:5px'>" + block + "</td><td style='height:40px'></td>", {50, 50}},
       {"<td rowspan=2 style='height:5px'>" + block + block + "</td><td></td></tr><tr><td></td>",
        {48, 24, 24}},
+      // In quirks mode a fixed height is the border box's.
+      {"<td style='height:50px'>" + block + "</td>", {50}, ""},
+      {"<td height=50>" + block + "</td>", {50}, ""},
+      {"<td style='height:5px'>" + block + "</td>", {29}, ""},
   };
   for (const auto& c : cases) {
-    const Table t =
-        layOut("<table id=t cellspacing=0 cellpadding=5><tr>" + c.cells + "</tr></table>");
+    const Table t = layOut(
+        "<table id=t cellspacing=0 cellpadding=5><tr>" + c.cells + "</tr></table>", c.doctype);
     EXPECT_EQ(t.sizesInTable(Table::isCell, true), c.heights) << c.cells;
   }
 }
