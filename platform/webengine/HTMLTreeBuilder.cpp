@@ -119,6 +119,8 @@ class TreeBuilder {
       Node* made;     // our node for source (null for the root)
       bool hasSpan;   // a descendant had source bytes
       int firstX, lastY;
+      // The form child just built (see splitAtFormEndTag).
+      Node* form = nullptr;
     };
     std::vector<Frame> stack;
     stack.push_back({source, 0, target, targetDepth + 1, nullptr, false, 0, 0});
@@ -137,6 +139,7 @@ class TreeBuilder {
       if (made_ >= kMaxParsedNodes) continue;
       ++made_;
       if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) {
+        frame.form = nullptr;
         Namespace ns;
         String name = elementName(child->v.element, ns);
         RefPtr<Element> element = Element::create(&document_, std::move(name), ns);
@@ -154,6 +157,10 @@ class TreeBuilder {
         int depth = flatten ? frame.depth : frame.depth + 1;
         stack.push_back({child, 0, parent, depth, element.get(), false, 0, 0});
       } else {
+        if (frame.form && splitAtFormEndTag(*child, frame)) {
+          frame.form = nullptr;
+          continue;
+        }
         RefPtr<Node> node = makeLeaf(*child);
         if (!node) continue;
         ExceptionCode ec;
@@ -213,6 +220,63 @@ class TreeBuilder {
     if (hasSpan) y = std::max<int64_t>(y, static_cast<uint32_t>(lastY));
     made->setLocation(x, static_cast<int>(static_cast<uint32_t>(y)));
     if (parentFrame) report(*parentFrame, x, made->location().y);
+    if (parentFrame && element.tag == GUMBO_TAG_FORM) parentFrame->form = made;
+  }
+
+  // The parser puts the text that ends a form's content after the form,
+  // with the form's end tag in the text's source (and the text after the
+  // form joined to it): the part before the end tag goes back into the form,
+  // the rest after it. False when the text's source holds no such end tag.
+  template <class Frame>
+  bool splitAtFormEndTag(const GumboNode& node, Frame& frame) {
+    Node& form = *frame.form;
+    Node& parent = *frame.parent;
+    if (node.type != GUMBO_NODE_TEXT && node.type != GUMBO_NODE_WHITESPACE) return false;
+    const GumboText& text = node.v.text;
+    const std::string_view original(text.original_text.data, text.original_text.length);
+    if (!text.original_text.data || original.data() < markup_.data()) return false;
+    constexpr std::string_view kEndTag = "</form";
+    size_t tag = std::string_view::npos;
+    for (size_t at = 0; at + kEndTag.size() <= original.size() && tag == std::string_view::npos;
+         ++at)
+      if (strncasecmp(original.data() + at, kEndTag.data(), kEndTag.size()) == 0) tag = at;
+    if (tag == std::string_view::npos) return false;
+    const size_t close = original.find('>', tag);
+    const size_t after = close == std::string_view::npos ? original.size() : close + 1;
+    // The units whose source lies before the end tag are the form's.
+    const String data = fromUTF8(text.text);
+    std::vector<SourceSpan> spans;
+    size_t split = data.size();
+    if (alignTextSource(original, data, spans)) {
+      split = 0;
+      while (split < spans.size() && static_cast<size_t>(spans[split].offset) < tag) ++split;
+    } else if (after < original.size()) {
+      return false;  // cannot tell which part is which
+    }
+    const size_t base = static_cast<size_t>(original.data() - markup_.data());
+    const struct {
+      Node& into;
+      std::u16string_view units;
+      std::string_view source;
+      size_t base;
+    } pieces[] = {
+        {form, std::u16string_view(data).substr(0, split), original.substr(0, tag), base},
+        {parent, std::u16string_view(data).substr(split), original.substr(after), base + after}};
+    for (const auto& piece : pieces) {
+      if (piece.units.empty()) continue;
+      RefPtr<Text> made = Text::create(&document_, String(piece.units));
+      hasSpan_ = false;
+      locateText(*made, piece.source, piece.base);
+      ExceptionCode ec;
+      (void)piece.into.appendChild(made.get(), ec);
+      // The form's source reaches to its text's last byte.
+      if (!hasSpan_) continue;
+      if (&piece.into == &form &&
+          static_cast<uint32_t>(made->location().y) > static_cast<uint32_t>(form.location().y))
+        form.setLocation(form.location().x, made->location().y);
+      report(frame, made->location().x, made->location().y);
+    }
+    return true;
   }
 
   RefPtr<Node> makeLeaf(const GumboNode& node) {

@@ -4,6 +4,7 @@
 
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/Markup.h"
 #include "platform/webengine/Range.h"
 #include "platform/webengine/XPathResult.h"
 
@@ -82,6 +83,36 @@ TEST(Dom, TheDoctypeSetsTheRenderingMode) {
     auto doc = parse(std::string(c.doctype) + "<p>x</p>");
     EXPECT_EQ(doc->compatibilityMode(), c.mode) << c.doctype;
   }
+}
+
+// The text that ends a form's content stays in the form (the parser put it
+// after the form, with the form's end tag in the text's source, and joined
+// the text after the form to it); the text after the end tag stays after
+// it, each with its own source bytes.
+TEST(Dom, TheTextThatEndsAFormStaysInTheForm) {
+  const struct {
+    const char* body;
+    const char* serialized;
+  } cases[] = {
+      {"<p>x</p><form>form</form>", "<p>x</p><form>form</form>"},
+      {"<form id=f>in</form>after", "<form id=\"f\">in</form>after"},
+      {"<form>a<b>b</b>c</FORM >d", "<form>a<b>b</b>c</form>d"},
+      {"<form>a</form> b", "<form>a</form> b"},
+      {"<form><p>p</p>tail</form>", "<form><p>p</p>tail</form>"},
+      {"<form></form>x", "<form></form>x"},
+  };
+  for (const auto& c : cases) {
+    auto doc = parse(std::string("<body>") + c.body);
+    EXPECT_EQ(utf8(serializeChildren(*doc->body())), c.serialized) << c.body;
+  }
+  const std::string markup = "<body><form>in</form>out";
+  auto doc = parse(markup);
+  const Node* form = doc->body()->firstChild();
+  ASSERT_TRUE(form && form->firstChild() && form->nextSibling());
+  const IntPoint in = form->firstChild()->location(), out = form->nextSibling()->location();
+  EXPECT_EQ(markup.substr(in.x, in.y - in.x + 1), "in");
+  EXPECT_EQ(markup.substr(out.x, out.y - out.x + 1), "out");
+  EXPECT_GE(form->location().y, in.y);
 }
 
 // An html, head or body tag inside SVG or MathML content of a fragment no
