@@ -79,13 +79,23 @@ RenderObject* brokenIconBeforeText(const RenderStyle& style) {
   return icon;
 }
 
-// A broken picture's alt text: an inline of the icon and the text, or a
-// block of the text.
+// A broken picture's alt text: an inline block of the icon and the text
+// (sized by them, whatever size the picture is given; it goes to the next
+// line whole and wraps inside, as browsers show it), or a block of the
+// text.
 RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>& style,
                       const String& alt, bool inlineLevel, size_t& made) {
   RenderObject* box;
   if (inlineLevel) {
-    box = new RenderInline(&element, style);
+    auto boxStyle = std::make_shared<RenderStyle>(*style);
+    boxStyle->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::InlineBlock));
+    boxStyle->setLength(CSSPropertyWidth, Length{Length::Auto});
+    boxStyle->setLength(CSSPropertyHeight, Length{Length::Auto});
+    // It stands on its text's baseline (a picture's box clips its overflow
+    // and would stand on its bottom edge).
+    boxStyle->setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Visible));
+    boxStyle->setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Visible));
+    box = new RenderBlock(&element, std::move(boxStyle));
     box->addChild(brokenIconBeforeText(*style));
     ++made;
   } else {

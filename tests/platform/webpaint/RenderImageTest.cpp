@@ -221,8 +221,9 @@ TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
       "<object id=fb data=x.xml><p id=inside>fallback</p></object>");
   RenderObject* inl = page.rendererOf("inl");
   ASSERT_TRUE(inl);
-  // Inline: the icon and the text, the given size not used.
-  EXPECT_TRUE(inl->isRenderInline());
+  // Inline: an inline block of the icon and the text, the given size not
+  // used.
+  EXPECT_TRUE(inl->isRenderBlock() && inl->isInline());
   ASSERT_TRUE(inl->firstChild() && inl->firstChild()->nextSibling());
   EXPECT_TRUE(inl->firstChild()->isReplaced());
   EXPECT_EQ(inl->firstChild()->nextSibling()->isText(), true);
@@ -249,10 +250,39 @@ TEST(RenderImage, BrokenPicturesShowTheirAltTextAndSomeElementsNothing) {
   EXPECT_FALSE(picture.rendererOf("unused"));
 }
 
+// A broken picture's alt text is an inline block: it goes to the next line
+// whole when it does not fit, wraps inside its box, and what follows goes
+// on after the box. Boxes are Chromium's. (The text flowed on the line as
+// an inline's, its first words beside the text before it.)
+TEST(RenderImage, AltTextIsAnInlineBlockThatWrapsInside) {
+  const struct {
+    const char* before;
+    const char* alt;
+    std::vector<int> box;  // x, y, width, height of the picture's box
+    int height;            // of the block
+  } cases[] = {
+      {"some text ", "a long alternative text that will wrap across lines", {0, 20, 200, 60}, 100},
+      {"xxxxxxxxxxxxxxxx ", "wide alt", {0, 20, 79, 20}, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alt);
+    const Page page(std::string("<div id=d style='width:200px;font:16px/20px \"DejaVu Sans\"'>") +
+                    c.before + "<img id=t src=none.png alt='" + c.alt + "'> after</div>");
+    std::vector<int> box = page.rect("t");
+    ASSERT_EQ(box.size(), 4u);
+    // The width to a pixel: Chromium rounds the fraction down.
+    EXPECT_NEAR(box[2], c.box[2], 1);
+    box[2] = c.box[2];
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(page.rect("d")[3], c.height);
+  }
+}
+
 // In quirks mode a broken picture with alt text and a given width and
 // height keeps that size: a framed box that clips the icon and the text,
 // standing on the line as an inline block does. Without both dimensions,
-// or in standards mode, the alt text stays inline. The sizes are Chromium's.
+// or in standards mode, the alt text's box takes the text's size. The sizes
+// are Chromium's.
 TEST(RenderImage, AQuirksModeBrokenPictureWithAltTextKeepsItsGivenSize) {
   const struct {
     const char* doctype;
@@ -273,7 +303,9 @@ TEST(RenderImage, AQuirksModeBrokenPictureWithAltTextKeepsItsGivenSize) {
                     c.doctype);
     RenderObject* img = page.rendererOf("t");
     ASSERT_TRUE(img);
-    EXPECT_EQ(img->isRenderBlock() && img->isInline(), c.sized);
+    // Both are inline blocks; the sized one clips what it holds.
+    EXPECT_TRUE(img->isRenderBlock() && img->isInline());
+    EXPECT_EQ(img->style().overflowX() == EOverflow::Hidden, c.sized);
     EXPECT_EQ(page.rect("p")[3], c.line);
     if (!c.sized) continue;
     EXPECT_EQ(page.rect("t")[2], c.width);
