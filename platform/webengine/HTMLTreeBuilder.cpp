@@ -34,6 +34,13 @@ bool containsIgnoringCase(std::string_view text, std::string_view needle) {
   return false;
 }
 
+// Where the first end tag of that element stands in text (npos if nowhere).
+size_t findEndTag(std::string_view text, std::string_view name) {
+  for (size_t at = text.find("</"); at != std::string_view::npos; at = text.find("</", at + 1))
+    if (startsWithTagName(text, at + 2, name)) return at;
+  return std::string_view::npos;
+}
+
 // The parser aborts on html, head and body tags inside SVG or MathML
 // content of a fragment (it takes a foreign element of such a name for the
 // document's own when it resets its insertion mode, then finds no body
@@ -235,11 +242,7 @@ class TreeBuilder {
     const GumboText& text = node.v.text;
     const std::string_view original(text.original_text.data, text.original_text.length);
     if (!text.original_text.data || original.data() < markup_.data()) return false;
-    constexpr std::string_view kEndTag = "</form";
-    size_t tag = std::string_view::npos;
-    for (size_t at = 0; at + kEndTag.size() <= original.size() && tag == std::string_view::npos;
-         ++at)
-      if (strncasecmp(original.data() + at, kEndTag.data(), kEndTag.size()) == 0) tag = at;
+    const size_t tag = findEndTag(original, "form");
     if (tag == std::string_view::npos) return false;
     const size_t close = original.find('>', tag);
     const size_t after = close == std::string_view::npos ? original.size() : close + 1;

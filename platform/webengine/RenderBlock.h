@@ -260,6 +260,9 @@ void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, floa
 
 // The height of one line of text in that style (its line-height).
 float computedLineHeight(const RenderStyle& style);
+// How far such a line reaches above its baseline: the font's ascent and the
+// leading above it.
+float computedLineAscent(const RenderStyle& style);
 
 class RenderView final : public RenderBlock {
  public:

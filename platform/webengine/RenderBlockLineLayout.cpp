@@ -212,6 +212,9 @@ class LineLayout {
   bool afterOwnBreak_ = false;
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
+  // The edge an open item (margin, border and padding on the start side) or
+  // a close item (on the end side) puts before its unit.
+  float itemEdge(const Item& item) const;
   // The first item that starts at or after unit at (items stand in
   // paragraph order, their starts and ends rising): a line looks only at
   // its own, so that a long paragraph is not laid out in quadratic time.
@@ -763,15 +766,17 @@ bool LineLayout::hasInlineEdges(const RenderObject* inlineObject) const {
   return m.left != 0 || m.right != 0 || b.left + p.left != 0 || b.right + p.right != 0;
 }
 
+float LineLayout::itemEdge(const Item& item) const {
+  const auto* inl = static_cast<const RenderInline*>(item.object);
+  const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(block_.contentWidth());
+  return item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+}
+
 float LineLayout::edgesBeforeItem(size_t k) const {
-  const float cw = block_.contentWidth();
   float edges = 0;
   for (size_t i = k; i > 0 && items_[i - 1].start == items_[k].start;) {
     const Item& item = items_[--i];
-    if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
-    const auto* inl = static_cast<const RenderInline*>(item.object);
-    const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(cw);
-    edges += item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+    if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) edges += itemEdge(item);
   }
   return edges;
 }
@@ -874,10 +879,7 @@ void LineLayout::measure() {
         const BoxEdges m = {0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
                             valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)};
         inl->setMargins(m);
-        const BoxEdges b = inl->borders();
-        const BoxEdges p = inl->padding(cw);
-        edgeBefore_[item.start] +=
-            item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+        edgeBefore_[item.start] += itemEdge(item);
         break;
       }
       case ItemKind::OutOfFlow:
@@ -1353,7 +1355,11 @@ float LineLayout::trailingEdges(const Line& line) const {
   // Those at the line's end close here or, at the paragraph's end, stand
   // here; inlines that open there start the next line.
   const bool ownsEnd = line.end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_);
-  const float cw = block_.contentWidth();
+  // A text's or atomic box's first unit carries the edges before it (a
+  // break's has no width).
+  bool carried = false;
+  for (const Leaf& leaf : line.leaves)
+    carried = carried || (leaf.start == contentEnd && leaf.item->kind != ItemKind::Break);
   float edges = 0;
   // Items stand in paragraph order.
   const auto first =
@@ -1364,15 +1370,8 @@ float LineLayout::trailingEdges(const Line& line) const {
     if (item.start > line.end) break;
     if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
     if (item.start == line.end && item.kind == ItemKind::Open && !ownsEnd) continue;
-    // A text's or atomic box's first unit carries the edges before it (a
-    // break's has no width).
-    bool inLeaf = false;
-    for (const Leaf& leaf : line.leaves)
-      inLeaf = inLeaf || (leaf.start == item.start && leaf.item->kind != ItemKind::Break);
-    if (inLeaf) continue;
-    const auto* inl = static_cast<const RenderInline*>(item.object);
-    const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(cw);
-    edges += item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+    if (item.start == contentEnd && carried) continue;
+    edges += itemEdge(item);
   }
   return edges;
 }
@@ -1879,6 +1878,12 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
 
 float computedLineHeight(const RenderStyle& style) {
   return lineHeightFor(style, Font(FontDescription::fromStyle(style)).fontMetrics());
+}
+
+float computedLineAscent(const RenderStyle& style) {
+  const Font font(FontDescription::fromStyle(style));
+  const FontMetrics& m = font.fontMetrics();
+  return m.ascent + halfLeadingAbove(lineHeightFor(style, m), m);
 }
 
 void RenderBlock::layoutInlineChildren(float& height) {

@@ -79,31 +79,46 @@ RenderObject* brokenIconBeforeText(const RenderStyle& style) {
   return icon;
 }
 
+// The picture's style as that of a box of its alt text: an inline block
+// (a block when the picture is one) of that overflow.
+std::shared_ptr<RenderStyle> altBoxStyle(const RenderStyle& style, bool inlineLevel,
+                                         EOverflow overflow) {
+  auto boxStyle = std::make_shared<RenderStyle>(style);
+  boxStyle->setKeyword(CSSPropertyDisplay,
+                       static_cast<int>(inlineLevel ? EDisplay::InlineBlock : EDisplay::Block));
+  boxStyle->setKeyword(CSSPropertyOverflowX, static_cast<int>(overflow));
+  boxStyle->setKeyword(CSSPropertyOverflowY, static_cast<int>(overflow));
+  return boxStyle;
+}
+
+// Fills a box of alt text: the icon, then the text in textStyle.
+RenderObject* withIconAndText(RenderObject* box, const RenderStyle& style,
+                              std::shared_ptr<const RenderStyle> textStyle, const String& alt,
+                              size_t& made) {
+  box->addChild(brokenIconBeforeText(style));
+  box->addChild(new RenderText(nullptr, std::move(textStyle), alt));
+  made += 2;
+  return box;
+}
+
 // A broken picture's alt text: an inline block of the icon and the text
 // (sized by them, whatever size the picture is given; it goes to the next
 // line whole and wraps inside, as browsers show it), or a block of the
 // text.
 RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>& style,
                       const String& alt, bool inlineLevel, size_t& made) {
-  RenderObject* box;
-  if (inlineLevel) {
-    auto boxStyle = std::make_shared<RenderStyle>(*style);
-    boxStyle->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::InlineBlock));
-    boxStyle->setLength(CSSPropertyWidth, Length{Length::Auto});
-    boxStyle->setLength(CSSPropertyHeight, Length{Length::Auto});
-    // It stands on its text's baseline (a picture's box clips its overflow
-    // and would stand on its bottom edge).
-    boxStyle->setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Visible));
-    boxStyle->setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Visible));
-    box = new RenderBlock(&element, std::move(boxStyle));
-    box->addChild(brokenIconBeforeText(*style));
+  if (!inlineLevel) {
+    RenderObject* box = new RenderBlock(&element, style);
+    box->addChild(new RenderText(nullptr, style, alt));
     ++made;
-  } else {
-    box = new RenderBlock(&element, style);
+    return box;
   }
-  box->addChild(new RenderText(nullptr, style, alt));
-  ++made;
-  return box;
+  // It stands on its text's baseline (a picture's box clips its overflow
+  // and would stand on its bottom edge).
+  auto boxStyle = altBoxStyle(*style, true, EOverflow::Visible);
+  boxStyle->setLength(CSSPropertyWidth, Length{Length::Auto});
+  boxStyle->setLength(CSSPropertyHeight, Length{Length::Auto});
+  return withIconAndText(new RenderBlock(&element, std::move(boxStyle)), *style, style, alt, made);
 }
 
 // In quirks mode a broken picture with alt text whose style gives it a
@@ -117,11 +132,7 @@ RenderObject* sizedAltText(Element& element, const std::shared_ptr<const RenderS
   if (!document || !document->inQuirksMode() || style->length(CSSPropertyWidth).isAuto() ||
       style->length(CSSPropertyHeight).isAuto())
     return nullptr;
-  auto boxStyle = std::make_shared<RenderStyle>(*style);
-  boxStyle->setKeyword(CSSPropertyDisplay,
-                       static_cast<int>(inlineLevel ? EDisplay::InlineBlock : EDisplay::Block));
-  boxStyle->setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Hidden));
-  boxStyle->setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Hidden));
+  auto boxStyle = altBoxStyle(*style, inlineLevel, EOverflow::Hidden);
   boxStyle->setKeyword(CSSPropertyBoxSizing, 1);
   for (CSSPropertyID side :
        {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
@@ -134,11 +145,8 @@ RenderObject* sizedAltText(Element& element, const std::shared_ptr<const RenderS
   for (CSSPropertyID side : {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
                              CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor})
     boxStyle->setStyleColor(side, StyleColor{0xFFC0C0C0, false});
-  auto* box = new RenderBlock(&element, std::move(boxStyle));
-  box->addChild(brokenIconBeforeText(*style));
-  box->addChild(new RenderText(nullptr, RenderStyle::createInheriting(*style), alt));
-  made += 2;
-  return box;
+  return withIconAndText(new RenderBlock(&element, std::move(boxStyle)), *style,
+                         RenderStyle::createInheriting(*style), alt, made);
 }
 
 }  // namespace

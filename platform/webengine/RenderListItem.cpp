@@ -245,10 +245,7 @@ void RenderListItem::layoutBlock(float containingWidth, float containingHeight) 
   float push = 0;
   const float baseline = hasOutsideMarker() ? firstLineBaseline() : -1;
   if (baseline >= 0) {
-    const RenderStyle& marker = markerStyle();
-    const FontMetrics& m = Font(FontDescription::fromStyle(marker)).fontMetrics();
-    const float lineHeight = computedLineHeight(marker);
-    const float above = m.ascent + std::floor((lineHeight - (m.ascent + m.descent)) / 2);
+    const float above = computedLineAscent(markerStyle());
     // The first line's baseline below the content's top, without the push.
     const float below = baseline - borders().top - paddingBox().top - markerPush_;
     push = std::max(0.0f, std::floor(above - below));
