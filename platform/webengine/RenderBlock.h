@@ -195,7 +195,8 @@ class RenderInline : public RenderBoxModelObject {
   void clearLineBoxes() { boxes_.clear(); }
   void addLineBox(InlineFlowBox* box) { boxes_.push_back(box); }
   const std::vector<InlineFlowBox*>& lineBoxes() const { return boxes_; }
-  // The union of its line boxes, relative to the containing block.
+  // The union of its line boxes where it takes room, relative to the
+  // containing block.
   IntRect linesBoundingBox() const;
   LogicalRect logicalLinesBoundingBox() const;
   // The absolute rectangle of each of its line boxes, appended to rects;

@@ -89,8 +89,14 @@ IntRect RenderText::absoluteBoundingBoxRect() const {
 
 LogicalRect RenderInline::logicalLinesBoundingBox() const {
   if (boxes_.empty()) return {};
+  // A line where the inline takes no room (it holds only a forced break, an
+  // empty inline or collapsed spaces there) is left out, as browsers measure
+  // it; when every line is such, the last one stands for the inline.
+  bool anyWide = false;
+  for (const InlineFlowBox* b : boxes_) anyWide = anyWide || b->logicalWidth() > 0;
   float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
   for (InlineFlowBox* b : boxes_) {
+    if (anyWide ? !(b->logicalWidth() > 0) : b != boxes_.back()) continue;
     left = std::min(left, b->x());
     top = std::min(top, b->y());
     right = std::max(right, b->x() + b->logicalWidth());

@@ -739,6 +739,38 @@ TEST(InlineLayout, InlinesWithoutContentKeepTheirEdges) {
   }
 }
 
+// An inline's measured box leaves out the lines where it takes no room (it
+// holds only a forced break or an empty inline there), as browsers measure
+// it; when it takes room on no line, its last line stands for it. The boxes
+// are Chromium's. (The line of a trailing second br, or the empty last line
+// of a code listing, widened the box to the line's start and a line lower.)
+TEST(InlineLayout, MeasuredBoxLeavesOutLinesWhereItTakesNoRoom) {
+  const struct {
+    std::string markup;
+    std::vector<int> box;  // x, y, width, height of the element s, relative to the block
+  } cases[] = {
+      {"x<span id=s>a<br><br></span>y", {9, 0, 10, 19}},
+      {"x<span id=s>a<br><b></b><br></span>y", {9, 0, 10, 19}},
+      {"x<span id=s>a<br><span><br></span></span>y", {9, 0, 10, 19}},
+      {"x<span id=s><br>a</span>y", {0, 20, 10, 19}},
+      {"x<span id=s><br><br></span>y", {0, 20, 0, 19}},
+      // The end padding takes room on the second line.
+      {"x<span id=s style='padding:0 5px'>a<br><br></span>y", {0, 0, 24, 39}},
+      {"<pre style='margin:0'><code id=s>a\n\nb\n\n</code></pre>", {0, 0, 10, 59}},
+      {"<pre style='margin:0'><code id=s>\n\nb</code></pre>", {0, 40, 10, 19}},
+      {"<pre style='margin:0'>x<code id=s>\n</code></pre>", {10, 0, 0, 19}},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut("<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'><div id=d>" +
+               c.markup + "</div>");
+    const IntRect block = laid.box("d");
+    const IntRect box = laid.box("s");
+    EXPECT_EQ((std::vector<int>{box.x - block.x, box.y - block.y, box.width, box.height}), c.box)
+        << c.markup;
+  }
+}
+
 // The end edges of the inlines that close after a line's last piece take
 // room in its alignment: a right-aligned or centred line ending in a padded
 // inline ends at the box's edge, not 6 pixels past it. The offsets are
