@@ -1457,12 +1457,13 @@ void LineLayout::alignLine(Line& line) {
           root.get(), first, &l->run, const_cast<RenderStyle*>(&l->item->object->style()),
           logicalLeft);
     }
-    // Inline start edges sit before the leaf's first unit (in the width).
+    // Inline start edges sit before the leaf's first unit (in the width),
+    // an atomic box's as a text's; the room kept after an atomic box is
+    // not its own.
     const float edges = edgeBefore_[l->start];
     const bool atomic = l->item->kind == ItemKind::Atomic;
-    l->box->setX(x + (atomic ? 0 : edges));
-    l->box->setLogicalWidth(l->width - (atomic ? 0 : edges));
-    if (atomic) l->box->setLogicalWidth(l->width - l->trailing);
+    l->box->setX(x + edges);
+    l->box->setLogicalWidth(l->width - edges - (atomic ? l->trailing : 0));
     x += l->width;
   }
   line.offset = offset;

@@ -771,6 +771,39 @@ TEST(InlineLayout, MeasuredBoxLeavesOutLinesWhereItTakesNoRoom) {
   }
 }
 
+// The start edges of an inline (margin, border, padding) stand before an
+// atomic box it begins with, as before a text, and its box spans them. The
+// places are Chromium's. (The atomic box stood at the edges' start and the
+// inline's box that much further left, past the line's start at its head.)
+TEST(InlineLayout, AnInlinesStartEdgesStandBeforeTheAtomicBoxItBeginsWith) {
+  const struct {
+    std::string markup;
+    std::vector<int> places;  // x and width of the inline s, then of the box i
+  } cases[] = {
+      {"x<span id=s style='padding-left:10px'><img id=i width=8 height=8></span>y", {9, 18, 19, 8}},
+      {"x<span id=s style='padding-left:10px'><span id=i "
+       "style='display:inline-block;width:8px;height:8px'></span></span>y",
+       {9, 18, 19, 8}},
+      {"<span id=s style='margin-left:10px'><img id=i width=8 height=8></span>y", {10, 8, 10, 8}},
+      {"<a id=s href='#' style='padding:1px 3px'> <img id=i width=8 height=8></a>", {0, 14, 3, 8}},
+      {"<div style='text-align:right'>x<span id=s style='padding:0 6px 0 10px'><img id=i "
+       "width=8 height=8></span></div>",
+       {576, 24, 586, 8}},
+      {"<div dir=rtl>x<span id=s style='padding:0 4px 0 10px'><img id=i width=8 height=8>"
+       "</span>y</div>",
+       {569, 22, 579, 8}},
+      {"x<span id=s style='padding-left:10px'><ruby id=i>漢<rt>kan</rt></ruby></span>y",
+       {9, 26, 19, 16}},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut("<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'><div>" +
+               c.markup + "</div>");
+    const IntRect s = laid.box("s"), i = laid.box("i");
+    EXPECT_EQ((std::vector<int>{s.x, s.width, i.x, i.width}), c.places) << c.markup;
+  }
+}
+
 // The end edges of the inlines that close after a line's last piece take
 // room in its alignment: a right-aligned or centred line ending in a padded
 // inline ends at the box's edge, not 6 pixels past it. The offsets are
