@@ -381,6 +381,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
         const float end = inlineEdge(static_cast<const RenderInline&>(*o), false);
         sum.word += end, sum.line += end;
       }
+      if (isWordBreakElement(*o)) sum.endWord();
     } else {
       enter = true;
     }

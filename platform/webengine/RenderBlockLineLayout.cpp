@@ -35,6 +35,11 @@ namespace WebCore {
 
 namespace {
 
+// A line holds what is up to one layout unit (1/64 px) wider than its room,
+// as browsers fit it: advances come in those units, so content that fills
+// the line to the unit still fits there.
+constexpr float kLineSlack = 1.0f / 64;
+
 enum class ItemKind { Text, Open, Close, Atomic, Break, OutOfFlow };
 
 struct Item {
@@ -197,7 +202,9 @@ class LineLayout {
   std::vector<float> edgeBefore_;    // inline start edges before each unit
   std::vector<const Item*> itemAt_;  // the text/atomic/break item of each unit
   std::vector<uint8_t> breaks_;      // opportunities (size + 1)
-  std::vector<uint8_t> wrap_;        // whether the unit's text wraps
+  // An opportunity that white space does not take away (a wbr's).
+  static constexpr uint8_t kBreakInAnyWhiteSpace = 3;
+  std::vector<uint8_t> wrap_;  // whether the unit's text wraps
   std::vector<uint8_t> levels_;
   bool rtl_ = false;
   bool lastWasSpace_ = true;
@@ -263,7 +270,7 @@ float LineLayout::belowFloats(unsigned start, unsigned end, float y, float avail
           (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
            collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
     --visibleEnd;
-  if (widthOf(start, visibleEnd) <= available + 0.01f) return y;
+  if (widthOf(start, visibleEnd) <= available + kLineSlack) return y;
   const FloatPoint origin = block_.floatOrigin();
   const float next = block_.floatingObjects()->nextBottomBelow(origin.y + y) - origin.y;
   return std::isfinite(next) && next > y ? next : y;
@@ -505,7 +512,7 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   // break there: after the space before a nowrap span, not after one that
   // ends it. Elsewhere the text on either side may let it (between
   // ideographs, after a hyphen), as browsers break.
-  if (i > 0) {
+  if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];
     if (afterSpace ? !wrap_[i - 1] : !wrap_[i - 1] && !wrapsAfter) return false;
@@ -570,7 +577,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
     width += w;
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
     if (i + 1 < n && isCharacterStart(i + 1) &&
-        (lastFit == start || width - trailing <= available + 0.01f))
+        (lastFit == start || width - trailing <= available + kLineSlack))
       lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       float fits = width - trailing;
@@ -584,7 +591,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         UChar dash = '-';
         hyphen = font.width(TextRun{&dash, 1});
       }
-      if (fits + hyphen <= available + 0.01f) {
+      if (fits + hyphen <= available + kLineSlack) {
         if (hook_) {
           bool force = false, committed = false;
           InlineIterator lineBreak{&block_, itemAt_[i] ? itemAt_[i]->object : nullptr, i + 1, -1};
@@ -601,7 +608,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
         return i + 1;  // nothing fits: overflow to the first opportunity
       }
-    } else if (width - trailing > available + 0.01f) {
+    } else if (width - trailing > available + kLineSlack) {
       if (lastBreak > start) return lastBreak;
       if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) {
         hyphenated = false;
@@ -611,7 +618,8 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
   }
   meetFloats(n, width - trailing, available);
   // The inline end edges after the last unit count too.
-  if (width + edgeBefore_[n] - trailing > available + 0.01f && lastBreak > start) return lastBreak;
+  if (width + edgeBefore_[n] - trailing > available + kLineSlack && lastBreak > start)
+    return lastBreak;
   hyphenated = false;
   return n;
 }
@@ -644,6 +652,12 @@ void LineLayout::run(float& height) {
   for (unsigned i = 1; i < n; ++i)
     if (!breaks_[i] && breaksAnywhere(i - 1) && breaksAnywhere(i) && isCharacterStart(i))
       breaks_[i] = 1;
+  // A wbr element offers a break where it stands, whatever white space
+  // says there, as browsers break.
+  for (const Item& item : items_)
+    if (item.kind == ItemKind::Open && item.start > 0 && item.start < n &&
+        isWordBreakElement(*item.object) && breaks_[item.start] != 2)
+      breaks_[item.start] = kBreakInAnyWhiteSpace;
   // Bidi levels, resolved over the whole paragraph: the neutrals at the
   // edges of an element (the spaces around a bold word in English within
   // Arabic) take the direction around them, not the paragraph's.

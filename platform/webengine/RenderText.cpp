@@ -169,6 +169,12 @@ bool isCollapsibleWhitespaceText(const RenderObject* o) {
   return true;
 }
 
+bool isWordBreakElement(const RenderObject& o) {
+  const Node* node = o.node();
+  return o.isRenderInline() && node && node->isElementNode() &&
+         static_cast<const Element*>(node)->hasTagName(u"wbr");
+}
+
 float tabStopAdvance(const RenderStyle& style, const Font& font, float x) {
   const float space = font.primaryFont()->spaceWidth() + font.letterSpacing() + font.wordSpacing();
   float interval = 8 * space;

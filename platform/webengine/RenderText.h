@@ -81,6 +81,10 @@ class RenderBR final : public RenderText {
 // when a block stands beside it.
 bool isCollapsibleWhitespaceText(const RenderObject* o);
 
+// The renderer of a wbr element: a line may break where it stands, whatever
+// white space says there.
+bool isWordBreakElement(const RenderObject& o);
+
 // The advance of a tab that white space keeps, x from its line's start:
 // to the next tab stop, a multiple of tab-size spaces (with the letter and
 // word spacing of the font) or of its length; a stop less than half a

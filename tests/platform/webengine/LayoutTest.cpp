@@ -804,6 +804,63 @@ TEST(InlineLayout, AnInlinesStartEdgesStandBeforeTheAtomicBoxItBeginsWith) {
   }
 }
 
+// A line holds content up to one layout unit (1/64 px) wider than its room,
+// as Chromium fits it: boxes and texts (the text's width set by its letter
+// spacing) that overrun a 100-pixel line by one unit stay on it, by two go
+// to the next. (A paragraph whose line was full to the unit broke a word
+// earlier than in browsers, and every line after it differed.)
+TEST(InlineLayout, ALineHoldsContentOneLayoutUnitWiderThanItsRoom) {
+  const struct {
+    std::string second;  // after an inline block of 60 px
+    int lines;
+  } cases[] = {
+      {"<span style='display:inline-block;width:40px;height:5px'></span>", 1},
+      {"<span style='display:inline-block;width:40.015625px;height:5px'></span>", 1},
+      {"<span style='display:inline-block;width:40.03125px;height:5px'></span>", 2},
+      // Six letters of 6.0205 px and their spacing: 40.0156 and 40.0313 px.
+      {"<span style='letter-spacing:0.6465px;font:10px \"DejaVu Sans Mono\"'>xxxxxx</span>", 1},
+      {"<span style='letter-spacing:0.649px;font:10px \"DejaVu Sans Mono\"'>xxxxxx</span>", 2},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'><div id=d "
+        "style='width:100px'><span style='display:inline-block;width:60px;height:5px'></span>" +
+        c.second + "</div>");
+    EXPECT_EQ(laid.box("d").height, 20 * c.lines) << c.second;
+  }
+}
+
+// A wbr element lets a line break where it stands, also where white space
+// does not wrap (as Chromium breaks), and a table cell's least width is its
+// widest piece between them. The heights and the width are Chromium's. (No
+// line broke there: a long address overflowed its box.)
+TEST(InlineLayout, AWbrElementLetsALineBreakWhereItStands) {
+  const std::string text = "abc<wbr>defghijklmnop<wbr>qrstuvwxyz";
+  const struct {
+    std::string markup;
+    int height;  // of the element d
+  } cases[] = {
+      {"<div id=d style='width:80px'>" + text + "</div>", 60},
+      {"<div id=d style='width:80px;white-space:nowrap'>" + text + "</div>", 60},
+      {"<div id=d style='width:80px;white-space:pre-wrap'>" + text + "</div>", 60},
+      {"<div id=d style='width:80px'>abc<b>def<wbr>ghijkl</b>mnopqrst</div>", 40},
+      {"<div id=d style='width:80px'>http://<wbr>example.<wbr>com/<wbr>a/very/<wbr>long/<wbr>path"
+       "</div>",
+       100},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut("<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'>" + c.markup +
+               "</body>");
+    EXPECT_EQ(laid.box("d").height, c.height) << c.markup;
+  }
+  const Laid table = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px \"DejaVu Sans\"'><table id=d "
+      "style='width:1px'><tr><td>" +
+      text + "</td></tr></table>");
+  EXPECT_EQ(table.box("d").width, 120);
+}
+
 // The end edges of the inlines that close after a line's last piece take
 // room in its alignment: a right-aligned or centred line ending in a padded
 // inline ends at the box's edge, not 6 pixels past it. The offsets are
