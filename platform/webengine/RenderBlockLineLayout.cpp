@@ -215,8 +215,11 @@ class LineLayout {
   // forced break, or as its only content), and from which unit that line's
   // inlines count.
   bool edgeLineAtEnd_ = false;
-  // Whether the last line ended with a br of the block's own.
-  bool afterOwnBreak_ = false;
+  // Per paragraph unit (size + 1, made when first asked): whether an
+  // inline that opened before the unit is still open there, so that a line
+  // starting there goes on inside that inline's box.
+  std::vector<uint8_t> insideInline_;
+  bool startsInsideInline(unsigned at);
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
   // The edge an open item (margin, border and padding on the start side) or
@@ -780,6 +783,28 @@ bool LineLayout::hasInlineEdges(const RenderObject* inlineObject) const {
   return m.left != 0 || m.right != 0 || b.left + p.left != 0 || b.right + p.right != 0;
 }
 
+bool LineLayout::startsInsideInline(unsigned at) {
+  if (insideInline_.empty()) {
+    // Each inline's units after its open item up to its close item.
+    const size_t n = para_.size();
+    std::vector<int> change(n + 2, 0);
+    std::vector<unsigned> opened;
+    for (const Item& item : items_) {
+      if (item.kind == ItemKind::Open) {
+        opened.push_back(item.start);
+      } else if (item.kind == ItemKind::Close && !opened.empty()) {
+        if (item.start > opened.back() + 1) ++change[opened.back() + 1], --change[item.start];
+        opened.pop_back();
+      }
+    }
+    for (unsigned from : opened) ++change[std::min<size_t>(from + 1, n + 1)];
+    insideInline_.assign(n + 1, 0);
+    int depth = 0;
+    for (size_t i = 0; i <= n; ++i) insideInline_[i] = (depth += change[i]) > 0;
+  }
+  return at < insideInline_.size() && insideInline_[at];
+}
+
 float LineLayout::itemEdge(const Item& item) const {
   const auto* inl = static_cast<const RenderInline*>(item.object);
   const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(block_.contentWidth());
@@ -1144,8 +1169,6 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   }());
   y += line.lineBottom - line.lineTop;
   leadingAbove_ = roomBelowText(line, firstLine);
-  afterOwnBreak_ = !line.leaves.empty() && line.leaves.back().item->kind == ItemKind::Break &&
-                   line.leaves.back().item->object->parent() == &block_;
   lines_.push_back(std::move(line.root));
 }
 
@@ -1644,7 +1667,7 @@ void LineLayout::measureLine(Line& line) {
   float& lineTop = line.lineTop;
   float& lineBottom = line.lineBottom;
   const RenderStyle& blockStyle = styleOf(&block_, firstLine);
-  (void)start, (void)end;
+  (void)end;
   auto metricsOf = [&](const RenderObject* o) -> const FontMetrics& {
     return fontFor(styleOf(o, firstLine)).fontMetrics();
   };
@@ -1677,9 +1700,9 @@ void LineLayout::measureLine(Line& line) {
   auto counts = [&](const InlineBox* box) {
     if (quirks && quietBreaks.count(box)) return false;
     if (!quirks || holdsText.count(box) || !box->isInlineFlowBox()) return true;
-    // A list item's strut counts on its first line and on each line after
-    // a break of its own, as browsers measure them.
-    if (box == root.get()) return block_.isListItem() && (firstLine || afterOwnBreak_);
+    // A list item's strut counts on each line that does not go on inside
+    // an inline from the line before, as browsers measure them.
+    if (box == root.get()) return block_.isListItem() && !startsInsideInline(start);
     const auto* inl = static_cast<const RenderInline*>(box->renderer());
     const BoxEdges b = inl->borders(), p = inl->padding(cw);
     return b.top + b.bottom + p.top + p.bottom + b.left + b.right + p.left + p.right > 0;

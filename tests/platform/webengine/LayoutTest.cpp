@@ -887,7 +887,9 @@ TEST(InlineLayout, EndEdgesAfterALinesLastPieceTakeRoomInItsAlignment) {
       if (o->isRenderInline()) b = o;
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->absoluteBoundingBoxRect().x, c.x) << c.style << " " << c.markup;
-    if (laid.rendererOf("last")) EXPECT_EQ(laid.box("last").x, 79) << c.markup;
+    if (laid.rendererOf("last")) {
+      EXPECT_EQ(laid.box("last").x, 79) << c.markup;
+    }
   }
 }
 
@@ -1453,9 +1455,11 @@ TEST(InlineLayout, ABlankLineOfPreservedNewlinesKeepsItsHeight) {
 // text itself, or a break alone on its line (or has borders or padding):
 // the block's own strut and an inline that only holds other inlines do not
 // count, so a line of small code is as tall as the code (it took the
-// block's height, as in standards mode), except on a list item's first
-// line and after its own breaks. Heights are Chromium's. (A break of the
-// block's own after small text made its line as tall as the block's.)
+// block's height, as in standards mode), except on a list item's lines
+// that do not go on inside an inline from the line before. Heights are
+// Chromium's. (A break of the block's own after small text made its line
+// as tall as the block's; a list item's line of code wrapped after its own
+// text was as tall as the code.)
 TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
   struct Case {
     const char* what;
@@ -1487,13 +1491,28 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
        "<span style='font-size:10px'>x</span><img style='width:5px;height:5px'><br>"
        "<span style='font-size:10px'>y</span>",
        22},
-      // A list item's strut counts on its first line and after its own
-      // breaks.
+      // A list item's strut counts on each line that does not go on inside
+      // an inline from the line before.
       {"a list item's first line", "", "<span style='font-size:10px'>x<br>y</span>", 57,
        "display:list-item"},
       {"a list item's line after its own break", "",
        "<span style='font-size:10px'>x</span><br><span style='font-size:10px'>y</span>", 92,
        "display:list-item"},
+      {"a list item's line wrapped between inlines", "",
+       "<span style='font-size:10px'>xxxxx</span> <span style='font-size:10px'>yyyyy</span>", 92,
+       "display:list-item;width:40px"},
+      {"a list item's line wrapped after an inline's last space", "",
+       "<span style='font-size:10px'>xxxxx </span><span style='font-size:10px'>yyyyy</span>", 92,
+       "display:list-item;width:40px"},
+      {"a list item's line wrapped inside an inline", "",
+       "<span style='font-size:10px'>xxxxx <span>yyyyy</span></span>", 57,
+       "display:list-item;width:40px"},
+      {"a list item's line wrapped after an inline's first space", "",
+       "<span style='font-size:10px'>xxxxx</span><span style='font-size:10px'> yyyyy</span>", 57,
+       "display:list-item;width:40px"},
+      {"a block's line wrapped between inlines", "",
+       "<span style='font-size:10px'>xxxxx</span> <span style='font-size:10px'>yyyyy</span>", 22,
+       "width:40px"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
