@@ -182,6 +182,12 @@ bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
 
 namespace {
 
+// A picture's alt text: its alt, or its title when it has no alt, as
+// browsers show it.
+String pictureAltText(const Element& element) {
+  return element.getAttribute(element.hasAttribute(u"alt") ? u"alt" : u"title");
+}
+
 RenderObject* createElementRenderer(Element& element,
                                     const std::shared_ptr<const RenderStyle>& style,
                                     Document& document, bool inlineLevel, bool& hidden,
@@ -220,19 +226,20 @@ RenderObject* createElementRenderer(Element& element,
       case ImageState::Loaded:
         return new RenderImage(&element, style, size);
       case ImageState::Broken:
-        if (const String alt = element.getAttribute(u"alt"); !alt.empty()) {
+        if (const String alt = pictureAltText(element); !alt.empty()) {
           if (RenderObject* sized = sizedAltText(element, style, alt, inlineLevel, made))
             return sized;
           return altText(element, style, alt, inlineLevel, made);
         }
         // An empty alt says the picture is decoration: nothing shows.
-        if (element.hasAttribute(u"alt")) return new RenderImage(&element, style, 0, 0, true);
+        if (element.hasAttribute(u"alt") || element.hasAttribute(u"title"))
+          return new RenderImage(&element, style, 0, 0, true);
         return new RenderImage(&element, style, kBrokenIconSize, kBrokenIconSize, true, true);
       case ImageState::NoSource:
       case ImageState::Pending:
         break;
     }
-    if (const String alt = element.getAttribute(u"alt"); !alt.empty()) {
+    if (const String alt = pictureAltText(element); !alt.empty()) {
       if (RenderObject* sized = sizedAltText(element, style, alt, inlineLevel, made)) return sized;
       return altText(element, style, alt, inlineLevel, made);
     }

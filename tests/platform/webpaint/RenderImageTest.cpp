@@ -278,6 +278,33 @@ TEST(RenderImage, AltTextIsAnInlineBlockThatWrapsInside) {
   }
 }
 
+// A picture without an alt attribute shows its title as alt text, and an
+// empty title says it is decoration as an empty alt does; an alt, empty or
+// not, comes first. The sizes are Chromium's. (The title was not used: a
+// missing figure with only a title showed a bare icon.)
+TEST(RenderImage, APictureWithoutAltShowsItsTitle) {
+  const struct {
+    const char* img;
+    int width, height;  // of the picture's box
+  } cases[] = {
+      {"title='Common crates' src=none.png", 143, 20},
+      {"title='Common crates'", 143, 20},
+      {"title='Common crates' alt='Alt' src=none.png", 38, 20},
+      {"title='Common crates' alt='' src=none.png", 0, 0},
+      {"title='' src=none.png", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.img);
+    const Page page(std::string("<div style='font:16px/20px \"DejaVu Sans\"'><img id=t ") + c.img +
+                    ">x</div>");
+    const std::vector<int> box = page.rect("t");
+    ASSERT_EQ(box.size(), 4u);
+    // The width to a pixel: Chromium rounds the fraction down.
+    EXPECT_NEAR(box[2], c.width, 1);
+    EXPECT_EQ(box[3], c.height);
+  }
+}
+
 // In quirks mode a broken picture with alt text and a given width and
 // height keeps that size: a framed box that clips the icon and the text,
 // standing on the line as an inline block does. Without both dimensions,
