@@ -262,8 +262,12 @@ struct PreferredWidths {
         endWord();
       else
         word += advance;
+      // A kept line break ends its line and takes no room on it.
+      if (newline) {
+        endLine();
+        continue;
+      }
       line += advance;
-      if (newline) endLine();
     }
   }
   // A block, an inline-block or a picture: it answers for its content.

@@ -625,6 +625,32 @@ TEST(InlineLayout, ShrinkToFitWidthsCountTabsToTheirStops) {
   }
 }
 
+// A kept line break takes no room in a content-sized width: a float or a
+// cell of preformatted lines that end in breaks is as wide as its widest
+// line. (Each break counted a glyph's width, so a listing in a table cell
+// was 9 pixels wider than in Chromium.)
+TEST(InlineLayout, ShrinkToFitWidthsGiveKeptLineBreaksNoRoom) {
+  const struct {
+    const char* content;
+    const char* widest;  // the same without its breaks
+  } cases[] = {
+      {"abc\n", "abc"},
+      {"abc\nabcd\n", "abcd"},
+      {"\nab\n\n", "ab"},
+      {"x<b>yz\n</b>\n", "xyz"},
+  };
+  for (const auto& c : cases) {
+    for (const char* box : {"float:left", "display:table-cell"}) {
+      const Laid laid = layOut(
+          std::string("<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'>"
+                      "<div id=a style='") +
+          box + "'><pre style='margin:0'>" + c.content + "</pre></div><div style='clear:left'>" +
+          "</div><div id=b style='" + box + "'><pre style='margin:0'>" + c.widest + "</pre></div>");
+      EXPECT_EQ(laid.box("a").width, laid.box("b").width) << box << " " << c.content;
+    }
+  }
+}
+
 // The boxes that take their content's width count collapsible spaces as
 // the lines hold them: none at a line's start or end, one where spaces of
 // several texts meet (with inline edges between); kept spaces and
