@@ -9,6 +9,7 @@
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/LayoutUnits.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderListItem.h"
@@ -238,11 +239,19 @@ struct PreferredWidths {
     // (A line break in an annotation is a space of its own.)
     const bool collapses = !t.isBR() && collapsesSpaces(ws);
     std::optional<Font> tabFont;
+    // Each piece of the text, on a line and between breaks, counts rounded
+    // up to a layout unit, as the line layout fits it.
+    float lineFrom = line, wordFrom = word;
+    auto pieceEnds = [&] {
+      word = wordFrom + ceilToLayoutUnit(word - wordFrom);
+      endWord();
+      wordFrom = 0;
+    };
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
-      if (i > 0 && breaks[i]) endWord();
+      if (i > 0 && breaks[i]) pieceEnds();
       const bool newline = units[i] == '\n' && !annotation;
       if (collapses && units[i] == ' ') {
-        if (wrapping) endWord();
+        if (wrapping) pieceEnds();
         if (lineStart || afterSpace) continue;
         line += shaped.advances[i];
         trailing += shaped.advances[i];
@@ -259,16 +268,20 @@ struct PreferredWidths {
         if (const float stop = tabStopAdvance(t.style(), *tabFont, line); stop >= 0) advance = stop;
       }
       if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
-        endWord();
+        pieceEnds();
       else
         word += advance;
       // A kept line break ends its line and takes no room on it.
       if (newline) {
+        line = lineFrom + ceilToLayoutUnit(line - lineFrom);
         endLine();
+        lineFrom = 0;
         continue;
       }
       line += advance;
     }
+    line = lineFrom + ceilToLayoutUnit(line - lineFrom);
+    word = wordFrom + ceilToLayoutUnit(word - wordFrom);
   }
   // A block, an inline-block or a picture: it answers for its content.
   void box(const RenderObject& o) {

@@ -20,6 +20,7 @@
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/HookPoints.h"
+#include "platform/webengine/LayoutUnits.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
@@ -557,6 +558,15 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
   // anywhere: after the last character that fits (the first one at least).
   unsigned lastFit = start;
   const Item* lastObject = nullptr;
+  // The width the line is fitted by, as browsers fit it: each text's piece
+  // on the line (its hanging spaces left out) rounded up to a layout unit,
+  // edges and atomic boxes cut to the units they take.
+  float closed = 0, piece = 0;
+  const Item* pieceItem = nullptr;
+  auto fitWidth = [&] {
+    return closed + ceilToLayoutUnit(std::max(0.0f, piece - trailing)) -
+           std::max(0.0f, trailing - piece);
+  };
   for (unsigned i = start; i < n; ++i) {
     if (hook_ && itemAt_[i] && itemAt_[i] != lastObject) {
       lastObject = itemAt_[i];
@@ -578,12 +588,23 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         itemAt_[i]->object->isRubyRun())
       w += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineStart();
     width += w;
+    if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Text) {
+      if (itemAt_[i] != pieceItem) closed += ceilToLayoutUnit(piece), piece = 0;
+      pieceItem = itemAt_[i];
+      closed += floorToLayoutUnit(edgeBefore_[i]);
+      piece += w - edgeBefore_[i];
+    } else {
+      closed += ceilToLayoutUnit(piece) + floorToLayoutUnit(edgeBefore_[i]) +
+                floorToLayoutUnit(w - edgeBefore_[i]);
+      piece = 0;
+      pieceItem = nullptr;
+    }
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
     if (i + 1 < n && isCharacterStart(i + 1) &&
-        (lastFit == start || width - trailing <= available + kLineSlack))
+        (lastFit == start || fitWidth() <= available + kLineSlack))
       lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
-      float fits = width - trailing;
+      float fits = fitWidth();
       // A ruby run ending the line gives up its hang over what follows.
       if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
         fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
@@ -611,7 +632,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
         return i + 1;  // nothing fits: overflow to the first opportunity
       }
-    } else if (width - trailing > available + kLineSlack) {
+    } else if (fitWidth() > available + kLineSlack) {
       if (lastBreak > start) return lastBreak;
       if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) {
         hyphenated = false;
@@ -621,7 +642,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
   }
   meetFloats(n, width - trailing, available);
   // The inline end edges after the last unit count too.
-  if (width + edgeBefore_[n] - trailing > available + kLineSlack && lastBreak > start)
+  if (fitWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
     return lastBreak;
   hyphenated = false;
   return n;

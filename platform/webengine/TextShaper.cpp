@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -101,6 +103,57 @@ bool sameFace(PangoFont* a, PangoFont* b) {
   pango_font_description_free(db);
   return same;
 }
+
+// A glyph's advance in pixels, finer than Pango keeps it: Pango rounds each
+// advance to 1/1024 px, which over a line's glyphs adds up to more than the
+// layout unit (1/64 px) lines are fitted by. The glyph's nominal advance is
+// taken again from the font at 64 times its scale, and what the shaper
+// added to it (kerning) kept. Sideways glyphs keep Pango's.
+class FineAdvances {
+ public:
+  explicit FineAdvances(const PangoItem* item) {
+    PangoFont* font = item->analysis.font;
+    hb_ = font && !PANGO_GRAVITY_IS_VERTICAL(item->analysis.gravity) ? pango_font_get_hb_font(font)
+                                                                     : nullptr;
+    if (hb_) fine_ = fineFont(hb_);
+  }
+  float operator()(const PangoGlyphInfo& glyph) const {
+    const float coarse = glyph.geometry.width / float(PANGO_SCALE);
+    if (!fine_ || glyph.glyph == PANGO_GLYPH_EMPTY || (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+      return coarse;
+    const hb_position_t nominal = hb_font_get_glyph_h_advance(hb_, glyph.glyph);
+    const hb_position_t exact = hb_font_get_glyph_h_advance(fine_, glyph.glyph);
+    return coarse + (exact / 64.0f - nominal) / float(PANGO_SCALE);
+  }
+
+ private:
+  // One finer font per Pango font and thread, kept while the thread lasts.
+  static hb_font_t* fineFont(hb_font_t* hb) {
+    struct Cache {
+      std::map<hb_font_t*, hb_font_t*> fonts;
+      ~Cache() {
+        for (auto& [coarse, fine] : fonts) hb_font_destroy(fine), hb_font_destroy(coarse);
+      }
+    };
+    thread_local Cache cache;
+    if (auto it = cache.fonts.find(hb); it != cache.fonts.end()) return it->second;
+    int x = 0, y = 0;
+    hb_font_get_scale(hb, &x, &y);
+    hb_font_t* fine = nullptr;
+    constexpr int kLimit = std::numeric_limits<int>::max() / 64;
+    if (x > 0 && x <= kLimit && std::abs(y) <= kLimit && cache.fonts.size() < 4096) {
+      fine = hb_font_create(hb_font_get_face(hb));
+      hb_font_set_scale(fine, x * 64, y * 64);
+      unsigned count = 0;
+      const int* coords = hb_font_get_var_coords_normalized(hb, &count);
+      if (count) hb_font_set_var_coords_normalized(fine, coords, count);
+    }
+    cache.fonts.emplace(hb_font_reference(hb), fine);
+    return fine;
+  }
+  hb_font_t* hb_ = nullptr;
+  hb_font_t* fine_ = nullptr;
+};
 
 // The glyphs of one item, shaped with the item's font.
 PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
@@ -195,9 +248,10 @@ void measureSimpleItem(const Font& font, std::u16string_view text, unsigned firs
   WidthIterator it(&font, run, options);
   it.advance(run.length, nullptr);
   std::vector<float> shaped(run.length, 0.0f);
+  const FineAdvances advance(item);
   for (int g = 0; g < glyphs->num_glyphs; ++g) {
     const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from - first;
-    shaped[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
+    shaped[u] += advance(glyphs->glyphs[g]);
   }
   for (unsigned u = 0; u < run.length; ++u) {
     const UChar c = run.characters[u];
@@ -326,9 +380,10 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
             out.fonts[u] = primary;
           }
     } else {
+      const FineAdvances advance(item);
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
         const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from;
-        out.advances[u] += glyphs->glyphs[g].geometry.width / float(PANGO_SCALE);
+        out.advances[u] += advance(glyphs->glyphs[g]);
       }
       if (description.letterSpacing != 0 || description.wordSpacing != 0)
         for (unsigned u = first; u < end; ++u) {

@@ -846,6 +846,14 @@ TEST(InlineLayout, ALineHoldsContentOneLayoutUnitWiderThanItsRoom) {
       // Six letters of 6.0205 px and their spacing: 40.0156 and 40.0313 px.
       {"<span style='letter-spacing:0.6465px;font:10px \"DejaVu Sans Mono\"'>xxxxxx</span>", 1},
       {"<span style='letter-spacing:0.649px;font:10px \"DejaVu Sans Mono\"'>xxxxxx</span>", 2},
+      // An inline's padding counts the whole units it takes: 20.03 px is
+      // 20 px and one unit, 20.05 px 20 px and three.
+      {"<span style='padding-left:20.03px'><span "
+       "style='display:inline-block;width:20px;height:5px'></span></span>",
+       1},
+      {"<span style='padding-left:20.05px'><span "
+       "style='display:inline-block;width:20px;height:5px'></span></span>",
+       2},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
@@ -853,6 +861,32 @@ TEST(InlineLayout, ALineHoldsContentOneLayoutUnitWiderThanItsRoom) {
         "style='width:100px'><span style='display:inline-block;width:60px;height:5px'></span>" +
         c.second + "</div>");
     EXPECT_EQ(laid.box("d").height, 20 * c.lines) << c.second;
+  }
+}
+
+// A line is fitted by its texts' pieces each rounded up to a layout unit,
+// as Chromium fits it: ten texts of 12.041 px (12.047 px rounded) between
+// wbr elements fill a line of 120.4375 px and one more unit, where one text
+// of their twenty letters fits. The line counts are Chromium's. (The texts
+// fitted by their sum, a paragraph's line held one word more than in
+// browsers, and every line after it differed.)
+TEST(InlineLayout, ALineIsFittedByItsTextsEachRoundedUpToALayoutUnit) {
+  std::string pieces;
+  for (int k = 0; k < 10; ++k) pieces += std::string(k ? "<wbr>" : "") + "<span>xx</span>";
+  const struct {
+    const char* width;
+    std::string content;
+    int lines;
+  } cases[] = {
+      {"120.4375px", pieces, 2},
+      {"120.453125px", pieces, 1},
+      {"120.4375px", "xxxxxxxxxxxxxxxxxxxx", 1},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><div id=d style='width:") +
+               c.width + ";font:10px/10px \"DejaVu Sans Mono\"'>" + c.content + "</div>");
+    EXPECT_EQ(laid.box("d").height, 10 * c.lines) << c.width << " " << c.content;
   }
 }
 
@@ -917,6 +951,26 @@ TEST(InlineLayout, EndEdgesAfterALinesLastPieceTakeRoomInItsAlignment) {
       EXPECT_EQ(laid.box("last").x, 79) << c.markup;
     }
   }
+}
+
+// A glyph's advance is the font's to a fraction of a layout unit, not cut
+// to Pango's 1/1024 px: sixty monospace letters at 13 px are 60 x 1233/2048
+// em wide, and a list item whose words just fill its line keeps them there
+// as Chromium does. (Each advance was 0.0005 px over, sixty letters 0.03
+// px, and the item's last word went to a line of its own.)
+TEST(InlineLayout, GlyphAdvancesAreTheFontsToAFractionOfALayoutUnit) {
+  const Laid mono = layOut(
+      "<!DOCTYPE html><body style='margin:0'><p id=p style='white-space:nowrap;font:13px "
+      "\"DejaVu Sans Mono\"'>" +
+      std::string(60, 'x') + "</p>");
+  EXPECT_NEAR(textWidth(mono, "p"), 60 * 1233 * 13 / 2048.0, 0.002);
+  const Laid item = layOut(
+      "<!DOCTYPE html><body><ul><li id=li>For <code>cargo update</code>, caught CLI flags "
+      "conflict between <code>--aggressive</code> and <code id=last>--precise</code> in "
+      "clap.</li></ul>");
+  // "and" ends the first line; the last code starts the second.
+  EXPECT_EQ(item.box("last").x, item.box("li").x);
+  EXPECT_EQ(item.box("li").height, 38);
 }
 
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
