@@ -221,6 +221,7 @@ class LineLayout {
   // starting there goes on inside that inline's box.
   std::vector<uint8_t> insideInline_;
   bool startsInsideInline(unsigned at);
+  std::vector<unsigned> shapingRuns() const;
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
   // The edge an open item (margin, border and padding on the start side) or
@@ -880,6 +881,9 @@ void LineLayout::measure() {
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
   setRubyHangSides();
+  const std::vector<unsigned> shapingEnd = shapingRuns();
+  ShapedText run;  // the shaping run the current text lies in
+  unsigned runFrom = 0, runTo = 0;
   for (const Item& item : items_) {
     switch (item.kind) {
       case ItemKind::Text: {
@@ -899,7 +903,25 @@ void LineLayout::measure() {
           wrap_[item.start] = wraps(text.style().whiteSpace());
           break;
         }
-        text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
+        const size_t k = static_cast<size_t>(&item - items_.data());
+        if (shapingEnd[k] == item.end) {
+          text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
+        } else {
+          // Texts of one font shape together, so that kerning and
+          // ligatures reach across the inlines between them.
+          if (item.start < runFrom || item.start >= runTo) {
+            runFrom = item.start, runTo = shapingEnd[k];
+            run = shapeText(font, para_, runFrom, runTo, rtl_, options_);
+          }
+          ShapedText own;
+          const auto from = static_cast<long>(item.start - runFrom);
+          const auto to = static_cast<long>(item.end - runFrom);
+          own.advances.assign(run.advances.begin() + from, run.advances.begin() + to);
+          own.fonts.assign(run.fonts.begin() + from, run.fonts.begin() + to);
+          own.levels.assign(run.levels.begin() + from, run.levels.begin() + to);
+          own.complex.assign(run.complex.begin() + from, run.complex.begin() + to);
+          text.shaped() = std::move(own);
+        }
         if (!text.isHorizontalWritingMode())
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
@@ -947,6 +969,51 @@ void LineLayout::measure() {
     }
   }
   placeTabStops(cw);
+}
+
+// Where each text item's shaping run ends: texts of one font shape as one
+// run across the inlines between them, as browsers shape them, unless an
+// inline there has edges along the line or leaves the baseline, or
+// something else (an atomic box, a break, a wbr, a float) stands between.
+std::vector<unsigned> LineLayout::shapingRuns() const {
+  std::vector<unsigned> end(items_.size(), 0);
+  const float cw = block_.contentWidth();
+  auto shapesOn = [&](const RenderText& text) {
+    return !text.isListMarker() &&
+           !(text.isCombineText() && static_cast<const RenderCombineText&>(text).isCombined());
+  };
+  auto edges = [&](const Item& item) {
+    const RenderStyle& s = item.object->style();
+    if (s.verticalAlign() != 0) return true;
+    const bool left = item.kind == ItemKind::Open ? !rtl_ : rtl_;
+    const auto* inl = static_cast<const RenderInline*>(item.object);
+    const BoxEdges b = inl->borders(), p = inl->padding(cw);
+    const float margin =
+        valueForLength(s.length(left ? CSSPropertyMarginLeft : CSSPropertyMarginRight), cw);
+    return margin != 0 || (left ? b.left + p.left : b.right + p.right) != 0;
+  };
+  for (size_t k = items_.size(); k-- > 0;) {
+    const Item& item = items_[k];
+    if (item.kind != ItemKind::Text) continue;
+    end[k] = item.end;
+    const auto& text = static_cast<const RenderText&>(*item.object);
+    if (!shapesOn(text) || item.end <= item.start) continue;
+    const FontDescription font = FontDescription::fromStyle(text.style());
+    for (size_t j = k + 1; j < items_.size(); ++j) {
+      const Item& next = items_[j];
+      if (next.kind == ItemKind::Open || next.kind == ItemKind::Close) {
+        if (edges(next) || isWordBreakElement(*next.object)) break;
+        continue;
+      }
+      if (next.kind != ItemKind::Text) break;
+      if (next.end <= next.start) continue;
+      const auto& other = static_cast<const RenderText&>(*next.object);
+      if (!shapesOn(other) || !(FontDescription::fromStyle(other.style()) == font)) break;
+      end[k] = end[j];
+      break;
+    }
+  }
+  return end;
 }
 
 // A tab that white space keeps advances to the next tab stop from the

@@ -973,6 +973,32 @@ TEST(InlineLayout, GlyphAdvancesAreTheFontsToAFractionOfALayoutUnit) {
   EXPECT_EQ(item.box("li").height, 38);
 }
 
+// Texts of one font shape as one run across the inlines between them, so
+// that kerning reaches across a link's end: a link's last letter before a
+// full stop is kerned as in Chromium. An inline with edges along the line
+// or off the baseline, another font, or a wbr ends the run. The widths are
+// Chromium's. (Each text was shaped alone: the link was 2 pixels wider and
+// its paragraph's line broke a word early.)
+TEST(InlineLayout, TextsOfOneFontShapeTogetherAcrossInlines) {
+  const struct {
+    const char* markup;  // the element s in a block
+    int width;
+  } cases[] = {
+      {"<a id=s href='#x'>runtime integer overflow</a>. When", 201},
+      {"<a id=s href='#x'>runtime integer overflow</a> When", 203},
+      {"<a id=s href='#x' style='padding-right:1px'>runtime integer overflow</a>. When", 204},
+      {"<a id=s href='#x' style='vertical-align:1px'>runtime integer overflow</a>. When", 203},
+      {"<a id=s href='#x' style='font-weight:bold'>runtime integer overflow</a>. When", 223},
+      {"<span id=s>[expr<wbr>.syntax]</span>", 107},
+      {"<span id=s>[expr.syntax]</span>", 105},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><div>") + c.markup + "</div>");
+    EXPECT_EQ(laid.box("s").width, c.width) << c.markup;
+  }
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
