@@ -517,7 +517,11 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   // break there: after the space before a nowrap span, not after one that
   // ends it. Elsewhere the text on either side may let it (between
   // ideographs, after a hyphen), as browsers break.
-  if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace) {
+  // An inside list marker's text keeps its spaces, yet the line may break
+  // after it, as browsers break.
+  const bool afterMarker = i > 0 && itemAt_[i - 1] && itemAt_[i - 1]->object->isListMarker() &&
+                           (i >= para_.size() || itemAt_[i] != itemAt_[i - 1]);
+  if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace && !afterMarker) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];
     if (afterSpace ? !wrap_[i - 1] : !wrap_[i - 1] && !wrapsAfter) return false;

@@ -114,6 +114,24 @@ TEST(ListMarker, AStringIsTheMarkerAsItStands) {
   }
 }
 
+// A line may break after an inside marker, whose text keeps its spaces:
+// a word too wide to follow it goes to the next line, as in Chromium (it
+// stayed beside the marker and ran out of the item). The heights are
+// Chromium's.
+TEST(ListMarker, ALineMayBreakAfterAnInsideMarker) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+      "<ul style='margin:0;padding:0;list-style-position:inside;width:60px'><li id=a>xxxxxxxxxx"
+      "<li id=b>xxxx xxxxxx</ul><ol style='margin:0;padding:0;list-style-position:inside;"
+      "width:60px'><li id=c>xxxxxxxxxx</ol><ul style='margin:0;padding:0;"
+      "list-style-position:inside;width:200px'><li id=d>xxxxxxxxxx</ul>");
+  const struct {
+    const char* id;
+    int height;
+  } cases[] = {{"a", 38}, {"b", 38}, {"c", 38}, {"d", 19}};
+  for (const auto& c : cases) EXPECT_EQ(laid.rect(c.id)[3], c.height) << c.id;
+}
+
 // ::marker styles the marker of the items it matches: its colour and font,
 // and its string content replaces the marker's text (none leaves no
 // marker). A marker given other text is no bullet shape. (::marker was an
