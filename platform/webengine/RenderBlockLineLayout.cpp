@@ -221,7 +221,7 @@ class LineLayout {
   // starting there goes on inside that inline's box.
   std::vector<uint8_t> insideInline_;
   bool startsInsideInline(unsigned at);
-  std::vector<unsigned> shapingRuns() const;
+  std::vector<unsigned> shapingRuns();
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
   // The edge an open item (margin, border and padding on the start side) or
@@ -885,6 +885,13 @@ void LineLayout::measure() {
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
   setRubyHangSides();
+  // The inlines' margins first: where shaping runs end reads their edges.
+  for (const Item& item : items_)
+    if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) {
+      RenderInline* inl = static_cast<RenderInline*>(item.object);
+      inl->setMargins({0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
+                       valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)});
+    }
   const std::vector<unsigned> shapingEnd = shapingRuns();
   ShapedText run;  // the shaping run the current text lies in
   unsigned runFrom = 0, runTo = 0;
@@ -960,14 +967,9 @@ void LineLayout::measure() {
         itemAt_[item.start] = &item;
         break;
       case ItemKind::Open:
-      case ItemKind::Close: {
-        RenderInline* inl = static_cast<RenderInline*>(item.object);
-        const BoxEdges m = {0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
-                            valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)};
-        inl->setMargins(m);
+      case ItemKind::Close:
         edgeBefore_[item.start] += itemEdge(item);
         break;
-      }
       case ItemKind::OutOfFlow:
         break;
     }
@@ -979,22 +981,20 @@ void LineLayout::measure() {
 // run across the inlines between them, as browsers shape them, unless an
 // inline there has edges along the line or leaves the baseline, or
 // something else (an atomic box, a break, a wbr, a float) stands between.
-std::vector<unsigned> LineLayout::shapingRuns() const {
+std::vector<unsigned> LineLayout::shapingRuns() {
   std::vector<unsigned> end(items_.size(), 0);
-  const float cw = block_.contentWidth();
   auto shapesOn = [&](const RenderText& text) {
     return !text.isListMarker() &&
            !(text.isCombineText() && static_cast<const RenderCombineText&>(text).isCombined());
   };
-  auto edges = [&](const Item& item) {
-    const RenderStyle& s = item.object->style();
-    if (s.verticalAlign() != 0) return true;
-    const bool left = item.kind == ItemKind::Open ? !rtl_ : rtl_;
-    const auto* inl = static_cast<const RenderInline*>(item.object);
-    const BoxEdges b = inl->borders(), p = inl->padding(cw);
-    const float margin =
-        valueForLength(s.length(left ? CSSPropertyMarginLeft : CSSPropertyMarginRight), cw);
-    return margin != 0 || (left ? b.left + p.left : b.right + p.right) != 0;
+  // An inline's edge on the side the run meets: its start side where it
+  // opens, its end side where it closes (the right and left ones in a
+  // right-to-left paragraph).
+  auto endsRun = [&](const Item& inlineItem) {
+    Item side = inlineItem;
+    if (rtl_) side.kind = side.kind == ItemKind::Open ? ItemKind::Close : ItemKind::Open;
+    return inlineItem.object->style().verticalAlign() != 0 || itemEdge(side) != 0 ||
+           isWordBreakElement(*inlineItem.object);
   };
   for (size_t k = items_.size(); k-- > 0;) {
     const Item& item = items_[k];
@@ -1002,17 +1002,17 @@ std::vector<unsigned> LineLayout::shapingRuns() const {
     end[k] = item.end;
     const auto& text = static_cast<const RenderText&>(*item.object);
     if (!shapesOn(text) || item.end <= item.start) continue;
-    const FontDescription font = FontDescription::fromStyle(text.style());
+    const FontDescription& font = fontFor(text.style()).fontDescription();
     for (size_t j = k + 1; j < items_.size(); ++j) {
       const Item& next = items_[j];
       if (next.kind == ItemKind::Open || next.kind == ItemKind::Close) {
-        if (edges(next) || isWordBreakElement(*next.object)) break;
+        if (endsRun(next)) break;
         continue;
       }
       if (next.kind != ItemKind::Text) break;
       if (next.end <= next.start) continue;
       const auto& other = static_cast<const RenderText&>(*next.object);
-      if (!shapesOn(other) || !(FontDescription::fromStyle(other.style()) == font)) break;
+      if (!shapesOn(other) || !(fontFor(other.style()).fontDescription() == font)) break;
       end[k] = end[j];
       break;
     }
