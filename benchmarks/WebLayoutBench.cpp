@@ -182,12 +182,37 @@ void BM_NestedTableLayoutAndPaint(benchmark::State& state) {
     state.counters["level_us"] = total / static_cast<double>(state.iterations()) / levels * 1e6;
 }
 
+// Lists nested N deep (<ul><li> N times), styled and laid out: the user
+// agent's rules for nested lists (ul ul ul, ol ul, ...) stop looking up the
+// ancestors once no further ancestor can match, instead of trying every
+// combination of them, so the time per level (level_us) grows only with the
+// walk up to the root.
+void BM_NestedListStyleAndLayout(benchmark::State& state) {
+  const int levels = static_cast<int>(state.range(0));
+  std::string html = "<!DOCTYPE html><html><body>";
+  for (int i = 0; i < levels; ++i) html += "<ul><li>item";
+  for (int i = 0; i < levels; ++i) html += "</li></ul>";
+  html += "</body></html>";
+  RefPtr<Document> document = parsed(html);
+  FrameView view(600, 800);
+  view.setDocument(document.get());
+  view.layout();
+  double total = 0;
+  for (auto _ : state) {
+    document->styleChanged();  // every element styled again
+    total += layoutSeconds(view);
+  }
+  if (state.iterations())
+    state.counters["level_us"] = total / static_cast<double>(state.iterations()) / levels * 1e6;
+}
+
 BENCHMARK(BM_NestedTableLayoutAndPaint)
     ->Arg(400)
     ->Arg(800)
     ->Arg(1600)
     ->Arg(3200)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedListStyleAndLayout)->Arg(150)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedRubyLayout)
     ->Arg(100)
     ->Arg(200)

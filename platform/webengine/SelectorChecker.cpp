@@ -225,29 +225,53 @@ bool compoundMatches(const CompoundSelector& compound, const Element& element) {
   return true;
 }
 
+// How a match of compounds[index..] failed, so that the combinator loops stop
+// as soon as no further ancestor or sibling can help: without this a
+// selector with several descendant combinators backtracks through every
+// combination of ancestors, which on deeply nested elements takes time
+// growing with a power of the depth.
+enum class MatchResult {
+  Matches,
+  FailsLocally,      // another element in the same place may still match
+  FailsAllSiblings,  // no preceding sibling of this element can match
+  FailsCompletely,   // no ancestor of this element can match either
+};
+
 // Whether compounds[index..] match with compounds[index] on element.
-bool matchFrom(const ComplexSelector& selector, size_t index, const Element& element) {
-  if (!compoundMatches(selector.compounds[index], element)) return false;
-  if (index + 1 == selector.compounds.size()) return true;
+MatchResult matchFrom(const ComplexSelector& selector, size_t index, const Element& element) {
+  if (!compoundMatches(selector.compounds[index], element)) return MatchResult::FailsLocally;
+  if (index + 1 == selector.compounds.size()) return MatchResult::Matches;
   switch (selector.compounds[index].relation) {
     case CompoundSelector::Child: {
       const Element* parent = parentElement(element);
-      return parent && matchFrom(selector, index + 1, *parent);
+      if (!parent) return MatchResult::FailsCompletely;
+      const MatchResult r = matchFrom(selector, index + 1, *parent);
+      // Every sibling of element has the same parent.
+      return r == MatchResult::Matches || r == MatchResult::FailsCompletely
+                 ? r
+                 : MatchResult::FailsAllSiblings;
     }
     case CompoundSelector::Descendant:
-      for (const Element* a = parentElement(element); a; a = parentElement(*a))
-        if (matchFrom(selector, index + 1, *a)) return true;
-      return false;
+      // A complete failure from one ancestor holds for every ancestor above it,
+      // whose own ancestors are a part of the first one's.
+      for (const Element* a = parentElement(element); a; a = parentElement(*a)) {
+        const MatchResult r = matchFrom(selector, index + 1, *a);
+        if (r == MatchResult::Matches || r == MatchResult::FailsCompletely) return r;
+      }
+      return MatchResult::FailsCompletely;
     case CompoundSelector::Adjacent: {
       const Element* previous = previousElement(element);
-      return previous && matchFrom(selector, index + 1, *previous);
+      if (!previous) return MatchResult::FailsAllSiblings;
+      return matchFrom(selector, index + 1, *previous);
     }
     case CompoundSelector::Sibling:
-      for (const Element* p = previousElement(element); p; p = previousElement(*p))
-        if (matchFrom(selector, index + 1, *p)) return true;
-      return false;
+      for (const Element* p = previousElement(element); p; p = previousElement(*p)) {
+        const MatchResult r = matchFrom(selector, index + 1, *p);
+        if (r != MatchResult::FailsLocally) return r;
+      }
+      return MatchResult::FailsAllSiblings;
     default:
-      return false;
+      return MatchResult::FailsCompletely;
   }
 }
 
@@ -256,7 +280,7 @@ bool matchFrom(const ComplexSelector& selector, size_t index, const Element& ele
 bool StyleResolver::matches(const ComplexSelector& selector, const Element& element,
                             PseudoId pseudo) {
   if (selector.pseudoElement != pseudo || selector.compounds.empty()) return false;
-  return matchFrom(selector, 0, element);
+  return matchFrom(selector, 0, element) == MatchResult::Matches;
 }
 
 }  // namespace WebCore

@@ -299,6 +299,56 @@ TEST(Style, SelectorsMatch) {
     EXPECT_FALSE(parseSelectorText(fromUTF8(bad))) << bad;
 }
 
+// Combinators in a row: a failed match stops looking at further ancestors
+// or siblings only where none of them can match, and goes on where one may.
+TEST(Style, CombinatorChainsMatchAsTheirElementsStand) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body><section id=s class=k><div id=d1><p id=p1></p>"
+      "<div id=d2 class=k><em id=e1></em><p id=p2></p><span id=t1></span></div>"
+      "<span id=t2></span></div></section></body>");
+  struct Case {
+    const char* selector;
+    const char* id;
+    bool matches;
+  } cases[] = {
+      {".k > p ~ span", "t1", true},
+      {"section > div > p ~ span", "t2", true},
+      {"section > div > p ~ span", "t1", false},
+      {"section p + span", "t1", true},
+      {"section em + span", "t1", false},
+      {"div div p ~ span", "t1", true},
+      {"div div p ~ span", "t2", false},
+      {".k div p", "p2", true},
+      {"section > div span", "t1", true},  // the nearest div fails, the next one holds
+      {"section > div > span", "t1", false},
+      {"em ~ p ~ span", "t1", true},
+      {"p ~ em ~ span", "t1", false},
+      {"div > em + p + span", "t1", true},
+      {"body > section > div p", "p2", true},
+      {"section > .k p", "p1", false},
+      {".k .k em", "e1", true},
+      {".k .k .k em", "e1", false},
+  };
+  for (const Case& c : cases) {
+    std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
+    ASSERT_TRUE(list) << c.selector;
+    EXPECT_EQ(StyleResolver::matches((*list)[0], *byId(*doc, c.id), PseudoId::None), c.matches)
+        << c.selector << " on #" << c.id;
+  }
+}
+
+// Lists nested deeper than the user agent's rules reach: the bullets go disc,
+// circle, then square from the third level on.
+TEST(Style, DeeplyNestedListsTakeTheBulletsOfTheirLevel) {
+  std::string html = "<!DOCTYPE html><body>";
+  for (int i = 0; i < 200; ++i) html += "<ul id=u" + std::to_string(i) + "><li>x";
+  RefPtr<Document> doc = parse(html);
+  for (const auto& [id, type] : std::vector<std::pair<const char*, const char*>>{
+           {"u0", "disc"}, {"u1", "circle"}, {"u2", "square"}, {"u199", "square"}}) {
+    EXPECT_EQ(computed(byId(*doc, id), "list-style-type"), type) << id;
+  }
+}
+
 TEST(Style, SpecificitiesAndSelectorText) {
   struct Case {
     const char* selector;
