@@ -182,6 +182,27 @@ bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
 
 namespace {
 
+// The style a broken picture is laid out in when its style gives it only a
+// width or only a height, as browsers size it: in quirks mode a square of
+// that length, in standards mode no size of its own (the icon's, or its alt
+// text's). A width and a height, or neither, stand as given; so does a
+// length that is not fixed, which a square could not copy.
+std::shared_ptr<const RenderStyle> brokenPictureStyle(
+    const Element& element, const std::shared_ptr<const RenderStyle>& style) {
+  const Length width = style->length(CSSPropertyWidth);
+  const Length height = style->length(CSSPropertyHeight);
+  if (width.isAuto() == height.isAuto()) return style;
+  const Length& given = width.isAuto() ? height : width;
+  const Document* document = element.document();
+  const bool quirks = document && document->inQuirksMode();
+  if (quirks && !given.isFixed()) return style;
+  auto sized = std::make_shared<RenderStyle>(*style);
+  const Length other = quirks ? given : Length{Length::Auto};
+  sized->setLength(width.isAuto() ? CSSPropertyWidth : CSSPropertyHeight, other);
+  if (!quirks) sized->setLength(width.isAuto() ? CSSPropertyHeight : CSSPropertyWidth, other);
+  return sized;
+}
+
 // A picture's alt text: its alt, or its title when it has no alt, as
 // browsers show it.
 String pictureAltText(const Element& element) {
@@ -225,16 +246,18 @@ RenderObject* createElementRenderer(Element& element,
     switch (loadPicture(element, document, u"src", size)) {
       case ImageState::Loaded:
         return new RenderImage(&element, style, size);
-      case ImageState::Broken:
+      case ImageState::Broken: {
+        const std::shared_ptr<const RenderStyle> brokenStyle = brokenPictureStyle(element, style);
         if (const String alt = pictureAltText(element); !alt.empty()) {
-          if (RenderObject* sized = sizedAltText(element, style, alt, inlineLevel, made))
+          if (RenderObject* sized = sizedAltText(element, brokenStyle, alt, inlineLevel, made))
             return sized;
           return altText(element, style, alt, inlineLevel, made);
         }
         // An empty alt says the picture is decoration: nothing shows.
         if (element.hasAttribute(u"alt") || element.hasAttribute(u"title"))
-          return new RenderImage(&element, style, 0, 0, true);
-        return new RenderImage(&element, style, kBrokenIconSize, kBrokenIconSize, true, true);
+          return new RenderImage(&element, brokenStyle, 0, 0, true);
+        return new RenderImage(&element, brokenStyle, kBrokenIconSize, kBrokenIconSize, true, true);
+      }
       case ImageState::NoSource:
       case ImageState::Pending:
         break;

@@ -307,9 +307,9 @@ TEST(RenderImage, APictureWithoutAltShowsItsTitle) {
 
 // In quirks mode a broken picture with alt text and a given width and
 // height keeps that size: a framed box that clips the icon and the text,
-// standing on the line as an inline block does. Without both dimensions,
-// or in standards mode, the alt text's box takes the text's size. The sizes
-// are Chromium's.
+// standing on the line as an inline block does; given one of them, it is a
+// square of that length. In standards mode the alt text's box takes the
+// text's size. The sizes are Chromium's.
 TEST(RenderImage, AQuirksModeBrokenPictureWithAltTextKeepsItsGivenSize) {
   const struct {
     const char* doctype;
@@ -320,7 +320,7 @@ TEST(RenderImage, AQuirksModeBrokenPictureWithAltTextKeepsItsGivenSize) {
       {"", "src=none.png alt='Alt text here' width=100 height=50", true, 100, 50, 55},
       {"", "alt='No source' width=30 height=30", true, 30, 30, 35},
       {"", "src=none.png alt='Alt text here' style='width:40px;height:20px'", true, 40, 20, 25},
-      {"", "src=none.png alt='Alt' width=100", false, 0, 0, 20},
+      {"", "src=none.png alt='Alt' width=100", true, 100, 100, 105},
       {"<!DOCTYPE html>", "src=none.png alt='Alt text here' width=100 height=50", false, 0, 0, 20},
   };
   for (const auto& c : cases) {
@@ -340,6 +340,40 @@ TEST(RenderImage, AQuirksModeBrokenPictureWithAltTextKeepsItsGivenSize) {
     ASSERT_TRUE(img->firstChild() && img->firstChild()->nextSibling());
     EXPECT_TRUE(img->firstChild()->isReplaced());
     EXPECT_TRUE(img->firstChild()->nextSibling()->isText());
+  }
+}
+
+// A broken picture given only a width or only a height: in quirks mode a
+// square of that length, whatever its alt; in standards mode no size of its
+// own, the icon's (no alt), nothing (an empty alt) or its alt text's. The
+// sizes are Chromium's. (The one length was kept and the other taken from
+// the icon or the text: a 100 x 16 box, or an empty alt 0 wide and 50 high.)
+TEST(RenderImage, ABrokenPictureGivenOneLengthIsASquareOnlyInQuirksMode) {
+  const struct {
+    const char* img;
+    int quirksWidth, quirksHeight, standardsWidth, standardsHeight;
+  } cases[] = {
+      {"width=100", 100, 100, 16, 16},
+      {"height=50", 50, 50, 16, 16},
+      {"style='width:10px'", 10, 10, 16, 16},
+      {"alt='' width=100", 100, 100, 0, 0},
+      {"alt='' style='height:50px'", 50, 50, 0, 0},
+      {"alt='alt text' height=50", 50, 50, 74, 20},
+      {"title='alt text' style='width:100px'", 100, 100, 74, 20},
+      {"width=100 height=50", 100, 50, 100, 50},
+      {"alt='' width=100 height=50", 100, 50, 100, 50},
+  };
+  for (const auto& c : cases) {
+    for (const bool quirks : {true, false}) {
+      SCOPED_TRACE(std::string(c.img) + (quirks ? " quirks" : " standards"));
+      const Page page(std::string("<p style='font:16px/20px serif'>x <img id=t src=none.png ") +
+                          c.img + "> y</p>",
+                      quirks ? "" : "<!DOCTYPE html>");
+      const std::vector<int> box = page.rect("t");
+      ASSERT_EQ(box.size(), 4u);
+      EXPECT_EQ(box[2], quirks ? c.quirksWidth : c.standardsWidth);
+      EXPECT_EQ(box[3], quirks ? c.quirksHeight : c.standardsHeight);
+    }
   }
 }
 
