@@ -67,6 +67,7 @@ struct Leaf {
   // Preserved spaces that end a wrapped line: they hang past its end, out
   // of its alignment and justification.
   bool hangs = false;
+  float edges = 0;  // the inline edges before its first unit (in the width)
 };
 
 // One unit in the case the transform asks for, by the simple case
@@ -199,8 +200,11 @@ class LineLayout {
   std::map<const RenderStyle*, Font> fonts_;
   std::vector<Item> items_;
   String para_;
-  std::vector<float> advance_;       // per paragraph unit
-  std::vector<float> edgeBefore_;    // inline start edges before each unit
+  std::vector<float> advance_;     // per paragraph unit
+  std::vector<float> edgeBefore_;  // inline start edges before each unit
+  // The part of edgeBefore_ that ends inlines with content before the
+  // unit: it stays on a line that ends there.
+  std::vector<float> closeBefore_;
   std::vector<const Item*> itemAt_;  // the text/atomic/break item of each unit
   std::vector<uint8_t> breaks_;      // opportunities (size + 1)
   // An opportunity that white space does not take away (a wbr's).
@@ -225,8 +229,14 @@ class LineLayout {
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
   // The edge an open item (margin, border and padding on the start side) or
-  // a close item (on the end side) puts before its unit.
+  // a close item (on the end side) puts before its unit: the left and the
+  // right side of a left-to-right inline, the right and the left of a
+  // right-to-left one.
   float itemEdge(const Item& item) const;
+  bool edgeIsLeft(const Item& item) const;
+  // Whether item k closes an inline after content of its own (not one
+  // empty at its unit).
+  bool closesContent(size_t k) const;
   // The first item that starts at or after unit at (items stand in
   // paragraph order, their starts and ends rising): a line looks only at
   // its own, so that a long paragraph is not laid out in quadratic time.
@@ -238,6 +248,12 @@ class LineLayout {
   }
   // The edges at and after the end of a line's last piece that it holds.
   float trailingEdges(const Line& line) const;
+  template <typename Visit>
+  void forTrailingEdges(const Line& line, Visit&& visit) const;
+  // Where the inline edges of a line holding right-to-left content stand:
+  // the room on each piece's left and right, and at the line's end.
+  void placeEdgesVisually(const Line& line, std::vector<float>& left, std::vector<float>& right,
+                          float& lineEnd) const;
   // The inline start and end edges the items before item k at its own
   // unit add there.
   float edgesBeforeItem(size_t k) const;
@@ -587,7 +603,10 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
     const bool space =
         itemAt_[i] && (para_[i] == ' ' || para_[i] == '\t') &&
         (whiteSpace == EWhiteSpace::PreWrap || (para_[i] == ' ' && collapsesSpaces(whiteSpace)));
-    float w = advance_[i] + edgeBefore_[i];
+    // The end edges of inlines that closed where the line starts lie on the
+    // line before.
+    const float edges = edgeBefore_[i] - (i == start ? closeBefore_[i] : 0);
+    float w = advance_[i] + edges;
     // A ruby run starting the line widens by the hang it gives up there.
     if (i == start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
         itemAt_[i]->object->isRubyRun())
@@ -596,11 +615,10 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
     if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Text) {
       if (itemAt_[i] != pieceItem) closed += ceilToLayoutUnit(piece), piece = 0;
       pieceItem = itemAt_[i];
-      closed += floorToLayoutUnit(edgeBefore_[i]);
-      piece += w - edgeBefore_[i];
+      closed += floorToLayoutUnit(edges);
+      piece += w - edges;
     } else {
-      closed += ceilToLayoutUnit(piece) + floorToLayoutUnit(edgeBefore_[i]) +
-                floorToLayoutUnit(w - edgeBefore_[i]);
+      closed += ceilToLayoutUnit(piece) + floorToLayoutUnit(edges) + floorToLayoutUnit(w - edges);
       piece = 0;
       pieceItem = nullptr;
     }
@@ -609,7 +627,8 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         (lastFit == start || fitWidth() <= available + kLineSlack))
       lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
-      float fits = fitWidth();
+      // The inlines that close at the break end this line.
+      float fits = fitWidth() + floorToLayoutUnit(closeBefore_[i + 1]);
       // A ruby run ending the line gives up its hang over what follows.
       if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
         fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
@@ -831,10 +850,23 @@ bool LineLayout::startsInsideInline(unsigned at) {
   return at < insideInline_.size() && insideInline_[at];
 }
 
+bool LineLayout::edgeIsLeft(const Item& item) const {
+  const bool rtl = item.object->style().direction() == EDirection::Rtl;
+  return (item.kind == ItemKind::Open) != rtl;
+}
+
+bool LineLayout::closesContent(size_t k) const {
+  const Item& close = items_[k];
+  if (close.kind != ItemKind::Close) return false;
+  for (size_t i = k; i > 0 && items_[i - 1].start == close.start;)
+    if (items_[--i].kind == ItemKind::Open && items_[i].object == close.object) return false;
+  return true;
+}
+
 float LineLayout::itemEdge(const Item& item) const {
   const auto* inl = static_cast<const RenderInline*>(item.object);
   const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(block_.contentWidth());
-  return item.kind == ItemKind::Open ? m.left + b.left + p.left : m.right + b.right + p.right;
+  return edgeIsLeft(item) ? m.left + b.left + p.left : m.right + b.right + p.right;
 }
 
 float LineLayout::edgesBeforeItem(size_t k) const {
@@ -881,17 +913,27 @@ void LineLayout::measure() {
   const unsigned n = static_cast<unsigned>(para_.size());
   advance_.assign(n, 0.0f);
   edgeBefore_.assign(n + 1, 0.0f);
+  closeBefore_.assign(n + 1, 0.0f);
   itemAt_.assign(n + 1, nullptr);
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
   setRubyHangSides();
   // The inlines' margins first: where shaping runs end reads their edges.
+  // Then the edges before each unit, and which of them end an inline with
+  // content.
   for (const Item& item : items_)
     if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) {
       RenderInline* inl = static_cast<RenderInline*>(item.object);
       inl->setMargins({0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
                        valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)});
     }
+  for (size_t k = 0; k < items_.size(); ++k) {
+    const Item& item = items_[k];
+    if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
+    const float edge = itemEdge(item);
+    edgeBefore_[item.start] += edge;
+    if (closesContent(k)) closeBefore_[item.start] += edge;
+  }
   const std::vector<unsigned> shapingEnd = shapingRuns();
   ShapedText run;  // the shaping run the current text lies in
   unsigned runFrom = 0, runTo = 0;
@@ -968,7 +1010,6 @@ void LineLayout::measure() {
         break;
       case ItemKind::Open:
       case ItemKind::Close:
-        edgeBefore_[item.start] += itemEdge(item);
         break;
       case ItemKind::OutOfFlow:
         break;
@@ -988,12 +1029,9 @@ std::vector<unsigned> LineLayout::shapingRuns() {
            !(text.isCombineText() && static_cast<const RenderCombineText&>(text).isCombined());
   };
   // An inline's edge on the side the run meets: its start side where it
-  // opens, its end side where it closes (the right and left ones in a
-  // right-to-left paragraph).
+  // opens, its end side where it closes.
   auto endsRun = [&](const Item& inlineItem) {
-    Item side = inlineItem;
-    if (rtl_) side.kind = side.kind == ItemKind::Open ? ItemKind::Close : ItemKind::Open;
-    return inlineItem.object->style().verticalAlign() != 0 || itemEdge(side) != 0 ||
+    return inlineItem.object->style().verticalAlign() != 0 || itemEdge(inlineItem) != 0 ||
            isWordBreakElement(*inlineItem.object);
   };
   for (size_t k = items_.size(); k-- > 0;) {
@@ -1312,6 +1350,15 @@ bool LineLayout::collectLeaves(Line& line) {
     --visibleEnd;
   // A preserved newline ends its line as a br does.
   if (end > start && para_[end - 1] == '\n') endsWithBreak = true;
+  // A piece of the line and its width, with the edges before its first
+  // unit; the end edges of inlines that closed where the line starts lie on
+  // the line before.
+  auto piece = [&](const Item* item, unsigned i, unsigned j, unsigned char level) {
+    Leaf leaf{item, i, j, level, widthOf(i, j)};
+    leaf.edges = edgeBefore_[i] - (i == start ? closeBefore_[i] : 0);
+    leaf.width -= edgeBefore_[i] - leaf.edges;
+    return leaf;
+  };
   // Leaves in logical order: text pieces split by item and bidi level,
   // from the first item that reaches into the line (their ends rise too).
   const auto first = std::lower_bound(items_.begin(), items_.end(), start,
@@ -1336,8 +1383,7 @@ bool LineLayout::collectLeaves(Line& line) {
     while (i < b) {
       unsigned j = i + 1;
       while (j < b && levels_[j] == levels_[i]) ++j;
-      Leaf leaf{&item, i, j, levels_[i], widthOf(i, j)};
-      leaves.push_back(leaf);
+      leaves.push_back(piece(&item, i, j, levels_[i]));
       i = j;
     }
   }
@@ -1363,10 +1409,10 @@ bool LineLayout::collectLeaves(Line& line) {
         last.hangs = true;
         last.level = level;
       } else {
-        Leaf hanging{last.item, from, last.end, level, widthOf(from, last.end)};
+        Leaf hanging = piece(last.item, from, last.end, level);
         hanging.hangs = true;
         last.end = from;
-        last.width = widthOf(last.start, from);
+        last.width = piece(last.item, last.start, from, last.level).width;
         leaves.push_back(hanging);
       }
     }
@@ -1441,12 +1487,18 @@ void LineLayout::makeBoxes(Line& line) {
   }
   // Which flow boxes hold their inline's start and end edges: those whose
   // open and close items lie on the line.
+  // (The left and the right one: a right-to-left inline starts at its
+  // right.)
   std::map<const RenderObject*, std::pair<bool, bool>> edges;
   for (size_t k = firstItemFrom(std::min(from, start)); k < items_.size() && items_[k].start <= end;
        ++k) {
     const Item& item = items_[k];
-    if (item.kind == ItemKind::Open && item.start >= from) edges[item.object].first = true;
-    if (item.kind == ItemKind::Close && item.start >= start) edges[item.object].second = true;
+    const bool holds = item.kind == ItemKind::Open    ? item.start >= from
+                       : item.kind == ItemKind::Close ? item.start >= start
+                                                      : false;
+    if (!holds) continue;
+    auto& sides = edges[item.object];
+    (edgeIsLeft(item) ? sides.first : sides.second) = true;
   }
   for (auto& [o, flow] : flows) {
     const auto it = edges.find(o);
@@ -1479,6 +1531,13 @@ void LineLayout::orderLeaves(Line& line) {
 }
 
 float LineLayout::trailingEdges(const Line& line) const {
+  float edges = 0;
+  forTrailingEdges(line, [&](const Item& item) { edges += itemEdge(item); });
+  return edges;
+}
+
+template <typename Visit>
+void LineLayout::forTrailingEdges(const Line& line, Visit&& visit) const {
   unsigned contentEnd = line.edgesOnly ? edgeLineFrom_ : line.start;
   for (const Leaf& leaf : line.leaves) contentEnd = std::max(contentEnd, leaf.end);
   // Those at the line's end close here or, at the paragraph's end, stand
@@ -1489,7 +1548,6 @@ float LineLayout::trailingEdges(const Line& line) const {
   bool carried = false;
   for (const Leaf& leaf : line.leaves)
     carried = carried || (leaf.start == contentEnd && leaf.item->kind != ItemKind::Break);
-  float edges = 0;
   // Items stand in paragraph order.
   const auto first =
       std::lower_bound(items_.begin(), items_.end(), contentEnd,
@@ -1500,9 +1558,48 @@ float LineLayout::trailingEdges(const Line& line) const {
     if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
     if (item.start == line.end && item.kind == ItemKind::Open && !ownsEnd) continue;
     if (item.start == contentEnd && carried) continue;
-    edges += itemEdge(item);
+    visit(item);
   }
-  return edges;
+}
+
+void LineLayout::placeEdgesVisually(const Line& line, std::vector<float>& left,
+                                    std::vector<float>& right, float& lineEnd) const {
+  const std::vector<Leaf*>& order = line.order;
+  const Leaf* leaves = line.leaves.data();
+  // Each inline's leftmost and rightmost piece on the line.
+  std::map<const RenderObject*, std::pair<size_t, size_t>> extent;
+  for (size_t v = 0; v < order.size(); ++v)
+    for (const InlineFlowBox* f = order[v]->box->parent(); f && f->parent(); f = f->parent()) {
+      const auto [it, fresh] = extent.try_emplace(f->renderer(), v, v);
+      if (!fresh) it->second.second = v;
+    }
+  // An inline with pieces here takes its edges at their ends: its left one
+  // before its leftmost piece, its right one after its rightmost. Others
+  // (an inline without content here) keep theirs where they are counted.
+  auto place = [&](const Item& item, float& here) {
+    const float edge = itemEdge(item);
+    if (edge == 0) return;
+    const auto it = extent.find(item.object);
+    if (it == extent.end()) {
+      here += edge;
+    } else if (edgeIsLeft(item)) {
+      left[static_cast<size_t>(order[it->second.first] - leaves)] += edge;
+    } else {
+      right[static_cast<size_t>(order[it->second.second] - leaves)] += edge;
+    }
+  };
+  for (size_t i = 0; i < line.leaves.size(); ++i) {
+    const Leaf& leaf = line.leaves[i];
+    if (leaf.end == leaf.start) continue;  // a break's piece counts no edges
+    for (size_t k = firstItemFrom(leaf.start); k < items_.size() && items_[k].start == leaf.start;
+         ++k) {
+      const Item& item = items_[k];
+      if (leaf.start == line.start && closesContent(k)) continue;  // on the line before
+      if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) place(item, left[i]);
+    }
+  }
+  lineEnd = 0;
+  forTrailingEdges(line, [&](const Item& item) { place(item, lineEnd); });
 }
 
 void LineLayout::alignLine(Line& line) {
@@ -1517,13 +1614,26 @@ void LineLayout::alignLine(Line& line) {
       firstLine ? valueForLength(block_.style().length(CSSPropertyTextIndent), cw) : 0;
   const float available = lineAvailable_;
   float totalWidth = 0, hangBefore = 0;
-  for (Leaf* l : order)
-    if (!l->hangs) totalWidth += l->width;
-  // The end edges of the inlines that close after the line's last piece
-  // (and the edges of inlines without content there) take room too, as in
-  // browsers: a right-aligned line ending in a padded inline ends at the
-  // box's edge, not past it. (Right-to-left lines keep their own reckoning.)
-  if (!rtl_) totalWidth += trailingEdges(line);
+  // Where each piece's inline edges stand: before the unit they are counted
+  // at (an inline's end edges before what follows it), or, in a line that
+  // holds right-to-left content, at the visual ends of each inline's
+  // pieces, as browsers place them. The end edges of the inlines that close
+  // after the line's last piece (and the edges of inlines without content
+  // there) take room too, as in browsers: a right-aligned line ending in a
+  // padded inline ends at the box's edge, not past it.
+  std::vector<Leaf>& leaves = line.leaves;
+  std::vector<float> leftRoom(leaves.size(), 0.0f), rightRoom(leaves.size(), 0.0f);
+  float lineEndEdges = trailingEdges(line);
+  bool visual = rtl_;
+  for (const Leaf& l : leaves) visual = visual || (l.level & 1);
+  if (visual)
+    placeEdgesVisually(line, leftRoom, rightRoom, lineEndEdges);
+  else
+    for (size_t i = 0; i < leaves.size(); ++i) leftRoom[i] = leaves[i].edges;
+  totalWidth = lineEndEdges;
+  for (size_t i = 0; i < leaves.size(); ++i)
+    totalWidth +=
+        leftRoom[i] + rightRoom[i] + (leaves[i].hangs ? 0 : leaves[i].width - leaves[i].edges);
   // Hanging spaces at the line's visual start (a right-to-left line's
   // end) stand before the aligned content.
   for (Leaf* l : order) {
@@ -1578,6 +1688,7 @@ void LineLayout::alignLine(Line& line) {
     }
   const float contentLeft = lineLeft_;
   float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset) - hangBefore;
+  if (rtl_) x += lineEndEdges;  // a right-to-left line ends at its left
   for (Leaf* l : order) {
     if (hook_) {
       bool first = firstLine;
@@ -1586,14 +1697,16 @@ void LineLayout::alignLine(Line& line) {
           root.get(), first, &l->run, const_cast<RenderStyle*>(&l->item->object->style()),
           logicalLeft);
     }
-    // Inline start edges sit before the leaf's first unit (in the width),
-    // an atomic box's as a text's; the room kept after an atomic box is
-    // not its own.
-    const float edges = edgeBefore_[l->start];
+    // Inline edges sit before and after the leaf's units (those before in
+    // its width), an atomic box's as a text's; the room kept after an
+    // atomic box is not its own.
+    const size_t i = static_cast<size_t>(l - leaves.data());
     const bool atomic = l->item->kind == ItemKind::Atomic;
-    l->box->setX(x + edges);
-    l->box->setLogicalWidth(l->width - edges - (atomic ? l->trailing : 0));
-    x += l->width;
+    const float content = l->width - l->edges;
+    const float kept = atomic ? l->trailing : 0;
+    l->box->setX(x + leftRoom[i] + ((l->level & 1) ? kept : 0));
+    l->box->setLogicalWidth(content - kept);
+    x += leftRoom[i] + content + rightRoom[i];
   }
   line.offset = offset;
   line.totalWidth = totalWidth;
@@ -1986,7 +2099,7 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       left = contentLeft + offset;
       for (Leaf* l : order) {
         if (l->start <= at && at < l->end) {
-          left = l->box->x() - edgeBefore_[l->start] + widthOf(l->start, at);
+          left = l->box->x() - l->edges + widthOf(l->start, at);
           break;
         }
         if (l->end <= at) left = l->box->x() + l->box->logicalWidth();

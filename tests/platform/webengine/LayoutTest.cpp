@@ -830,6 +830,86 @@ TEST(InlineLayout, AnInlinesStartEdgesStandBeforeTheAtomicBoxItBeginsWith) {
   }
 }
 
+// An inline's edges stand at the visual ends of its pieces in a line that
+// holds right-to-left content: its right margin, border and padding on its
+// right, its left ones on its left, around right-to-left text, a picture or
+// left-to-right text between Hebrew words; a right-to-left inline that wraps
+// starts at its right. The inline has different edges on each side; the
+// places are Chromium's. (Its edges stood at the left of each piece, the
+// inline's box off by its right margin or past the line's end, and the end
+// edges of a right-to-left line were left out of its width.)
+TEST(InlineLayout, InlineEdgesInRightToLeftLinesStandAtTheirSides) {
+  const struct {
+    std::string paragraph;
+    std::vector<int> places;  // x, y, width and height of s, then of t if any
+  } cases[] = {
+      {"<p dir=rtl><span id=s class=a>אבג</span></p>", {537, 0, 43, 19}},
+      {"<p dir=rtl>דהו <span id=s class=a>אבג</span> דהו</p>", {509, 0, 43, 19}},
+      {"<p dir=rtl>דהו <span id=s class=a><img id=t src=none.png width=20 height=20 alt=''>"
+       "</span> דהו</p>",
+       {515, 5, 36, 19, 519, 0, 20, 20}},
+      {"<p dir=rtl>abc <span id=s class=a>def</span> ghi</p>", {508, 0, 42, 19}},
+      {"<p dir=rtl>דהו <span id=s class=a>def</span> דהו</p>", {510, 0, 42, 19}},
+      {"<p dir=rtl style='width:120px'>דהו דהו דהו <span id=s class=a>אבג דהו אבג דהו</span> "
+       "דהו דהו</p>",
+       {1, 20, 119, 39}},
+      {"<p dir=rtl><span id=s class=a>אבג <span id=t class=a>דהו</span></span></p>",
+       {471, 0, 109, 19, 477, 0, 40, 19}},
+      {"<p dir=rtl style='text-align:left'>דהו <span id=s class=a><img id=t src=none.png "
+       "width=20 height=20 alt=''></span> דהו</p>",
+       {31, 5, 36, 19, 35, 0, 20, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><meta charset=utf-8><style>body{margin:0;font:16px/20px serif} p{margin:0}"
+        "span.a{margin-left:2px;margin-right:20px;padding-left:1px;padding-right:7px;"
+        "border-left:3px solid;border-right:5px solid}</style>" +
+        c.paragraph);
+    std::vector<int> places;
+    for (const char* id : {"s", "t"}) {
+      if (!laid.rendererOf(id)) continue;
+      const IntRect r = laid.box(id);
+      places.insert(places.end(), {r.x, r.y, r.width, r.height});
+    }
+    ASSERT_EQ(places.size(), c.places.size());
+    // Within a pixel: Chromium rounds a text's fractional width otherwise.
+    for (size_t k = 0; k < places.size(); ++k) EXPECT_NEAR(places[k], c.places[k], 1) << k;
+  }
+}
+
+// The end edges of an inline that closes where a line breaks stay on that
+// line, as browsers keep them: the line is fitted with them and the next
+// line starts without them. (They went to the next line: a picture after
+// the inline stood 7 pixels in, and a line that just held the inline's text
+// without its end edges ran past its box.) The places are Chromium's.
+TEST(InlineLayout, EndEdgesOfAnInlineClosingAtABreakStayOnTheLineBefore) {
+  const struct {
+    std::string paragraph;
+    std::vector<int> places;  // x, y, width and height of s, then of the picture i
+  } cases[] = {
+      {"<span id=s>aaa bbb ccc ddd</span><img id=i src=none.png width=60 height=12 alt=''>",
+       {0, 0, 74, 39, 0, 43, 60, 12}},
+      {"<span id=s>aaa<br></span><img id=i src=none.png width=60 height=12 alt=''>",
+       {0, 0, 43, 19, 0, 23, 60, 12}},
+      {"<span id=s>aaa bbb cc</span><img id=i src=none.png width=60 height=12 alt=''>",
+       {0, 0, 74, 39, 25, 23, 60, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px serif} p{margin:0;width:100px}"
+        "span{padding:0 4px;border-left:6px solid red;margin-right:3px}</style><p>" +
+        c.paragraph);
+    std::vector<int> places;
+    for (const char* id : {"s", "i"}) {
+      const IntRect r = laid.box(id);
+      places.insert(places.end(), {r.x, r.y, r.width, r.height});
+    }
+    EXPECT_EQ(places, c.places);
+  }
+}
+
 // A line holds content up to one layout unit (1/64 px) wider than its room,
 // as Chromium fits it: boxes and texts (the text's width set by its letter
 // spacing) that overrun a 100-pixel line by one unit stay on it, by two go
