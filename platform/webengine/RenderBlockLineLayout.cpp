@@ -1892,14 +1892,20 @@ void LineLayout::measureLine(Line& line) {
   const Node* node = block_.node();
   for (const RenderObject* o = &block_; !node && o; o = o->parent()) node = o->node();
   const bool quirks = node && node->document() && node->document()->inLineHeightQuirksMode();
-  // A break counts as text only alone on its line (a blank line between
-  // two breaks keeps its height; one after a small inline adds nothing).
+  // A break counts as text for its box only alone there: alone on its line
+  // (a blank line between two breaks keeps its height; one after a small
+  // inline adds nothing), or the only content of its inline on the line
+  // (a larger inline holding only a break makes the line after text
+  // taller; one holding a picture and a break does not).
   std::set<const InlineBox*> holdsText, quietBreaks;
   for (const Leaf& leaf : leaves) {
     if (!leaf.box) continue;
     const bool alone = leaves.size() == 1;
-    if (leaf.item->kind == ItemKind::Text || (leaf.item->kind == ItemKind::Break && alone))
-      holdsText.insert(leaf.box->parent());
+    const InlineFlowBox* parent = leaf.box->parent();
+    const bool onlyChild = parent && parent->children().size() == 1;
+    if (leaf.item->kind == ItemKind::Text ||
+        (leaf.item->kind == ItemKind::Break && (alone || onlyChild)))
+      holdsText.insert(parent);
     if (leaf.item->kind == ItemKind::Break && !alone) quietBreaks.insert(leaf.box);
   }
   auto counts = [&](const InlineBox* box) {

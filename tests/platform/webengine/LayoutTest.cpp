@@ -1677,6 +1677,19 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
        "<span style='font-size:10px'>x</span><img style='width:5px;height:5px'><br>"
        "<span style='font-size:10px'>y</span>",
        22},
+      // A break alone in its inline makes the inline count there.
+      {"a large inline holding only a break", "",
+       "<span style='font-size:10px'>x</span><span style='font-size:60px'><br></span>"
+       "<span style='font-size:10px'>y</span>",
+       81},
+      {"a large inline holding a picture and a break", "",
+       "<span style='font-size:10px'>x</span><span style='font-size:60px'><img "
+       "style='width:5px;height:5px'><br></span><span style='font-size:10px'>y</span>",
+       22},
+      {"a picture and an inline holding only a break", "",
+       "<img style='width:5px;height:5px'><span style='font-size:10px'><br></span>"
+       "<span style='font-size:10px'>y</span>",
+       22},
       // A list item's strut counts on each line that does not go on inside
       // an inline from the line before.
       {"a list item's first line", "", "<span style='font-size:10px'>x<br>y</span>", 57,
