@@ -1369,7 +1369,11 @@ bool LineLayout::collectLeaves(Line& line) {
     if (item.start >= end) break;
     if (item.kind == ItemKind::Break) {
       if (item.start >= start && item.start < end) {
+        // A break stands after the edges before it (an inline holding only
+        // a break starts after its start margin).
         Leaf leaf{&item, item.start, item.start, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
+        leaf.edges = leaf.width =
+            edgeBefore_[item.start] - (item.start == start ? closeBefore_[item.start] : 0);
         leaves.push_back(leaf);
         endsWithBreak = true;
       }
@@ -1543,11 +1547,10 @@ void LineLayout::forTrailingEdges(const Line& line, Visit&& visit) const {
   // Those at the line's end close here or, at the paragraph's end, stand
   // here; inlines that open there start the next line.
   const bool ownsEnd = line.end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_);
-  // A text's or atomic box's first unit carries the edges before it (a
-  // break's has no width).
+  // A text's, atomic box's or break's first unit carries the edges before
+  // it.
   bool carried = false;
-  for (const Leaf& leaf : line.leaves)
-    carried = carried || (leaf.start == contentEnd && leaf.item->kind != ItemKind::Break);
+  for (const Leaf& leaf : line.leaves) carried = carried || leaf.start == contentEnd;
   // Items stand in paragraph order.
   const auto first =
       std::lower_bound(items_.begin(), items_.end(), contentEnd,
@@ -1590,7 +1593,8 @@ void LineLayout::placeEdgesVisually(const Line& line, std::vector<float>& left,
   };
   for (size_t i = 0; i < line.leaves.size(); ++i) {
     const Leaf& leaf = line.leaves[i];
-    if (leaf.end == leaf.start) continue;  // a break's piece counts no edges
+    // An empty piece of a text counts no edges (a break's does).
+    if (leaf.end == leaf.start && leaf.item->kind != ItemKind::Break) continue;
     for (size_t k = firstItemFrom(leaf.start); k < items_.size() && items_[k].start == leaf.start;
          ++k) {
       const Item& item = items_[k];

@@ -910,6 +910,28 @@ TEST(InlineLayout, EndEdgesOfAnInlineClosingAtABreakStayOnTheLineBefore) {
   }
 }
 
+// An inline that holds only a break starts after its start edges, as in
+// browsers, whichever way its line is aligned or runs. (It stood where its
+// start margin starts.) The places are Chromium's.
+TEST(InlineLayout, AnInlineHoldingOnlyABreakStartsAfterItsStartEdges) {
+  const struct {
+    std::string paragraph;
+    int x;  // of the code element
+  } cases[] = {
+      {"<p>aaa we <code id=c style='margin:0 5px'><br></code></p>", 62},
+      {"<p style='text-align:right'>aaa <code id=c style='margin:0 5px'><br></code>bbb</p>", 295},
+      {"<p dir=rtl>aaa <code id=c style='margin:0 5px 0 12px'><br></code>bbb</p>", 266},
+      {"<p><code id=c style='margin-left:30px'><br></code>bbb</p>", 30},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px serif} p{margin:0;width:300px}"
+        "</style>" +
+        c.paragraph);
+    EXPECT_EQ(laid.box("c").x, c.x) << c.paragraph;
+  }
+}
+
 // A line holds content up to one layout unit (1/64 px) wider than its room,
 // as Chromium fits it: boxes and texts (the text's width set by its letter
 // spacing) that overrun a 100-pixel line by one unit stay on it, by two go
