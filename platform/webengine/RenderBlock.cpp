@@ -578,11 +578,19 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   computeLogicalHeight(height, cbh);
   const bool empty = childrenInline() ? lines_.empty() : noInFlowContent_;
   if (!createsBlockFormattingContext() && this->height() == 0 && empty && ownHeight <= 0) {
-    // An empty block: its margins collapse through it.
+    // An empty block: its margins collapse through it. One whose start
+    // margin is quirky is quirky as a whole: at the top of the body or a
+    // cell in quirks mode its end margin vanishes too, as in browsers.
     selfCollapsing_ = true;
+    const bool quirkyStart = hasQuirkyMargin(*this, CSSPropertyMarginBlockStart);
+    marginAtTop_ = marginBefore_;
+    plainAtTop_ = quirkyStart ? CollapsedMargin{} : plainBefore_;
     marginBefore_.add(marginAfter_);
     marginAfter_ = marginBefore_;
-    plainBefore_.add(plainAfter_);
+    if (quirkyStart)
+      plainBefore_ = {};
+    else
+      plainBefore_.add(plainAfter_);
     plainAfter_ = plainBefore_;
   }
   layoutPositionedObjects();
@@ -766,9 +774,12 @@ void RenderBlock::layoutBlockChildren(float& height) {
       if (clearY > contentTop + through.value()) selfCollapsing = false;
     }
     if (selfCollapsing) {
+      // Its edge stands where it would with a bottom border: after the
+      // margins pending and those at its top.
+      CollapsedMargin at = pending;
+      at.add(static_cast<RenderBlock*>(o)->collapsedMarginAtTopEdge(atTop && quirkyContainer));
       pending.add(before);
       plainPending.add(plainBefore);
-      CollapsedMargin at = pending;
       box->setY(y + (atTop && canCollapseTop ? 0 : at.value()));
       if (sharesFloats && box->y() != laidOutAt) floats_->shift(floatsBefore, box->y() - laidOutAt);
       continue;

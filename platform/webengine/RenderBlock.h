@@ -78,6 +78,12 @@ class RenderBlock : public RenderBox {
   bool isQuirkyContainer() const;
   // Collapses through: no height, borders, padding or lines.
   bool isSelfCollapsing() const { return selfCollapsing_; }
+  // Of a block that collapses through: the margins at its top edge (its
+  // own start margin and those of its children, not its end margin), which
+  // place its edge as if it had a bottom border; without the quirky ones.
+  const CollapsedMargin& collapsedMarginAtTopEdge(bool withoutQuirks) const {
+    return withoutQuirks ? plainAtTop_ : marginAtTop_;
+  }
   // The height the content, padding and borders took at the last layout,
   // before the height properties were applied.
   float intrinsicHeight() const { return intrinsicHeight_; }
@@ -169,6 +175,7 @@ class RenderBlock : public RenderBox {
   bool noInFlowContent_ = false;
   float intrinsicHeight_ = 0;
   CollapsedMargin marginBefore_, marginAfter_, plainBefore_, plainAfter_;
+  CollapsedMargin marginAtTop_, plainAtTop_;
   std::vector<std::unique_ptr<RootInlineBox>> lines_;
   std::shared_ptr<const RenderStyle> firstLineBlock_;
   // The height the percentages of the children's heights resolve

@@ -289,6 +289,57 @@ TEST(BlockLayout, QuirkyMarginsVanishAtBothEndsOfATableCell) {
   }
 }
 
+// In quirks mode an empty block whose start margin is quirky (a paragraph,
+// heading, list or quotation) vanishes whole at the top of a table cell or
+// of the body, its end margin too, whether the user agent's or an author's;
+// one whose start margin is not quirky keeps its margins. Heights and tops
+// are Chromium's. (The end margin stayed: an empty quotation before a
+// cell's text made the row 16 pixels taller.)
+TEST(BlockLayout, AnEmptyBlockWithAQuirkyStartMarginVanishesWholeAtTheTop) {
+  const struct {
+    const char* content;
+    int height;  // of the cell
+  } cases[] = {
+      {"<p style='margin-bottom:30px'></p>q", 19},
+      {"<blockquote style='margin-top:0'></blockquote>q", 35},
+      {"<div style='margin-bottom:30px'></div>q", 49},
+      {"<blockquote></blockquote><blockquote></blockquote>q", 19},
+      {"<p></p><blockquote></blockquote>q", 19},
+      {"<blockquote style='margin-bottom:30px'></blockquote>q", 19},
+      {"<div style='margin-top:5px'></div><blockquote></blockquote>q", 24},
+      {"<div style='margin-bottom:7px'><blockquote></blockquote></div>q", 26},
+      {"q<blockquote></blockquote>", 19},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<html><head><style>body{font:16px/20px serif} td{padding:0}</style></head><body>"
+        "<table><tr><td id=c>" +
+        std::string(c.content) + "</td></tr></table></body></html>");
+    EXPECT_EQ(laid.box("c").height, c.height) << c.content;
+  }
+  const Laid body = layOut(
+      "<html><head><style>body{font:16px/20px serif}</style></head><body>"
+      "<blockquote></blockquote><p id=p>x</p></body></html>");
+  EXPECT_EQ(body.box("p").y, 8);
+}
+
+// An empty block's edge stands where it would with a bottom border: after
+// the margins before it and those at its top (its own start margin and its
+// children's), not after its end margin, as browsers place it. The places
+// are Chromium's. (It stood after its end margin too: 30 pixels low.)
+TEST(BlockLayout, AnEmptyBlocksEdgeStandsBeforeItsEndMargin) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>body{font:16px/20px serif;margin:0}</style><p>a</p>"
+      "<div id=a style='margin-bottom:30px'></div><p>b</p>"
+      "<div id=b style='margin-top:12px;margin-bottom:30px'></div><p>c</p>"
+      "<div id=c style='margin:5px 0 40px'><div id=d style='margin:20px 0 3px'></div></div>"
+      "<p>d</p><div style='border-top:1px solid'><div id=e style='margin-bottom:30px'></div>e"
+      "</div>");
+  for (const auto& [id, y] : std::vector<std::pair<const char*, int>>{
+           {"a", 52}, {"b", 102}, {"c", 156}, {"d", 156}, {"e", 213}})
+    EXPECT_EQ(laid.box(id).y, y) << id;
+}
+
 // A first child that clears a float at the top of its parent has
 // clearance: it goes below the float and its margin no longer collapses
 // with the parent's, which stays where its own margin puts it (with the
