@@ -379,11 +379,20 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
     }
     return nullptr;
   };
+  // A forced break ends its line after the end edges of the inlines that
+  // close right after it, which stay on its line, as in the layout.
+  bool breakPending = false;
+  auto endBrokenLine = [&] {
+    if (!breakPending) return;
+    sum.endWord();
+    sum.endLine();
+    breakPending = false;
+  };
   for (RenderObject* o = firstChild(); o;) {
     bool enter = false;
+    endBrokenLine();
     if (o->isBR() && !sum.annotation) {
-      sum.endWord();
-      sum.endLine();
+      breakPending = true;
     } else if (o->isText()) {
       sum.text(static_cast<const RenderText&>(*o));
     } else if (o->isPositioned()) {
@@ -404,6 +413,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
     }
     o = next(o, enter);
   }
+  endBrokenLine();
   sum.endWord();
   sum.endLine();
   sum.endFloats();

@@ -702,6 +702,31 @@ TEST(InlineLayout, ShrinkToFitWidthsGiveKeptLineBreaksNoRoom) {
   }
 }
 
+// The end edges of an inline that closes right after a br count on the
+// br's line in a content-sized width, as they stand there in the layout:
+// a cell of a padded inline ending in a br is as wide as the line with its
+// padding. The widths are Chromium's. (The padding went to the next, empty
+// line: the cell was 3 pixels narrower and the inline ran past it.)
+TEST(InlineLayout, ShrinkToFitWidthsKeepEndEdgesAfterABreakOnItsLine) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"<code style='padding:0 3px'>elit I <br></code>", 64},
+      {"<code style='padding:0 3px'>elit I<br></code>", 64},
+      {"<span style='padding:0 3px'>elit I <br></span>", 44},
+      {"<span style='padding:0 3px'>elit I </span>", 44},
+      {"elit I <br>x", 38},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><style>body{margin:0;font:16px/20px serif} td{padding:0} "
+                    "table{border-spacing:0}</style><table id=t><tr><td>") +
+        c.content + "</td></tr></table>");
+    EXPECT_EQ(laid.box("t").width, c.width) << c.content;
+  }
+}
+
 // The boxes that take their content's width count collapsible spaces as
 // the lines hold them: none at a line's start or end, one where spaces of
 // several texts meet (with inline edges between); kept spaces and
