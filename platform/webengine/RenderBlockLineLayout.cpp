@@ -623,7 +623,9 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
       pieceItem = nullptr;
     }
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
-    if (i + 1 < n && isCharacterStart(i + 1) &&
+    // (Only after a character of text that may wrap anywhere: white space
+    // that does not wrap keeps its text whole, and other text its words.)
+    if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i) &&
         (lastFit == start || fitWidth() <= available + kLineSlack))
       lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {

@@ -1548,6 +1548,40 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// Where overflow-wrap lets a word too long for the line break anywhere,
+// text whose white space does not wrap still keeps whole: a nowrap inline
+// stays on one line, and a long word is cut only after a character of text
+// that may wrap anywhere (before the nowrap inline, not inside it; after
+// the first letter that follows a text that asks for no wrapping). The
+// places and heights are Chromium's. (The nowrap inline was cut across two
+// lines.)
+TEST(InlineLayout, OverflowWrapLeavesTextThatDoesNotWrapWhole) {
+  const struct {
+    std::string paragraph;
+    std::vector<int> box;  // x, y, width, height of s, then the paragraph's height
+  } cases[] = {
+      {"aaa <span id=s style='white-space:nowrap'>bbb ccc ddd eee fff ggg hhh iii jjj</span> kkk",
+       {0, 20, 267, 19, 60}},
+      {"aaa <span id=s style='white-space:nowrap'>bbbcccdddeeefffggghhhiiijjj</span> kkk",
+       {0, 20, 226, 19, 60}},
+      {"aaaaaaaaaaaaaaaaaaaaa<span id=s style='white-space:nowrap'>bbbbbbbbbbb</span>"
+       "ccccccccccccccccccccccc",
+       {0, 40, 113, 19, 100}},
+      {"<span id=s "
+       "style='overflow-wrap:normal'>aaaaaaaaaaaaaaaaaaaaa</span>bbbbbbbbbbbbbbbbbbbbbbb",
+       {0, 0, 200, 19, 60}},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px serif} p{margin:0;width:120px;"
+        "overflow-wrap:break-word}</style><p id=p>" +
+        c.paragraph + "</p>");
+    const IntRect r = laid.box("s");
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height, laid.box("p").height}), c.box)
+        << c.paragraph;
+  }
+}
+
 // Bidi levels are resolved over the whole paragraph: the spaces between
 // English words in elements of their own, within right-to-left text, are
 // left-to-right as the words around them, so the words keep their order;
