@@ -65,18 +65,21 @@ Utf8Text toUtf8Indexed(std::u16string_view text) {
   return out;
 }
 
-bool isSimpleScript(PangoScript script) {
+// The script codes of an analysed item are GLib's Unicode scripts, which
+// run past the values the older PangoScript enumeration names, so the code
+// is compared as a number.
+bool isSimpleScript(int script) {
   switch (script) {
-    case PANGO_SCRIPT_COMMON:
-    case PANGO_SCRIPT_INHERITED:
-    case PANGO_SCRIPT_LATIN:
-    case PANGO_SCRIPT_GREEK:
-    case PANGO_SCRIPT_CYRILLIC:
-    case PANGO_SCRIPT_HAN:
-    case PANGO_SCRIPT_HIRAGANA:
-    case PANGO_SCRIPT_KATAKANA:
-    case PANGO_SCRIPT_BOPOMOFO:
-    case PANGO_SCRIPT_HANGUL:
+    case G_UNICODE_SCRIPT_COMMON:
+    case G_UNICODE_SCRIPT_INHERITED:
+    case G_UNICODE_SCRIPT_LATIN:
+    case G_UNICODE_SCRIPT_GREEK:
+    case G_UNICODE_SCRIPT_CYRILLIC:
+    case G_UNICODE_SCRIPT_HAN:
+    case G_UNICODE_SCRIPT_HIRAGANA:
+    case G_UNICODE_SCRIPT_KATAKANA:
+    case G_UNICODE_SCRIPT_BOPOMOFO:
+    case G_UNICODE_SCRIPT_HANGUL:
       return true;
     default:
       return false;
@@ -359,8 +362,7 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
             ? cache.fontData(item->analysis.font, description.size, description.vertical,
                              font.primaryFont()->isCustomFont())
             : font.primaryFont();
-    const bool simple = isSimpleScript(static_cast<PangoScript>(item->analysis.script)) &&
-                        !(item->analysis.level & 1) &&
+    const bool simple = isSimpleScript(item->analysis.script) && !(item->analysis.level & 1) &&
                         !Font::needsComplexPath(text.substr(first, end - first));
     for (unsigned u = first; u < end; ++u) {
       out.fonts[u] = data;
