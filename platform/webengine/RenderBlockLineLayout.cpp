@@ -1892,9 +1892,9 @@ void LineLayout::measureLine(Line& line) {
   }
   // Quirks and limited-quirks modes: an inline box (the line's own strut included) makes the
   // line no taller unless it holds text or a break of its own (not only
-  // in inline boxes inside it) or has borders or padding, so a line of
-  // images is as tall as its images and a line of small code in a block
-  // is as tall as the code.
+  // in inline boxes inside it) or the start or end of its borders or
+  // padding along the line, so a line of images is as tall as its images
+  // and a line of small code in a block is as tall as the code.
   const Node* node = block_.node();
   for (const RenderObject* o = &block_; !node && o; o = o->parent()) node = o->node();
   const bool quirks = node && node->document() && node->document()->inLineHeightQuirksMode();
@@ -1920,9 +1920,13 @@ void LineLayout::measureLine(Line& line) {
     // A list item's strut counts on each line that does not go on inside
     // an inline from the line before, as browsers measure them.
     if (box == root.get()) return block_.isListItem() && !startsInsideInline(start);
+    // Borders or padding along the line count where the line holds that
+    // edge of the inline; those above and below it do not.
     const auto* inl = static_cast<const RenderInline*>(box->renderer());
+    const auto* flow = static_cast<const InlineFlowBox*>(box);
     const BoxEdges b = inl->borders(), p = inl->padding(cw);
-    return b.top + b.bottom + p.top + p.bottom + b.left + b.right + p.left + p.right > 0;
+    return (flow->includeLeftEdge() && b.left + p.left > 0) ||
+           (flow->includeRightEdge() && b.right + p.right > 0);
   };
   if (!counts(root.get())) lineTop = 1e30f, lineBottom = -1e30f;
   // Walk the flow boxes top-down without recursion.

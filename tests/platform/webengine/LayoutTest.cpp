@@ -1795,6 +1795,28 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
       {"white space that collapses away", "", "\n<span style='font-size:10px'>x</span>\n", 11},
       {"a break in the inline", "", "<span style='font-size:10px'>x<br>y</span>", 22},
       {"padding", "", "<span style='font-size:10px;padding-top:1px'>x</span>", 11},
+      // Borders and padding along the line count on the lines that hold
+      // that edge; those above and below, and margins, do not.
+      {"padding along the line", "",
+       "<span style='font-size:10px;padding:0 5px'><b style='font-size:8px'>aaaa bbbb cccc dddd "
+       "eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm</b></span>",
+       31, "width:120px"},
+      {"a start border", "",
+       "<span style='font-size:10px;border-left:2px solid'><b style='font-size:8px'>aaaa bbbb "
+       "cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm</b></span>",
+       29, "width:120px"},
+      {"padding above", "",
+       "<span style='font-size:10px;padding-top:1px'><b style='font-size:8px'>aaaa bbbb cccc "
+       "dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm</b></span>",
+       27, "width:120px"},
+      {"margins", "",
+       "<span style='font-size:10px;margin:0 5px'><b style='font-size:8px'>aaaa bbbb cccc dddd "
+       "eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm</b></span>",
+       27, "width:120px"},
+      {"a border below", "",
+       "<span style='font-size:10px;border-bottom:3px solid'><b style='font-size:8px'>aaaa bbbb "
+       "cccc</b></span>",
+       9, "width:120px"},
       {"limited-quirks mode",
        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">",
