@@ -226,6 +226,9 @@ struct PreferredWidths {
         const bool newline = c == '\n';
         collapsed.push_back((space && !pre) || (newline && annotation) ? u' ' : c);
       }
+      // As the line layout shows it: transformed (an upper-case word is
+      // wider).
+      collapsed = transformedText(collapsed, t.style().textTransform());
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
                         t.style().direction() == EDirection::Rtl, nullptr);
     }

@@ -85,24 +85,6 @@ UChar transformUnit(UChar c, ETextTransform t, bool wordStart) {
   }
 }
 
-// A character (one unit, or a surrogate pair) in the case the transform
-// asks for, by Unicode's full case mappings: "ß" and "ﬁ" grow to "SS" and
-// "FI" in upper case; capitalizing gives the title case.
-String transform(std::u16string_view c, ETextTransform t) {
-  UChar out[8];
-  UErrorCode error = U_ZERO_ERROR;
-  const int32_t length = static_cast<int32_t>(c.size());
-  int32_t n = 0;
-  if (t == ETextTransform::Uppercase)
-    n = u_strToUpper(out, 8, c.data(), length, "", &error);
-  else if (t == ETextTransform::Lowercase)
-    n = u_strToLower(out, 8, c.data(), length, "", &error);
-  else
-    n = u_strToTitle(out, 8, c.data(), length, nullptr, "", &error);
-  if (U_FAILURE(error) || n <= 0 || n > 8) return String(c);
-  return String(out, static_cast<size_t>(n));
-}
-
 // Whether emphasis marks on that side lie before the text in the block
 // direction: the line's over side is the right one in vertical text.
 bool emphasisIsBefore(const RenderStyle& style, TextEmphasisPosition position) {
@@ -378,28 +360,13 @@ void LineLayout::collapseText(RenderText& text) {
     }
     const bool starts = wordStart;
     wordStart = c == ' ' || c == '\n' || c == '-';
-    // Unchanged characters and ASCII ones take the quick way.
-    const bool upper =
-        tt == ETextTransform::Uppercase || (tt == ETextTransform::Capitalize && starts);
-    if (tt == ETextTransform::None || (tt == ETextTransform::Capitalize && !starts) || c < 0x80) {
-      if (tt == ETextTransform::Lowercase && c >= 'A' && c <= 'Z')
-        c += 'a' - 'A';
-      else if (upper && c >= 'a' && c <= 'z')
-        c -= 'a' - 'A';
-      out.push_back(c);
-      offsets.push_back(text.domStart() + i);
-      continue;
-    }
-    // A surrogate pair is transformed whole. Units that keep the count
-    // keep their own places; when the count changes, every unit stands for
-    // the character's first.
-    const unsigned units = U16_IS_LEAD(c) && i + 1 < in.size() && U16_IS_TRAIL(in[i + 1]) ? 2 : 1;
-    const UChar pair[2] = {c, units == 2 ? in[i + 1] : UChar(0)};
-    const String shown = transform(std::u16string_view(pair, units), tt);
-    for (unsigned k = 0; k < shown.size(); ++k) {
-      out.push_back(shown[k]);
-      offsets.push_back(text.domStart() + i + (shown.size() == units ? k : 0));
-    }
+    // Units that keep the count keep their own places; when the count
+    // changes, every unit stands for the character's first.
+    const size_t before = out.size();
+    const unsigned units = appendTransformed(in, i, c, tt, starts, out);
+    const size_t shown = out.size() - before;
+    for (size_t k = 0; k < shown; ++k)
+      offsets.push_back(text.domStart() + i + (shown == units ? static_cast<unsigned>(k) : 0));
     i += units - 1;
   }
   text.setCollapsedText(std::move(out), std::move(offsets));

@@ -1,5 +1,8 @@
 #include "platform/webengine/RenderText.h"
 
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -167,6 +170,62 @@ bool isCollapsibleWhitespaceText(const RenderObject* o) {
   for (UChar c : static_cast<const RenderText*>(o)->originalText())
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
   return true;
+}
+
+namespace {
+
+// A character (one unit, or a surrogate pair) in the case the transform
+// asks for, by Unicode's full case mappings: "ß" and "ﬁ" grow to "SS" and
+// "FI" in upper case; capitalizing gives the title case.
+String transform(std::u16string_view c, ETextTransform t) {
+  UChar out[8];
+  UErrorCode error = U_ZERO_ERROR;
+  const int32_t length = static_cast<int32_t>(c.size());
+  int32_t n = 0;
+  if (t == ETextTransform::Uppercase)
+    n = u_strToUpper(out, 8, c.data(), length, "", &error);
+  else if (t == ETextTransform::Lowercase)
+    n = u_strToLower(out, 8, c.data(), length, "", &error);
+  else
+    n = u_strToTitle(out, 8, c.data(), length, nullptr, "", &error);
+  if (U_FAILURE(error) || n <= 0 || n > 8) return String(c);
+  return String(out, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTransform tt,
+                           bool wordStart, String& out) {
+  // Unchanged characters and ASCII ones take the quick way.
+  const bool upper =
+      tt == ETextTransform::Uppercase || (tt == ETextTransform::Capitalize && wordStart);
+  if (tt == ETextTransform::None || (tt == ETextTransform::Capitalize && !wordStart) || c < 0x80) {
+    if (tt == ETextTransform::Lowercase && c >= 'A' && c <= 'Z')
+      c += 'a' - 'A';
+    else if (upper && c >= 'a' && c <= 'z')
+      c -= 'a' - 'A';
+    out.push_back(c);
+    return 1;
+  }
+  // A surrogate pair is transformed whole.
+  const unsigned units = U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
+  const UChar pair[2] = {c, units == 2 ? text[i + 1] : UChar(0)};
+  out += transform(std::u16string_view(pair, units), tt);
+  return units;
+}
+
+String transformedText(const String& text, ETextTransform tt) {
+  if (tt == ETextTransform::None) return text;
+  String out;
+  out.reserve(text.size());
+  bool wordStart = true;
+  for (size_t i = 0; i < text.size();) {
+    const UChar c = text[i];
+    const bool starts = wordStart;
+    wordStart = c == ' ' || c == '\n' || c == '-';
+    i += appendTransformed(text, i, c, tt, starts, out);
+  }
+  return out;
 }
 
 bool isWordBreakElement(const RenderObject& o) {

@@ -85,6 +85,16 @@ bool isCollapsibleWhitespaceText(const RenderObject* o);
 // white space says there.
 bool isWordBreakElement(const RenderObject& o);
 
+// Appends character c, which stands at text[i] (with the unit after it
+// when c leads a surrogate pair), as text-transform shows it; wordStart:
+// whether it starts a word. The units of text it took (1 or 2).
+unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTransform transform,
+                           bool wordStart, String& out);
+
+// A collapsed text as text-transform shows it (words start after spaces,
+// line breaks and hyphens).
+String transformedText(const String& text, ETextTransform transform);
+
 // The advance of a tab that white space keeps, x from its line's start:
 // to the next tab stop, a multiple of tab-size spaces (with the letter and
 // word spacing of the font) or of its length; a stop less than half a

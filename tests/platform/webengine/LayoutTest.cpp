@@ -702,6 +702,34 @@ TEST(InlineLayout, ShrinkToFitWidthsGiveKeptLineBreaksNoRoom) {
   }
 }
 
+// Content-sized widths measure a text as text-transform shows it: a cell of
+// upper-case words is as wide as its upper-case line, and "straße" in upper
+// case is as wide as "STRASSE". The widths are Chromium's. (They measured
+// the text as written: the cell was narrower and its words wrapped.)
+TEST(InlineLayout, ShrinkToFitWidthsMeasureTransformedText) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"<table id=t><tr><td><span style='text-transform:uppercase'>eiusmod do ipsum</span>"
+       "</td></tr></table>",
+       179},
+      {"<table id=t><tr><td style='text-transform:uppercase'>eiusmod do ipsum</td></tr></table>",
+       179},
+      {"<table id=t><tr><td><small style='text-transform:uppercase'><b>eiusmod do ipsum</b>"
+       "</small></td></tr></table>",
+       160},
+      {"<div id=t style='float:left;text-transform:uppercase'>stra\u00dfe</div>", 79},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<html><head><meta charset=utf-8><style>body{margin:8px;font:16px/20px "
+                           "serif} td{padding:0} table{border-spacing:0}</style></head><body>") +
+               c.content + "</body></html>");
+    EXPECT_EQ(laid.box("t").width, c.width) << c.content;
+  }
+}
+
 // The end edges of an inline that closes right after a br count on the
 // br's line in a content-sized width, as they stand there in the layout:
 // a cell of a padded inline ending in a br is as wide as the line with its
