@@ -131,6 +131,16 @@ RefPtr<Document> parsed(const std::string& html) {
   return document;
 }
 
+// A page of an element nested levels deep: open levels times, inner, then
+// close levels times.
+std::string nestedPage(const char* open, const char* inner, const char* close, int levels) {
+  std::string html = "<!DOCTYPE html><html><body>";
+  for (int i = 0; i < levels; ++i) html += open;
+  html += inner;
+  for (int i = 0; i < levels; ++i) html += close;
+  return html + "</body></html>";
+}
+
 // Annotated rubies nested N deep (<ruby>a<ruby>a...<rt>r</rt></ruby>...): a
 // block's preferred widths, kept while the pass lasts, are not worked out
 // again at every level, so the time per level (level_us) stays flat as N
@@ -159,12 +169,8 @@ void BM_NestedRubyLayout(benchmark::State& state) {
 // time per level (level_us) stays about flat as N grows.
 void BM_NestedTableLayoutAndPaint(benchmark::State& state) {
   const int levels = static_cast<int>(state.range(0));
-  std::string html = "<!DOCTYPE html><html><body>";
-  for (int i = 0; i < levels; ++i) html += "<table><tr><td>";
-  html += "x";
-  for (int i = 0; i < levels; ++i) html += "</td></tr></table>";
-  html += "</body></html>";
-  RefPtr<Document> document = parsed(html);
+  RefPtr<Document> document =
+      parsed(nestedPage("<table><tr><td>", "x", "</td></tr></table>", levels));
   FrameView view(600, 800);
   view.setDocument(document.get());
   view.layout();
@@ -189,11 +195,7 @@ void BM_NestedTableLayoutAndPaint(benchmark::State& state) {
 // walk up to the root.
 void BM_NestedListStyleAndLayout(benchmark::State& state) {
   const int levels = static_cast<int>(state.range(0));
-  std::string html = "<!DOCTYPE html><html><body>";
-  for (int i = 0; i < levels; ++i) html += "<ul><li>item";
-  for (int i = 0; i < levels; ++i) html += "</li></ul>";
-  html += "</body></html>";
-  RefPtr<Document> document = parsed(html);
+  RefPtr<Document> document = parsed(nestedPage("<ul><li>item", "", "</li></ul>", levels));
   FrameView view(600, 800);
   view.setDocument(document.get());
   view.layout();
