@@ -244,15 +244,28 @@ TEST(Style, SpecificityAndOriginOrder) {
   for (const Case& c : cases) EXPECT_EQ(colorWith(c.sheet, c.body), c.expected) << c.name;
 }
 
+// Whether each selector matches the element of that id in doc.
+struct SelectorCase {
+  const char* selector;
+  const char* id;
+  bool matches;
+};
+
+template <size_t N>
+void expectMatches(Document& doc, const SelectorCase (&cases)[N]) {
+  for (const SelectorCase& c : cases) {
+    std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
+    ASSERT_TRUE(list) << c.selector;
+    EXPECT_EQ(StyleResolver::matches((*list)[0], *byId(doc, c.id), PseudoId::None), c.matches)
+        << c.selector << " on #" << c.id;
+  }
+}
+
 TEST(Style, SelectorsMatch) {
   RefPtr<Document> doc = parse(
       "<!DOCTYPE html><body><div id=d lang=en-US><p id=a class='x y' title='one two'>a</p>"
       "<p id=b data-k='abc'>b</p><span id=c></span><p id=e>e</p></div></body>");
-  struct Case {
-    const char* selector;
-    const char* id;
-    bool matches;
-  } cases[] = {
+  const SelectorCase cases[] = {
       {"p", "a", true},
       {"P", "a", true},
       {".x.y", "a", true},
@@ -289,12 +302,7 @@ TEST(Style, SelectorsMatch) {
       {"div p:hover", "a", false},
       {"*", "c", true},
   };
-  for (const Case& c : cases) {
-    std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
-    ASSERT_TRUE(list) << c.selector;
-    EXPECT_EQ(StyleResolver::matches((*list)[0], *byId(*doc, c.id), PseudoId::None), c.matches)
-        << c.selector << " on #" << c.id;
-  }
+  expectMatches(*doc, cases);
   for (const char* bad : {"p:", "p..x", "::before p", "[a=", "p:nth-child(x)", "p >", ""})
     EXPECT_FALSE(parseSelectorText(fromUTF8(bad))) << bad;
 }
@@ -306,11 +314,7 @@ TEST(Style, CombinatorChainsMatchAsTheirElementsStand) {
       "<!DOCTYPE html><body><section id=s class=k><div id=d1><p id=p1></p>"
       "<div id=d2 class=k><em id=e1></em><p id=p2></p><span id=t1></span></div>"
       "<span id=t2></span></div></section></body>");
-  struct Case {
-    const char* selector;
-    const char* id;
-    bool matches;
-  } cases[] = {
+  const SelectorCase cases[] = {
       {".k > p ~ span", "t1", true},
       {"section > div > p ~ span", "t2", true},
       {"section > div > p ~ span", "t1", false},
@@ -329,12 +333,7 @@ TEST(Style, CombinatorChainsMatchAsTheirElementsStand) {
       {".k .k em", "e1", true},
       {".k .k .k em", "e1", false},
   };
-  for (const Case& c : cases) {
-    std::optional<SelectorList> list = parseSelectorText(fromUTF8(c.selector));
-    ASSERT_TRUE(list) << c.selector;
-    EXPECT_EQ(StyleResolver::matches((*list)[0], *byId(*doc, c.id), PseudoId::None), c.matches)
-        << c.selector << " on #" << c.id;
-  }
+  expectMatches(*doc, cases);
 }
 
 // Lists nested deeper than the user agent's rules reach: the bullets go disc,
