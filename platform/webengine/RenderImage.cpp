@@ -253,8 +253,11 @@ RenderObject* createElementRenderer(Element& element,
             return sized;
           return altText(element, style, alt, inlineLevel, made);
         }
-        // An empty alt says the picture is decoration: nothing shows.
-        if (element.hasAttribute(u"alt") || element.hasAttribute(u"title"))
+        // An empty alt says the picture is decoration: nothing shows, unless
+        // it is given a box of its own, which shows the icon as browsers do.
+        if ((element.hasAttribute(u"alt") || element.hasAttribute(u"title")) &&
+            (brokenStyle->length(CSSPropertyWidth).isAuto() ||
+             brokenStyle->length(CSSPropertyHeight).isAuto()))
           return new RenderImage(&element, brokenStyle, 0, 0, true);
         return new RenderImage(&element, brokenStyle, kBrokenIconSize, kBrokenIconSize, true, true);
       }

@@ -609,10 +609,13 @@ TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
        "<img src='../images/none.png' width=60 height=40 "
        "style='display:block'>",
        1, 1},
-      {"decoration: nothing",
+      // An empty alt is decoration, but a box of its own shows the framed
+      // icon as in Chromium; without its lengths it shows nothing.
+      {"decoration in a sized box",
        "<img src='../images/none.png' alt='' width=60 height=40 "
        "style='display:block'>",
-       0, 0},
+       1, 1},
+      {"decoration: nothing", "<img src='../images/none.png' alt='' style='display:block'>", 0, -1},
       {"no source: nothing", "<img width=60 height=40 style='display:block'>", 0, 0},
       {"a loaded picture: no icon",
        "<img src='../images/red.png' width=60 height=40 "

@@ -375,6 +375,19 @@ TEST(RenderImage, ABrokenPictureGivenOneLengthIsASquareOnlyInQuirksMode) {
       EXPECT_EQ(box[3], quirks ? c.quirksHeight : c.standardsHeight);
     }
   }
+  // A picture with an empty alt is decoration, but one given a box of its
+  // own shows the broken icon in it, as browsers draw it (it was blank).
+  for (const char* doctype : {"", "<!DOCTYPE html>"}) {
+    const Page page(
+        "<p>x <img id=boxed src=none.png alt='' width=40 height=30> <img id=bare src=none.png "
+        "alt=''></p>",
+        doctype);
+    RenderObject* boxed = page.rendererOf("boxed");
+    RenderObject* bare = page.rendererOf("bare");
+    ASSERT_TRUE(boxed && boxed->isReplaced() && bare && bare->isReplaced()) << doctype;
+    EXPECT_TRUE(static_cast<RenderImage*>(boxed)->showsBrokenIcon()) << doctype;
+    EXPECT_FALSE(static_cast<RenderImage*>(bare)->showsBrokenIcon()) << doctype;
+  }
 }
 
 TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
