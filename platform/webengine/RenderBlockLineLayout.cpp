@@ -158,8 +158,11 @@ class LineLayout {
   void measureLine(Line& line);
   void placeBoxes(Line& line, float y, float baselineY);
   void placeFlowBoxes(Line& line, float baselineY);
+  // A box's extent and baseline on its line. own: the reach above and below
+  // its baseline to align it by, in place of its font's (a quirks-mode
+  // inline that counts for nothing aligns by what it holds).
   Extent boxExtent(const InlineBox* box, float parentBaseline, const RenderStyle* parentStyle,
-                   bool firstLine);
+                   bool firstLine, const std::pair<float, float>* own = nullptr);
   bool canBreakBefore(unsigned i, float lineWidth, float available);
   // Whether a line may break before unit i without splitting a character
   // (a surrogate pair, a base and its marks).
@@ -1109,7 +1112,8 @@ static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
 // replaced or inline-block box: its margin box), and its baseline shifted
 // from its parent's as vertical-align says.
 Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
-                             const RenderStyle* parentStyle, bool firstLine) {
+                             const RenderStyle* parentStyle, bool firstLine,
+                             const std::pair<float, float>* own) {
   auto metricsOf = [&](const RenderObject* o) -> const FontMetrics& {
     return fontFor(styleOf(o, firstLine)).fontMetrics();
   };
@@ -1156,6 +1160,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     e.ascent = e.top;
     e.descent = e.bottom;
   }
+  if (own) e.top = own->first, e.bottom = own->second;
   const float towardsOver = overIsBelow ? -1 : 1;
   switch (va) {
     case 1:  // sub
@@ -1909,7 +1914,25 @@ void LineLayout::measureLine(Line& line) {
     const RenderStyle& parentStyle = styleOf(flow->renderer(), firstLine);
     const bool inside = insideAligned.count(flow) != 0;
     for (InlineBox* child : flow->children()) {
-      Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine);
+      const int align =
+          child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
+      // In quirks mode an inline that counts for nothing, aligned by its
+      // own height (text-top, text-bottom, middle), aligns by the reach of
+      // what it holds, as browsers align it (a picture in a middle-aligned
+      // link).
+      std::optional<std::pair<float, float>> own;
+      if (quirks && child->isInlineFlowBox() && !counts(child) && align >= 3 && align <= 5) {
+        const auto* inner = static_cast<const InlineFlowBox*>(child);
+        const RenderStyle& innerStyle = styleOf(inner->renderer(), firstLine);
+        float above = 0, below = 0;
+        for (const InlineBox* grandchild : inner->children()) {
+          const Extent g = boxExtent(grandchild, 0, &innerStyle, firstLine);
+          above = std::max(above, g.top - g.baseline);
+          below = std::max(below, g.baseline + g.bottom);
+        }
+        own.emplace(above, below);
+      }
+      Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine, own ? &*own : nullptr);
       ext[child] = e;
       const int va =
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();

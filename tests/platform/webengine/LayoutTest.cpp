@@ -1905,6 +1905,37 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
   }
 }
 
+// In quirks mode an inline that counts for nothing in its line's height
+// (no text of its own, no edges), aligned by its own height (middle,
+// text-top), aligns by the reach of what it holds, as browsers align it: a
+// link around a picture, aligned to the middle, leaves the line as tall as
+// the picture. The heights are Chromium's. (It aligned by its font: the
+// line was 4 or 5 pixels taller.)
+TEST(InlineLayout, QuirksModeInlinesAlignedByTheirHeightAlignByWhatTheyHold) {
+  const struct {
+    const char* paragraph;
+    int height;
+  } cases[] = {
+      {"<a style='vertical-align:middle'><span style='display:inline-block;width:20px;"
+       "height:25px'></span></a> a consectetur",
+       25},
+      {"<span style='vertical-align:middle'><img src=none.png width=20 height=25 alt=''></span> a",
+       25},
+      {"<span style='vertical-align:text-top'><img src=none.png width=20 height=25 alt=''>"
+       "</span> a",
+       25},
+      {"<span style='vertical-align:sub'><img src=none.png width=20 height=25 alt=''></span> a",
+       26},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<html><head><style>body{margin:0;font:16px/20px serif} p{margin:0}</style>"
+                    "</head><body><p id=p>") +
+        c.paragraph + "</p></body></html>");
+    EXPECT_EQ(laid.box("p").height, c.height) << c.paragraph;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
