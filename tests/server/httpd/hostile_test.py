@@ -179,7 +179,9 @@ class SupersedeTest(unittest.TestCase):
         superseded = [b"HTTP/1.1 200 OK", b"HTTP/1.1 503 Service Unavailable"]
         one_after_other = [b"HTTP/1.1 200 OK", b"HTTP/1.1 200 OK"]
         seen = []
-        for sizes in ((30, 24), (28, 22), (26, 20), (32, 18), (34, 16)):
+        # Sizes all differ, so that each command asks for a new layout.
+        sizes_tried = [(30 + 2 * k, 24 - k) for k in range(12)]
+        for sizes in sizes_tried:
             answers = self.exchange(*sizes)
             seen.append(answers)
             self.assertIn(answers, (superseded, one_after_other), seen)
