@@ -190,6 +190,10 @@ class LineLayout {
   // The part of edgeBefore_ that ends inlines with content before the
   // unit: it stays on a line that ends there.
   std::vector<float> closeBefore_;
+  // The edges before unit i that a line starting at lineStart counts there.
+  float edgesOnLine(unsigned i, unsigned lineStart) const {
+    return edgeBefore_[i] - (i == lineStart ? closeBefore_[i] : 0);
+  }
   std::vector<const Item*> itemAt_;  // the text/atomic/break item of each unit
   std::vector<uint8_t> breaks_;      // opportunities (size + 1)
   // An opportunity that white space does not take away (a wbr's).
@@ -575,7 +579,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
         (whiteSpace == EWhiteSpace::PreWrap || (para_[i] == ' ' && collapsesSpaces(whiteSpace)));
     // The end edges of inlines that closed where the line starts lie on the
     // line before.
-    const float edges = edgeBefore_[i] - (i == start ? closeBefore_[i] : 0);
+    const float edges = edgesOnLine(i, start);
     float w = advance_[i] + edges;
     // A ruby run starting the line widens by the hang it gives up there.
     if (i == start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
@@ -890,18 +894,14 @@ void LineLayout::measure() {
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
   setRubyHangSides();
-  // The inlines' margins first: where shaping runs end reads their edges.
-  // Then the edges before each unit, and which of them end an inline with
-  // content.
-  for (const Item& item : items_)
-    if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) {
-      RenderInline* inl = static_cast<RenderInline*>(item.object);
-      inl->setMargins({0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
-                       valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)});
-    }
+  // The inlines' margins first, and the edges before each unit (which of
+  // them end an inline with content): where shaping runs end reads them.
   for (size_t k = 0; k < items_.size(); ++k) {
     const Item& item = items_[k];
     if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
+    RenderInline* inl = static_cast<RenderInline*>(item.object);
+    inl->setMargins({0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
+                     valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)});
     const float edge = itemEdge(item);
     edgeBefore_[item.start] += edge;
     if (closesContent(k)) closeBefore_[item.start] += edge;
@@ -1329,7 +1329,7 @@ bool LineLayout::collectLeaves(Line& line) {
   // the line before.
   auto piece = [&](const Item* item, unsigned i, unsigned j, unsigned char level) {
     Leaf leaf{item, i, j, level, widthOf(i, j)};
-    leaf.edges = edgeBefore_[i] - (i == start ? closeBefore_[i] : 0);
+    leaf.edges = edgesOnLine(i, start);
     leaf.width -= edgeBefore_[i] - leaf.edges;
     return leaf;
   };
@@ -1346,8 +1346,7 @@ bool LineLayout::collectLeaves(Line& line) {
         // A break stands after the edges before it (an inline holding only
         // a break starts after its start margin).
         Leaf leaf{&item, item.start, item.start, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
-        leaf.edges = leaf.width =
-            edgeBefore_[item.start] - (item.start == start ? closeBefore_[item.start] : 0);
+        leaf.edges = leaf.width = edgesOnLine(item.start, start);
         leaves.push_back(leaf);
         endsWithBreak = true;
       }
@@ -1914,14 +1913,14 @@ void LineLayout::measureLine(Line& line) {
     const RenderStyle& parentStyle = styleOf(flow->renderer(), firstLine);
     const bool inside = insideAligned.count(flow) != 0;
     for (InlineBox* child : flow->children()) {
-      const int align =
+      const int va =
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
       // In quirks mode an inline that counts for nothing, aligned by its
       // own height (text-top, text-bottom, middle), aligns by the reach of
       // what it holds, as browsers align it (a picture in a middle-aligned
       // link).
       std::optional<std::pair<float, float>> own;
-      if (quirks && child->isInlineFlowBox() && !counts(child) && align >= 3 && align <= 5) {
+      if (quirks && child->isInlineFlowBox() && !counts(child) && va >= 3 && va <= 5) {
         const auto* inner = static_cast<const InlineFlowBox*>(child);
         const RenderStyle& innerStyle = styleOf(inner->renderer(), firstLine);
         float above = 0, below = 0;
@@ -1934,8 +1933,6 @@ void LineLayout::measureLine(Line& line) {
       }
       Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine, own ? &*own : nullptr);
       ext[child] = e;
-      const int va =
-          child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
       if (va == 6 || va == 7) {
         aligned.push_back(child);
       } else if (counts(child) && !inside) {

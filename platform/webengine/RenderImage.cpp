@@ -197,9 +197,10 @@ std::shared_ptr<const RenderStyle> brokenPictureStyle(
   const bool quirks = document && document->inQuirksMode();
   if (quirks && !given.isFixed()) return style;
   auto sized = std::make_shared<RenderStyle>(*style);
-  const Length other = quirks ? given : Length{Length::Auto};
-  sized->setLength(width.isAuto() ? CSSPropertyWidth : CSSPropertyHeight, other);
-  if (!quirks) sized->setLength(width.isAuto() ? CSSPropertyHeight : CSSPropertyWidth, other);
+  if (quirks)
+    sized->setLength(width.isAuto() ? CSSPropertyWidth : CSSPropertyHeight, given);
+  else
+    sized->setLength(width.isAuto() ? CSSPropertyHeight : CSSPropertyWidth, Length{Length::Auto});
   return sized;
 }
 
