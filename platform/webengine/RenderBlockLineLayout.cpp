@@ -190,6 +190,9 @@ class LineLayout {
   // The part of edgeBefore_ that ends inlines with content before the
   // unit: it stays on a line that ends there.
   std::vector<float> closeBefore_;
+  // Per line, the room of the inline edges on each piece's left and right
+  // (kept so that each line reuses them).
+  std::vector<float> leftRoom_, rightRoom_;
   // The edges before unit i that a line starting at lineStart counts there.
   float edgesOnLine(unsigned i, unsigned lineStart) const {
     return edgeBefore_[i] - (i == lineStart ? closeBefore_[i] : 0);
@@ -1599,7 +1602,10 @@ void LineLayout::alignLine(Line& line) {
   // there) take room too, as in browsers: a right-aligned line ending in a
   // padded inline ends at the box's edge, not past it.
   std::vector<Leaf>& leaves = line.leaves;
-  std::vector<float> leftRoom(leaves.size(), 0.0f), rightRoom(leaves.size(), 0.0f);
+  std::vector<float>& leftRoom = leftRoom_;
+  std::vector<float>& rightRoom = rightRoom_;
+  leftRoom.assign(leaves.size(), 0.0f);
+  rightRoom.assign(leaves.size(), 0.0f);
   float lineEndEdges = trailingEdges(line);
   bool visual = rtl_;
   for (const Leaf& l : leaves) visual = visual || (l.level & 1);
