@@ -8,6 +8,7 @@
 #include "platform/webengine/AutoTableLayout.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/FloatingObjects.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/IntPoint.h"
 #include "platform/webengine/IntSize.h"
@@ -58,6 +59,17 @@ void shiftInlineBox(InlineBox* box, float dy) {
     static_cast<RenderBox*>(r)->setY(static_cast<RenderBox*>(r)->y() + dy);
   if (box->isInlineFlowBox())
     for (InlineBox* child : static_cast<InlineFlowBox*>(box)->children()) shiftInlineBox(child, dy);
+}
+
+// Moves down the floats that a block of inline content holds, directly or
+// inside its inlines (the lines do not carry them).
+void shiftInlineFloats(RenderObject* parent, float dy) {
+  for (RenderObject* c = parent->firstChild(); c; c = c->nextSibling()) {
+    if (c->isFloating() && c->isBox())
+      static_cast<RenderBox*>(c)->setY(static_cast<RenderBox*>(c)->y() + dy);
+    else if (c->isRenderInline())
+      shiftInlineFloats(c, dy);
+  }
 }
 
 // A cell's width property as a border-box width (0 when auto).
@@ -145,10 +157,12 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
         shiftInlineBox(line.get(), shift);
         line->setLineTopBottom(line->lineTop() + shift, line->lineBottom() + shift);
       }
+      shiftInlineFloats(this, shift);
     } else {
       for (RenderObject* c = firstChild(); c; c = c->nextSibling())
         if (c->isBox()) static_cast<RenderBox*>(c)->setY(static_cast<RenderBox*>(c)->y() + shift);
     }
+    if (FloatingObjects* floats = floatingObjects()) floats->shift(0, shift);
   }
   setHeight(height);
 }

@@ -699,7 +699,9 @@ TEST(TableLayout, CollapsedBordersOfOneWidthAndStyleGoToTheInnermostBox) {
 }
 
 // The content is aligned within the row's height, whether the row's own
-// height, the cell's or a taller neighbour makes it.
+// height, the cell's or a taller neighbour makes it; floats move with it,
+// also those among inline content, which the lines do not carry (they
+// stayed at the top while their lines moved).
 TEST(TableLayout, VerticalAlignMovesCellContent) {
   struct Case {
     const char* what;
@@ -714,13 +716,20 @@ TEST(TableLayout, VerticalAlignMovesCellContent) {
   };
   const char* const aligns[] = {"top", "middle", "bottom"};
   const int expected[] = {0, 40, 80};
+  const char* const contents[] = {
+      "<div id=x style='height:20px;width:5px'></div>",
+      "<div id=x style='float:left;height:20px;width:5px'></div><div></div>",
+      "<span id=x style='float:left;height:20px;width:5px'></span>",
+      "<b><span id=x style='float:right;height:20px;width:5px'></span></b>",
+  };
   for (const Case& c : cases) {
-    for (int i = 0; i < 3; ++i) {
-      const Table t = layOut(std::string("<table style='border-spacing:0'><tr style='") + c.row +
-                             "'><td style='padding:0;vertical-align:" + aligns[i] + ";" + c.cell +
-                             "'><div id=x style='height:20px;width:5px'></div></td>" + c.next +
-                             "</tr></table>");
-      EXPECT_EQ(t.box("x").y, expected[i]) << c.what << ", " << aligns[i];
+    for (const char* content : contents) {
+      for (int i = 0; i < 3; ++i) {
+        const Table t = layOut(std::string("<table style='border-spacing:0'><tr style='") + c.row +
+                               "'><td style='padding:0;vertical-align:" + aligns[i] + ";" + c.cell +
+                               "'>" + content + "</td>" + c.next + "</tr></table>");
+        EXPECT_EQ(t.box("x").y, expected[i]) << c.what << ", " << aligns[i] << ", " << content;
+      }
     }
   }
 }
