@@ -179,11 +179,13 @@ namespace {
 // its end left out.
 struct PreferredWidths {
   float min = 0, max = 0, line = 0, word = 0, floatLeft = 0, floatRight = 0;
-  bool annotation = false;  // forced breaks are spaces (one line)
-  bool lineStart = true;    // nothing but collapsible spaces on the line yet
-  bool afterSpace = false;  // the line's content so far ends in a collapsible space
-  float trailing = 0;       // the width of those spaces
-  float wordTrailing = 0;   // the part of it in the piece (spaces that do not wrap)
+  bool annotation = false;              // forced breaks are spaces (one line)
+  bool inlineContent = false;           // floats stand on the lines, beside their text
+  EFloat lastFloatSide = EFloat::None;  // the side of the line's last float
+  bool lineStart = true;                // nothing but collapsible spaces on the line yet
+  bool afterSpace = false;              // the line's content so far ends in a collapsible space
+  float trailing = 0;                   // the width of those spaces
+  float wordTrailing = 0;               // the part of it in the piece (spaces that do not wrap)
 
   void endWord() {
     min = std::max(min, word - wordTrailing);
@@ -322,9 +324,20 @@ struct PreferredWidths {
       max = std::max(max, childMax + margins);
     }
   }
-  // A float: beside the floats before it unless it clears them.
+  // A float: beside the floats before it unless it clears them. Among
+  // inline content it widens its line, as browsers measure it; one that
+  // clears the float before it starts a line of its own.
   void floating(const RenderObject& o, float width) {
     const EClear clear = o.style().clear();
+    if (inlineContent) {
+      const EFloat side = o.style().floating();
+      if ((lastFloatSide == EFloat::Left && (clear == EClear::Left || clear == EClear::Both)) ||
+          (lastFloatSide == EFloat::Right && (clear == EClear::Right || clear == EClear::Both)))
+        max = std::max(max, line - trailing), line = 0, trailing = 0;
+      lastFloatSide = side;
+      line += width;
+      return;
+    }
     if (clear != EClear::None) {
       max = std::max(max, floatLeft + floatRight);
       if (clear == EClear::Left || clear == EClear::Both) floatLeft = 0;
@@ -364,6 +377,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   }
   PreferredWidths sum;
   sum.annotation = isInRubyText(this);
+  sum.inlineContent = childrenInline();
   if (childrenInline()) {
     // The first line starts at its indent.
     sum.word = sum.line = valueForLength(style().length(CSSPropertyTextIndent), 0);

@@ -274,8 +274,10 @@ class LineLayout {
 
 // Where a line of [start, end) goes when it is too wide for the band the
 // floats leave at y: the next float bottom (y when it fits, or no float
-// narrows the band).
+// narrows the band). A block that does not wrap its lines keeps them beside
+// the floats, as browsers do: its lines are as wide below them.
 float LineLayout::belowFloats(unsigned start, unsigned end, float y, float available) const {
+  if (!wraps(block_.style().whiteSpace())) return y;
   if (floatEdge(y, false) + floatEdge(y, true) <= 0) return y;
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
@@ -323,8 +325,11 @@ void LineLayout::meetFloats(unsigned at, float used, float& available) {
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
     if (pendingFloats_.empty() && width <= available - used + 0.01f) {
+      // The line narrows by what the float takes beside it: nothing when
+      // it went below the line's top (clearing the float before it).
+      const float before = floatEdge(lineY_, false) + floatEdge(lineY_, true);
       placeFloat(box, lineY_);
-      available -= width;
+      available -= floatEdge(lineY_, false) + floatEdge(lineY_, true) - before;
     } else {
       pendingFloats_.push_back(box);
     }
@@ -760,8 +765,10 @@ void LineLayout::run(float& height) {
       }
     const unsigned end = breakLine(start, available, hyphenated);
     // A line whose first piece does not fit beside the floats goes below
-    // them, to where the band widens.
-    const float below = belowFloats(start, end, y, available);
+    // them, to where the band widens (the floats it met placed beside it
+    // too).
+    const float below = belowFloats(
+        start, end, y, cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true));
     if (below > y) {
       for (const auto& [i, advance] : saved) advance_[i] = advance;
       for (const auto& [i, unit] : savedUnits) para_[i] = unit;
@@ -791,6 +798,9 @@ void LineLayout::run(float& height) {
   }
   if (edgeLineAtEnd_ && lines_.size() < kMaxLinesPerBlock) {
     lineY_ = y;
+    // The floats at its end stand beside it when they fit there.
+    float room = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    meetFloats(n, edgesOnLine(n, edgeLineFrom_), room);
     lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
     lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
     buildLine(n, n, false, firstLine, y);
@@ -1448,8 +1458,10 @@ void LineLayout::makeBoxes(Line& line) {
   // ones whose text all collapsed away) still get a box where they start;
   // one whose content lies on later lines only when it has edges along the
   // line to show there, as browsers keep them. Those at the paragraph's end
-  // go on its last line.
-  const bool atParagraphEnd = end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_);
+  // go on its last line, unless a forced break ends that line: after it
+  // they make no line and no box.
+  const bool atParagraphEnd = end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_) &&
+                              (line.edgesOnly || !line.endsWithBreak);
   const unsigned from = line.edgesOnly ? edgeLineFrom_ : start;
   for (size_t k = firstItemFrom(from); k < items_.size() && items_[k].start <= end; ++k) {
     const Item& open = items_[k];

@@ -135,6 +135,42 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") + "<div>" + piece("a", 100) +
            "<br style='clear:right'>" + piece("t", 100) + "</div>",
        {400, 10, 100, 10}},
+      // A block that does not wrap keeps its lines beside the floats, as
+      // browsers do; a nowrap inline in a block that wraps goes below.
+      {"a nowrap block keeps its line beside",
+       box("float:left;width:400px;height:50px") + "<div style='white-space:nowrap'>" +
+           piece("t", 250) + "</div>",
+       {400, 0, 250, 10}},
+      {"a pre block keeps its line beside",
+       box("float:left;width:400px;height:50px") + "<div style='white-space:pre'>" +
+           piece("t", 250) + "</div>",
+       {400, 0, 250, 10}},
+      {"a nowrap inline goes below",
+       box("float:left;width:400px;height:50px") + "<div><span style='white-space:nowrap'>" +
+           piece("t", 250) + "</span></div>",
+       {0, 50, 250, 10}},
+      // A float met on the line narrows it: what does not fit beside goes
+      // below, on the first line still (it stayed beside, past the edge).
+      {"a float met on the line",
+       "<div><span style='float:left;width:400px;height:50px'></span>" + piece("t", 250) + "</div>",
+       {0, 50, 250, 10}},
+      {"below a float met on the first line, indented",
+       "<div style='text-indent:30px'><span style='float:left;width:400px;height:50px'></span>" +
+           piece("t", 250) + "</div>",
+       {30, 50, 250, 10}},
+      // A float that clears the one before goes below the line's top and
+      // takes nothing from it (its width was taken, and t wrapped).
+      {"a clearing float leaves the line its width",
+       "<div><span style='float:left;width:100px;height:10px'></span>"
+       "<span style='float:left;clear:left;width:100px;height:10px'></span>" +
+           piece("a", 250) + " " + piece("t", 200) + "</div>",
+       {350, 0, 200, 10}},
+      // A float in an inline that only shows its edges stands beside that
+      // line, not below it.
+      {"beside a line of inline edges",
+       "<div><b style='padding:0 2px;font-size:16px;line-height:20px'>"
+       "<span id=t style='float:right;width:100px;height:40px'></span></b></div>",
+       {500, 0, 100, 40}},
       {"a block picture",
        box("float:left;width:400px;height:50px") + "<video id=t style='display:block'></video>",
        {0, 50, 300, 150}},

@@ -755,6 +755,38 @@ TEST(InlineLayout, ShrinkToFitWidthsKeepEndEdgesAfterABreakOnItsLine) {
   }
 }
 
+// Floats among inline content widen the line they stand on in a
+// content-sized width, beside its text (floats of both sides too); one that
+// clears the float before it starts a line of its own. The widths are
+// Chromium's. (The floats counted only beside each other, so a float after
+// a word took a line of its own below it.)
+TEST(InlineLayout, ShrinkToFitWidthsSetFloatsBesideTheirLinesText) {
+  const struct {
+    const char* content;
+    int width, height;
+  } cases[] = {
+      {"aaa<i></i>", 129, 20},
+      {"aaa bbb ccc ddd<br>eee<i></i>", 132, 40},
+      {"eee<i></i><br>aaa bbb ccc ddd", 132, 40},
+      {"<i></i>aaa bbb ccc ddd", 232, 20},
+      {"<i></i><u></u>aaa bbb ccc ddd", 282, 20},
+      {"<i></i><i style='clear:left'></i>aaa bbb ccc ddd", 232, 20},
+      {"aaa bbb ccc ddd<i></i><br>eee<i></i>", 232, 40},
+      {"aaa<br><i></i>", 100, 30},
+      {"<p style='margin:0'><i></i>x</p>aaa bbb ccc ddd eee", 166, 40},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><style>body{margin:8px;font:16px/20px serif} "
+                    "i{float:left;width:100px;height:10px} u{float:right;width:50px;height:10px}"
+                    "</style><div id=t style='display:inline-block'>") +
+        c.content + "</div>");
+    EXPECT_EQ(laid.box("t").width, c.width) << c.content;
+    // The text stands beside the floats: no line of it goes below them.
+    EXPECT_EQ(laid.box("t").height, c.height) << c.content;
+  }
+}
+
 // The boxes that take their content's width count collapsible spaces as
 // the lines hold them: none at a line's start or end, one where spaces of
 // several texts meet (with inline edges between); kept spaces and
@@ -842,6 +874,15 @@ TEST(InlineLayout, InlinesWithoutContentKeepTheirEdges) {
        20},
       {"any<br><span id=s style='padding:0 5px'></span>", {0, 20, 10}, 40},
       {"any<br> <span id=s style='padding:0 5px'> </span> ", {0, 20, 10}, 40},
+      // Without edges, one after the last forced break makes no line and no
+      // box (it went on the br's line and made it taller).
+      {"any<br><span id=s style='font-size:40px;line-height:50px'></span>", {}, 20},
+      {"any<br> <span id=s style='font-size:40px;line-height:50px'> </span>", {}, 20},
+      {"any<br><span id=s style='font-size:40px;line-height:50px'><i style='float:left'></i>"
+       "</span>",
+       {},
+       20},
+      {"any<span id=s style='font-size:40px;line-height:50px'></span>", {29, 2, 0}, 50},
       {"<span id=s style='padding:0 5px'>any<br></span>", {0, 0, 39}, 20},
       {"<pre style='margin:0'>aaa\n<span id=s style='padding:0 5px'></span></pre>",
        {0, 20, 10},
