@@ -45,6 +45,11 @@ class FloatingObjects {
     for (size_t i = from; i < floats_.size(); ++i) floats_[i].top += dy, floats_[i].bottom += dy;
   }
   const std::vector<FloatRect>& floats() const { return floats_; }
+  // Forgets the floats placed after the first count (a line handed them on
+  // to the next).
+  void truncate(size_t count) {
+    if (count < floats_.size()) floats_.resize(count);
+  }
 
  private:
   // Whether the float stands beside some part of [y, bottom) (beside y

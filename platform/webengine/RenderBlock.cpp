@@ -361,6 +361,11 @@ float inlineEdge(const RenderInline& inl, bool start) {
 
 }  // namespace
 
+float RenderBlock::firstLineIndent(float contentWidth) const {
+  if (isAnonymousBlock() && previousSibling()) return 0;
+  return valueForLength(style().length(CSSPropertyTextIndent), contentWidth);
+}
+
 void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const {
   // Iterative over the subtree: the widest unbreakable piece of text and
   // the widest line without breaks, plus each box's own edges; blocks
@@ -380,7 +385,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   sum.inlineContent = childrenInline();
   if (childrenInline()) {
     // The first line starts at its indent.
-    sum.word = sum.line = valueForLength(style().length(CSSPropertyTextIndent), 0);
+    sum.word = sum.line = firstLineIndent(0);
   }
   // The node after o (its first child when entered); leaving an inline
   // adds its end edge.

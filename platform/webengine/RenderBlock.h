@@ -44,6 +44,10 @@ class RenderBlock : public RenderBox {
   bool childrenInline() const { return childrenInline_; }
   void setChildrenInline(bool value) { childrenInline_ = value; }
   bool isAnonymousBlock() const { return isAnonymous() && !isRenderView(); }
+  // The text indent of the block's first line, of a content box that wide:
+  // none for an anonymous block after other boxes of its parent, whose
+  // first line is not the parent's first formatted line.
+  float firstLineIndent(float contentWidth) const;
   // An inline-block laid out in its parent's lines.
   bool isInlineBlock() const { return isInline(); }
   // Whether the block starts a new formatting context (margins of its

@@ -145,7 +145,9 @@ class LineLayout {
  private:
   void collapseText(RenderText& text);
   float widthOf(unsigned from, unsigned to) const;
+  // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
+  unsigned breakLineAt(unsigned start, float available, bool& hyphenated);
   struct Line;
   void buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine, float& y);
   bool collectLeaves(Line& line);
@@ -256,8 +258,23 @@ class LineLayout {
   float belowFloats(unsigned start, unsigned end, float y, float available) const;
   void placeFloat(RenderBox* box, float y);
   void meetFloats(unsigned at, float used, float& available);
+  // The floats a line met after the break that ends it go back to the
+  // next line, as browsers hand them on: those past the break, and those
+  // at it inside an inline that opens there (only spaces, the ends of
+  // inlines and floats trail a line).
+  void deferFloatsAfterBreak(unsigned end);
   std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
   std::vector<RenderBox*> pendingFloats_;
+  // The floats breakLine met, in order: where, and for those placed on the
+  // line how many floats the context held before (else pending).
+  struct MetFloat {
+    unsigned at;
+    RenderBox* box;
+    size_t floatsBefore;
+    bool placed;
+  };
+  std::vector<MetFloat> metFloats_;
+  bool trackFloats_ = false;
   // Where the positioned boxes met on the lines would stand in the flow:
   // the inline offset of their place on the line, the line's top, and the
   // line's bottom when content stands before them on it (else its top).
@@ -328,13 +345,64 @@ void LineLayout::meetFloats(unsigned at, float used, float& available) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
       const float before = floatEdge(lineY_, false) + floatEdge(lineY_, true);
+      const FloatingObjects* floats = block_.floatingObjects();
+      if (trackFloats_) metFloats_.push_back({at, box, floats ? floats->size() : 0, true});
       placeFloat(box, lineY_);
+      if (trackFloats_ && (!floats || floats->size() == metFloats_.back().floatsBefore))
+        metFloats_.back().placed = false;  // the context is full: set in place, not listed
       available -= floatEdge(lineY_, false) + floatEdge(lineY_, true) - before;
     } else {
+      if (trackFloats_) metFloats_.push_back({at, box, 0, false});
       pendingFloats_.push_back(box);
     }
   }
   floatsAt_.erase(it);
+}
+
+void LineLayout::deferFloatsAfterBreak(unsigned end) {
+  if (end >= para_.size()) return;
+  // Whether the float at the break lies in an inline that opens there and
+  // goes on past it (one that closes there trails the line, float and all).
+  auto opensBefore = [&](const MetFloat& met) {
+    std::vector<const RenderObject*> open;
+    size_t k = firstItemFrom(met.at);
+    for (; k < items_.size() && items_[k].start == met.at && items_[k].object != met.box; ++k) {
+      if (items_[k].kind == ItemKind::Open)
+        open.push_back(items_[k].object);
+      else if (items_[k].kind == ItemKind::Close)
+        open.erase(std::remove(open.begin(), open.end(), items_[k].object), open.end());
+    }
+    for (; k < items_.size() && !open.empty(); ++k) {
+      if (items_[k].kind != ItemKind::Close) continue;
+      const auto it = std::find(open.begin(), open.end(), items_[k].object);
+      if (it == open.end()) continue;
+      if (items_[k].start > met.at) return true;
+      open.erase(it);
+    }
+    return false;
+  };
+  size_t from = 0;
+  while (
+      from < metFloats_.size() &&
+      !(metFloats_[from].at > end || (metFloats_[from].at == end && opensBefore(metFloats_[from]))))
+    ++from;
+  if (from == metFloats_.size()) return;
+  FloatingObjects* floats = block_.floatingObjects();
+  for (size_t k = from; k < metFloats_.size(); ++k) {
+    const MetFloat& met = metFloats_[k];
+    if (met.placed && floats) {
+      floats->truncate(met.floatsBefore);
+      break;
+    }
+  }
+  for (size_t k = from; k < metFloats_.size(); ++k) {
+    const MetFloat& met = metFloats_[k];
+    if (!met.placed)
+      pendingFloats_.erase(std::remove(pendingFloats_.begin(), pendingFloats_.end(), met.box),
+                           pendingFloats_.end());
+    floatsAt_[met.at].push_back(met.box);
+  }
+  metFloats_.resize(from);
 }
 
 void LineLayout::collapseText(RenderText& text) {
@@ -553,6 +621,15 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
 
 unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated) {
   hyphenated = false;
+  metFloats_.clear();
+  trackFloats_ = true;
+  const unsigned end = breakLineAt(start, available, hyphenated);
+  trackFloats_ = false;
+  deferFloatsAfterBreak(end);
+  return end;
+}
+
+unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenated) {
   const unsigned n = static_cast<unsigned>(para_.size());
   float width = 0, pendingWidth = 0;
   unsigned lastBreak = start;
@@ -717,7 +794,7 @@ void LineLayout::run(float& height) {
   unsigned start = 0;
   bool firstLine = true;
   leadingAbove_ = block_.leadingBefore();
-  const float indent = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
+  const float indent = block_.firstLineIndent(cw);
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
     // Collapsible spaces at the start of a line go.
     lineY_ = y;
@@ -1048,7 +1125,7 @@ std::vector<unsigned> LineLayout::shapingRuns() {
 // after each kept line break (the first after the text indent).
 void LineLayout::placeTabStops(float cw) {
   if (para_.find(u'\t') == String::npos) return;
-  float x = valueForLength(block_.style().length(CSSPropertyTextIndent), cw);
+  float x = block_.firstLineIndent(cw);
   for (unsigned i = 0; i < para_.size(); ++i) {
     x += edgeBefore_[i];
     if (para_[i] == '\n') {
@@ -1463,16 +1540,23 @@ void LineLayout::makeBoxes(Line& line) {
   const bool atParagraphEnd = end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_) &&
                               (line.edgesOnly || !line.endsWithBreak);
   const unsigned from = line.edgesOnly ? edgeLineFrom_ : start;
+  // One that opens and closes where the line wraps trails it, as browsers
+  // keep it (it is not on the next line).
+  const bool wrapsAtEnd = end < para_.size() && !line.endsWithBreak;
+  const bool wrappedAtStart = start > 0 && start < para_.size() && para_[start - 1] != '\n';
   for (size_t k = firstItemFrom(from); k < items_.size() && items_[k].start <= end; ++k) {
     const Item& open = items_[k];
     if (open.kind != ItemKind::Open) continue;
-    const bool inside =
-        open.start >= from && (open.start < end || (atParagraphEnd && open.start == end));
-    if (!inside || flows.count(open.object)) continue;
     size_t close = k + 1;
     while (close < items_.size() &&
            !(items_[close].kind == ItemKind::Close && items_[close].object == open.object))
       ++close;
+    const bool whole = close < items_.size() && items_[close].start == open.start;
+    if (whole && wrappedAtStart && open.start == start && !line.edgesOnly) continue;
+    const bool inside =
+        open.start >= from && (open.start < end || (atParagraphEnd && open.start == end) ||
+                               (whole && wrapsAtEnd && open.start == end));
+    if (!inside || flows.count(open.object)) continue;
     if (close < items_.size() && items_[close].start > end && !hasInlineEdges(open.object))
       continue;
     emptyAt[flowFor(open.object, flowFor)] = k;
@@ -1602,8 +1686,7 @@ void LineLayout::alignLine(Line& line) {
   const std::vector<Leaf*>& order = line.order;
   const bool endsWithBreak = line.endsWithBreak;
   // Horizontal: widths, text-align and justification.
-  const float indent =
-      firstLine ? valueForLength(block_.style().length(CSSPropertyTextIndent), cw) : 0;
+  const float indent = firstLine ? block_.firstLineIndent(cw) : 0;
   const float available = lineAvailable_;
   float totalWidth = 0, hangBefore = 0;
   // Where each piece's inline edges stand: before the unit they are counted

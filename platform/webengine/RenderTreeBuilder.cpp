@@ -327,20 +327,43 @@ class Builder {
     count_ += 2;
   }
 
-  // A block's ::first-line style dresses the block's own first line: its
-  // strut, the texts directly inside it, and the inline boxes in it, each
-  // styled again under its parent's first-line style (so that an em keeps
-  // its italics and takes the line's colour), with their texts.
+  // A block's ::first-line style dresses the block's first formatted line:
+  // its strut, the texts directly inside it, and the inline boxes in it,
+  // each styled again under its parent's first-line style (so that an em
+  // keeps its italics and takes the line's colour), with their texts. A
+  // block of blocks passes it down to its first in-flow child, each block
+  // on the way styled again under it, unless that child has a first-line
+  // style of its own.
   void applyFirstLineStyles(RenderView* root) {
     for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
       if (!o->isRenderBlock()) continue;
       RenderBlock* block = static_cast<RenderBlock*>(o);
-      const RenderStyle* style = block->firstLineBlockStyle();
-      if (!style || !block->childrenInline()) continue;
-      auto shared = block->firstLineBlockStylePtr();
-      block->setFirstLineStyle(shared);
-      dressFirstLine(block, shared);
+      if (!block->firstLineBlockStyle()) continue;
+      std::shared_ptr<const RenderStyle> line = block->firstLineBlockStylePtr();
+      while (!block->childrenInline()) {
+        RenderObject* first = block->firstChild();
+        while (first && (first->isFloating() || first->isPositioned() || holdsNoLine(first)))
+          first = first->nextSibling();
+        if (!first || !first->isRenderBlock() || first->isTable() || first->isInline()) break;
+        block = static_cast<RenderBlock*>(first);
+        if (block->firstLineBlockStyle()) break;
+        if (block->node() && block->node()->isElementNode())
+          if (auto own = resolver_.styleForElementUnder(toElement(block->node()), *line))
+            line = std::move(own);
+      }
+      if (!block->childrenInline() || (block != o && block->firstLineBlockStyle())) continue;
+      block->setFirstLineStyle(line);
+      dressFirstLine(block, line);
     }
+  }
+
+  // An anonymous block of floats, positioned boxes and collapsible spaces
+  // only, which makes no line.
+  static bool holdsNoLine(const RenderObject* o) {
+    if (!o->isRenderBlock() || !o->isAnonymous()) return false;
+    for (const RenderObject* c = o->firstChild(); c; c = c->nextSibling())
+      if (!c->isFloating() && !c->isPositioned() && !isCollapsibleWhitespaceText(c)) return false;
+    return true;
   }
 
   void dressFirstLine(RenderObject* parent, const std::shared_ptr<const RenderStyle>& line) {

@@ -171,6 +171,24 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        "<div><b style='padding:0 2px;font-size:16px;line-height:20px'>"
        "<span id=t style='float:right;width:100px;height:40px'></span></b></div>",
        {500, 0, 100, 40}},
+      // A float met after the break that ends its line goes with the next
+      // line, as browsers hand it on: one inside an inline that opens at the
+      // break and goes on past it; one in an inline that closes at the break
+      // and one before the inline opens stay (it stood beside the first
+      // line, which it had narrowed).
+      {"handed on inside an inline going on past the break",
+       "<div>" + piece("a", 300) + " <i><span id=t style='float:right;width:100px;height:20px'>" +
+           "</span> " + piece("b", 250) + "</i></div>",
+       {500, 10, 100, 20}},
+      {"kept in an inline closing at the break",
+       "<div>" + piece("a", 300) + " <i><span id=t style='float:right;width:100px;height:20px'>" +
+           "</span></i> " + piece("b", 250) + "</div>",
+       {500, 0, 100, 20}},
+      {"kept before an inline opening at the break",
+       "<div>" + piece("a", 300) +
+           " <span id=t style='float:right;width:100px;height:20px'></span> <i>" + piece("b", 250) +
+           "</i></div>",
+       {500, 0, 100, 20}},
       {"a block picture",
        box("float:left;width:400px;height:50px") + "<video id=t style='display:block'></video>",
        {0, 50, 300, 150}},

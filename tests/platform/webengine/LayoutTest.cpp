@@ -894,6 +894,11 @@ TEST(InlineLayout, InlinesWithoutContentKeepTheirEdges) {
        {0, -1, 47},
        40},
       {"<div style='width:60px'>aaa<a id=s> bbbb</a></div>", {0, 20, 41}, 40},
+      // One that opens and closes where a line wraps trails that line (it
+      // stood at the start of the next).
+      {"<div style='width:60px'>aaa <span id=s style='padding:0 5px'></span>bbbb</div>",
+       {29, 0, 10},
+       40},
       {"<span id=s style='padding-top:5px'></span>", {}, 0},
       {"<span id=s style='border-top:1px solid'></span>", {}, 0},
   };
@@ -2055,6 +2060,52 @@ TEST(RenderTree, TheFirstLineStyleReachesTheTextsOfInlineBoxes) {
     EXPECT_EQ(first.fontWeight(), c.weight);
     // The style of the lines after the first is the text's own.
     EXPECT_FALSE(text->style().smallCaps());
+  }
+}
+
+// A block of blocks passes its ::first-line style to its first formatted
+// line, in its first in-flow child (an anonymous block of its text too),
+// not to later children; a child's own ::first-line style holds in it. The
+// text indent of an anonymous block after other boxes is none: its first
+// line is not its parent's first. The boxes are Chromium's. (The first-line
+// style reached no line of a child block, and text after a paragraph inside
+// an indented block was indented.)
+TEST(RenderTree, TheFirstLineAndIndentOfABlockOfBlocksAreItsFirstChilds) {
+  const struct {
+    const char* content;
+    int width, height;  // of #t
+  } cases[] = {
+      {"<div class=f><p><span id=t>first</span></p></div>", 62, 35},
+      {"<div class=f><span id=t>aaa</span> bbb<p>first</p></div>", 54, 35},
+      {"<div class=f><p>first</p><span id=t>aaa</span> bbb</div>", 29, 19},
+      {"<div class=f><div style='float:left'>x</div><p><span id=t>first</span></p></div>", 62, 35},
+      {"<div class=f><p class=g><span id=t>first</span></p></div>", 41, 24},
+      {"<div class=f><div><div><span id=t>deep</span></div></div></div>", 74, 35},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><style>body{margin:8px;font:16px serif} .f::first-line{"
+                           "font-size:30px} .g::first-line{font-size:20px}</style>") +
+               c.content);
+    EXPECT_EQ(laid.box("t").width, c.width) << c.content;
+    EXPECT_EQ(laid.box("t").height, c.height) << c.content;
+  }
+  const struct {
+    const char* content;
+    int left;  // of #t
+  } indents[] = {
+      {"<span id=t>aaa</span><p>first</p>", 38},
+      {"<p>first</p><span id=t>aaa</span>", 8},
+      {"<div></div><span id=t>aaa</span>", 8},
+      {"<p style='display:none'>x</p><span id=t>aaa</span>", 38},
+      {"<p>first</p><span id=t style='display:inline-block;width:10px;height:10px'></span>", 8},
+  };
+  for (const auto& c : indents) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><style>body{margin:8px;font:16px/20px serif}</style>"
+                           "<div style='text-indent:30px'>") +
+               c.content + "</div>");
+    EXPECT_EQ(laid.box("t").x, c.left) << c.content;
   }
 }
 
