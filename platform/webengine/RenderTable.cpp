@@ -584,9 +584,12 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     for (RenderTableSection* section : sectionsInOrder()) {
       const std::vector<RenderTableRow*> rows = section->rows();
       std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
+      // Rows given a height (on the row or a cell of their own), and rows
+      // where a spanning cell starts.
+      std::vector<uint8_t> constrained(rows.size(), 0), spanStarts(rows.size(), 0);
       for (unsigned r = 0; r < rows.size(); ++r) {
         const Length& h = rows[r]->style().length(CSSPropertyHeight);
-        if (h.isFixed()) rowHeight[r] = h.value;
+        if (h.isFixed()) rowHeight[r] = h.value, constrained[r] = 1;
       }
       const std::vector<RenderTableCell*>& cells = cellsOf[section];
       for (RenderTableCell* cell : cells) {
@@ -597,26 +600,47 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
           baseline[cell->rowInSection] =
               std::max(baseline[cell->rowInSection], cell->contentBaseline());
+          if (cell->style().length(CSSPropertyHeight).isFixed())
+            constrained[cell->rowInSection] = 1;
+        } else {
+          spanStarts[cell->rowInSection] = 1;
         }
       }
       for (float& height : rowHeight) height += grow;
-      // A spanning cell taller than its rows grows them in proportion to
-      // their heights (the last one when they are all empty), as browsers
-      // share it.
+      // A spanning cell taller than its rows grows them as browsers share
+      // it: equally the rows after its first where other spanning cells
+      // start; else in proportion to their heights those that are not
+      // empty, leaving out those given a height while others are not; the
+      // last one when they are all empty.
       for (RenderTableCell* cell : cells) {
         if (cell->usedRowSpan == 1) continue;
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
-        float have = vs * (cell->usedRowSpan - 1), rows = 0;
-        for (unsigned r = first; r <= last; ++r) have += rowHeight[r], rows += rowHeight[r];
+        float have = vs * (cell->usedRowSpan - 1);
+        for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
         float excess = heightNeeded(*cell) - have;
         if (!(excess > 0)) continue;
-        if (rows <= 0) {
+        unsigned starting = 0;
+        for (unsigned r = first + 1; r <= last; ++r) starting += spanStarts[r];
+        if (starting > 0) {
+          for (unsigned r = first + 1; r <= last; ++r)
+            if (spanStarts[r]) rowHeight[r] += excess / starting;
+          continue;
+        }
+        bool anyFree = false;
+        for (unsigned r = first; r <= last; ++r)
+          anyFree = anyFree || (rowHeight[r] > 0 && !constrained[r]);
+        auto takes = [&](unsigned r) { return rowHeight[r] > 0 && (!anyFree || !constrained[r]); };
+        float rowsTotal = 0;
+        for (unsigned r = first; r <= last; ++r)
+          if (takes(r)) rowsTotal += rowHeight[r];
+        if (rowsTotal <= 0) {
           rowHeight[last] += excess;
           continue;
         }
         for (unsigned r = first; r <= last; ++r) {
-          const float part = rows > 0 ? excess * rowHeight[r] / rows : 0;
-          rows -= rowHeight[r];
+          if (!takes(r)) continue;
+          const float part = excess * rowHeight[r] / rowsTotal;
+          rowsTotal -= rowHeight[r];
           excess -= part;
           rowHeight[r] += part;
         }

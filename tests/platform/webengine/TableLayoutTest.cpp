@@ -118,6 +118,45 @@ TEST(TableLayout, ACellSpanningRowsGrowsThemInProportion) {
   }
 }
 
+// Which rows a spanning cell grows, as browsers share it: equally those
+// after its first where other spanning cells start, whatever their
+// heights; else those not given a height while there are such. The heights
+// are Chromium's. (They all grew in proportion to their heights, so a row
+// given a height grew past it and a row where a spanning cell starts stayed
+// as short as its own cells.)
+TEST(TableLayout, ASpanningCellGrowsTheRowsWhereOthersStartOrThoseOfFreeHeight) {
+  auto d = [](int height) {
+    return "<div style='width:10px;height:" + std::to_string(height) + "px'></div>";
+  };
+  const struct {
+    std::string rows;  // after the first cell, which spans three rows
+    std::vector<int> heights;
+  } cases[] = {
+      {"<td>" + d(10) + "</td></tr><tr><td rowspan=2>" + d(5) + "</td><td>" + d(20) +
+           "</td></tr><tr><td>" + d(30) + "</td></tr>",
+       {10, 80, 30}},
+      {"<td>" + d(10) + "</td></tr><tr><td rowspan=2>" + d(5) + "</td><td>" + d(20) +
+           "</td></tr><tr><td>" + d(30) + "</td><td rowspan=2>" + d(1) + "</td></tr><tr><td>" +
+           d(20) + "</td></tr>",
+       {10, 50, 60, 20}},
+      {"<td>" + d(10) + "</td></tr><tr><td>" + d(20) + "</td></tr><tr><td style='height:30px'>" +
+           d(30) + "</td></tr>",
+       {30, 60, 30}},
+      {"<td>" + d(10) + "</td></tr><tr><td style='height:20px'>" + d(20) +
+           "</td></tr><tr style='height:30px'><td>" + d(30) + "</td></tr>",
+       {70, 20, 30}},
+  };
+  for (const auto& c : cases) {
+    const std::string table =
+        "<style>td{padding:0}</style><table id=t style='border-spacing:0'><tr><td rowspan=3>" +
+        d(120) + "</td>" + c.rows + "</table>";
+    const Table t = layOut(table);
+    const std::vector<int> heights = t.sizesInTable(
+        [](RenderObject* o) { return dynamic_cast<RenderTableRow*>(o) != nullptr; }, true);
+    EXPECT_EQ(heights, c.heights) << table;
+  }
+}
+
 // A cell's height is the least it takes: content taller than it grows the
 // cell and its row, also when the cell spans rows; a taller height (of the
 // content box, padding added; in quirks mode of the border box) still wins. Heights are Chromium's.
