@@ -1040,7 +1040,7 @@ void LineLayout::measure() {
         if (!text.isHorizontalWritingMode())
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
-              text.style().textOrientation(), text.shaped());
+              text.style().textOrientation(), fontFor(text.style()).letterSpacing(), text.shaped());
         preferredWidthsChangedAt(&text);
         const bool wrapping = wraps(text.style().whiteSpace());
         for (unsigned i = item.start; i < item.end; ++i) {
@@ -1344,7 +1344,8 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) continue;
     auto* run = static_cast<RenderRubyRun*>(leaf.item->object);
     const float before = run->width();
-    const float added = run->keepAnnotationInsideLine(k == 0, k + 1 == line.leaves.size());
+    const float added = run->keepAnnotationInsideLine(
+        k == 0, k + 1 == line.leaves.size(), line.end < para_.size() && !line.endsWithBreak);
     leaf.width += added;
     leaf.trailing += added - (run->width() - before);
   }

@@ -156,22 +156,35 @@ static float runWidth(float baseWidth, float annotation, float hang, int sides) 
   return std::max(baseWidth, annotation - static_cast<float>(sides) * hang);
 }
 
-float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd) {
+float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd, bool wrapsAfter) {
   RenderRubyText* text = rubyText();
   if (!text || hang_ <= 0 || (!hangBefore_ && !hangAfter_)) return 0;
+  // At the line's start, and at its end where it does not wrap (a forced
+  // break or the paragraph's end), the run widens by the hang it gives up
+  // there (a hang over a neighbour on the line stays), as browsers size it.
+  auto placeBase = [&] {
+    if (RenderRubyBase* base = rubyBase())
+      base->setX(baseSpread_ ? text->x()
+                             : (static_cast<float>(hangAfter_) - hangBefore_) * hang_ / 2);
+  };
   float added = 0;
-  // At the start the run widens by its hang; at the end the room of its
-  // hangs stays after it.
   if (atLineStart && hangBefore_) {
     setWidth(width() + hang_);
     text->setX(text->x() + hang_);
     hangBefore_ = false;
-    if (RenderRubyBase* base = rubyBase())
-      base->setX(baseSpread_ ? text->x() : hangAfter_ ? hang_ / 2 : 0);
+    placeBase();
     added += hang_;
   }
-  if (atLineEnd) added += hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
-  if (atLineEnd) hang_ = 0;  // the line's room holds the hangs now
+  if (atLineEnd && !wrapsAfter && hangAfter_) {
+    setWidth(width() + hang_);
+    hangAfter_ = false;
+    placeBase();
+    added += hang_;
+  } else if (atLineEnd && wrapsAfter) {
+    // Where the line wraps after it the room of its hangs stays after it.
+    added += hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
+    hang_ = 0;
+  }
   return added;
 }
 

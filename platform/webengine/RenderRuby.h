@@ -61,13 +61,14 @@ class RenderRubyRun final : public RenderBlock {
     mayHangBefore_ = before, mayHangAfter_ = after;
     preferredWidthsChangedAt(this);
   }
-  // At the start or the end of a line an annotation cannot hang over a
-  // neighbour: the run widens by the hang it gives up at the start, and
-  // keeps the room of its hangs after it at the end. Returns the room the
-  // line gives.
-  float keepAnnotationInsideLine(bool atLineStart, bool atLineEnd);
-  // How far the annotation hangs over its neighbours on the line (0 once
-  // the line's edges settled it): room a justified line does not share.
+  // At the start or the end of a line an annotation cannot hang past the
+  // line's edge: the run widens by the hang it gives up there, except at
+  // the end of a line that wraps after it, where the room of its hangs
+  // stays after it. Returns the room the line gives.
+  float keepAnnotationInsideLine(bool atLineStart, bool atLineEnd, bool wrapsAfter);
+  // How far the annotation hangs over its neighbours on the line (less
+  // once the line's edges settled it): room a justified line does not
+  // share.
   float hangOverNeighbours() const;
   // The hang a run at a line's start gives up (widening its box).
   float hangGivenUpAtLineStart() const { return hangBefore_ ? hang_ : 0; }

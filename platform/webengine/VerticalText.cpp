@@ -52,7 +52,7 @@ std::vector<uint8_t> uprightUnits(std::u16string_view units, ETextOrientation or
 }
 
 void applyVerticalAdvances(std::u16string_view units, ETextOrientation orientation,
-                           ShapedText& shaped) {
+                           float letterSpacing, ShapedText& shaped) {
   const std::vector<uint8_t> upright = uprightUnits(units, orientation);
   for (size_t i = 0; i < units.size() && i < shaped.advances.size() && i < shaped.fonts.size();
        ++i) {
@@ -69,7 +69,7 @@ void applyVerticalAdvances(std::u16string_view units, ETextOrientation orientati
     if (!glyph) continue;
     // A full-width character keeps the uniform advance the font hook gave.
     if (font->getCJKWidth() > 0 && shaped.advances[i] == font->getCJKWidth()) continue;
-    shaped.advances[i] = font->verticalAdvanceForGlyph(glyph);
+    shaped.advances[i] = font->verticalAdvanceForGlyph(glyph) + letterSpacing;
   }
 }
 

@@ -23,8 +23,9 @@ bool isUprightInVerticalLine(int character, ETextOrientation orientation);
 std::vector<uint8_t> uprightUnits(std::u16string_view units, ETextOrientation orientation);
 
 // Upright characters advance by their vertical advance (the font's
-// vertical metrics or its ascent and descent); the others keep theirs.
+// vertical metrics or its ascent and descent) and the letter spacing; the
+// others keep theirs.
 void applyVerticalAdvances(std::u16string_view units, ETextOrientation orientation,
-                           ShapedText& shaped);
+                           float letterSpacing, ShapedText& shaped);
 
 }  // namespace WebCore

@@ -256,6 +256,38 @@ TEST(RubyLayout, ARunEndingALineMustHoldItsAnnotationInsideTheLine) {
   }
 }
 
+TEST(RubyLayout, ARunEndingALineWidensByTheHangItGivesUpThere) {
+  // 火 (20 px) under five kana (50 px) hangs 5 px over each neighbour; at
+  // the paragraph's end the run widens by the hang after it, still hanging
+  // over the text before, and an aligned line places it so: Chromium's
+  // boxes. (The room went after the run as trailing space, with the hang
+  // before it too: the run stood 5 px short of the right edge.)
+  // Where the line wraps after the run, its box keeps its width and the
+  // room stays after it.
+  struct Case {
+    const char* style;
+    const char* after;
+    int runLeft, runWidth, textLeft;
+  } cases[] = {
+      {"text-align:right", "", 555, 45, 550},
+      {"text-align:center", "", 298, 45, 293},
+      {"text-align:left", "", 40, 45, 35},
+      {"text-align:right;width:205px", "<br>えおかきく", 160, 45, 155},
+      {"text-align:right;width:85px", "えおかきく", 40, 40, 35},
+      {"width:85px", "えおかきく", 40, 40, 35},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<p style='") + c.style +
+                   "'>あい<ruby id=r>火<rt id=t>たをにそけ</rt></ruby>" + c.after + "</p>",
+               "");
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    EXPECT_EQ(run.x, c.runLeft) << c.style;
+    EXPECT_EQ(run.width, c.runWidth) << c.style;
+    EXPECT_EQ(text.x, c.textLeft) << c.style;
+  }
+}
+
 TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
   // 一, a run spread by its annotation (30 px, hanging 5 px on each side),
   // 二 to 七: 170 px in a 245 px justified line. The spread run takes no

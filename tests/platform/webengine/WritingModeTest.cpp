@@ -187,6 +187,21 @@ TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   EXPECT_LT(side.height, 50);
 }
 
+// Letter spacing adds to the vertical advance of upright characters as to
+// the advance of those on their side. The heights are Chromium's. (Upright
+// ones took their vertical advance alone, so spaced kana stood as close as
+// unspaced ones.)
+TEST(WritingModes, LetterSpacingWidensUprightCharactersToo) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html lang=ja><body style='margin:8px;writing-mode:vertical-rl;"
+      "font:16px/1.6 IPAMincho'><span id=em style='letter-spacing:0.1em'>もほら上あときを</span>"
+      "<br><span id=px style='letter-spacing:2px'>もほら上あときを</span><br>"
+      "<span id=up style='letter-spacing:2px;text-orientation:upright'>ABCD</span>");
+  EXPECT_EQ(laid.box("em").height, 141);
+  EXPECT_EQ(laid.box("px").height, 144);
+  EXPECT_EQ(laid.box("up").height, 72);
+}
+
 TEST(WritingModes, CombinedTextTakesOneEmAndKeepsItsText) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:20px/20px IPAMincho'>"
