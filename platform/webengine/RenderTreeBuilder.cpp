@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/webengine/CSSCounters.h"
@@ -283,9 +284,10 @@ class Builder {
   // The first letter of a block's first text (with the punctuation around
   // it) becomes a fragment inside a box of the ::first-letter style: an
   // inline box, or a floating block when the style floats (a drop cap).
-  void createFirstLetter(RenderBlock* block, const std::shared_ptr<const RenderStyle>& style) {
+  void createFirstLetter(RenderBlock* block, std::shared_ptr<const RenderStyle> style) {
+    // (Spaces that collapse away before it are passed over.)
     RenderObject* o = block->firstChild();
-    while (o && !o->isText()) {
+    while (o && (!o->isText() || isCollapsibleWhitespaceText(o))) {
       if (o->isRenderBlock() && o->isInline()) return;
       if (o->isReplaced() || o->isBR()) return;
       o = o->nextInPreOrder(block);
@@ -296,17 +298,37 @@ class Builder {
     unsigned i = 0;
     while (i < s.size() && u_isUWhiteSpace(s[i])) ++i;
     const unsigned begin = i;
-    while (i < s.size() && u_ispunct(s[i])) ++i;
-    if (i < s.size() && !u_isUWhiteSpace(s[i])) i += U16_IS_LEAD(s[i]) && i + 1 < s.size() ? 2 : 1;
-    while (i < s.size() && u_ispunct(s[i])) ++i;
+    // Punctuation and spaces before the letter belong to it, as browsers
+    // take it (« A, ( ) x); a line break or tab before it means no first
+    // letter, and so does a text of punctuation alone with nothing after
+    // it in the block (with something after, the punctuation is the first
+    // letter).
+    while (i < s.size() &&
+           (u_ispunct(s[i]) || s[i] == ' ' || u_charType(s[i]) == U_SPACE_SEPARATOR))
+      ++i;
+    if (i >= s.size()) {
+      if (!text->nextInPreOrder(block)) return;
+    } else {
+      if (u_isUWhiteSpace(s[i])) return;
+      i += U16_IS_LEAD(s[i]) && i + 1 < s.size() ? 2 : 1;
+      while (i < s.size() && u_ispunct(s[i])) ++i;
+    }
     if (i == begin) return;
+    RenderObject* parent = text->parent();
+    // Inside an inline the letter inherits from it (a bold first word's
+    // letter is bold).
+    const Element* owner =
+        block->node() && block->node()->isElementNode() ? toElement(block->node()) : nullptr;
+    if (parent != block && owner)
+      if (auto under =
+              resolver_.styleForElementUnder(owner, parent->style(), PseudoId::FirstLetter))
+        style = std::move(under);
     if (RenderHelper* hook = document_.renderHelper()) {
       StringImpl impl(s);
       hook->RenderBlockFirstLetterProcess(&impl, static_cast<int>(begin),
                                           static_cast<int>(i - begin),
                                           const_cast<RenderStyle*>(style.get()));
     }
-    RenderObject* parent = text->parent();
     RenderObject* letterBox;
     if (style->floating() != EFloat::None) {
       auto block = std::make_shared<RenderStyle>(*style);
@@ -317,6 +339,7 @@ class Builder {
       letterBox = new RenderInline(nullptr, style);
       letterBox->setInline(true);
     }
+    if (owner) letterOwners_[letterBox] = owner;
     auto* letter = new RenderText(text->node(), style, s.substr(0, i), 0);
     letter->setFirstLetterFragment(true);
     letterBox->addChild(letter);
@@ -372,11 +395,27 @@ class Builder {
         c->setFirstLineStyle(line);
       } else if (c->isRenderInline()) {
         std::shared_ptr<const RenderStyle> own;
-        if (c->node() && c->node()->isElementNode())
+        if (c->node() && c->node()->isElementNode()) {
           own = resolver_.styleForElementUnder(toElement(c->node()), *line);
+        } else if (auto letter = letterOwners_.find(c); letter != letterOwners_.end()) {
+          // A first letter keeps its own style on the line, inheriting the
+          // rest from it.
+          own = resolver_.styleForElementUnder(letter->second, *line, PseudoId::FirstLetter);
+          if (!own) own = c->stylePtr();
+        }
         if (!own) own = line;
         c->setFirstLineStyle(own);
         dressFirstLine(c, own);
+      } else if (auto letter = letterOwners_.find(c);
+                 letter != letterOwners_.end() && c->isRenderBlock() && c->firstChild()) {
+        // A floating first letter stands on the first line: its style
+        // inherits from the line's (its size is one of the line's).
+        auto own = resolver_.styleForElementUnder(letter->second, *line, PseudoId::FirstLetter);
+        if (!own) continue;
+        auto box = std::make_shared<RenderStyle>(*own);
+        box->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
+        c->setStyle(std::move(box));
+        c->firstChild()->setStyle(own);
       }
     }
   }
@@ -475,6 +514,8 @@ class Builder {
   int quoteDepth_ = 0;
   CounterScopes counters_;
   std::vector<std::pair<RenderBlock*, std::shared_ptr<const RenderStyle>>> firstLetters_;
+  // The element whose ::first-letter style each first-letter box takes.
+  std::unordered_map<const RenderObject*, const Element*> letterOwners_;
 };
 
 }  // namespace

@@ -250,9 +250,10 @@ std::shared_ptr<const RenderStyle> StyleResolver::styleForElement(const Element*
 }
 
 std::shared_ptr<const RenderStyle> StyleResolver::styleForElementUnder(const Element* element,
-                                                                       const RenderStyle& parent) {
+                                                                       const RenderStyle& parent,
+                                                                       PseudoId pseudo) {
   if (!element || !element->inDocument() || element->document() != &document_) return nullptr;
-  return compute(*element, PseudoId::None, &parent);
+  return compute(*element, pseudo, &parent);
 }
 
 void StyleResolver::updateIndexes(int width, int height, bool quirks) {

@@ -46,7 +46,8 @@ class StyleResolver {
   // The element's style under another parent style (an inline's on a
   // block's first line, under that line's style); not kept.
   std::shared_ptr<const RenderStyle> styleForElementUnder(const Element* element,
-                                                          const RenderStyle& parent);
+                                                          const RenderStyle& parent,
+                                                          PseudoId pseudo = PseudoId::None);
   // The author style rules that match the element, in cascade order (the
   // least specific first).
   std::vector<StyleRule*> matchedRules(const Element* element, PseudoId pseudo = PseudoId::None);

@@ -2189,6 +2189,47 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
   EXPECT_EQ(lefts.back(), 0);
 }
 
+// Which characters a drop cap takes and what it inherits, as browsers take
+// them: punctuation and spaces before the letter (« W, ( ) W); punctuation
+// alone when more follows it in the block; nothing after a line break
+// between them, nor in a block of punctuation alone; past the spaces that
+// collapse before an inline holding the letter, whose style it inherits
+// (bold); the size of a ::first-line style, a ::first-line rule keeping the
+// letter's own size. The positions of what follows are Chromium's. (The
+// letter took only the punctuation; spaces before an inline left the block
+// without a drop cap; the letter inherited from the block, not from its
+// inline or the first line; with a ::first-line rule it lost its size.)
+TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine) {
+  const struct {
+    const char* content;
+    int left;    // of #t
+    int height;  // of the paragraph (-1: not checked)
+  } cases[] = {
+      {"<p class=f>W<span id=t>ord</span></p>", 49, -1},
+      {"<p class='f g'>W<span id=t>ord</span></p>", 59, -1},
+      {"<p class=f><b>W</b><span id=t>ord</span></p>", 54, -1},
+      {"<p class=f>\n  <b>W</b><span id=t>ord</span></p>", 54, -1},
+      {"<p class=f>\u00ab W<span id=t>ord</span></p>", 94, -1},
+      {"<p class=f>( ) W<span id=t>ord</span></p>", 117, -1},
+      {"<p class=f>\u201c<i>W</i><span id=t>ord</span></p>", 41, -1},
+      {"<p class=f>\u00ab\nW<span id=t>ord</span></p>", 30, -1},
+      {"<p class=f id=p>\u201c</p><p><span id=t>x</span></p>", 0, 20},
+      {"<p class=h id=p><span id=t>sit</span> dolor</p>", 0, 32},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><meta charset=utf-8><style>body{margin:0;font:16px/20px serif} "
+                    "p{margin:0} .f::first-letter{float:left;font-size:3em;line-height:1} "
+                    ".g::first-line{font-size:1.2em} .h::first-letter{font-size:3em} "
+                    ".h::first-line{font-weight:bold}</style>") +
+        c.content);
+    EXPECT_EQ(laid.box("t").x, c.left) << c.content;
+    if (c.height >= 0) {
+      EXPECT_EQ(laid.box("p").height, c.height) << c.content;
+    }
+  }
+}
+
 TEST(RenderLayers, ZOrderAndNormalFlowLists) {
   const Laid laid = layOut(
       "<!DOCTYPE html><div id=a style='position:relative;z-index:2'>a</div>"
