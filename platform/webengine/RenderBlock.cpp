@@ -591,6 +591,9 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     ownFloats_.reset();
     floats_ = enclosingFloats_;
     floatOrigin_ = enclosingOrigin_;
+    // The parent set the origin by the start margin the style gives: one
+    // resolved here (auto margins centring the block) moves it.
+    floatOrigin_.x += margins().left - valueForLength(style().length(CSSPropertyMarginLeft), cbw);
   }
   enclosingFloats_ = nullptr;
   percentHeightBase_ = percentHeightBaseFor(cbh);

@@ -189,6 +189,13 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            " <span id=t style='float:right;width:100px;height:20px'></span> <i>" + piece("b", 250) +
            "</i></div>",
        {500, 0, 100, 20}},
+      // The lines of a block centred by its auto margins flow around the
+      // floats where the block stands (they were placed as if it stood at
+      // the left, so the float narrowed none of them).
+      {"beside a float in a centred block",
+       box("float:right;width:200px;height:50px") + "<div style='width:300px;margin:auto'>" +
+           piece("a", 150) + " " + piece("t", 120) + "</div>",
+       {150, 10, 120, 10}},
       {"a block picture",
        box("float:left;width:400px;height:50px") + "<video id=t style='display:block'></video>",
        {0, 50, 300, 150}},
