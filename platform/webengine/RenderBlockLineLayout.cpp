@@ -257,7 +257,9 @@ class LineLayout {
   float floatEdge(float y, bool right) const;
   float belowFloats(unsigned start, unsigned end, float y, float available) const;
   void placeFloat(RenderBox* box, float y);
-  void meetFloats(unsigned at, float used, float& available);
+  // Floats met before any content of the line (leading) are placed at
+  // once, where they fit at or below its top, as browsers place them.
+  void meetFloats(unsigned at, float used, float& available, bool leading = false);
   // The floats a line met after the break that ends it go back to the
   // next line, as browsers hand them on: those past the break, and those
   // at it inside an inline that opens there (only spaces, the ends of
@@ -265,8 +267,9 @@ class LineLayout {
   void deferFloatsAfterBreak(unsigned end);
   std::map<unsigned, std::vector<RenderBox*>> floatsAt_;
   std::vector<RenderBox*> pendingFloats_;
-  // The floats breakLine met, in order: where, and for those placed on the
-  // line how many floats the context held before (else pending).
+  // The floats a line met (at its start and in breakLine), in order: where,
+  // and for those placed on the line how many floats the context held
+  // before (else pending).
   struct MetFloat {
     unsigned at;
     RenderBox* box;
@@ -331,7 +334,7 @@ void LineLayout::placeFloat(RenderBox* box, float y) {
 
 // The floats at a paragraph position: laid out, and placed on the current
 // line when they fit beside what it holds (used), else after it.
-void LineLayout::meetFloats(unsigned at, float used, float& available) {
+void LineLayout::meetFloats(unsigned at, float used, float& available, bool leading) {
   auto it = floatsAt_.find(at);
   if (it == floatsAt_.end()) return;
   const float cw = block_.contentWidth();
@@ -341,7 +344,7 @@ void LineLayout::meetFloats(unsigned at, float used, float& available) {
     else if (box->isReplaced())
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
-    if (pendingFloats_.empty() && width <= available - used + 0.01f) {
+    if (pendingFloats_.empty() && (leading || width <= available - used + 0.01f)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
       const float before = floatEdge(lineY_, false) + floatEdge(lineY_, true);
@@ -621,7 +624,6 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
 
 unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated) {
   hyphenated = false;
-  metFloats_.clear();
   trackFloats_ = true;
   const unsigned end = breakLineAt(start, available, hyphenated);
   trackFloats_ = false;
@@ -653,7 +655,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
-    meetFloats(i, width - trailing, available);
+    meetFloats(i, width - trailing, available, i == start);
     if (para_[i] == '\n') return i + 1;  // a forced break ends the line
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
     // pre-wrap keeps: they never push a line past its width.
@@ -799,9 +801,12 @@ void LineLayout::run(float& height) {
     // Collapsible spaces at the start of a line go.
     lineY_ = y;
     float available = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    metFloats_.clear();
+    trackFloats_ = true;
     while (start < n && para_[start] == ' ' && itemAt_[start] &&
            collapsesSpaces(itemAt_[start]->object->style().whiteSpace()))
-      meetFloats(start++, 0, available);
+      meetFloats(start++, 0, available, true);
+    trackFloats_ = false;
     if (start >= n) break;
     bool hyphenated = false;
     // The first line measures its texts in their ::first-line style (its
@@ -849,6 +854,14 @@ void LineLayout::run(float& height) {
     if (below > y) {
       for (const auto& [i, advance] : saved) advance_[i] = advance;
       for (const auto& [i, unit] : savedUnits) para_[i] = unit;
+      // The floats that did not fit beside it are met again where the line
+      // goes (they went below the line, past where they fit).
+      for (const MetFloat& met : metFloats_) {
+        if (met.placed) continue;
+        pendingFloats_.erase(std::remove(pendingFloats_.begin(), pendingFloats_.end(), met.box),
+                             pendingFloats_.end());
+        floatsAt_[met.at].push_back(met.box);
+      }
       y = below;
       continue;
     }

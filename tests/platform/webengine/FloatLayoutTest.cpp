@@ -189,6 +189,14 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            " <span id=t style='float:right;width:100px;height:20px'></span> <i>" + piece("b", 250) +
            "</i></div>",
        {500, 0, 100, 20}},
+      // A float before any content of its line is placed at once where it
+      // fits at or below the line's top, beside the line (it went below the
+      // line, 10 pixels lower).
+      {"a leading float below a short one, beside its line",
+       box("float:left;width:500px;height:10px") +
+           "<div><span id=t style='float:left;width:200px;height:20px'></span>" +
+           "<span style='display:inline-block;width:50px;height:20px'></span></div>",
+       {0, 10, 200, 20}},
       // The lines of a block centred by its auto margins flow around the
       // floats where the block stands (they were placed as if it stood at
       // the left, so the float narrowed none of them).
