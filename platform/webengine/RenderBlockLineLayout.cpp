@@ -278,6 +278,9 @@ class LineLayout {
   };
   std::vector<MetFloat> metFloats_;
   bool trackFloats_ = false;
+  // Puts a float a line met back to be met again (out of the pending ones
+  // when it was pending).
+  void meetAgain(const MetFloat& met);
   // Where the positioned boxes met on the lines would stand in the flow:
   // the inline offset of their place on the line, the line's top, and the
   // line's bottom when content stands before them on it (else its top).
@@ -398,14 +401,15 @@ void LineLayout::deferFloatsAfterBreak(unsigned end) {
       break;
     }
   }
-  for (size_t k = from; k < metFloats_.size(); ++k) {
-    const MetFloat& met = metFloats_[k];
-    if (!met.placed)
-      pendingFloats_.erase(std::remove(pendingFloats_.begin(), pendingFloats_.end(), met.box),
-                           pendingFloats_.end());
-    floatsAt_[met.at].push_back(met.box);
-  }
+  for (size_t k = from; k < metFloats_.size(); ++k) meetAgain(metFloats_[k]);
   metFloats_.resize(from);
+}
+
+void LineLayout::meetAgain(const MetFloat& met) {
+  if (!met.placed)
+    pendingFloats_.erase(std::remove(pendingFloats_.begin(), pendingFloats_.end(), met.box),
+                         pendingFloats_.end());
+  floatsAt_[met.at].push_back(met.box);
 }
 
 void LineLayout::collapseText(RenderText& text) {
@@ -797,10 +801,14 @@ void LineLayout::run(float& height) {
   bool firstLine = true;
   leadingAbove_ = block_.leadingBefore();
   const float indent = block_.firstLineIndent(cw);
+  // The room a line at y has beside the floats.
+  auto roomAt = [&](float at, bool first) {
+    return cw - (first ? indent : 0) - floatEdge(at, false) - floatEdge(at, true);
+  };
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
     // Collapsible spaces at the start of a line go.
     lineY_ = y;
-    float available = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    float available = roomAt(y, firstLine);
     metFloats_.clear();
     trackFloats_ = true;
     while (start < n && para_[start] == ' ' && itemAt_[start] &&
@@ -849,24 +857,19 @@ void LineLayout::run(float& height) {
     // A line whose first piece does not fit beside the floats goes below
     // them, to where the band widens (the floats it met placed beside it
     // too).
-    const float below = belowFloats(
-        start, end, y, cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true));
+    const float below = belowFloats(start, end, y, roomAt(y, firstLine));
     if (below > y) {
       for (const auto& [i, advance] : saved) advance_[i] = advance;
       for (const auto& [i, unit] : savedUnits) para_[i] = unit;
       // The floats that did not fit beside it are met again where the line
       // goes (they went below the line, past where they fit).
-      for (const MetFloat& met : metFloats_) {
-        if (met.placed) continue;
-        pendingFloats_.erase(std::remove(pendingFloats_.begin(), pendingFloats_.end(), met.box),
-                             pendingFloats_.end());
-        floatsAt_[met.at].push_back(met.box);
-      }
+      for (const MetFloat& met : metFloats_)
+        if (!met.placed) meetAgain(met);
       y = below;
       continue;
     }
     lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
-    lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    lineAvailable_ = roomAt(y, firstLine);
     const float before = y;
     buildLine(start, end, hyphenated, firstLine, y);
     // A br that clears floats puts the next line below them.
@@ -889,10 +892,10 @@ void LineLayout::run(float& height) {
   if (edgeLineAtEnd_ && lines_.size() < kMaxLinesPerBlock) {
     lineY_ = y;
     // The floats at its end stand beside it when they fit there.
-    float room = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    float room = roomAt(y, firstLine);
     meetFloats(n, edgesOnLine(n, edgeLineFrom_), room);
     lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
-    lineAvailable_ = cw - (firstLine ? indent : 0) - floatEdge(y, false) - floatEdge(y, true);
+    lineAvailable_ = roomAt(y, firstLine);
     buildLine(n, n, false, firstLine, y);
   }
   finish(height, y);
@@ -1562,15 +1565,20 @@ void LineLayout::makeBoxes(Line& line) {
     const Item& open = items_[k];
     if (open.kind != ItemKind::Open) continue;
     size_t close = k + 1;
-    while (close < items_.size() &&
+    while (close < items_.size() && items_[close].start == open.start &&
            !(items_[close].kind == ItemKind::Close && items_[close].object == open.object))
       ++close;
-    const bool whole = close < items_.size() && items_[close].start == open.start;
+    // (Closing where it opens: found among the items at its start.)
+    const bool whole = close < items_.size() && items_[close].start == open.start &&
+                       items_[close].kind == ItemKind::Close && items_[close].object == open.object;
     if (whole && wrappedAtStart && open.start == start && !line.edgesOnly) continue;
     const bool inside =
         open.start >= from && (open.start < end || (atParagraphEnd && open.start == end) ||
                                (whole && wrapsAtEnd && open.start == end));
     if (!inside || flows.count(open.object)) continue;
+    while (close < items_.size() &&
+           !(items_[close].kind == ItemKind::Close && items_[close].object == open.object))
+      ++close;
     if (close < items_.size() && items_[close].start > end && !hasInlineEdges(open.object))
       continue;
     emptyAt[flowFor(open.object, flowFor)] = k;
