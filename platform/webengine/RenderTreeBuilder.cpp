@@ -331,9 +331,7 @@ class Builder {
     }
     RenderObject* letterBox;
     if (style->floating() != EFloat::None) {
-      auto block = std::make_shared<RenderStyle>(*style);
-      block->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
-      letterBox = new RenderBlock(nullptr, std::move(block));
+      letterBox = new RenderBlock(nullptr, asBlock(*style));
       letterBox->setInline(false);
     } else {
       letterBox = new RenderInline(nullptr, style);
@@ -380,6 +378,13 @@ class Builder {
     }
   }
 
+  // A floating first letter's box: its style as a block.
+  static std::shared_ptr<const RenderStyle> asBlock(const RenderStyle& style) {
+    auto block = std::make_shared<RenderStyle>(style);
+    block->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
+    return block;
+  }
+
   // An anonymous block of floats, positioned boxes and collapsible spaces
   // only, which makes no line.
   static bool holdsNoLine(const RenderObject* o) {
@@ -412,9 +417,7 @@ class Builder {
         // inherits from the line's (its size is one of the line's).
         auto own = resolver_.styleForElementUnder(letter->second, *line, PseudoId::FirstLetter);
         if (!own) continue;
-        auto box = std::make_shared<RenderStyle>(*own);
-        box->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
-        c->setStyle(std::move(box));
+        c->setStyle(asBlock(*own));
         c->firstChild()->setStyle(own);
       }
     }
