@@ -5,7 +5,9 @@
 // -H 800` of the same chapter (layout and drawing of every page to PNG).
 // Each side also runs on a one-line file; the counter page_us is
 // (chapter - one line) / pages, the cost of one page without the fixed
-// start-up. The book is read from shared/corpus/epub beside the checkout;
+// start-up. chapter_again lays the chapter out again with the texts its
+// layout before shaped (a document's layouts after a change of its tree).
+// The book is read from shared/corpus/epub beside the checkout;
 // fonts are pinned by tests/data/webengine/fonts.conf.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -21,6 +23,7 @@
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/PageRendering.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/ShapeCache.h"
 #include "platform/webengine/SurfacePNG.h"
 
 namespace {
@@ -31,15 +34,18 @@ using corpus_chapter::load;
 using corpus_chapter::mutoolPages;
 using corpus_chapter::mutoolSeconds;
 
-// One layout of the whole document (the render tree built anew).
-double layoutSeconds(FrameView& view) {
+// One layout of the whole document (the render tree built anew; every text
+// shaped anew too unless warm, when the shaped texts of the layout before
+// are taken, as a reader's layouts after a change take them).
+double layoutSeconds(FrameView& view, bool warm = false) {
+  if (!warm && view.document()) view.document()->shapeCache().clear();
   const auto start = std::chrono::steady_clock::now();
   view.setNeedsLayout();
   view.layout();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_EngineLayout(benchmark::State& state, bool whole) {
+void BM_EngineLayout(benchmark::State& state, bool whole, bool warm = false) {
   const std::string& file = whole ? chapter().file : chapter().oneLine;
   RefPtr<Document> document = load(file);
   RefPtr<Document> baseline = load(chapter().oneLine);
@@ -55,7 +61,7 @@ void BM_EngineLayout(benchmark::State& state, bool whole) {
   double fixed = 1e9;
   for (int i = 0; i < 5; ++i) fixed = std::min(fixed, layoutSeconds(baseView));
   double total = 0;
-  for (auto _ : state) total += layoutSeconds(view);
+  for (auto _ : state) total += layoutSeconds(view, warm);
   const double pages = std::max(1, view.contentsHeight() / 800);
   state.counters["pages"] = pages;
   if (whole && state.iterations())
@@ -222,6 +228,7 @@ BENCHMARK(BM_NestedRubyLayout)
     ->Arg(800)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineLayout, chapter, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EngineLayout, chapter_again, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EngineLayout, one_line, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EnginePaint, chapter, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EnginePaint, one_line, false)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "platform/webengine/HTMLTreeBuilder.h"
 #include "platform/webengine/Range.h"
 #include "platform/webengine/Settings.h"
+#include "platform/webengine/ShapeCache.h"
 #include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/SubframeLoader.h"
 #include "platform/webengine/WebKitExtension.h"
@@ -21,6 +22,17 @@ Document::Document(Frame* frame, KURL url)
       url_(std::move(url)),
       resourceLoader_(std::make_unique<CachedResourceLoader>(this)) {
   setDocumentForDocumentNode(this);
+}
+
+void Document::setLanguageOptions(LanguageOptions* options) {
+  // Even the same pointer may be new options (the old ones deleted).
+  if (shapeCache_) shapeCache_->clear();
+  languageOptions_ = options;
+}
+
+ShapeCache& Document::shapeCache() {
+  if (!shapeCache_) shapeCache_ = std::make_unique<ShapeCache>();
+  return *shapeCache_;
 }
 
 Document::~Document() {

@@ -34,6 +34,7 @@ class Element;
 class Frame;
 class Range;
 class RenderHelper;
+class ShapeCache;
 class XPathNSResolver;
 class XPathResult;
 
@@ -104,7 +105,11 @@ class Document final : public Node {
   RenderHelper* renderHelper();
 
   LanguageOptions* languageOptions() const { return languageOptions_; }
-  void setLanguageOptions(LanguageOptions* options) { languageOptions_ = options; }
+  // The document's texts are shaped anew with the options set.
+  void setLanguageOptions(LanguageOptions* options);
+
+  // The shaped texts its layouts keep (see ShapeCache).
+  ShapeCache& shapeCache();
 
   const KURL& url() const { return url_; }
   void setURL(KURL url) { url_ = std::move(url); }
@@ -188,6 +193,7 @@ class Document final : public Node {
   KURL url_;
   KURL firstPartyForCookies_;
   LanguageOptions* languageOptions_ = nullptr;
+  std::unique_ptr<ShapeCache> shapeCache_;
   std::string parseBuffer_;
   bool parsing_ = false;
   bool parseRefused_ = false;

@@ -128,6 +128,7 @@ void FontCache::release() {
 }
 
 FontCache::FontCache() {
+  changed();
   fontMap_ = processFontMap();
   context_ = pango_font_map_create_context(fontMap_);
   pango_cairo_context_set_resolution(context_, 96);
@@ -158,10 +159,25 @@ SimpleFontData* FontCache::fontData(PangoFont* font, float size, bool vertical, 
   return result;
 }
 
+void FontCache::changed() {
+  static unsigned last = 0;  // the engine's thread only
+  state_ = ++last;
+}
+
 void FontCache::setSettings(const Settings& settings) {
+  if (standard_ == settings.standardFontFamily() && sansSerif_ == settings.sansSerifFontFamily() &&
+      fixed_ == settings.fixedFontFamily())
+    return;
   standard_ = settings.standardFontFamily();
   sansSerif_ = settings.sansSerifFontFamily();
   fixed_ = settings.fixedFontFamily();
+  changed();
+}
+
+void FontCache::setDefaultFallbackFontFace(const std::string& family) {
+  if (fallback_ == family) return;
+  fallback_ = family;
+  changed();
 }
 
 std::string FontCache::familyFor(std::u16string_view family, bool generic, int weight,
@@ -193,7 +209,7 @@ bool FontCache::registerFontFile(const std::string& path) {
 }
 
 void FontCache::addCustomFamily(const String& family) {
-  custom_.insert(familyKey(family));
+  if (custom_.insert(familyKey(family)).second) changed();
 }
 
 bool FontCache::isCustomFamily(const std::string& family) const {
@@ -202,10 +218,7 @@ bool FontCache::isCustomFamily(const std::string& family) const {
 
 void FontCache::setExcludesSpace(const String& family, bool excludes) {
   const std::string name = familyKey(family);
-  if (excludes)
-    withoutSpace_.insert(name);
-  else
-    withoutSpace_.erase(name);
+  if (excludes ? withoutSpace_.insert(name).second : withoutSpace_.erase(name) != 0) changed();
 }
 
 bool FontCache::excludesSpace(const std::string& family) const {
@@ -218,6 +231,7 @@ void FontCache::declareCustomFace(const std::string& key, const String& family, 
   auto [it, added] = declared_.emplace(key, face);
   if (!added && it->second.failed == failed) return;
   it->second = face;
+  changed();
   // A family's faces changed: fonts resolve again.
   if (failed || !added) invalidate();
 }
@@ -324,6 +338,7 @@ void FontCache::invalidate() {
   resolved_.clear();
   if (PANGO_IS_FC_FONT_MAP(fontMap_)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_));
   ++generation_;
+  changed();
 }
 
 }  // namespace WebCore

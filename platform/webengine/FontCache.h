@@ -83,12 +83,16 @@ class FontCache {
   void setExcludesSpace(const String& family, bool excludes);
   bool excludesSpace(const std::string& family) const;
   // The family tried after a style's own families.
-  void setDefaultFallbackFontFace(const std::string& family) { fallback_ = family; }
+  void setDefaultFallbackFontFace(const std::string& family);
   const std::string& defaultFallbackFontFace() const { return fallback_; }
 
   // Forgets every font data (fonts changed); generation() moves.
   void invalidate();
   unsigned generation() const { return generation_; }
+  // Moves whenever anything that decides how a text is drawn changes (the
+  // generic families, custom families and faces, the fallback, the fonts);
+  // never the same for two caches of a process.
+  unsigned state() const { return state_; }
 
  private:
   FontCache();
@@ -114,6 +118,8 @@ class FontCache {
   std::map<std::string, DeclaredFace> declared_;
   std::vector<std::string> faceFiles_;  // removed with the cache
   unsigned generation_ = 1;
+  unsigned state_;
+  void changed();
 };
 
 }  // namespace WebCore

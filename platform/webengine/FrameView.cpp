@@ -15,6 +15,7 @@
 #include "platform/webengine/RenderTreeBuilder.h"
 #include "platform/webengine/ScrollableArea.h"
 #include "platform/webengine/Settings.h"
+#include "platform/webengine/ShapeCache.h"
 #include "platform/webengine/StyleResolver.h"
 
 namespace WebCore {
@@ -71,7 +72,10 @@ void FrameView::layout() {
   laidOutWidth_ = pageWidth();
   laidOutHeight_ = pageHeight();
   laidOutZoom_ = doc->textZoomFactor();
-  renderView_->layout(laidOutWidth_, laidOutHeight_);
+  {
+    ShapeCache::Scope shapes(doc->shapeCache());
+    renderView_->layout(laidOutWidth_, laidOutHeight_);
+  }
   clampScrollOffsets(*renderView_);
   forced_ = false;
   layoutChildFrames();

@@ -17,6 +17,7 @@
 
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/ShapeCache.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
 
@@ -301,6 +302,14 @@ void useMissingGlyphShape(PangoGlyphString* glyphs, PangoFont* font) {
   }
 }
 
+namespace {
+
+// Shapes [from, to) of paragraph, which holds the context around it.
+ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsigned from,
+                          unsigned to, bool rtl, const LanguageOptions* options);
+
+}  // namespace
+
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
                      const LanguageOptions* options) {
   return shapeText(font, text, 0, static_cast<unsigned>(text.size()), rtl, options);
@@ -308,7 +317,6 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
 
 ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
                      bool rtl, const LanguageOptions* options) {
-  ShapedText out;
   to = std::min<unsigned>(to, static_cast<unsigned>(paragraph.size()));
   from = std::min(from, to);
   // A few units of context on each side are enough for joining and
@@ -322,6 +330,19 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
     from -= begin;
     to -= begin;
   }
+  ShapeCache* cache = ShapeCache::active();
+  if (!cache) return shapeInContext(font, paragraph, from, to, rtl, options);
+  if (const ShapedText* known = cache->find(font, paragraph, from, to, rtl, options)) return *known;
+  ShapedText shaped = shapeInContext(font, paragraph, from, to, rtl, options);
+  cache->add(font, paragraph, from, to, rtl, options, shaped);
+  return shaped;
+}
+
+namespace {
+
+ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsigned from,
+                          unsigned to, bool rtl, const LanguageOptions* options) {
+  ShapedText out;
   const std::u16string_view text = paragraph.substr(from, to - from);
   const unsigned n = static_cast<unsigned>(text.size());
   out.advances.assign(n, 0.0f);
@@ -399,6 +420,8 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
   pango_attr_list_unref(attrs);
   return out;
 }
+
+}  // namespace
 
 namespace {
 

@@ -225,6 +225,32 @@ TEST_F(HookLayout, CollapsingThroughTheWidthIterator) {
   EXPECT_NEAR(collapsed.runWidthSoFar(), plain.runWidthSoFar() - bracket / 2, 0.01f);
 }
 
+// A document given other options between two layouts shapes its texts
+// with them, not as the layout before did.
+TEST_F(HookLayout, ADocumentsNewOptionsShapeItsTextsAnew) {
+  const std::string markup =
+      "<body style='margin:0'><p id=p style='font:20px IPAMincho;margin:0'>"
+      "\u4EBA\u300D\u300C\u4EBA\u3001\u300C\u4EBA\u300D</p>";
+  auto width = [](const Laid& laid) {
+    float sum = 0;
+    for (const InlineTextBox* box : laid.lines("p")) sum += box->logicalWidth();
+    return sum;
+  };
+  Laid laid = layOut(markup, "ja_JP");
+  const float japanese = width(laid);
+  const float english = width(layOut(markup, "en_US"));
+  ASSERT_LT(japanese, english);  // the brackets collapse in Japanese only
+  std::unique_ptr<LanguageOptions> other(LanguageOptions::getOptionsFor("en_US"));
+  laid.document->setLanguageOptions(other.get());
+  laid.view->setNeedsLayout();
+  laid.view->layout();
+  EXPECT_FLOAT_EQ(width(laid), english);
+  laid.document->setLanguageOptions(laid.options.get());
+  laid.view->setNeedsLayout();
+  laid.view->layout();
+  EXPECT_FLOAT_EQ(width(laid), japanese);
+}
+
 // Justification space after the last ideograph of a run, through the
 // engine's font hook interface: the buffer's last advance grows with it.
 TEST_F(HookLayout, ExpansionGoesAfterTheLastIdeographOnly) {
