@@ -53,6 +53,12 @@ constexpr size_t kMaxScriptHeapBytes = 64u << 20;
 // refused without running.
 constexpr size_t kMaxScriptTextUnits = 4u << 20;
 
+// Compiled scripts a script heap keeps for running again: at most this many,
+// of this many source bytes together (a longer source is compiled every
+// time it runs).
+constexpr unsigned kMaxCompiledScripts = 32;
+constexpr size_t kMaxCompiledScriptBytes = 256u << 10;
+
 }  // namespace WebCore
 
 namespace WebCore {

@@ -10,6 +10,7 @@
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderBlock.h"
@@ -996,10 +997,71 @@ std::unordered_map<const Node*, void*>& ScriptBindings::nodeWrappersOf(
   return controller->nodeWrappers_;
 }
 
+namespace {
+
+// The heap stash's object of compiled scripts by source, and the count and
+// source bytes it holds.
+constexpr const char* kCompiledScripts = DUK_HIDDEN_SYMBOL("compiledScripts");
+constexpr const char* kCompiledCount = DUK_HIDDEN_SYMBOL("compiledCount");
+constexpr const char* kCompiledBytes = DUK_HIDDEN_SYMBOL("compiledBytes");
+
+// [ ] -> [ function ]: the eval code of the source (udata), compiled before
+// or compiled now and kept; a full set of kept scripts is dropped for a
+// new one. Throws the compile error. Runs inside duk_safe_call: the
+// stash's objects take heap memory, which may run out.
+duk_ret_t compiledScript(duk_context* ctx, void* udata) {
+  const std::string& source = *static_cast<const std::string*>(udata);
+  duk_push_heap_stash(ctx);
+  const duk_idx_t stash = duk_get_top_index(ctx);
+  if (!duk_get_prop_string(ctx, stash, kCompiledScripts)) {
+    duk_pop(ctx);
+    duk_push_object(ctx);
+    duk_dup_top(ctx);
+    duk_put_prop_string(ctx, stash, kCompiledScripts);
+  }
+  const duk_idx_t cache = duk_get_top_index(ctx);
+  duk_push_lstring(ctx, source.data(), source.size());
+  if (duk_get_prop(ctx, cache)) return 1;
+  duk_pop(ctx);
+  duk_compile_lstring(ctx, DUK_COMPILE_EVAL, source.data(), source.size());
+  duk_get_prop_string(ctx, stash, kCompiledCount);
+  const unsigned count = duk_get_uint_default(ctx, -1, 0);
+  duk_get_prop_string(ctx, stash, kCompiledBytes);
+  const double bytes = duk_get_number_default(ctx, -1, 0);
+  duk_pop_2(ctx);
+  const bool full = count >= kMaxCompiledScripts || bytes + source.size() > kMaxCompiledScriptBytes;
+  if (full) {
+    duk_push_object(ctx);
+    duk_replace(ctx, cache);
+    duk_dup(ctx, cache);
+    duk_put_prop_string(ctx, stash, kCompiledScripts);
+  }
+  duk_push_lstring(ctx, source.data(), source.size());
+  duk_dup(ctx, -2);
+  duk_put_prop(ctx, cache);
+  duk_push_uint(ctx, full ? 1 : count + 1);
+  duk_put_prop_string(ctx, stash, kCompiledCount);
+  duk_push_number(ctx, static_cast<double>(source.size()) + (full ? 0 : bytes));
+  duk_put_prop_string(ctx, stash, kCompiledBytes);
+  return 1;
+}
+
+}  // namespace
+
 ScriptValue ScriptBindings::evaluate(duk_context* ctx, const std::string& source,
                                      std::string& error) {
   duk_set_top(ctx, 0);
-  const duk_int_t rc = duk_peval_lstring(ctx, source.data(), source.size());
+  duk_int_t rc;
+  if (source.size() <= kMaxCompiledScriptBytes) {
+    rc = duk_safe_call(ctx, compiledScript, const_cast<std::string*>(&source), 0, 1);
+    // Eval code runs with the global object as this, as duk_peval runs it.
+    if (rc == 0) {
+      duk_push_global_object(ctx);
+      rc = duk_pcall_method(ctx, 0);
+    }
+  } else {
+    rc = duk_peval_lstring(ctx, source.data(), source.size());
+  }
   ScriptValue value;
   if (rc != 0) {
     error = duk_safe_to_string(ctx, -1);

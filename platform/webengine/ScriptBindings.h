@@ -21,7 +21,9 @@ struct ScriptBindings {
   static void install(duk_hthread* context, ScriptController* controller);
   static void installNative(duk_hthread* context, const std::string& name);
   // Evaluates UTF-8 source in the global scope; error gets the thrown
-  // value's text when it throws.
+  // value's text when it throws. The compiled code of a source is kept in
+  // the heap (within kMaxCompiledScripts and kMaxCompiledScriptBytes) and
+  // run again when the same source comes back.
   static ScriptValue evaluate(duk_hthread* context, const std::string& source, std::string& error);
   // The style and sheet part of the binding (ScriptStyleBindings.cpp).
   static void installStyle(duk_hthread* context);

@@ -171,6 +171,36 @@ TEST(Script, ErrorsGiveNoValueAndLeaveTheDocumentUsable) {
   EXPECT_EQ(controller.lastError(), "");
 }
 
+// A source run again runs anew from its kept compiled code: its effects
+// and value are those of this run, its errors this run's too, also after
+// more sources than the heap keeps and for a source too long to keep.
+TEST(Script, ASourceRunAgainRunsAnew) {
+  RefPtr<Document> doc = parse(kPage);
+  ScriptController controller(doc.get());
+  const char* counter = "var n = (typeof n == 'number' ? n : 0) + 1; n";
+  EXPECT_EQ(run(controller, counter), "1");
+  EXPECT_EQ(run(controller, counter), "2");
+  EXPECT_EQ(run(controller, "var g = 7; this.g + n"), "9");
+  EXPECT_EQ(run(controller, "document.getElementById('a').textContent += '!'"), "one!");
+  EXPECT_EQ(run(controller, "document.getElementById('a').textContent += '!'"), "one!!");
+  for (unsigned i = 0; i < 2 * kMaxCompiledScripts + 3; ++i)
+    EXPECT_EQ(run(controller, ("'s' + " + std::to_string(i)).c_str()), "s" + std::to_string(i));
+  EXPECT_EQ(run(controller, counter), "3");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(run(controller, "n +"), "<none>");
+    EXPECT_NE(controller.lastError().find("SyntaxError"), std::string::npos)
+        << controller.lastError();
+    EXPECT_EQ(run(controller, "nosuchname"), "<none>");
+    EXPECT_NE(controller.lastError().find("ReferenceError"), std::string::npos)
+        << controller.lastError();
+  }
+  const std::string longer = std::string("var m = (typeof m == 'number' ? m : 0) + 1; m /*") +
+                             std::string(kMaxCompiledScriptBytes, 'x') + "*/";
+  EXPECT_EQ(run(controller, longer.c_str()), "1");
+  EXPECT_EQ(run(controller, longer.c_str()), "2");
+  EXPECT_EQ(run(controller, counter), "4");
+}
+
 TEST(Script, HeapCapTurnsARunawayAllocationIntoAnError) {
   RefPtr<Document> doc = parse(kPage);
   ScriptController controller(doc.get());
