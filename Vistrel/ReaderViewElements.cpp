@@ -200,7 +200,9 @@ void ReaderView::refreshElements() {
   }
   if (WebCore::Document* current = document())
     readerview_elements::appendRegionElements(*this, *current, helper, regions, elements);
-  std::stable_sort(elements.begin(), elements.end(), pageElementBefore);
+  // The walk gives them in document order but for the regions after them.
+  if (!std::is_sorted(elements.begin(), elements.end(), pageElementBefore))
+    std::stable_sort(elements.begin(), elements.end(), pageElementBefore);
 }
 
 bool pageElementBefore(const WebCorePageElement& a, const WebCorePageElement& b) {

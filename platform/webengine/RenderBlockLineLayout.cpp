@@ -1894,7 +1894,7 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
           // The space it puts after the last ideograph is part of the run's
           // share (that ideograph is one of the run's opportunities).
           for (unsigned u = 0; u < length; ++u)
-            if (isExpansionOpportunity(chars[u]))
+            if (isExpansionOpportunity(chars[u], fontHook))
               fontHook->ProcessExpansion(chars, u, length, perOpportunity, left, after, added,
                                          nullptr);
         }

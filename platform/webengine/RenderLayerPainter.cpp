@@ -38,6 +38,7 @@
 #include "platform/webengine/TextShaper.h"
 #include "platform/webengine/TransformOperations.h"
 #include "platform/webengine/VerticalText.h"
+#include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
 
 namespace WebCore {
@@ -392,19 +393,25 @@ bool isSpace(UChar c) {
 // Whether the unit at i takes a share of its box's expansion, as the line
 // layout counted them: a space, or a character after which justification
 // adds room (an ideograph, a kana).
-bool takesExpansion(const String& units, unsigned i) {
+bool takesExpansion(const String& units, unsigned i, const FontHelper* hook) {
   UChar32 c = units[i];
   if (U16_IS_TRAIL(c)) return false;
   if (U16_IS_LEAD(c) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1]))
     c = U16_GET_SUPPLEMENTARY(c, units[i + 1]);
-  return isExpansionOpportunity(c);
+  return isExpansionOpportunity(c, hook);
+}
+
+// The share of a box's expansion the unit at i takes: perUnit or nothing.
+double expansionAt(const String& units, unsigned i, double perUnit, const FontHelper* hook) {
+  return perUnit != 0 && takesExpansion(units, i, hook) ? perUnit : 0;
 }
 
 // The expansion of a box per unit that takes a share of it.
 double expansionPerUnit(const String& units, unsigned from, unsigned to, float expansion) {
   if (expansion == 0) return 0;
+  const FontHelper* hook = staticFontHelper();
   unsigned count = 0;
-  for (unsigned i = from; i < to; ++i) count += takesExpansion(units, i);
+  for (unsigned i = from; i < to; ++i) count += takesExpansion(units, i, hook);
   return count ? expansion / count : 0;
 }
 
@@ -531,6 +538,7 @@ std::vector<std::pair<double, double>> ideographSpans(const RenderText& text,
   if (shaped.advances.size() < to) return spans;
   const bool rtl = box.bidiLevel() & 1;
   const double perSpace = expansionPerUnit(units, from, to, box.expansion());
+  const FontHelper* hook = staticFontHelper();
   double pen = 0;
   for (unsigned i = from; i < to;) {
     UChar32 c = 0;
@@ -538,7 +546,7 @@ std::vector<std::pair<double, double>> ideographSpans(const RenderText& text,
     U16_NEXT(units.data(), next, to, c);
     double advance = 0;
     for (unsigned u = i; u < next; ++u)
-      advance += shaped.advances[u] + (takesExpansion(units, u) ? perSpace : 0);
+      advance += shaped.advances[u] + expansionAt(units, u, perSpace, hook);
     UErrorCode status = U_ZERO_ERROR;
     const UScriptCode script = uscript_getScript(c, &status);
     if (U_SUCCESS(status) && advance > 0 &&
@@ -747,6 +755,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
   const bool rtl = box.bidiLevel() & 1;
   const double perSpace = expansionPerUnit(units, from, to, box.expansion());
+  const FontHelper* hook = staticFontHelper();
   cairo_t* cr = context.platformContext();
   context.save();
   context.setFillColor(color);
@@ -793,7 +802,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   const bool measured = shaped.advances.size() >= to && shaped.fonts.size() >= to;
   double pen = 0;  // from the box's start edge (its right edge when rtl)
   auto advanceOf = [&](unsigned i) {
-    return (measured ? shaped.advances[i] : 0) + (takesExpansion(units, i) ? perSpace : 0);
+    return (measured ? shaped.advances[i] : 0) + expansionAt(units, i, perSpace, hook);
   };
   for (unsigned i = from; i < to;) {
     const bool complex = !measured || (i < shaped.complex.size() && shaped.complex[i]);
@@ -842,7 +851,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
                           baseline);
         } else if (data && !isSpace(units[k]) && c != 0xAD && upright && (*upright)[k - from]) {
           // Centred in its own advance: the share of the expansion follows.
-          drawUpright(data, c, left, advance - (takesExpansion(units, k) ? perSpace : 0));
+          drawUpright(data, c, left, advance - expansionAt(units, k, perSpace, hook));
         } else if (data && !isSpace(units[k]) && c != 0xAD) {
           // Sideways in a vertical line, or horizontal: drawn along the
           // (turned) line as they are, never handed to the font hook,
@@ -932,9 +941,10 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
   const String& units = text.text();
   const ShapedText& shaped = text.shapedFor(box);
   const double perSpace = expansionPerUnit(units, from, to, box.expansion());
+  const FontHelper* hook = staticFontHelper();
   auto advanceOf = [&](unsigned i) {
     return (i < shaped.advances.size() ? shaped.advances[i] : 0) +
-           (takesExpansion(units, i) ? perSpace : 0);
+           expansionAt(units, i, perSpace, hook);
   };
   paintEmphasisMarks(
       context, hooks, text, box, style, font, from, to, advanceOf, box.bidiLevel() & 1,

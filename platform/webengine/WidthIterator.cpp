@@ -8,18 +8,22 @@
 
 namespace WebCore {
 
-bool isExpansionOpportunity(int c) {
+bool isExpansionOpportunity(int c, const FontHelper* hook) {
   if (c == ' ' || c == '\t' || c == 0xA0) return true;
-  FontHelper* hook = staticFontHelper();
   return hook ? hook->CJKPreProcess(c) : Font::isCJKIdeographOrSymbol(c);
 }
 
+bool isExpansionOpportunity(int c) {
+  return isExpansionOpportunity(c, staticFontHelper());
+}
+
 unsigned WidthIterator::expansionOpportunityCount(const UChar* characters, unsigned length) {
+  const FontHelper* hook = staticFontHelper();
   unsigned count = 0;
   for (unsigned i = 0; i < length;) {
     UChar32 c;
     U16_NEXT(characters, i, length, c);
-    if (isExpansionOpportunity(c)) ++count;
+    if (isExpansionOpportunity(c, hook)) ++count;
   }
   return count;
 }
@@ -79,7 +83,7 @@ void WidthIterator::advance(unsigned offset, GlyphBuffer* buffer) {
       hook->ProcessCollapsing(this, c, static_cast<int>(current_), clusterLength, buffer, data,
                               width, collapsedBefore, options_);
     (void)collapsedBefore;  // the hook has put it into width already
-    if (expansionPerOpportunity_ > 0 && isExpansionOpportunity(c)) {
+    if (expansionPerOpportunity_ > 0 && isExpansionOpportunity(c, hook)) {
       const bool last = next >= run_.length;
       if (last && hook) {
         float w = width;

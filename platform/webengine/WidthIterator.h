@@ -14,6 +14,8 @@ class LanguageOptions;
 
 namespace WebCore {
 
+class FontHelper;
+
 class WidthIterator {
  public:
   // options: the document's language options for the hook (may be null).
@@ -51,6 +53,10 @@ class WidthIterator {
   std::vector<float> unitWidths_;
 };
 
+// Whether justification may add room after the character: a space, or what
+// the font hook counts (a CJK ideograph or symbol without one). The second
+// form takes the hook looked up once (staticFontHelper) for a run of calls.
 bool isExpansionOpportunity(int character);
+bool isExpansionOpportunity(int character, const FontHelper* hook);
 
 }  // namespace WebCore
