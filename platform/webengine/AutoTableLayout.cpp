@@ -107,17 +107,24 @@ std::vector<float> autoTableColumnWidths(const std::vector<TableColumn>& columns
     return widths;
   }
   // Past the widest guess: the automatic columns take the rest in
-  // proportion to their widest content, else the fixed ones, else the
-  // percentages, else every column alike.
+  // proportion to their widest content (alike when all are empty, but for
+  // those only a span makes), else the fixed ones, else the percentages,
+  // else every column alike.
   std::vector<float> widths = guess[3];
   float extra = available - sum[3];
   auto maxOf = [&](size_t i) { return columns[i].max; };
   for (ColumnKind kind : {ColumnKind::Auto, ColumnKind::Fixed}) {
     float total = 0;
-    for (size_t i = 0; i < n; ++i)
-      if (columnKind(columns[i]) == kind) total += columns[i].max;
+    bool empty = false;
+    for (const TableColumn& c : columns)
+      if (columnKind(c) == kind) total += c.max, empty |= !c.spannedOnly;
     if (total > 0) {
       spreadExtra(widths, columns, kind, extra, maxOf);
+      return widths;
+    }
+    if (empty) {
+      spreadExtra(widths, columns, kind, extra,
+                  [&](size_t i) { return columns[i].spannedOnly ? 0.0f : 1.0f; });
       return widths;
     }
   }

@@ -15,8 +15,9 @@ namespace WebCore {
 
 struct TableColumn {
   float min = 0, max = 0;
-  float percent = 0;  // 0: none
-  float fixed = 0;    // 0: none (a percentage wins over it)
+  float percent = 0;         // 0: none
+  float fixed = 0;           // 0: none (a percentage wins over it)
+  bool spannedOnly = false;  // no cell starts in it: it is there for a span
 };
 
 // The table's narrowest and widest column space. scalePercentages: a table

@@ -60,10 +60,14 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
                                         float& height) const {
   const RenderStyle& s = style();
   const bool cbhKnown = cbh >= 0;
-  width = specified(s.length(CSSPropertyWidth), cbw, true);
+  // Without a containing width (a content-sized width being worked out),
+  // percentages of it are as auto.
+  const bool cbwKnown = cbw >= 0;
+  cbw = std::max(cbw, 0.0f);
+  width = specified(s.length(CSSPropertyWidth), cbw, cbwKnown);
   height = specified(s.length(CSSPropertyHeight), cbh, cbhKnown);
-  float minW = std::max(0.0f, specified(s.length(CSSPropertyMinWidth), cbw, true));
-  float maxW = specified(s.length(CSSPropertyMaxWidth), cbw, true);
+  float minW = std::max(0.0f, specified(s.length(CSSPropertyMinWidth), cbw, cbwKnown));
+  float maxW = specified(s.length(CSSPropertyMaxWidth), cbw, cbwKnown);
   // A picture's min and max heights take no height the quirks mode passed
   // on (a block's do), as in browsers.
   const bool minMaxKnown = cbhKnown && !containingBlockPassesQuirkyHeight(*this);
@@ -132,9 +136,11 @@ float RenderReplaced::preferredWidth(bool min) const {
   const float edges = b.left + b.right + p.left + p.right;
   if (min && (w.isPercent() || s.length(CSSPropertyMaxWidth).isPercent())) return edges;
   // A shrink-to-fit container gives content without a size of its own
-  // nothing to fill; a percentage of it counts the default object width.
+  // nothing to fill; a percentage of it counts the default object width,
+  // a percentage bound none (a picture of max-width 100% is as wide as
+  // its own width, for the widest content).
   float width = 0, height = 0;
-  computeContentSize(0, -1, 0, width, height);
+  computeContentSize(-1, -1, 0, width, height);
   if (w.isPercent()) {
     const bool vertical = !s.isHorizontalWritingMode();
     const bool has = vertical ? natural_.hasHeight : natural_.hasWidth;

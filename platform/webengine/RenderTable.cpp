@@ -350,6 +350,9 @@ std::vector<Length> RenderTable::columnElementWidths(unsigned columns) const {
 // percentage) over their columns.
 std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   std::vector<TableColumn> cols(grid.columns);
+  for (TableColumn& col : cols) col.spannedOnly = true;
+  for (const RenderTableCell* cell : grid.cells)
+    if (cell->column < grid.columns) cols[cell->column].spannedOnly = false;
   std::vector<RenderTableCell*> spanning;
   auto percentOf = [](const RenderTableCell& cell) {
     const Length& w = cell.style().length(CSSPropertyWidth);
@@ -384,11 +387,17 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
       cols[c].max = std::max(cols[c].max, given[c].value);
     }
   }
-  for (TableColumn& col : cols) col.max = std::max(col.max, col.min);
+  // A column given a width (by a cell or its col) is as wide as that at
+  // most: the widest content of its other cells does not widen it, as in
+  // browsers (a long text under a cell of width 80 wraps in that width).
+  for (TableColumn& col : cols) col.max = std::max(col.fixed > 0 ? col.fixed : col.max, col.min);
   const float hs = hSpacing();
   for (RenderTableCell* cell : spanning) {
     float cmin, cmax;
     cell->preferredWidths(cmin, cmax);
+    // A width given to the cell is its widest, as a single column's cell.
+    const bool fixedCell = cell->style().length(CSSPropertyWidth).isFixed();
+    if (fixedCell) cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
     const unsigned begin = cell->column, end = begin + cell->usedColSpan;
     const float inner = hs * (cell->usedColSpan - 1);
     float havePercent = 0, freeMax = 0;
@@ -413,11 +422,23 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     // where the columns are empty.
     const std::vector<TableColumn> spanned(cols.begin() + begin, cols.begin() + end);
     const std::vector<float> narrowest = autoTableColumnWidths(spanned, cmin - inner);
-    const std::vector<float> widest = autoTableColumnWidths(spanned, cmax - inner);
-    for (unsigned c = begin; c < end; ++c) {
+    for (unsigned c = begin; c < end; ++c)
       cols[c].min = std::max(cols[c].min, narrowest[c - begin]);
-      cols[c].max = std::max(cols[c].max, widest[c - begin]);
-    }
+    // Its widest content widens only the columns given no width (those
+    // given one keep it as their widest), unless it is given a width
+    // itself.
+    std::vector<unsigned> open;
+    float given = 0;
+    for (unsigned c = begin; c < end; ++c)
+      if (fixedCell || cols[c].fixed <= 0)
+        open.push_back(c);
+      else
+        given += cols[c].max;
+    std::vector<TableColumn> widening;
+    for (unsigned c : open) widening.push_back(cols[c]);
+    const std::vector<float> widest = autoTableColumnWidths(widening, cmax - inner - given);
+    for (size_t k = 0; k < open.size(); ++k)
+      cols[open[k]].max = std::max(cols[open[k]].max, widest[k]);
     for (unsigned c = begin; c < end; ++c) cols[c].max = std::max(cols[c].max, cols[c].min);
   }
   return cols;
@@ -447,11 +468,17 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
                            columnsMax);
   minWidth = edges + columnsMin, maxWidth = edges + columnsMax;
   const Length& w = style().length(CSSPropertyWidth);
-  // A fixed table is as wide as its width says, whatever its content.
-  if (w.isFixed() && style().keyword(CSSPropertyTableLayout) == 1)
-    minWidth = maxWidth = std::max(edges, w.value);
-  else if (w.isFixed())
+  // A table of fixed layout is as wide as its width says, or as its
+  // columns' given widths need, whatever its content.
+  if (style().keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent())) {
+    float given = 0;
+    for (float width : columnWidths(grid, 0, true)) given += width;
+    minWidth = edges + given;
+    maxWidth = w.isFixed() ? std::max(minWidth, w.value) : std::max(minWidth, maxWidth);
+    if (w.isFixed()) minWidth = maxWidth;
+  } else if (w.isFixed()) {
     minWidth = maxWidth = std::max(minWidth, w.value);
+  }
   // The table is at least as wide as its captions' longest unbreakable
   // pieces, as in browsers (a caption wraps, so its widest line does not
   // widen the table).

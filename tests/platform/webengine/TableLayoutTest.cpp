@@ -455,6 +455,86 @@ TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
   }
 }
 
+// A column given a width by a cell or its col is no wider for the widest
+// content of its other cells, which wraps in that width; spanning cells
+// widen only the columns given no width; the room left goes to columns of
+// automatic width even when they are empty (not to those only a span
+// makes); a cell's given width is its widest, spanning or not; a table of
+// fixed layout is as wide as its width or its columns' given widths,
+// whatever its content. Widths are Chromium's.
+TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
+  auto td = [](const std::string& attributes, const std::string& content = "") {
+    return "<td " + attributes + " style='padding:0'>" + content + "</td>";
+  };
+  auto blocks = [](int count, int width) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+      out += (i ? " " : "") + std::string("<div style='display:inline-block;width:") +
+             std::to_string(width) + "px;height:5px'></div>";
+    return out;
+  };
+  const std::string two = blocks(2, 60), pair = blocks(2, 100);
+  const struct {
+    const char* style;
+    std::string rows;
+    int width;
+    std::vector<int> cells;
+  } cases[] = {
+      {"", "<tr>" + td("width=80") + "<tr>" + td("", two), 80, {80, 80}},
+      {"", "<col width=80><tr>" + td("", two), 80, {80}},
+      {"width:300px",
+       "<tr>" + td("width=80") + td("") + "<tr>" + td("", two) + td(""),
+       300,
+       {80, 220, 80, 220}},
+      {"",
+       "<tr><td style='width:30%;padding:0'>" + two + "</td>" + td("") + "<tr>" + td("width=80") +
+           td(""),
+       267,
+       {80, 187, 80, 187}},
+      {"",
+       "<tr>" + td("width=80") + td("colspan=2") + "<tr>" + td("colspan=2", blocks(1, 300)) +
+           td(""),
+       300,
+       {80, 220, 300, 0}},
+      {"",
+       "<tr>" + td("width=80") + td("width=40") + "<tr>" + td("colspan=2", pair),
+       120,
+       {80, 40, 120}},
+      // The column only a span makes takes none of the room left.
+      {"",
+       "<tr><td style='width:30%;padding:0'>" + blocks(1, 80) + "</td><tr>" +
+           td("", blocks(1, 40)) + "<tr>" + td("colspan=2", blocks(1, 10)),
+       267,
+       {267, 267, 267}},
+      // A spanning cell's width is its widest.
+      {"",
+       "<col><col style='width:60px'><col width='20%'><tr>" + td("", blocks(1, 50)) +
+           td("", blocks(2, 50)) + td("", blocks(1, 20)) + "<tr>" + td("width=200") +
+           td("colspan=2 width=40", blocks(2, 70)),
+       325,
+       {200, 60, 65, 200, 125}},
+      {"table-layout:fixed;width:100%",
+       "<tr>" + td("", blocks(1, 900)) + td("width=50"),
+       600,
+       {550, 50}},
+      {"table-layout:fixed;width:100%",
+       "<tr>" + td("width=400") + td("width=300"),
+       700,
+       {400, 300}},
+      {"table-layout:fixed;width:200px",
+       "<tr>" + td("width=150") + td("width=150"),
+       300,
+       {150, 150}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.rows);
+    const Table t = layOut("<table id=t cellspacing=0 style='" + std::string(c.style) + "'>" +
+                           c.rows + "</table>");
+    EXPECT_EQ(t.rect("t")[2], c.width);
+    EXPECT_EQ(t.sizesInTable(), c.cells);
+  }
+}
+
 TEST(TableLayout, CaptionsAndRowGroupOrder) {
   // The footer comes last and the header first, wherever they stand; the
   // caption sits above the table's border, a bottom caption below it.
