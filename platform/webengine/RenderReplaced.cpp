@@ -142,9 +142,11 @@ float RenderReplaced::preferredWidth(bool min) const {
   float width = 0, height = 0;
   computeContentSize(-1, -1, 0, width, height);
   if (w.isPercent()) {
+    // As auto: its height and ratio give its width (a picture of height
+    // 60 and width 50% counts the width it has at that height).
     const bool vertical = !s.isHorizontalWritingMode();
     const bool has = vertical ? natural_.hasHeight : natural_.hasWidth;
-    width = !has ? kDefaultObjectWidth : (vertical ? natural_.height : natural_.width);
+    if (!has) width = kDefaultObjectWidth;
   }
   return width + edges;
 }

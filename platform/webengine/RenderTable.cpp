@@ -509,9 +509,18 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
       if (!given[c].isAuto()) widths[c] = valueForLength(given[c], available), isGiven[c] = true;
     for (RenderTableCell* cell : grid.cells) {
       if (cell->parent() != grid.cells.front()->parent()) break;
-      const float given = specifiedCellWidth(*cell, available);
+      float given = specifiedCellWidth(*cell, available);
       if (given <= 0) continue;
-      const float each = given / cell->usedColSpan;
+      // A spanning cell's width covers the spacing between its columns;
+      // its percentage is its columns' without its padding, as browsers
+      // share them.
+      const unsigned span = cell->usedColSpan;
+      if (span > 1) {
+        const Length& w = cell->style().length(CSSPropertyWidth);
+        given = w.isPercent() ? valueForLength(w, available)
+                              : std::max(0.0f, given - hSpacing() * (span - 1));
+      }
+      const float each = given / span;
       for (unsigned c = cell->column; c < cell->column + cell->usedColSpan; ++c)
         if (!isGiven[c]) widths[c] = each, isGiven[c] = true;
     }

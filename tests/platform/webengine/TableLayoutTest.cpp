@@ -461,7 +461,8 @@ TEST(TableLayout, ASpanningCellWidensItsColumnsByTheirContent) {
 // automatic width even when they are empty (not to those only a span
 // makes); a cell's given width is its widest, spanning or not; a table of
 // fixed layout is as wide as its width or its columns' given widths,
-// whatever its content. Widths are Chromium's.
+// whatever its content, and its spanning cells share their widths as
+// browsers do. Widths are Chromium's.
 TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
   auto td = [](const std::string& attributes, const std::string& content = "") {
     return "<td " + attributes + " style='padding:0'>" + content + "</td>";
@@ -525,6 +526,18 @@ TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
        "<tr>" + td("width=150") + td("width=150"),
        300,
        {150, 150}},
+      // A spanning cell of fixed layout: its width covers the spacing
+      // between its columns; its percentage leaves out its padding.
+      {"table-layout:fixed;width:500px;border-spacing:4px",
+       "<tr><td colspan=2 style='width:200px;padding:10px'></td>" + td("") + "<tr>" + td("") +
+           td("") + td(""),
+       500,
+       {220, 268, 108, 108, 268}},
+      {"table-layout:fixed;width:500px;border-spacing:4px",
+       "<tr><td colspan=2 style='width:40%;padding:10px'></td>" + td("") + "<tr>" + td("") +
+           td("") + td(""),
+       500,
+       {198, 290, 97, 97, 290}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.style) + " " + c.rows);
