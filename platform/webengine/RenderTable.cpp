@@ -620,6 +620,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     for (RenderTableSection* section : sectionsInOrder()) {
       const std::vector<RenderTableRow*> rows = section->rows();
       std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
+      // The baseline the row's baseline-aligned cells share: the lowest of
+      // their first lines' baselines.
+      std::vector<float> sharedBaseline(rows.size(), 0);
+      auto alignsOnBaseline = [](const RenderTableCell& cell) {
+        const int align = cell.style().verticalAlign();
+        return align != 5 && align != 6 && align != 7;  // middle, top, bottom
+      };
       // Rows given a height (on the row or a cell of their own), and rows
       // where a spanning cell starts.
       std::vector<uint8_t> constrained(rows.size(), 0), spanStarts(rows.size(), 0);
@@ -636,11 +643,22 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
           baseline[cell->rowInSection] =
               std::max(baseline[cell->rowInSection], cell->contentBaseline());
+          if (alignsOnBaseline(*cell))
+            sharedBaseline[cell->rowInSection] =
+                std::max(sharedBaseline[cell->rowInSection], cell->contentBaseline());
           if (cell->style().length(CSSPropertyHeight).isFixed())
             constrained[cell->rowInSection] = 1;
         } else {
           spanStarts[cell->rowInSection] = 1;
         }
+      }
+      // A cell moved down to the shared baseline makes its row taller by
+      // as much.
+      for (RenderTableCell* cell : cells) {
+        if (cell->usedRowSpan != 1 || !alignsOnBaseline(*cell)) continue;
+        const unsigned r = cell->rowInSection;
+        rowHeight[r] = std::max(rowHeight[r],
+                                sharedBaseline[r] - cell->contentBaseline() + heightNeeded(*cell));
       }
       for (float& height : rowHeight) height += grow;
       // A spanning cell taller than its rows grows them as browsers share
@@ -695,7 +713,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       }
       for (RenderTableCell* cell : cells) {
         const unsigned r = cell->rowInSection;
-        cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], baseline[r]);
+        cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], sharedBaseline[r]);
         cell->setX(at.left(cell->column, cell->column + cell->usedColSpan) - section->x());
         cell->setY(0);
       }

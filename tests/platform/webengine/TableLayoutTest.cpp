@@ -866,6 +866,43 @@ TEST(TableLayout, VerticalAlignMovesCellContent) {
   }
 }
 
+// Cells aligned on the row's baseline move down to the lowest first line's
+// baseline among them, and the row grows by as much; a middle-aligned
+// cell takes no part in that baseline. Sizes are Chromium's.
+TEST(TableLayout, CellsOnTheBaselineMakeTheirRowTaller) {
+  const std::string small = "<div style='display:inline-block;width:10px;height:10px'></div>";
+  const std::string big = "<div style='display:inline-block;width:20px;height:20px'></div>";
+  const std::string three =
+      small + "<br>" + small +
+      "<br><div id=l style='display:inline-block;width:10px;height:10px'></div>";
+  const struct {
+    std::string markup;
+    std::vector<int> heights;  // of the table's cells
+    int lastTop;               // of the second cell's last box
+  } cases[] = {
+      {"<table id=t cellspacing=0><tr><td style='padding:0;vertical-align:baseline'>" + big +
+           "</td><td style='padding:0;vertical-align:baseline'>" + three +
+           "</td><td style='padding:0'>" + small + "</td></tr></table>",
+       {40, 40, 40},
+       30},
+      {"<div id=t style='display:table'><div style='display:table-cell'>" + big +
+           "</div><div style='display:table-cell'>" + three + "</div></div>",
+       {40, 40},
+       30},
+      // The middle-aligned cell's taller first line moves nothing.
+      {"<table id=t cellspacing=0><tr><td style='padding:0;vertical-align:middle'>" + big +
+           "</td><td style='padding:0;vertical-align:baseline'>" + three + "</td></tr></table>",
+       {30, 30},
+       20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const Table t = layOut("<div style='font-size:0;line-height:0'>" + c.markup + "</div>");
+    EXPECT_EQ(t.sizesInTable(Table::isCell, true), c.heights);
+    EXPECT_EQ(t.box("l").y, c.lastTop);
+  }
+}
+
 TEST(TableLayout, HugeSpansAndManyCellsStayBounded) {
   // Spans are clamped to the column limit and to the section's rows.
   std::string markup = "<table id=t style='border-spacing:0'><tr>" +
