@@ -323,6 +323,30 @@ RenderTable::Grid RenderTable::buildGrid() const {
       }
     }
   }
+  // In automatic layout a column that no cell starts in and no col element
+  // stands for is there only for a span: it is merged into the one before
+  // it, as in browsers (it takes no room and no spacing). Col elements
+  // come first, so merging moves none of their columns.
+  unsigned described = 0;
+  forEachColumnElement([&](const RenderObject&, unsigned first, unsigned span) {
+    described = std::max(described, first + span);
+  });
+  std::vector<uint8_t> starts(grid.columns, 0);
+  for (const RenderTableCell* cell : grid.cells) starts[cell->column] = 1;
+  std::vector<unsigned> kept(grid.columns + 1, 0);  // kept columns before each
+  for (unsigned c = 0; c < grid.columns; ++c)
+    kept[c + 1] = kept[c] + (starts[c] || c < described ? 1 : 0);
+  const Length& w = style().length(CSSPropertyWidth);
+  const bool fixedLayout =
+      style().keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
+  if (!fixedLayout && kept[grid.columns] < grid.columns) {
+    for (RenderTableCell* cell : grid.cells) {
+      const unsigned end = cell->column + cell->usedColSpan;
+      cell->usedColSpan = kept[end] - kept[cell->column];
+      cell->column = kept[cell->column];
+    }
+    grid.columns = kept[grid.columns];
+  }
   // Columns that col elements give a width are the table's even where no
   // cell stands in them (they keep their width, as in browsers); other
   // columns without cells take no room.

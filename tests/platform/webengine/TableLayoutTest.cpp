@@ -507,6 +507,12 @@ TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
            td("", blocks(1, 40)) + "<tr>" + td("colspan=2", blocks(1, 10)),
        267,
        {267, 267, 267}},
+      // A column only a span makes is merged away: the span's content
+      // wraps in the column given a width.
+      {"",
+       "<tr>" + td("width=50") + td("width=50") + "<tr>" + td("") + td("colspan=2", two),
+       110,
+       {50, 60, 50, 60}},
       // A spanning cell's width is its widest.
       {"",
        "<col><col style='width:60px'><col width='20%'><tr>" + td("", blocks(1, 50)) +
@@ -526,6 +532,8 @@ TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
        "<tr>" + td("width=150") + td("width=150"),
        300,
        {150, 150}},
+      // Fixed layout merges no column: a span of two is two of three.
+      {"table-layout:fixed;width:600px", "<tr>" + td("colspan=2") + td(""), 600, {400, 200}},
       // A spanning cell of fixed layout: its width covers the spacing
       // between its columns; its percentage leaves out its padding.
       {"table-layout:fixed;width:500px;border-spacing:4px",
@@ -904,14 +912,22 @@ TEST(TableLayout, CellsOnTheBaselineMakeTheirRowTaller) {
 }
 
 TEST(TableLayout, HugeSpansAndManyCellsStayBounded) {
-  // Spans are clamped to the column limit and to the section's rows.
+  // Spans are clamped to the column limit and to the section's rows; the
+  // columns only a span makes are merged into one.
   std::string markup = "<table id=t style='border-spacing:0'><tr>" +
                        cell("a", 1, 1, "colspan=99999999 rowspan=99999999") + cell("b", 1, 1) +
                        "</tr><tr>" + cell("c", 1, 1) + "</tr></table>";
   const Table t = layOut(markup);
   auto* a = static_cast<RenderTableCell*>(t.rendererOf("a"));
-  EXPECT_EQ(a->usedColSpan, kMaxTableColumnSpan);
+  EXPECT_EQ(a->usedColSpan, 1u);
   EXPECT_EQ(a->usedRowSpan, 2u);
+  // Columns that col elements stand for are not merged.
+  const Table described =
+      layOut("<table style='border-spacing:0'><colgroup span=1000></colgroup><tr>" +
+             cell("a", 1, 1, "colspan=99999999") + cell("b", 1, 1) + "</tr></table>");
+  EXPECT_EQ(static_cast<RenderTableCell*>(described.rendererOf("a"))->usedColSpan,
+            kMaxTableColumnSpan);
+  EXPECT_FALSE(static_cast<RenderTableCell*>(described.rendererOf("b"))->placed);
   // Past the last column nothing is placed and nothing takes space.
   EXPECT_FALSE(static_cast<RenderTableCell*>(t.rendererOf("b"))->placed);
   EXPECT_EQ(t.box("b").width, 0);
