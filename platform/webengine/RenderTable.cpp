@@ -336,10 +336,7 @@ RenderTable::Grid RenderTable::buildGrid() const {
   std::vector<unsigned> kept(grid.columns + 1, 0);  // kept columns before each
   for (unsigned c = 0; c < grid.columns; ++c)
     kept[c + 1] = kept[c] + (starts[c] || c < described ? 1 : 0);
-  const Length& w = style().length(CSSPropertyWidth);
-  const bool fixedLayout =
-      style().keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
-  if (!fixedLayout && kept[grid.columns] < grid.columns) {
+  if (!fixedLayout() && kept[grid.columns] < grid.columns) {
     for (RenderTableCell* cell : grid.cells) {
       const unsigned end = cell->column + cell->usedColSpan;
       cell->usedColSpan = kept[end] - kept[cell->column];
@@ -468,6 +465,11 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   return cols;
 }
 
+bool RenderTable::fixedLayout() const {
+  const Length& w = style().length(CSSPropertyWidth);
+  return style().keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
+}
+
 // Whether the table's percentage columns may widen it: not inside a cell
 // of automatic width, whose width it would blow up.
 bool RenderTable::scalesPercentageColumns() const {
@@ -494,7 +496,7 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
   const Length& w = style().length(CSSPropertyWidth);
   // A table of fixed layout is as wide as its width says, or as its
   // columns' given widths need, whatever its content.
-  if (style().keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent())) {
+  if (fixedLayout()) {
     float given = 0;
     for (float width : columnWidths(grid, 0, true)) given += width;
     minWidth = edges + given;
@@ -595,7 +597,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const Grid grid = buildGrid();
   const float hs = hSpacing(), vs = vSpacing();
   const float columnSpace = std::max(0.0f, width - edges - hs * (grid.columns + 1));
-  const bool fixed = s.keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
+  const bool fixed = fixedLayout();
   const std::vector<float> widths = columnWidths(grid, columnSpace, fixed);
   ColumnPositions at;
   at.columnX.assign(grid.columns + 1, b.left + p.left + hs);

@@ -144,6 +144,9 @@ class RenderTable final : public RenderBlock {
   template <class Take>
   void forEachColumnElement(Take take) const;
   bool scalesPercentageColumns() const;
+  // Whether the table lays its columns out by its first row (table-layout:
+  // fixed, which a width of auto turns off).
+  bool fixedLayout() const;
   // The col and colgroup children, in order, as the last layout found them
   // (columnElementsAt reads them for every cell it paints).
   std::vector<const RenderTableCol*> columnParts_;
