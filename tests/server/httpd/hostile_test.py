@@ -8,7 +8,6 @@ import os
 import socket
 import sys
 import threading
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -148,13 +147,14 @@ class HostileTest(unittest.TestCase):
 
 class SupersedeTest(unittest.TestCase):
     def exchange(self, size_first, size_second):
-        """Sends two commands 5 ms apart on two connections; their status lines."""
+        """Sends two commands one right after the other on two connections; their
+        status lines. (A gap between them lets a busy machine answer the first,
+        whose page now settles within milliseconds, before the second arrives.)"""
         request = b"GET /command/set_parameters?font_size=%d HTTP/1.1\r\nHost: x\r\n\r\n"
         first = socket.create_connection(("127.0.0.1", server.port), timeout=60)
         second = socket.create_connection(("127.0.0.1", server.port), timeout=60)
         try:
             first.sendall(request % size_first)
-            time.sleep(0.005)
             second.sendall(request % size_second)
             answers = []
             for conn in (first, second):
