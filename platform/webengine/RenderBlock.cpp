@@ -43,13 +43,15 @@ int barWithin(int bar, float room) {
 }
 
 float minMaxClamp(float content, const RenderStyle& s, CSSPropertyID minId, CSSPropertyID maxId,
-                  float base, bool baseKnown) {
+                  float base, bool baseKnown, float edges) {
+  // With box-sizing: border-box the limits hold the borders and padding.
+  const float outside = s.keyword(CSSPropertyBoxSizing) == 1 ? edges : 0;
   const Length& maxL = s.length(maxId);
   if ((maxL.isFixed() || (maxL.isPercent() && baseKnown)))
-    content = std::min(content, valueForLength(maxL, base));
+    content = std::min(content, valueForLength(maxL, base) - outside);
   const Length& minL = s.length(minId);
   if (minL.isFixed() || (minL.isPercent() && baseKnown))
-    content = std::max(content, valueForLength(minL, base));
+    content = std::max(content, valueForLength(minL, base) - outside);
   return content;
 }
 
@@ -114,7 +116,8 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
   if (h.isFixed() || (h.isPercent() && cbh >= 0)) {
     float content = valueForLength(h, cbh);
     if (s.keyword(CSSPropertyBoxSizing) == 1) content -= edges;
-    content = minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0);
+    content =
+        minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);
     return std::max(0.0f, content);
   }
   // Quirks mode: a block of auto height passes its containing block's
@@ -359,6 +362,13 @@ float inlineEdge(const RenderInline& inl, bool start) {
                : valueForLength(s.length(CSSPropertyMarginRight), 0) + b.right + p.right;
 }
 
+// Whether inline content holds anything but whitespace that collapses away.
+bool hasLineContent(const RenderBlock& block) {
+  for (const RenderObject* c = block.firstChild(); c; c = c->nextSibling())
+    if (!isCollapsibleWhitespaceText(c)) return true;
+  return false;
+}
+
 }  // namespace
 
 float RenderBlock::firstLineIndent(float contentWidth) const {
@@ -383,8 +393,8 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   PreferredWidths sum;
   sum.annotation = isInRubyText(this);
   sum.inlineContent = childrenInline();
-  if (childrenInline()) {
-    // The first line starts at its indent.
+  if (childrenInline() && hasLineContent(*this)) {
+    // The first line starts at its indent; an empty box has no line.
     sum.word = sum.line = firstLineIndent(0);
   }
   // The node after o (its first child when entered); leaving an inline
@@ -486,12 +496,16 @@ void RenderBlock::computeLogicalWidth(float cbw) {
     if (isPositioned())
       available -= valueForLength(s.length(CSSPropertyLeft), cbw) +
                    valueForLength(s.length(CSSPropertyRight), cbw);
-    content = std::min(std::max(mn, available), mx) - edges;
+    // Widths from the content count percentage padding as none; the box
+    // then has the padding its containing block gives it on top of them.
+    const BoxEdges p0 = padding(0);
+    const float percentPadding = p.left + p.right - p0.left - p0.right;
+    content = std::min(std::max(mn + percentPadding, available), mx + percentPadding) - edges;
   } else {
     content = cbw - marginLeft - marginRight - edges;
   }
   content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth,
-                        percentWidthBaseOr(cbw), true);
+                        percentWidthBaseOr(cbw), true, edges);
   content = std::max(0.0f, content);
   if (!shrinkToFit && !isRenderView() && (w.isFixed() || w.isPercent() || content < cbw))
     resolveHorizontalMargins(*this, cbw, content + edges, marginLeft, marginRight);
@@ -516,9 +530,17 @@ void RenderBlock::computeLogicalWidth(float cbw) {
 void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, float& marginLeft,
                               float& marginRight) {
   const RenderStyle& s = box.style();
-  const bool leftAuto = s.length(CSSPropertyMarginLeft).isAuto();
-  const bool rightAuto = s.length(CSSPropertyMarginRight).isAuto();
+  bool leftAuto = s.length(CSSPropertyMarginLeft).isAuto();
+  bool rightAuto = s.length(CSSPropertyMarginRight).isAuto();
   const float remaining = cbw - width;
+  // A box wider than its room counts its auto margins as zero and is then
+  // over-constrained: an auto margin never pulls a box out to its start.
+  if ((leftAuto || rightAuto) &&
+      remaining - (leftAuto ? 0 : marginLeft) - (rightAuto ? 0 : marginRight) < 0) {
+    if (leftAuto) marginLeft = 0;
+    if (rightAuto) marginRight = 0;
+    leftAuto = rightAuto = false;
+  }
   if (leftAuto && rightAuto) {
     marginLeft = marginRight = std::max(0.0f, remaining / 2);
     return;
@@ -568,7 +590,8 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
     else
       content -= scrollbarGutter().height;  // the bar's room is the content box's
   }
-  content = minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0);
+  content =
+      minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);
   setHeight(std::max(0.0f, content) + edges);
 }
 
@@ -611,6 +634,13 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   const Length& h = style().length(CSSPropertyHeight);
   const float ownHeight = h.isFixed() || (h.isPercent() && cbh >= 0) ? valueForLength(h, cbh) : -1;
   computeLogicalHeight(height, cbh);
+  if (this->height() != height && !childrenInline()) {
+    // A min- or max-height made it another height than its content's: the
+    // last child's end margin stays inside, not collapsing with its own.
+    marginAfter_ = plainAfter_ = {};
+    marginAfter_.add(margins().bottom);
+    if (!hasQuirkyMargin(*this, CSSPropertyMarginBlockEnd)) plainAfter_.add(margins().bottom);
+  }
   const bool empty = childrenInline() ? lines_.empty() : noInFlowContent_;
   if (!createsBlockFormattingContext() && this->height() == 0 && empty && ownHeight <= 0) {
     // An empty block: its margins collapse through it. One whose start

@@ -1254,10 +1254,11 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     const RenderBox* rb = static_cast<const RenderBox*>(o);
     const float h = rb->height() + rb->margins().top + rb->margins().bottom;
     // An inline-block sits on its last line's baseline (an inline table on
-    // its first row's), anything else on its bottom margin edge.
+    // its first row's), also where that line reaches below the box; anything
+    // else on its bottom margin edge.
     const float b =
         o->isRenderBlock() ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline() : -1;
-    e.top = b >= 0 ? std::min(h, rb->margins().top + b) : h;
+    e.top = b >= 0 ? rb->margins().top + b : h;
     // In vertical text set upright the line aligns on central baselines:
     // a box without a baseline of its own is centred on its parent's, which
     // lies halfway between the parent font's ascent and descent.

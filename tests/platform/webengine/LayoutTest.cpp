@@ -125,6 +125,51 @@ TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
   EXPECT_EQ(laid.box("g").width, 100);
 }
 
+// Sizes and margins where the given values do not simply add up, as
+// Chromium has them: the min and max sizes of a border box hold its padding,
+// a box wider than its room counts its auto margins as zero (over-constrained
+// in a right-to-left block, its left margin gives), and a min- or max-height
+// that changes a block's height keeps its last child's end margin inside.
+// (The limits were content sizes, the auto margin pulled the box out to the
+// left, and the child's margin pushed the next block down.)
+TEST(BlockLayout, LimitsOfBorderBoxesAutoMarginsAndEndMarginsOfLimitedBlocks) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'>"
+      "<div id=maxw style='box-sizing:border-box;padding:10px;max-width:100px;height:1px'></div>"
+      "<div id=minh style='box-sizing:border-box;padding:10px;min-height:60px'>"
+      "<div style='height:10px'></div></div>"
+      "<div id=maxh style='box-sizing:border-box;padding:10px;max-height:25px'>"
+      "<div style='height:50px'></div></div>"
+      "<div style='width:200px'><div id=over style='width:300px;margin-left:auto;height:1px'>"
+      "</div></div><div style='width:200px;direction:rtl'>"
+      "<div id=overRtl style='width:300px;margin-right:auto;height:1px'></div>"
+      "<div id=overBoth style='width:300px;margin:0 auto;height:1px'></div></div>"
+      "<div id=clamped style='max-height:10px'><div style='height:20px;margin-bottom:30px'>"
+      "</div></div><div id=afterClamped style='height:1px'></div>"
+      "<div id=grown style='min-height:40px'><div style='height:20px;margin-bottom:30px'>"
+      "</div></div><div id=afterGrown style='height:1px'></div>"
+      "<div id=kept style='min-height:10px'><div style='height:20px;margin-bottom:30px'>"
+      "</div></div><div id=afterKept style='height:1px'></div>");
+  EXPECT_EQ(laid.box("maxw").width, 100);
+  EXPECT_EQ(laid.box("minh").height, 60);
+  EXPECT_EQ(laid.box("maxh").height, 25);
+  EXPECT_EQ(laid.box("over").x, 0);
+  EXPECT_EQ(laid.box("overRtl").x, -100);
+  EXPECT_EQ(laid.box("overBoth").x, -100);
+  const struct {
+    const char *block, *next;
+    int gap;
+  } ends[] = {
+      {"clamped", "afterClamped", 0},  // cut short: the margin stays inside
+      {"grown", "afterGrown", 0},      // grown: the margin lies in the room it grew by
+      {"kept", "afterKept", 30},       // the limit changed nothing: the margins collapse
+  };
+  for (const auto& e : ends) {
+    const IntRect b = laid.box(e.block);
+    EXPECT_EQ(laid.box(e.next).y, b.y + b.height + e.gap) << e.block;
+  }
+}
+
 // The children of center elements and align attributes (text-align
 // -webkit-center, -webkit-right, -webkit-left) are aligned as block boxes
 // too, their margin boxes in the room left; a table keeps the alignment

@@ -154,5 +154,29 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
   EXPECT_EQ(clip[1] + clip[3], empty[1] + empty[3]);
 }
 
+// Chromium's widths and places: an inline-block's percentage padding comes
+// on top of its content's width (the content was squeezed by it), an empty
+// or blank one has no first line to indent, and one whose last line reaches
+// below it still sits on that line's baseline (it sat on its bottom edge).
+TEST(ShrinkToFit, PercentagePaddingIndentsAndBaselinesOfInlineBlocks) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px serif'>"
+      "<div style='width:400px;font-size:0'><span id=pct style='display:inline-block;"
+      "padding:0 10%'>" +
+      piece(150) + " " + piece(150) +
+      "</span></div><div style='font-size:0'>"
+      "<span id=blank style='display:inline-block;text-indent:30px'> </span>"
+      "<span id=inline style='display:inline-block;text-indent:30px'><i></i></span></div>"
+      "<p id=low>x <span id=lowBox style='display:inline-block;height:10px'>" +
+      piece(5, 30) + "</span></p><p id=tall>x <span id=tallBox style='display:inline-block'>" +
+      piece(5, 30) + "</span></p>");
+  EXPECT_EQ(laid.rect("pct"), (std::vector<int>{0, 0, 380, 10}));
+  EXPECT_EQ(laid.rect("blank")[2], 0);
+  EXPECT_EQ(laid.rect("inline")[2], 30);
+  EXPECT_EQ(laid.rect("lowBox")[3], 10);
+  EXPECT_EQ(textTop(laid, "low") - laid.rect("lowBox")[1],
+            textTop(laid, "tall") - laid.rect("tallBox")[1]);
+}
+
 }  // namespace
 }  // namespace shrink_to_fit_test
