@@ -193,7 +193,8 @@ class RuleParser {
                       : !parseCSSPropertyValue(id, q, valueEnd, important, context_, parsed))
       return false;
     for (CSSProperty& property : parsed) {
-      if (property.id == CSSPropertyBackgroundImage || property.id == CSSPropertyListStyleImage)
+      if (property.id == CSSPropertyBackgroundImage || property.id == CSSPropertyListStyleImage ||
+          property.id == CSSPropertyContent)
         resolveURLs(property.value);
       set.set(std::move(property));
     }

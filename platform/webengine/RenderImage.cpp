@@ -161,6 +161,18 @@ RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style,
                          const NaturalSize& natural)
     : RenderReplaced(node, std::move(style), natural), broken_(false), brokenIcon_(false) {}
 
+bool loadUnnamedPicture(Document* document, const String& address, std::string& url, int& width,
+                        int& height) {
+  if (!document || !document->cachedResourceLoader() || address.empty()) return false;
+  const KURL complete = document->completeURL(toUTF8(address));
+  CachedResource* resource = document->cachedResourceLoader()->requestImage(complete);
+  if (!resource || resource->status() != CachedResource::Cached ||
+      !imageIntrinsicSize(resource->data(), width, height))
+    return false;
+  url = complete.string();
+  return true;
+}
+
 bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   uint32_t w = 0, h = 0;

@@ -62,6 +62,12 @@ class RenderEmbeddedObject final : public RenderReplaced {
 // kit's pixel limit.
 bool imageIntrinsicSize(std::string_view bytes, int& width, int& height);
 
+// A picture that no element names (a list marker's, generated content's):
+// the address a style gives, completed against the document, and its size,
+// when it has loaded and the image kit reads it; false otherwise.
+bool loadUnnamedPicture(Document* document, const String& address, std::string& url, int& width,
+                        int& height);
+
 // The renderer of an img, video, audio, canvas, object or embed element (with its
 // alt text, for an image that did not load); null when the element is not
 // one of them, or is an object with fallback content (its content shows

@@ -105,13 +105,9 @@ RenderImage* markerPicture(const RenderListItem& item) {
   const CSSValue* value = item.style().component(CSSPropertyListStyleImage);
   if (!value || value->kind != CSSValue::Url || value->text.empty()) return nullptr;
   Document* document = item.node() ? item.node()->document() : nullptr;
-  if (!document || !document->cachedResourceLoader()) return nullptr;
-  const KURL url = document->completeURL(toUTF8(value->text));
-  CachedResource* resource = document->cachedResourceLoader()->requestImage(url);
+  std::string url;
   int width = 0, height = 0;
-  if (!resource || resource->status() != CachedResource::Cached ||
-      !imageIntrinsicSize(resource->data(), width, height))
-    return nullptr;
+  if (!loadUnnamedPicture(document, value->text, url, width, height)) return nullptr;
   auto style = RenderStyle::createInheriting(item.style());
   style->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Inline));
   const bool outside = item.style().listStylePosition() != EListStylePosition::Inside;
@@ -121,7 +117,7 @@ RenderImage* markerPicture(const RenderListItem& item) {
   auto* picture = new RenderImage(nullptr, std::move(style), static_cast<float>(width),
                                   static_cast<float>(height), false);
   picture->setInline(true);
-  picture->setSourceURL(url.string());
+  picture->setSourceURL(std::move(url));
   return picture;
 }
 

@@ -103,8 +103,9 @@ class Builder {
     return element.getAttribute(function.items[0].text);
   }
 
-  // ::before and ::after: their content (strings, quotes, attributes and
-  // counters) as a text inside a box of the pseudo-element's style.
+  // ::before and ::after: their content (strings, quotes, attributes,
+  // counters and pictures) as texts and pictures inside a box of the
+  // pseudo-element's style.
   void addGenerated(Element& element, RenderObject* parent, PseudoId pseudo) {
     std::shared_ptr<const RenderStyle> style = resolver_.styleForElement(&element, pseudo);
     if (!style || style->display() == EDisplay::None) return;
@@ -115,18 +116,35 @@ class Builder {
     // The pseudo-element's own node for the counters: its style.
     const void* self = style.get();
     counters_.apply(*style, self, &element);
-    String text;
+    // The content in order: runs of text and the pictures between them.
+    struct Piece {
+      String text;
+      std::string url;  // a picture's, when not empty
+      int width = 0, height = 0;
+    };
+    std::vector<Piece> pieces;
+    auto addText = [&](const String& t) {
+      if (t.empty()) return;
+      if (pieces.empty() || !pieces.back().url.empty()) pieces.emplace_back();
+      pieces.back().text += t;
+    };
     auto add = [&](const CSSValue& v) {
       if (v.kind == CSSValue::String)
-        text += v.text;
-      else if (v.kind == CSSValue::Function && v.text == u"attr")
-        text += attributeText(element, v);
+        addText(v.text);
+      else if (v.kind == CSSValue::Url) {
+        // A picture that does not load shows nothing.
+        Piece picture;
+        if (loadUnnamedPicture(element.document(), v.text, picture.url, picture.width,
+                               picture.height))
+          pieces.push_back(std::move(picture));
+      } else if (v.kind == CSSValue::Function && v.text == u"attr")
+        addText(attributeText(element, v));
       else if (v.kind == CSSValue::Function)
-        text += counters_.text(v, self, &element);
+        addText(counters_.text(v, self, &element));
       else if (v.isIdent(u"open-quote"))
-        text += quote(*style, quoteDepth_++, true);
+        addText(quote(*style, quoteDepth_++, true));
       else if (v.isIdent(u"close-quote"))
-        text += quote(*style, quoteDepth_ > 0 ? --quoteDepth_ : 0, false);
+        addText(quote(*style, quoteDepth_ > 0 ? --quoteDepth_ : 0, false));
       else if (v.isIdent(u"no-open-quote"))
         ++quoteDepth_;
       else if (v.isIdent(u"no-close-quote") && quoteDepth_ > 0)
@@ -155,7 +173,22 @@ class Builder {
     else
       box = new RenderBlock(nullptr, style);
     box->setInline(isInlineLevel(display));
-    if (!text.empty()) box->addChild(new RenderText(nullptr, style, text));
+    for (Piece& piece : pieces) {
+      if (piece.url.empty()) {
+        box->addChild(new RenderText(nullptr, style, std::move(piece.text)));
+        continue;
+      }
+      // A picture of its natural size, whatever the box's size.
+      auto pictureStyle = RenderStyle::createInheriting(*style);
+      pictureStyle->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Inline));
+      auto* picture =
+          new RenderImage(nullptr, std::move(pictureStyle), static_cast<float>(piece.width),
+                          static_cast<float>(piece.height), false);
+      picture->setInline(true);
+      picture->setSourceURL(std::move(piece.url));
+      box->addChild(picture);
+    }
+    count_ += pieces.size();
     if (pseudo == PseudoId::Before)
       parent->addChild(box, parent->firstChild());
     else

@@ -15,6 +15,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderImage.h"
 #include "platform/webengine/RenderListItem.h"
+#include "platform/webengine/RenderText.h"
 
 namespace render_image_test {
 namespace {
@@ -415,6 +416,47 @@ TEST(RenderImage, PicturesInShrinkToFitBoxesAndBlockPictures) {
     }
   }
   EXPECT_GT(page.rect("ib")[2], 160);  // both pictures and the space between on one line
+}
+
+// Pictures in generated content stand between its texts at their own size
+// (the box's size is the box's), from the sheet's folder; one that does not
+// load, or is no picture, shows nothing. They were left out.
+TEST(RenderImage, GeneratedContentPicturesStandBetweenItsTexts) {
+  ImageHost host{{{"brevel:/book/pic.png", solidPNG(80, 60, 0x3366CC), "image/png"},
+                  {"brevel:/book/text.png", "not a picture", "image/png"},
+                  {"brevel:/book/css/s.css",
+                   "#p::before{content:'a' url(../pic.png) 'b' url(../none.png) url(../text.png) "
+                   "'c';width:10px;height:10px}",
+                   "text/css"}}};
+  PicturePage page(
+      "<!DOCTYPE html><link rel=stylesheet href=css/s.css>"
+      "<body style='margin:0;font:16px serif'><p id=p style='margin:0'>x</p>",
+      "text/html", 600, 800, "brevel:/book/page.html");
+  page.frame()->view()->layout();
+  Element* p = page.document()->getElementById(u"p");
+  RenderObject* block = nullptr;
+  for (RenderObject* o = page.frame()->view()->renderView(); o; o = o->nextInPreOrder())
+    if (o->node() == p) block = o;
+  ASSERT_TRUE(block);
+  RenderObject* before = block->firstChild();
+  ASSERT_TRUE(before && !before->node());
+  std::vector<std::string> parts;
+  IntRect picture;
+  for (RenderObject* c = before->firstChild(); c; c = c->nextSibling()) {
+    if (c->isText()) parts.push_back(toUTF8(static_cast<RenderText*>(c)->text()));
+    if (!c->isReplaced()) continue;
+    parts.push_back("picture");
+    picture = c->absoluteBoundingBoxRect();
+  }
+  EXPECT_EQ(parts, (std::vector<std::string>{"a", "picture", "bc"}));
+  EXPECT_EQ(picture.width, 80);
+  EXPECT_EQ(picture.height, 60);
+  EXPECT_GE(block->absoluteBoundingBoxRect().height, 60);  // the line holds it
+  std::unique_ptr<ImageBuffer> bitmap = page.paintView(200, 100);
+  ASSERT_TRUE(bitmap);
+  // Inside its edges (it stands at a fraction of a pixel after the text).
+  const IntRect inner{picture.x + 1, picture.y + 1, 78, 58};
+  EXPECT_EQ(countPixels(*bitmap, 0xFF3366CC, inner), 78 * 58);
 }
 
 TEST(RenderImage, AListStyleImageIsTheMarkerWhenItLoads) {
