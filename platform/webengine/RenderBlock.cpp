@@ -104,6 +104,23 @@ bool RenderBlock::isQuirkyContainer() const {
 RenderBlock::RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style)
     : RenderBox(node, std::move(style)) {}
 
+namespace {
+
+// The content height of an absolutely positioned box of auto height given
+// both a top and a bottom: the room between them; -1 for any other box.
+float heightBetweenOffsets(const RenderBox& box, float cbh, float edges) {
+  const RenderStyle& s = box.style();
+  if (!box.isPositioned() || box.isFloating() || cbh < 0 || !s.length(CSSPropertyHeight).isAuto() ||
+      s.length(CSSPropertyTop).isAuto() || s.length(CSSPropertyBottom).isAuto())
+    return -1;
+  const BoxEdges m = box.margins();
+  return std::max(0.0f, cbh - valueForLength(s.length(CSSPropertyTop), cbh) -
+                            valueForLength(s.length(CSSPropertyBottom), cbh) - m.top - m.bottom -
+                            edges);
+}
+
+}  // namespace
+
 float RenderBlock::percentHeightBaseFor(float cbh) const {
   // The view stands for the initial containing block: the page box. An
   // anonymous block is no containing block of its own.
@@ -120,6 +137,9 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
         minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);
     return std::max(0.0f, content);
   }
+  if (const float between = heightBetweenOffsets(*this, cbh, edges); between >= 0)
+    return std::max(0.0f, minMaxClamp(between, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh,
+                                      true, edges));
   // Quirks mode: a block of auto height passes its containing block's
   // height on to the percentages inside it (a table cell does not), and the
   // root and the body fill that height less their margins and edges.
@@ -492,8 +512,11 @@ void RenderBlock::computeLogicalWidth(float cbw) {
     float mn, mx;
     preferredWidths(mn, mx);
     float available = cbw - marginLeft - marginRight;
-    // A positioned box has the room its offset leaves it.
-    if (isPositioned())
+    // A positioned box has the room its offset leaves it, or its static
+    // position when it has neither.
+    if (isPositioned() && s.length(CSSPropertyLeft).isAuto() && s.length(CSSPropertyRight).isAuto())
+      available -= staticStartOffset_;
+    else if (isPositioned())
       available -= valueForLength(s.length(CSSPropertyLeft), cbw) +
                    valueForLength(s.length(CSSPropertyRight), cbw);
     // Widths from the content count percentage padding as none; the box
@@ -583,7 +606,9 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
   const float edges = b.top + b.bottom + p.top + p.bottom;
   const Length& h = s.length(CSSPropertyHeight);
   float content = contentHeight - edges;
-  if (h.isFixed() || (h.isPercent() && cbh >= 0)) {
+  if (const float between = heightBetweenOffsets(*this, cbh, edges); between >= 0) {
+    content = between;
+  } else if (h.isFixed() || (h.isPercent() && cbh >= 0)) {
     content = valueForLength(h, cbh);
     if (s.keyword(CSSPropertyBoxSizing) == 1)
       content -= edges;
@@ -950,10 +975,6 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // the (longer) column of content.
   const float cbh = isRenderView() ? static_cast<const RenderView*>(this)->pageHeight()
                                    : height() - cbBorders.top - cbBorders.bottom;
-  if (child->isRenderBlock())
-    static_cast<RenderBlock*>(child)->layoutBlock(cbw, cbh);
-  else if (child->isReplaced())
-    static_cast<RenderReplaced*>(child)->layoutReplaced(cbw, cbh);
   // Where the parent chain sits inside the containing block.
   FloatPoint parentOffset;
   for (RenderObject* o = child->parent(); o && o != cb; o = o->parent()) {
@@ -970,7 +991,18 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     parentOffset.y += off.y;
   }
   const RenderStyle& s = child->style();
-  const BoxEdges m = child->margins();
+  const bool rtl = style().direction() == EDirection::Rtl;
+  if (child->isRenderBlock()) {
+    auto* block = static_cast<RenderBlock*>(child);
+    // The static position as the parent met it, from the padding box's
+    // start (only left to right: a right-to-left one keeps its room).
+    block->staticStartOffset_ =
+        rtl ? 0 : std::max(0.0f, child->x() + parentOffset.x - cbBorders.left);
+    block->layoutBlock(cbw, cbh);
+  } else if (child->isReplaced()) {
+    static_cast<RenderReplaced*>(child)->layoutReplaced(cbw, cbh);
+  }
+  BoxEdges m = child->margins();
   float x = child->x() + m.left, y = child->y() + m.top;  // the static position
   if (child->isFloating()) {
     // Beyond the float limit: left where it was met.
@@ -982,11 +1014,46 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   const Length& right = s.length(CSSPropertyRight);
   const Length& top = s.length(CSSPropertyTop);
   const Length& bottom = s.length(CSSPropertyBottom);
-  if (!left.isAuto())
-    x = cbBorders.left + valueForLength(left, cbw) + m.left - parentOffset.x;
-  else if (!right.isAuto())
+  // Given both offsets and a size, the auto margins share the room left
+  // (across, none below zero at the start side; down, also below zero);
+  // without auto margins a right-to-left block drops the left offset.
+  // A picture's size is never left to the offsets.
+  const bool sized = child->isReplaced();
+  bool fromRight = left.isAuto() && !right.isAuto();
+  if (!left.isAuto() && !right.isAuto() && (sized || !s.length(CSSPropertyWidth).isAuto())) {
+    const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
+    const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
+    const float room = cbw - valueForLength(left, cbw) - valueForLength(right, cbw) -
+                       child->width() - (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
+    if (autoLeft && autoRight) {
+      m.left = m.right = room / 2;
+      if (room < 0) (rtl ? m.left : m.right) = room, (rtl ? m.right : m.left) = 0;
+    } else if (autoLeft) {
+      m.left = room;
+    } else if (autoRight) {
+      m.right = room;
+    } else {
+      fromRight = rtl;
+    }
+  }
+  if (!top.isAuto() && !bottom.isAuto() && (sized || !s.length(CSSPropertyHeight).isAuto())) {
+    const bool autoTop = s.length(CSSPropertyMarginTop).isAuto();
+    const bool autoBottom = s.length(CSSPropertyMarginBottom).isAuto();
+    const float room = cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh) -
+                       child->height() - (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
+    if (autoTop && autoBottom)
+      m.top = m.bottom = room / 2;
+    else if (autoTop)
+      m.top = room;
+    else if (autoBottom)
+      m.bottom = room;
+  }
+  child->setMargins(m);
+  if (fromRight)
     x = cbBorders.left + cbw - valueForLength(right, cbw) - child->width() - m.right -
         parentOffset.x;
+  else if (!left.isAuto())
+    x = cbBorders.left + valueForLength(left, cbw) + m.left - parentOffset.x;
   if (!top.isAuto())
     y = cbBorders.top + valueForLength(top, cbh) + m.top - parentOffset.y;
   else if (!bottom.isAuto())

@@ -185,6 +185,10 @@ class RenderBlock : public RenderBox {
   // The height the percentages of the children's heights resolve
   // against (-1 when it is not definite), set as the block is laid out.
   float percentHeightBase_ = -1;
+  // An absolutely positioned box placed by its static position across: how
+  // far that position lies from its containing block's start (the room it
+  // has to shrink to).
+  float staticStartOffset_ = 0;
   bool quirkyHeightBase_ = false;
   std::vector<RenderBox*> positioned_;
   std::unique_ptr<FloatingObjects> ownFloats_;

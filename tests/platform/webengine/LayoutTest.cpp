@@ -501,6 +501,56 @@ TEST(BlockLayout, AbsoluteBoxesSitInTheirContainingBlock) {
   EXPECT_EQ(laid.box("e").x, 8 + 20);
 }
 
+// Given both offsets and a size, an absolutely positioned box's auto
+// margins share the room left: across never below zero at the start side,
+// down also below zero; without auto margins a right-to-left containing
+// block drops the left offset; given both offsets and no height, the box
+// fills the room between them; with neither offset across it shrinks to
+// the room after its static place. Chromium's places and sizes (they stood
+// at their left and top offsets, their content's height and width).
+TEST(BlockLayout, AbsoluteBoxesShareTheRoomTheirOffsetsLeave) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'>"
+      "<div style='position:relative;height:200px;width:400px;border:2px solid;padding:5px'>"
+      "<div id=fill style='position:absolute;top:10px;bottom:20px;width:10px'></div>"
+      "<div id=across style='position:absolute;left:10px;right:20px;top:0;margin:auto;"
+      "width:100px;height:1px'></div>"
+      "<div id=down style='position:absolute;top:0;bottom:0;margin:auto;height:50px;"
+      "width:1px'></div>"
+      "<div id=downEnd style='position:absolute;top:0;bottom:0;margin:auto 0 10px;height:50px;"
+      "width:1px'></div>"
+      "<div id=tall style='position:absolute;top:0;bottom:0;margin:auto 0;height:300px;"
+      "width:1px'></div>"
+      "<div id=pushed style='position:absolute;left:0;right:0;margin-left:auto;width:100px;"
+      "height:1px'></div>"
+      "<div id=wide style='position:absolute;left:0;right:0;margin:0 auto;width:500px;"
+      "height:1px'></div>"
+      "<div style='direction:rtl;position:relative;width:300px'>"
+      "<div id=rtl style='position:absolute;left:10px;right:10px;width:100px;height:1px'></div>"
+      "<div id=rtlWide style='position:absolute;left:10px;right:10px;width:400px;margin:0 auto;"
+      "height:1px'></div></div></div>"
+      "<div style='position:relative;width:300px;font-size:0'>"
+      "<span style='display:inline-block;width:200px;height:1px'></span>"
+      "<div id=static style='position:absolute;display:inline'>"
+      "<span style='display:inline-block;width:80px;height:1px'></span> "
+      "<span style='display:inline-block;width:80px;height:1px'></span></div></div>");
+  const struct {
+    const char* id;
+    IntRect box;
+  } cases[] = {
+      {"fill", {7, 12, 10, 180}},     {"across", {152, 2, 100, 1}}, {"down", {7, 82, 1, 50}},
+      {"downEnd", {7, 152, 1, 50}},   {"tall", {7, -43, 1, 300}},   {"pushed", {312, 7, 100, 1}},
+      {"wide", {2, 7, 500, 1}},       {"rtl", {197, 7, 100, 1}},    {"rtlWide", {-103, 7, 400, 1}},
+      {"static", {200, 214, 100, 2}},
+  };
+  for (const auto& c : cases) {
+    const IntRect b = laid.box(c.id);
+    EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height}),
+              std::vector<int>({c.box.x, c.box.y, c.box.width, c.box.height}))
+        << c.id;
+  }
+}
+
 // A positioned box met among a line's content, its offsets auto, stands
 // where it would in the flow: an inline-level one at its place on its line
 // (a page number after a paragraph's last word), a block-level one below
