@@ -48,6 +48,12 @@ String lengthText(const Length& length) {
       return formatCSSNumber(length.value) + u"%";
     case Length::Number:
       return formatCSSNumber(length.value);
+    case Length::MinContent:
+      return u"min-content";
+    case Length::MaxContent:
+      return u"max-content";
+    case Length::FitContent:
+      return u"fit-content";
     default:
       return px(length.value);
   }

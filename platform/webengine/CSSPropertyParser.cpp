@@ -940,10 +940,21 @@ std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bo
   }
 }
 
+// min-content, max-content or fit-content (also with the -webkit- prefix),
+// as the keyword without it.
+std::optional<CSSValue> consumeContentSize(Stream& s) {
+  for (std::u16string_view keyword : {u"min-content", u"max-content", u"fit-content"})
+    if (consumeIdent(s, keyword) || consumeIdent(s, u"-webkit-" + String(keyword)))
+      return CSSValue::ident(String(keyword));
+  return std::nullopt;
+}
+
 // One longhand value from the stream (not necessarily to its end).
 std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
                                         const CSSParserContext& context) {
   const bool quirks = context.quirks && isQuirkyProperty(id);
+  if (id == CSSPropertyWidth || id == CSSPropertyMinWidth || id == CSSPropertyMaxWidth)
+    if (auto size = consumeContentSize(s)) return size;
   switch (propertyInfo(id).grammar) {
     case CSSGrammar::Keyword:
       return consumeKeyword(s, id);

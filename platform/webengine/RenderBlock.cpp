@@ -209,11 +209,13 @@ struct PreferredWidths {
   bool afterSpace = false;              // the line's content so far ends in a collapsible space
   float trailing = 0;                   // the width of those spaces
   float wordTrailing = 0;               // the part of it in the piece (spaces that do not wrap)
+  bool wordHasContent = false;          // the piece holds more than an indent or inline edges
 
   void endWord() {
     min = std::max(min, word - wordTrailing);
     word = 0;
     wordTrailing = 0;
+    wordHasContent = false;
   }
   void endLine() {
     max = std::max(max, line - trailing);
@@ -298,7 +300,7 @@ struct PreferredWidths {
       if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
         pieceEnds();
       else
-        word += advance;
+        word += advance, wordHasContent = true;
       // A kept line break ends its line and takes no room on it.
       if (newline) {
         line = lineFrom + ceilToLayoutUnit(line - lineFrom);
@@ -333,9 +335,12 @@ struct PreferredWidths {
       const EWhiteSpace ws = o.parent()->style().whiteSpace();
       if (!wraps(ws)) {
         word += childMax + margins;
+        wordHasContent = true;
       } else {
+        // The first line's indent and the inline edges before it go with it.
+        const float lead = wordHasContent ? 0 : word;
         endWord();
-        min = std::max(min, childMin + margins);
+        min = std::max(min, lead + childMin + margins);
       }
       line += childMax + margins;
       content();
@@ -397,19 +402,47 @@ float RenderBlock::firstLineIndent(float contentWidth) const {
 }
 
 void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  // A table cell's sizes are its column's business (the table may narrow
+  // it down to the content).
+  if (isTableCell()) {
+    contentPreferredWidths(minWidth, maxWidth);
+    return;
+  }
+  const RenderStyle& s = style();
+  const BoxEdges b = borders();
+  const BoxEdges p = padding(0);
+  const float edges = b.left + b.right + p.left + p.right;
+  const float outside = s.keyword(CSSPropertyBoxSizing) == 1 ? 0 : edges;
+  const Length& w = s.length(CSSPropertyWidth);
+  if (w.isFixed()) {
+    minWidth = maxWidth = w.value + outside;
+  } else {
+    contentPreferredWidths(minWidth, maxWidth);
+    // A width of the content's narrowest or widest is the box's either way.
+    if (w.type == Length::MinContent) maxWidth = minWidth;
+    if (w.type == Length::MaxContent) minWidth = maxWidth;
+  }
+  // The min and max widths hold both (percentages are of a width not known
+  // here).
+  auto limit = [&](CSSPropertyID id, float given) {
+    const Length& l = s.length(id);
+    if (l.isFixed()) return l.value + outside;
+    if (l.isContentSized()) return contentSizedWidth(l, given);
+    return -1.0f;
+  };
+  for (float* v : {&minWidth, &maxWidth}) {
+    if (const float mx = limit(CSSPropertyMaxWidth, *v); mx >= 0) *v = std::min(*v, mx);
+    if (const float mn = limit(CSSPropertyMinWidth, *v); mn >= 0) *v = std::max(*v, mn);
+  }
+}
+
+void RenderBlock::contentPreferredWidths(float& minWidth, float& maxWidth) const {
   // Iterative over the subtree: the widest unbreakable piece of text and
   // the widest line without breaks, plus each box's own edges; blocks
   // inside answer for themselves.
   const BoxEdges b = borders();
   const BoxEdges p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
-  // A table cell's fixed width is its column's business (the table may
-  // narrow it down to the content).
-  const Length& w = style().length(CSSPropertyWidth);
-  if (w.isFixed() && !isTableCell()) {
-    minWidth = maxWidth = w.value + (style().keyword(CSSPropertyBoxSizing) == 1 ? 0 : edges);
-    return;
-  }
   PreferredWidths sum;
   sum.annotation = isInRubyText(this);
   sum.inlineContent = childrenInline();
@@ -485,6 +518,14 @@ float RenderBlock::maxPreferredWidth() const {
   return mx;
 }
 
+float RenderBlock::contentSizedWidth(const Length& size, float room) const {
+  float mn, mx;
+  contentPreferredWidths(mn, mx);
+  if (size.type == Length::MinContent) return mn;
+  if (size.type == Length::MaxContent) return mx;
+  return std::min(std::max(mn, room), mx);
+}
+
 void RenderBlock::computeLogicalWidth(float cbw) {
   const RenderStyle& s = style();
   const BoxEdges b = borders();
@@ -503,6 +544,8 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   } else if (w.isFixed() || w.isPercent()) {
     content = valueForLength(w, percentWidthBaseOr(cbw));
     if (borderBox) content -= edges;
+  } else if (w.isContentSized() && !isTableCell()) {
+    content = contentSizedWidth(w, cbw - marginLeft - marginRight) - edges;
   } else if (isPositioned() && !s.length(CSSPropertyLeft).isAuto() &&
              !s.length(CSSPropertyRight).isAuto()) {
     // Both offsets given: the box fills the space between them.
@@ -527,10 +570,17 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   } else {
     content = cbw - marginLeft - marginRight - edges;
   }
+  // The max width, then the min width, which wins over it.
+  const float room = cbw - marginLeft - marginRight;
+  if (const Length& mx = s.length(CSSPropertyMaxWidth); mx.isContentSized() && !isTableCell())
+    content = std::min(content, contentSizedWidth(mx, room) - edges);
   content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth,
                         percentWidthBaseOr(cbw), true, edges);
+  if (const Length& mn = s.length(CSSPropertyMinWidth); mn.isContentSized() && !isTableCell())
+    content = std::max(content, contentSizedWidth(mn, room) - edges);
   content = std::max(0.0f, content);
-  if (!shrinkToFit && !isRenderView() && (w.isFixed() || w.isPercent() || content < cbw))
+  if (!shrinkToFit && !isRenderView() &&
+      (w.isFixed() || w.isPercent() || w.isContentSized() || content < cbw))
     resolveHorizontalMargins(*this, cbw, content + edges, marginLeft, marginRight);
   setMargins({blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), cbw)), marginRight,
               blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), cbw)),

@@ -100,6 +100,12 @@ class RenderBlock : public RenderBox {
   void preferredWidths(float& minWidth, float& maxWidth) const;
   // Both worked out, borders and padding included.
   virtual void computePreferredWidths(float& minWidth, float& maxWidth) const;
+  // The narrowest and widest its content can be laid out in, whatever its
+  // own width, with its edges.
+  void contentPreferredWidths(float& minWidth, float& maxWidth) const;
+  // A min-content, max-content or fit-content width in the room given, its
+  // border box's.
+  float contentSizedWidth(const Length& size, float room) const;
 
   // The baseline of the first or last line in the block's flow, from its
   // border box's top (negative when it has no line).

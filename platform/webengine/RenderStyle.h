@@ -15,14 +15,27 @@
 namespace WebCore {
 
 struct Length {
-  enum Type : uint8_t { Auto, Fixed, Percent, None, Normal, Number };
+  // MinContent, MaxContent and FitContent: a width from the content; a
+  // box that does not size by its content takes them as auto.
+  enum Type : uint8_t {
+    Auto,
+    Fixed,
+    Percent,
+    None,
+    Normal,
+    Number,
+    MinContent,
+    MaxContent,
+    FitContent
+  };
   Type type = Fixed;
   float value = 0;
   // Pixels added to a percentage (calc(50% - 1em)).
   float offset = 0;
 
   static Length fixed(float px) { return {Fixed, px}; }
-  bool isAuto() const { return type == Auto; }
+  bool isAuto() const { return type == Auto || isContentSized(); }
+  bool isContentSized() const { return type >= MinContent; }
   bool isFixed() const { return type == Fixed; }
   bool isPercent() const { return type == Percent; }
   bool operator==(const Length&) const = default;

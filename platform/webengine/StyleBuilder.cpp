@@ -124,6 +124,9 @@ struct Resolver {
       if (v.text == u"auto") return {Length::Auto, 0};
       if (v.text == u"none") return {Length::None, 0};
       if (v.text == u"normal") return {Length::Normal, 0};
+      if (v.text == u"min-content") return {Length::MinContent, 0};
+      if (v.text == u"max-content") return {Length::MaxContent, 0};
+      if (v.text == u"fit-content") return {Length::FitContent, 0};
       return {};
     }
     if (v.kind == CSSValue::Percentage) return {Length::Percent, static_cast<float>(v.number)};

@@ -178,5 +178,74 @@ TEST(ShrinkToFit, PercentagePaddingIndentsAndBaselinesOfInlineBlocks) {
             textTop(laid, "tall") - laid.rect("tallBox")[1]);
 }
 
+// Widths of min-content, max-content and fit-content (with or without the
+// -webkit- prefix) for blocks, as limits and inside a float, as Chromium has
+// them (the keywords were dropped: the blocks took the whole line).
+TEST(ShrinkToFit, WidthsOfTheContentsNarrowestAndWidest) {
+  const std::string two = piece(200) + " " + piece(200);
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
+      "<div id=fit style='width:fit-content;margin:0 auto;border:1px solid'>" +
+      piece(100) +
+      "</div><div style='width:300px'><div id=fitNarrow style='width:-webkit-fit-content'>" + two +
+      "</div><div id=max style='width:max-content'>" + two +
+      "</div></div><div id=min style='width:min-content;padding:5px'>" + piece(50) + " " +
+      piece(80) + "</div><div id=float style='float:left'><div style='width:min-content'>" +
+      piece(30) + " " + piece(40) +
+      "</div></div><div id=limit style='clear:both;max-width:min-content'>" + piece(30) + " " +
+      piece(40) + "</div><table id=table style='width:max-content'><tr><td>" + piece(20) +
+      "</td></tr></table>");
+  struct Case {
+    const char* id;
+    int x, width;
+  } cases[] = {
+      {"fit", 249, 102},      // its content's width, centred by its auto margins
+      {"fitNarrow", 0, 300},  // no wider than its room
+      {"max", 0, 400},        // past its room
+      {"min", 0, 90},         // its widest piece, and its padding
+      {"float", 0, 40},       // a float around it shrinks to it
+      {"limit", 0, 40},       // as a max-width
+      {"table", 0, 26},       // a table sizes by its content anyway
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(laid.rect(c.id)[0], c.x) << c.id;
+    EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
+  }
+}
+
+// The min and max widths of a box hold the widths its container's content
+// takes from it (a float shrank past its child's min-width), also when
+// they are its content's own widths and it has a given width; a min width
+// wins over a max width of its content; the first line's indent and an
+// inline's start edge go with the picture after them, not as a piece of
+// their own. Chromium's widths.
+TEST(ShrinkToFit, MinAndMaxWidthsHoldTheWidthsTheContentTakes) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
+      "<div id=minFloat style='float:left'><div style='min-width:300px'>" +
+      piece(10) +
+      "</div></div><div id=maxFloat style='float:left;clear:left'><div style='max-width:30px'>" +
+      piece(20) + " " + piece(20) +
+      "</div></div><div id=given style='clear:left;width:200px;max-width:min-content'>" +
+      piece(50) + " " + piece(60) +
+      "</div><div id=floor style='width:50px;min-width:max-content'>" + piece(50) + " " +
+      piece(60) +
+      "</div><div style='width:300px'><div id=minWins style='min-width:150px;"
+      "max-width:fit-content'>" +
+      piece(40) +
+      "</div></div><div id=indent style='float:left;width:min-content;text-indent:30px'>" +
+      piece(20) + " " + piece(25) +
+      "</div><div id=edge style='float:left;clear:left;width:min-content'>" + piece(40) +
+      " <span style='padding-left:30px'>" + piece(20) + "</span></div>");
+  struct Case {
+    const char* id;
+    int width;
+  } cases[] = {
+      {"minFloat", 300}, {"maxFloat", 30}, {"given", 60}, {"floor", 110},
+      {"minWins", 150},  {"indent", 50},   {"edge", 50},
+  };
+  for (const Case& c : cases) EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
+}
+
 }  // namespace
 }  // namespace shrink_to_fit_test
