@@ -518,9 +518,10 @@ float RenderBlock::maxPreferredWidth() const {
   return mx;
 }
 
-float RenderBlock::contentSizedWidth(const Length& size, float room) const {
+float RenderBlock::contentSizedWidth(const Length& size, float room, float extra) const {
   float mn, mx;
   contentPreferredWidths(mn, mx);
+  mn += extra, mx += extra;
   if (size.type == Length::MinContent) return mn;
   if (size.type == Length::MaxContent) return mx;
   return std::min(std::max(mn, room), mx);
@@ -532,6 +533,10 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   const BoxEdges p = padding(cbw);
   setPaddingBox(p);
   const float edges = b.left + b.right + p.left + p.right;
+  // Widths from the content count percentage padding as none; the box
+  // then has the padding its containing block gives it on top of them.
+  const BoxEdges p0 = padding(0);
+  const float percentPadding = p.left + p.right - p0.left - p0.right;
   const Length& ml = s.length(CSSPropertyMarginLeft);
   const Length& mr = s.length(CSSPropertyMarginRight);
   float marginLeft = valueForLength(ml, cbw), marginRight = valueForLength(mr, cbw);
@@ -545,7 +550,7 @@ void RenderBlock::computeLogicalWidth(float cbw) {
     content = valueForLength(w, percentWidthBaseOr(cbw));
     if (borderBox) content -= edges;
   } else if (w.isContentSized() && !isTableCell()) {
-    content = contentSizedWidth(w, cbw - marginLeft - marginRight) - edges;
+    content = contentSizedWidth(w, cbw - marginLeft - marginRight, percentPadding) - edges;
   } else if (isPositioned() && !s.length(CSSPropertyLeft).isAuto() &&
              !s.length(CSSPropertyRight).isAuto()) {
     // Both offsets given: the box fills the space between them.
@@ -562,10 +567,6 @@ void RenderBlock::computeLogicalWidth(float cbw) {
     else if (isPositioned())
       available -= valueForLength(s.length(CSSPropertyLeft), cbw) +
                    valueForLength(s.length(CSSPropertyRight), cbw);
-    // Widths from the content count percentage padding as none; the box
-    // then has the padding its containing block gives it on top of them.
-    const BoxEdges p0 = padding(0);
-    const float percentPadding = p.left + p.right - p0.left - p0.right;
     content = std::min(std::max(mn + percentPadding, available), mx + percentPadding) - edges;
   } else {
     content = cbw - marginLeft - marginRight - edges;
@@ -573,11 +574,11 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   // The max width, then the min width, which wins over it.
   const float room = cbw - marginLeft - marginRight;
   if (const Length& mx = s.length(CSSPropertyMaxWidth); mx.isContentSized() && !isTableCell())
-    content = std::min(content, contentSizedWidth(mx, room) - edges);
+    content = std::min(content, contentSizedWidth(mx, room, percentPadding) - edges);
   content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth,
                         percentWidthBaseOr(cbw), true, edges);
   if (const Length& mn = s.length(CSSPropertyMinWidth); mn.isContentSized() && !isTableCell())
-    content = std::max(content, contentSizedWidth(mn, room) - edges);
+    content = std::max(content, contentSizedWidth(mn, room, percentPadding) - edges);
   content = std::max(0.0f, content);
   if (!shrinkToFit && !isRenderView() &&
       (w.isFixed() || w.isPercent() || w.isContentSized() || content < cbw))

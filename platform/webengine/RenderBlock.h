@@ -104,8 +104,8 @@ class RenderBlock : public RenderBox {
   // own width, with its edges.
   void contentPreferredWidths(float& minWidth, float& maxWidth) const;
   // A min-content, max-content or fit-content width in the room given, its
-  // border box's.
-  float contentSizedWidth(const Length& size, float room) const;
+  // border box's (with extra on top of the content's widths).
+  float contentSizedWidth(const Length& size, float room, float extra = 0) const;
 
   // The baseline of the first or last line in the block's flow, from its
   // border box's top (negative when it has no line).

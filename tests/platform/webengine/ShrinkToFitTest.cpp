@@ -188,6 +188,8 @@ TEST(ShrinkToFit, WidthsOfTheContentsNarrowestAndWidest) {
       "<div id=fit style='width:fit-content;margin:0 auto;border:1px solid'>" +
       piece(100) +
       "</div><div style='width:300px'><div id=fitNarrow style='width:-webkit-fit-content'>" + two +
+      "</div><div id=pctMax style='width:max-content;padding:0 10%'>" + piece(100) +
+      "</div><div id=pctFit style='width:fit-content;padding:0 10%'>" + piece(100) +
       "</div><div id=max style='width:max-content'>" + two +
       "</div></div><div id=min style='width:min-content;padding:5px'>" + piece(50) + " " +
       piece(80) + "</div><div id=float style='float:left'><div style='width:min-content'>" +
@@ -199,13 +201,14 @@ TEST(ShrinkToFit, WidthsOfTheContentsNarrowestAndWidest) {
     const char* id;
     int x, width;
   } cases[] = {
-      {"fit", 249, 102},      // its content's width, centred by its auto margins
-      {"fitNarrow", 0, 300},  // no wider than its room
-      {"max", 0, 400},        // past its room
-      {"min", 0, 90},         // its widest piece, and its padding
-      {"float", 0, 40},       // a float around it shrinks to it
-      {"limit", 0, 40},       // as a max-width
-      {"table", 0, 26},       // a table sizes by its content anyway
+      {"fit", 249, 102},                       // its content's width, centred by its auto margins
+      {"fitNarrow", 0, 300},                   // no wider than its room
+      {"pctMax", 0, 160},                      // percentage padding on top of the content's width
+      {"pctFit", 0, 160},    {"max", 0, 400},  // past its room
+      {"min", 0, 90},                          // its widest piece, and its padding
+      {"float", 0, 40},                        // a float around it shrinks to it
+      {"limit", 0, 40},                        // as a max-width
+      {"table", 0, 26},                        // a table sizes by its content anyway
   };
   for (const Case& c : cases) {
     EXPECT_EQ(laid.rect(c.id)[0], c.x) << c.id;
