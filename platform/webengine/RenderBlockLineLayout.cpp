@@ -13,8 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/EngineLimits.h"
@@ -1758,7 +1761,7 @@ void LineLayout::alignLine(Line& line) {
   // A line too long for its box stands at its start and overflows its end,
   // whatever its alignment, as browsers place it (centred or aligned to
   // the other side, its start was pushed out of the box, off the page).
-  if (totalWidth > available - indent + 0.01f) align = ETextAlignValue::Start;
+  if (totalWidth > available + 0.01f) align = ETextAlignValue::Start;
   float offset = indent;
   const bool ltr = blockStyle.direction() == EDirection::Ltr;
   // An annotation of the default alignment is spread across its base, and
@@ -2024,6 +2027,39 @@ void LineLayout::measureLine(Line& line) {
            (flow->includeRightEdge() && b.right + p.right > 0);
   };
   if (!counts(root.get())) lineTop = 1e30f, lineBottom = -1e30f;
+  // How far an inline flow box and all it holds reach above and below
+  // its baseline (top- and bottom-aligned boxes left out: they stand
+  // against the line).
+  std::unordered_map<const InlineFlowBox*, std::pair<float, float>> flowReaches;
+  std::function<std::pair<float, float>(const InlineFlowBox*)> reachOf =
+      [&](const InlineFlowBox* flow) -> std::pair<float, float> {
+    if (auto it = flowReaches.find(flow); it != flowReaches.end()) return it->second;
+    const RenderStyle& flowStyle = styleOf(flow->renderer(), firstLine);
+    float above = -1e30f, below = -1e30f;
+    if (counts(flow)) {
+      const Extent self = boxExtent(flow, 0, nullptr, firstLine);
+      above = self.top, below = self.bottom;
+    }
+    for (const InlineBox* child : flow->children()) {
+      const int va =
+          child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
+      if (va == 6 || va == 7) continue;
+      std::optional<std::pair<float, float>> inner;
+      if (child->isInlineFlowBox()) inner = reachOf(static_cast<const InlineFlowBox*>(child));
+      const Extent e = boxExtent(child, 0, &flowStyle, firstLine,
+                                 inner && va >= 3 && va <= 5 ? &*inner : nullptr);
+      if (counts(child)) {
+        above = std::max(above, e.top - e.baseline);
+        below = std::max(below, e.baseline + e.bottom);
+      }
+      if (inner && inner->first > -1e29f) {
+        above = std::max(above, inner->first - e.baseline);
+        below = std::max(below, e.baseline + inner->second);
+      }
+    }
+    if (above < -1e29f) above = below = 0;
+    return flowReaches[flow] = {above, below};
+  };
   // Walk the flow boxes top-down without recursion.
   std::vector<const InlineFlowBox*> work{root.get()};
   std::vector<const InlineBox*> aligned;  // top and bottom aligned
@@ -2039,22 +2075,14 @@ void LineLayout::measureLine(Line& line) {
     for (InlineBox* child : flow->children()) {
       const int va =
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
-      // In quirks mode an inline that counts for nothing, aligned by its
-      // own height (text-top, text-bottom, middle), aligns by the reach of
-      // what it holds, as browsers align it (a picture in a middle-aligned
+      // An inline aligned by its own height (text-top, text-bottom,
+      // middle) aligns by the reach of all it holds, its own strut (where
+      // it counts) and what stands in it, each where its own alignment
+      // puts it, as browsers align it (a picture in a middle-aligned
       // link).
       std::optional<std::pair<float, float>> own;
-      if (quirks && child->isInlineFlowBox() && !counts(child) && va >= 3 && va <= 5) {
-        const auto* inner = static_cast<const InlineFlowBox*>(child);
-        const RenderStyle& innerStyle = styleOf(inner->renderer(), firstLine);
-        float above = 0, below = 0;
-        for (const InlineBox* grandchild : inner->children()) {
-          const Extent g = boxExtent(grandchild, 0, &innerStyle, firstLine);
-          above = std::max(above, g.top - g.baseline);
-          below = std::max(below, g.baseline + g.bottom);
-        }
-        own.emplace(above, below);
-      }
+      if (child->isInlineFlowBox() && va >= 3 && va <= 5)
+        own = reachOf(static_cast<const InlineFlowBox*>(child));
       Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine, own ? &*own : nullptr);
       ext[child] = e;
       if (va == 6 || va == 7) {
@@ -2109,33 +2137,62 @@ void LineLayout::measureLine(Line& line) {
     lineTop = std::min(lineTop, e.baseline - e.top - run->annotationBefore() + leadingAbove_);
     lineBottom = std::max(lineBottom, e.baseline + e.bottom + run->annotationAfter());
   }
-  for (const InlineBox* box : aligned) {
-    Extent& e = ext[box];
-    const std::vector<const InlineBox*> inner = descendants(box);
+  // Top- and bottom-aligned boxes: the tallest makes the line tall enough
+  // (growing it below when aligned to its top, above when aligned to its
+  // bottom) and the others then stand within it, as browsers align them
+  // (in their order, a shorter bottom-aligned box before a taller
+  // top-aligned one moved the line's baseline down); then each stands at
+  // its side of the line.
+  struct Reach {
+    float above, below;
+    bool toLineTop;
+  };
+  std::vector<Reach> reaches;
+  reaches.reserve(aligned.size());
+  size_t tallest = aligned.size();
+  for (size_t k = 0; k < aligned.size(); ++k) {
+    const InlineBox* box = aligned[k];
+    const Extent& e = ext[box];
     float above = e.top, below = e.bottom;
-    for (const InlineBox* d : inner) {
+    for (const InlineBox* d : descendants(box)) {
       const Extent& de = ext[d];
       above = std::max(above, e.baseline - (de.baseline - de.top));
       below = std::max(below, de.baseline + de.bottom - e.baseline);
     }
-    const float h = above + below;
     // top aligns with the line's over side, which in vertical-lr is the
     // bottom of the logical line.
     const RenderStyle& style = styleOf(box->renderer(), firstLine);
     const bool toLineTop =
         (style.verticalAlign() == 6) != (style.writingMode() == EWritingMode::VerticalLr);
+    reaches.push_back({above, below, toLineTop});
+    if (tallest == aligned.size() ||
+        above + below > reaches[tallest].above + reaches[tallest].below)
+      tallest = k;
+  }
+  if (tallest < aligned.size()) {
+    const Reach& r = reaches[tallest];
+    const float h = r.above + r.below;
     if (lineBottom - lineTop < h) {
-      if (toLineTop)
+      if (r.toLineTop)
         lineBottom = lineTop + h;
       else
         lineTop = lineBottom - h;
     }
+  }
+  for (size_t k = 0; k < aligned.size(); ++k) {
+    const InlineBox* box = aligned[k];
+    Extent& e = ext[box];
+    const Reach& r = reaches[k];
     const float before = e.baseline;
-    if (toLineTop)
-      e.baseline = lineTop + above;
-    else
-      e.baseline = lineBottom - below;
-    for (const InlineBox* d : inner) ext[d].baseline += e.baseline - before;
+    // Inside a shifted inline (a superscript) the box moves with it, as in
+    // browsers, which align it with the line first and then shift the
+    // inline with all it holds.
+    const InlineFlowBox* up = box->parent();
+    const float carried = up && up != root.get() && !insideAligned.count(up)
+                              ? ext[up].baseline - ext[root.get()].baseline
+                              : 0;
+    e.baseline = (r.toLineTop ? lineTop + r.above : lineBottom - r.below) + carried;
+    for (const InlineBox* d : descendants(box)) ext[d].baseline += e.baseline - before;
   }
 }
 

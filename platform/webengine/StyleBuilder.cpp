@@ -210,7 +210,11 @@ struct Resolver {
           return;
         }
       style.setFontSizeKeyword(0);
-      style.setFontSize(v.text == u"larger" ? parentSize * 1.2f : parentSize / 1.2f);
+      // In double precision, as browsers work it out: 18px / 1.2 is then
+      // 15px exactly (in float it fell below, and small capitals of 70 %
+      // of it rounded to a pixel less).
+      style.setFontSize(
+          static_cast<float>(v.text == u"larger" ? parentSize * 1.2 : parentSize / 1.2));
       return;
     }
     style.setFontSizeKeyword(0);

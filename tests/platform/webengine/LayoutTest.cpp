@@ -1639,6 +1639,82 @@ TEST(InlineLayout, TopAndBottomAlignedInlinesTakeTheirTextAlong) {
   EXPECT_EQ(laid.box("p").height, 35);
 }
 
+// The y of the first text box of the element of that id (its first text
+// child, or its last child's where that is a text), against its block.
+float textTop(const Laid& laid, const char* id, bool last = false) {
+  const RenderObject* o = laid.rendererOf(id);
+  const RenderObject* text = o ? (last ? o->lastChild() : o->firstChild()) : nullptr;
+  if (!text || !text->isText() || !static_cast<const RenderText*>(text)->firstTextBox())
+    return -1000;
+  return static_cast<const RenderText*>(text)->firstTextBox()->y();
+}
+
+// Top- and bottom-aligned boxes: the tallest makes the line tall enough
+// (below when aligned to the top, above when aligned to the bottom) and
+// the others stand within it; one inside a superscript moves up with it.
+// Inlines aligned by their own height (middle, text-top, text-bottom)
+// align by all they hold, their strut and what stands in them. Places and
+// heights are Chromium's. (A shorter bottom-aligned box before a taller
+// top-aligned one moved the line's baseline down; a bottom-aligned box in
+// a superscript stood 7 pixels low; a middle-aligned inline holding a
+// picture aligned by its font, the line 11 pixels too short.)
+TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
+  const struct {
+    const char* paragraph;
+    float height;
+    std::vector<std::tuple<const char*, bool, float>> tops;  // id, last child, y
+    const char* style = "";
+  } cases[] = {
+      {"r<big id=a1 style='vertical-align:bottom'>jumps</big> "
+       "<span id=a2 style='font-size:22px;vertical-align:top'>and</span>",
+       30.8f,
+       {{"p", false, 1}, {"a1", false, 4.92f}, {"a2", false, 2}}},
+      {"r<big id=b1 style='vertical-align:top'>jumps</big> "
+       "<span id=b2 style='font-size:22px;vertical-align:bottom'>and</span>",
+       30.8f,
+       {{"p", false, 9.4f}, {"b1", false, 1}, {"b2", false, 2}}},
+      {"r<span id=c1 style='font-size:24px;vertical-align:bottom'>and</span> "
+       "<big id=c2 style='vertical-align:top'>jumps</big>",
+       33.59f,
+       {{"p", false, 12.21f}, {"c1", false, 2}, {"c2", false, 1}}},
+      {"r <sup><span id=d1 style='vertical-align:bottom'>quick</span> while</sup> jumps",
+       25.72f,
+       {{"p", false, 4.33f}, {"d1", false, 1.73f}}},
+      {"r <sup><span id=e1 style='vertical-align:top;font-size:10px'>quick</span> while</sup>",
+       25.72f,
+       {{"p", false, 4.32f}, {"e1", false, -5.33f}}},
+      {"ab <span id=f1 style='vertical-align:middle'><span style='display:inline-block;"
+       "width:40px;height:40px'></span> m</span> cd",
+       46.39f,
+       {{"p", false, 12.35f}, {"f1", true, 25}}},
+      {"ab <span id=g1 style='vertical-align:text-top'><span style='display:inline-block;"
+       "width:40px;height:40px'></span> m</span> cd",
+       47.39f,
+       {{"p", false, 1}, {"g1", true, 26}}},
+      {"ab <span style='vertical-align:text-bottom'><span id=h1 style='font-size:30px'>big</span>"
+       " m</span> cd",
+       44.39f,
+       {{"p", false, 23}, {"h1", false, 3}}},
+      {"ab <span id=i1 style='vertical-align:text-top'><span style='font-size:xx-large'>long"
+       "</span> seas</span>",
+       28,
+       {{"p", false, 2}, {"i1", true, 10}},
+       "line-height:20px;font-size:14px"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px/1.4 'DejaVu Serif'\">"
+                           "<p id=p style='margin:0;") +
+               c.style + "'>" + c.paragraph + "</p>");
+    EXPECT_NEAR(laid.rendererOf("p")->isBox()
+                    ? static_cast<const RenderBox*>(laid.rendererOf("p"))->height()
+                    : -1,
+                c.height, 1);
+    for (const auto& [id, last, y] : c.tops) EXPECT_NEAR(textTop(laid, id, last), y, 1) << id;
+  }
+}
+
 // A line too long for its box stands at its start and overflows its end,
 // whatever its alignment, as in browsers: a long word in a narrow centred
 // heading or a right-aligned line was pushed out past the box's start (off
@@ -1672,6 +1748,50 @@ TEST(InlineLayout, ALineTooLongForItsBoxStandsAtItsStart) {
       EXPECT_EQ(right, 100);
     else
       EXPECT_EQ(left, 0);
+  }
+}
+
+// A line that fits in the room its first-line indent leaves takes its
+// alignment; the places are Chromium's. (The indent was counted twice in
+// telling whether it fits: a right-aligned first line that filled most of
+// its room stood at its start, as if it overflowed.)
+TEST(InlineLayout, AnIndentedLineThatFitsTakesItsAlignment) {
+  const struct {
+    const char* align;
+    int left, right;
+  } cases[] = {{"right", 32, 580}, {"end", 32, 580}, {"center", 27, 574}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.align);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:14px/20px "
+                                         "'DejaVu Serif'\"><p id=p style='margin:0;width:580px;"
+                                         "text-indent:21px;text-align:") +
+                             c.align +
+                             "'>long of lazy of brown fox times while about long curious of a "
+                             "quick while lazy</p>");
+    const auto edges = textEdges(laid, "p");
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_NEAR(edges.front().first, c.left, 1);
+    EXPECT_NEAR(edges.front().second, c.right, 1);
+  }
+}
+
+// Small capitals of text sized by smaller or larger are those of the size
+// the keyword gives, worked out as browsers work it out (18px / 1.2 is 15px
+// exactly: in float it fell below, and the capitals, of 70 % in whole
+// pixels, came out a pixel smaller). The width is Chromium's.
+TEST(InlineLayout, SmallCapitalsOfARelativeSizeAreThoseOfTheSizeItGives) {
+  const char* const paragraphs[] = {
+      "<p style='font-size:18px'><span id=t style='font-size:smaller'>times the Small</span></p>",
+      "<p style='font-size:12.5px'><span id=t style='font-size:larger'>times the Small</span></p>",
+      "<p style='font-size:15px'><span id=t>times the Small</span></p>",
+  };
+  for (const char* paragraph : paragraphs) {
+    SCOPED_TRACE(paragraph);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font-family:'DejaVu Serif';"
+                           "font-variant:small-caps\">") +
+               paragraph);
+    EXPECT_NEAR(textWidth(laid, "t"), 117.11, 0.5);
   }
 }
 
