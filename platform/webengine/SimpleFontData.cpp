@@ -163,8 +163,24 @@ void SimpleFontData::initMetrics() {
   }
   hb_font_extents_t extents{};
   hb_font_get_h_extents(hb, &extents);
-  metrics_.floatAscent = extents.ascender / kHbUnitsPerPixel;
-  metrics_.floatDescent = -extents.descender / kHbUnitsPerPixel;
+  // The face is loaded at the size cut to 64ths of a pixel (which its
+  // glyphs are measured at); its ascent and descent are those of the size
+  // itself, from the face's own units, as browsers round them (at 26.4px
+  // the ascent is 24.505: 25, where the cut size's was 24.496: 24).
+  hb_font_t* design = hb_font_create(hb_font_get_face(hb));
+  unsigned coordCount = 0;
+  const int* coords = hb_font_get_var_coords_normalized(hb, &coordCount);
+  if (coordCount) hb_font_set_var_coords_normalized(design, coords, coordCount);
+  hb_font_extents_t units{};
+  const unsigned upem = hb_face_get_upem(hb_font_get_face(hb));
+  if (hb_font_get_h_extents(design, &units) && upem && platform_.size() > 0) {
+    metrics_.floatAscent = static_cast<float>(double(units.ascender) * platform_.size() / upem);
+    metrics_.floatDescent = static_cast<float>(-double(units.descender) * platform_.size() / upem);
+  } else {
+    metrics_.floatAscent = extents.ascender / kHbUnitsPerPixel;
+    metrics_.floatDescent = -extents.descender / kHbUnitsPerPixel;
+  }
+  hb_font_destroy(design);
   metrics_.ascent = static_cast<int>(std::lround(metrics_.floatAscent));
   metrics_.descent = static_cast<int>(std::lround(metrics_.floatDescent));
   metrics_.lineGap = static_cast<int>(std::lround(extents.line_gap / kHbUnitsPerPixel));

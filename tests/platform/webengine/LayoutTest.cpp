@@ -1377,6 +1377,26 @@ TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
   }
 }
 
+// A font's ascent and descent are those of its size itself, rounded to
+// whole pixels, although its glyphs are measured at the size cut to 64ths:
+// a line of normal height over a smaller strut is the two together. The
+// heights are Chromium's. (At 26.4px the cut size's ascent, 24.496, came
+// out a pixel short of the size's 24.505.)
+TEST(InlineLayout, AscentAndDescentAreThoseOfTheFontSizeItself) {
+  const struct {
+    const char* size;
+    int height;
+  } cases[] = {{"16.7px", 20}, {"26.4px", 31}, {"40.4px", 48}, {"50.1px", 59}, {"16px", 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:8px/1 'DejaVu Serif'\">"
+                           "<p id=p style='margin:0'><span style='line-height:normal;font-size:") +
+               c.size + "'>x</span></p>");
+    EXPECT_EQ(static_cast<const RenderBox*>(laid.rendererOf("p"))->height(), c.height);
+  }
+}
+
 // A family that is not installed is drawn in the face the font
 // configuration gives for it when that face is made to the same metrics,
 // as in Chromium: the test fonts give IPAMincho for every name they lack in
