@@ -1640,15 +1640,22 @@ float LineLayout::trailingEdges(const Line& line) const {
 
 template <typename Visit>
 void LineLayout::forTrailingEdges(const Line& line, Visit&& visit) const {
+  // Where the content ends: a forced break counts from the end of what is
+  // shown before it, so the end edges of inlines that close before the
+  // spaces it drops keep their room.
   unsigned contentEnd = line.edgesOnly ? edgeLineFrom_ : line.start;
-  for (const Leaf& leaf : line.leaves) contentEnd = std::max(contentEnd, leaf.end);
+  for (const Leaf& leaf : line.leaves)
+    if (leaf.item->kind != ItemKind::Break) contentEnd = std::max(contentEnd, leaf.end);
   // Those at the line's end close here or, at the paragraph's end, stand
   // here; inlines that open there start the next line.
   const bool ownsEnd = line.end == para_.size() && (line.edgesOnly || !edgeLineAtEnd_);
   // A text's, atomic box's or break's first unit carries the edges before
   // it.
-  bool carried = false;
-  for (const Leaf& leaf : line.leaves) carried = carried || leaf.start == contentEnd;
+  auto carried = [&](unsigned at) {
+    for (const Leaf& leaf : line.leaves)
+      if (leaf.start == at && (at == contentEnd || leaf.item->kind == ItemKind::Break)) return true;
+    return false;
+  };
   // Items stand in paragraph order.
   const auto first =
       std::lower_bound(items_.begin(), items_.end(), contentEnd,
@@ -1658,7 +1665,7 @@ void LineLayout::forTrailingEdges(const Line& line, Visit&& visit) const {
     if (item.start > line.end) break;
     if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
     if (item.start == line.end && item.kind == ItemKind::Open && !ownsEnd) continue;
-    if (item.start == contentEnd && carried) continue;
+    if (carried(item.start)) continue;
     visit(item);
   }
 }

@@ -1270,8 +1270,8 @@ TEST(InlineLayout, AWbrElementLetsALineBreakWhereItStands) {
 
 // The end edges of the inlines that close after a line's last piece take
 // room in its alignment: a right-aligned or centred line ending in a padded
-// inline ends at the box's edge, not 6 pixels past it. The offsets are
-// Chromium's.
+// inline ends at the box's edge, not 6 pixels past it, also where a forced
+// break ends the line after a space. The offsets are Chromium's.
 TEST(InlineLayout, EndEdgesAfterALinesLastPieceTakeRoomInItsAlignment) {
   const struct {
     const char* style;
@@ -1283,6 +1283,12 @@ TEST(InlineLayout, EndEdgesAfterALinesLastPieceTakeRoomInItsAlignment) {
       {"width:100px;text-align:right", "aa <b>x</b> cc<b id=last>y</b> ", 34},
       {"width:100px;text-align:right", "<b>x</b><br>aa", 79},
       {"width:100px;text-align:right", "<b>x </b>", 79},
+      // The space a forced break drops after the inline takes its end
+      // edges with it no more (it stood 6 pixels further on).
+      {"width:100px;text-align:right", "<b>x</b> <br>aa", 79},
+      {"width:100px;text-align:center", "<b>x</b> <br>aa", 39},
+      {"width:100px;text-align:right", "<b>x</b> <i><br></i>aa", 79},
+      {"width:100px;text-align:right", "<b>x </b><br>aa", 79},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
