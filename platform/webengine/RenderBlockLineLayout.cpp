@@ -747,7 +747,21 @@ void LineLayout::run(float& height) {
   measure();
   const unsigned n = static_cast<unsigned>(para_.size());
   const float cw = block_.contentWidth();
-  breaks_ = lineBreakOpportunities(para_);
+  // Combined text (tate-chu-yoko) stands in the paragraph as one unit; its
+  // breaks are those of its own characters, as browsers break it (two
+  // numbers set side by side in a column do not part, a number and the
+  // kana after it may).
+  std::u16string breakText;
+  for (const Item& item : items_) {
+    if (item.kind != ItemKind::Text || !item.object->isCombineText()) continue;
+    const auto& combined = static_cast<const RenderCombineText&>(*item.object);
+    if (!combined.isCombined() || item.start >= n || combined.combinedText().empty() ||
+        U16_IS_SURROGATE(combined.combinedText()[0]))
+      continue;
+    if (breakText.empty()) breakText = para_;
+    breakText[item.start] = combined.combinedText()[0];
+  }
+  breaks_ = lineBreakOpportunities(breakText.empty() ? std::u16string_view(para_) : breakText);
   // word-break: break-all lets lines break between any two characters of
   // its words.
   for (unsigned i = 1; i < n; ++i)

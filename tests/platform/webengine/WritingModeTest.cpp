@@ -231,6 +231,34 @@ TEST(WritingModes, CombinedTextTakesOneEmAndKeepsItsText) {
   EXPECT_FALSE(h->firstChild()->isCombineText());
 }
 
+// Combined texts break as their own characters do, as browsers break
+// them: numbers set side by side down a column do not part (they move to
+// the next column together), a number and the kana after it, or letters
+// and kana, may. Columns of 100 px hold five characters, the first at the
+// right; the places are Chromium's.
+TEST(WritingModes, CombinedTextsBreakAsTheirOwnCharacters) {
+  const struct {
+    const char* paragraph;
+    std::vector<std::pair<const char*, IntPoint>> places;
+  } cases[] = {
+      {"あいうえ<span id=a>28</span><span id=b>99</span>か", {{"a", {560, 0}}, {"b", {560, 20}}}},
+      {"あいう<span id=a>28</span>か<span id=b>99</span>き", {{"a", {580, 60}}, {"b", {560, 0}}}},
+      {"あいうえ<span id=a>ab</span><span id=b>cd</span>か", {{"a", {560, 0}}, {"b", {560, 20}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;"
+                    "font:20px/20px IPAMincho;height:100px'><style>span{text-combine-upright:"
+                    "all}</style><p style='margin:0'>") +
+        c.paragraph + "</p>");
+    for (const auto& [id, place] : c.places) {
+      EXPECT_EQ(laid.box(id).x, place.x) << id;
+      EXPECT_EQ(laid.box(id).y, place.y) << id;
+    }
+  }
+}
+
 TEST(WritingModes, ComputedModeOfTheOldNames) {
   const char* names[][2] = {{"tb-rl", "vertical-rl"},
                             {"tb", "vertical-rl"},
