@@ -983,6 +983,11 @@ void LineLayout::setRubyHangSides() {
   auto hangsOver = [](const Item* neighbour, const RenderObject& run) {
     if (!neighbour) return true;  // a paragraph's edge: the line's edge rules
     if (neighbour->kind != ItemKind::Text) return false;
+    // Combined text stands in its line as a box of its own, as a picture
+    // does.
+    if (neighbour->object->isCombineText() &&
+        static_cast<const RenderCombineText*>(neighbour->object)->isCombined())
+      return false;
     return neighbour->object->style().fontSize() <= run.style().fontSize();
   };
   const Item* previous = nullptr;

@@ -187,6 +187,28 @@ TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   }
 }
 
+// Combined text in vertical lines stands as a box of its own: an
+// annotation does not hang over it, as in browsers (a run before combined
+// digits was 4 pixels short and the digits stood over its annotation's
+// end). The lengths are Chromium's.
+TEST(RubyLayout, AnnotationsDoNotHangOverCombinedText) {
+  const struct {
+    const char* markup;
+    int runHeight;
+  } cases[] = {
+      {"あい<ruby id=r>た<rt>かでん</rt></ruby>えお", 20},
+      {"あい<ruby id=r>た<rt>かでん</rt></ruby><span class=c>98</span>か", 25},
+      {"<span class=c>98</span><ruby id=r>た<rt>かでん</rt></ruby>か", 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const Laid laid =
+        layOut(std::string("<style>.c{text-combine-upright:all}</style><p>") + c.markup + "</p>",
+               "writing-mode:vertical-rl;height:300px");
+    EXPECT_EQ(laid.box("r").height, c.runHeight);
+  }
+}
+
 TEST(RubyLayout, ARunStartingALineTakesTheRoomOfItsHangWhenTheLineBreaks) {
   // The run is 45 px between text, 47.5 px at a line's start: in 207 px
   // seven ideographs follow it, not eight.
