@@ -793,9 +793,34 @@ void LineLayout::run(float& height) {
   // Bidi levels, resolved over the whole paragraph: the neutrals at the
   // edges of an element (the spaces around a bold word in English within
   // Arabic) take the direction around them, not the paragraph's.
+  // An inline's unicode-bidi (the dir attribute isolates, bdo overrides)
+  // embeds, overrides or isolates its content in the direction it gives.
+  BidiControls controls;
+  bool controlsTurn = false;
+  for (const Item& item : items_) {
+    if ((item.kind != ItemKind::Open && item.kind != ItemKind::Close) ||
+        !item.object->isRenderInline())
+      continue;
+    const RenderStyle& style = item.object->style();
+    const int bidi = style.keyword(CSSPropertyUnicodeBidi);
+    if (bidi <= 0 || bidi > 5) continue;
+    const bool inlineRtl = style.direction() == EDirection::Rtl;
+    controlsTurn = controlsTurn || inlineRtl || bidi == 2 || bidi == 4;
+    std::u16string marks;
+    if (item.kind == ItemKind::Open) {
+      if (bidi == 3 || bidi == 4) marks += inlineRtl ? u'\u2067' : u'\u2066';  // RLI, LRI
+      if (bidi == 5) marks += u'\u2068';                                       // FSI
+      if (bidi == 1) marks += inlineRtl ? u'\u202B' : u'\u202A';               // RLE, LRE
+      if (bidi == 2 || bidi == 4) marks += inlineRtl ? u'\u202E' : u'\u202D';  // RLO, LRO
+    } else {
+      if (bidi == 1 || bidi == 2 || bidi == 4) marks += u'\u202C';  // PDF
+      if (bidi >= 3) marks += u'\u2069';                            // PDI
+    }
+    controls.emplace_back(std::min(item.start, n), std::move(marks));
+  }
   levels_.assign(n, rtl_ ? 1 : 0);
-  anyRtl_ = hasRightToLeft(para_, rtl_);
-  if (anyRtl_) levels_ = paragraphLevels(para_, rtl_);
+  anyRtl_ = hasRightToLeft(para_, rtl_) || controlsTurn;
+  if (anyRtl_) levels_ = paragraphLevels(para_, rtl_, controls);
   // Content after the last forced break (or in the whole paragraph): an
   // inline starting there with edges along the line still makes a line,
   // as browsers lay it out; one that only ends there does not.
@@ -1817,7 +1842,7 @@ void LineLayout::alignLine(Line& line) {
         break;
     }
   const float contentLeft = lineLeft_;
-  float x = contentLeft + (rtl_ && indent > 0 ? offset - indent : offset) - hangBefore;
+  float x = contentLeft + (rtl_ ? offset - indent : offset) - hangBefore;
   if (rtl_) x += lineEndEdges;  // a right-to-left line ends at its left
   for (Leaf* l : order) {
     if (hook_) {

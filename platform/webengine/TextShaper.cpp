@@ -510,17 +510,33 @@ bool hasRightToLeft(std::u16string_view text, bool rtl) {
   return false;
 }
 
-std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl) {
+std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
+                                     const BidiControls& controls) {
   const UBiDiLevel base = rtl ? 1 : 0;
   std::vector<uint8_t> levels(text.size(), base);
-  if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX)) return levels;
+  if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX / 2)) return levels;
+  // The text with its controls, and where each unit of the text went.
+  std::u16string withControls;
+  std::vector<int32_t> at(text.size());
+  withControls.reserve(text.size() + controls.size() * 2);
+  size_t next = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    for (; next < controls.size() && controls[next].first <= i; ++next)
+      withControls += controls[next].second;
+    if (i < text.size()) {
+      at[i] = static_cast<int32_t>(withControls.size());
+      withControls += text[i];
+    }
+  }
+  if (withControls.size() > static_cast<size_t>(INT32_MAX)) return levels;
   UErrorCode status = U_ZERO_ERROR;
-  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status);
+  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(withControls.size()), 0, &status);
   if (U_SUCCESS(status))
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()),
-                  static_cast<int32_t>(text.size()), base, nullptr, &status);
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(withControls.data()),
+                  static_cast<int32_t>(withControls.size()), base, nullptr, &status);
   const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
-  if (U_SUCCESS(status) && resolved) std::copy(resolved, resolved + text.size(), levels.begin());
+  if (U_SUCCESS(status) && resolved)
+    for (size_t i = 0; i < text.size(); ++i) levels[i] = resolved[at[i]];
   if (bidi) ubidi_close(bidi);
   return levels;
 }

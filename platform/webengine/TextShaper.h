@@ -56,8 +56,13 @@ bool hasRightToLeft(std::u16string_view text, bool rtl);
 // The bidi embedding level of every unit of a paragraph of that base
 // direction, resolved over the whole paragraph (the neutrals between two
 // elements take the direction around them); all at the base level when
-// the algorithm cannot run.
-std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl);
+// the algorithm cannot run. Each control (position, characters) inserts
+// bidi control characters before the unit at that position (an element's
+// embedding, override or isolation), in the order given; they take no
+// level of their own.
+using BidiControls = std::vector<std::pair<unsigned, std::u16string>>;
+std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
+                                     const BidiControls& controls = {});
 
 // The OpenType features text of the font is shaped and drawn with (empty
 // for the font's defaults): those of the font variants and kerning, then,

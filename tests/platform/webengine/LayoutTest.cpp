@@ -1801,6 +1801,29 @@ TEST(InlineLayout, AnIndentedLineThatFitsTakesItsAlignment) {
   }
 }
 
+// A right-to-left first line's indent stands at its right, also when it
+// is negative (the line then starts out in the padding, as browsers set a
+// hanging first line); the places are Chromium's. (A negative indent was
+// dropped: the first line stood flush with the others.)
+TEST(InlineLayout, ARightToLeftFirstLineTakesItsIndentAtTheRight) {
+  const struct {
+    const char* indent;
+    int right;
+  } cases[] = {{"20px", 280}, {"-20px", 320}, {"0", 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.indent);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px "
+                                         "'DejaVu Sans'\"><p id=p dir=rtl style='margin:0;"
+                                         "width:300px;padding-right:20px;text-indent:") +
+                             c.indent + "'>\u0639\u0631\u0628\u064a \u0639\u0631\u0628</p>");
+    const auto edges = textEdges(laid, "p");
+    ASSERT_FALSE(edges.empty());
+    int right = 0;
+    for (const auto& e : edges) right = std::max(right, e.second);
+    EXPECT_NEAR(right, c.right, 1);
+  }
+}
+
 // Small capitals of text sized by smaller or larger are those of the size
 // the keyword gives, worked out as browsers work it out (18px / 1.2 is 15px
 // exactly: in float it fell below, and the capitals, of 70 % in whole
@@ -1908,6 +1931,49 @@ TEST(InlineLayout, WordsOfOneDirectionAcrossElementsKeepTheirOrder) {
       "<span id=i>inside</span> \u0639\u0631\u0628\u064a.</p>");
   EXPECT_LT(laid.box("m").x, laid.box("e").x);
   EXPECT_LT(laid.box("e").x, laid.box("i").x);
+}
+
+// An inline's unicode-bidi sets its content apart in the direction it
+// gives, as in browsers: the dir attribute isolates (English in a span of
+// dir=ltr in Arabic no longer runs on with the English before it), bdo and
+// bidi-override set the characters in its direction whatever they are,
+// embed and plaintext as the algorithm says. (They were left out: a page
+// of Arabic with English phrases marked dir=ltr put them in the wrong
+// order, and bdo reversed nothing.)
+TEST(InlineLayout, UnicodeBidiEmbedsOverridesAndIsolatesAnInlinesContent) {
+  const std::string arabic = "\u0639\u0631\u0628\u064a";
+  const struct {
+    const char* paragraphStyle;
+    std::string content;
+    std::vector<std::pair<const char*, const char*>> leftToRight;  // ids, left first
+  } cases[] = {
+      {"direction:rtl",
+       arabic + " <span id=a>omega-3</span> <span id=b dir=ltr>fox quick</span> " + arabic,
+       {{"b", "a"}}},
+      {"direction:rtl",
+       arabic + " <span id=a>omega-3</span> <span id=b>fox quick</span> " + arabic,
+       {{"a", "b"}}},
+      {"", "x <bdo dir=rtl><span id=a>ab</span> <span id=b>cd</span></bdo> y", {{"b", "a"}}},
+      {"",
+       "x <span style='unicode-bidi:bidi-override;direction:rtl'><span id=a>ab</span> "
+       "<b id=b>cd</b></span> <span id=c>y</span>",
+       {{"b", "a"}, {"a", "c"}}},
+      {"",
+       "<span id=a>abc</span> <span style='unicode-bidi:plaintext'><span id=b>" + arabic +
+           "</span> <span id=c>abc</span></span>",
+       {{"a", "c"}, {"c", "b"}}},
+      {"",
+       "<span id=a>abc</span> <bdi><span id=b>" + arabic + "</span> <span id=c>12</span></bdi>",
+       {{"a", "c"}, {"c", "b"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px "
+                                         "'DejaVu Sans'\"><p style='width:400px;") +
+                             c.paragraphStyle + "'>" + c.content + "</p>");
+    for (const auto& [left, right] : c.leftToRight)
+      EXPECT_LT(laid.box(left).x, laid.box(right).x) << left << " " << right;
+  }
 }
 
 // Whether a line may break between two pieces of text of different white
