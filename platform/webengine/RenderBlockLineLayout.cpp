@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -2082,21 +2081,20 @@ void LineLayout::measureLine(Line& line) {
   // its baseline (top- and bottom-aligned boxes left out: they stand
   // against the line).
   std::unordered_map<const InlineFlowBox*, std::pair<float, float>> flowReaches;
-  std::function<std::pair<float, float>(const InlineFlowBox*)> reachOf =
-      [&](const InlineFlowBox* flow) -> std::pair<float, float> {
+  auto reachOf = [&](auto& self, const InlineFlowBox* flow) -> std::pair<float, float> {
     if (auto it = flowReaches.find(flow); it != flowReaches.end()) return it->second;
     const RenderStyle& flowStyle = styleOf(flow->renderer(), firstLine);
     float above = -1e30f, below = -1e30f;
     if (counts(flow)) {
-      const Extent self = boxExtent(flow, 0, nullptr, firstLine);
-      above = self.top, below = self.bottom;
+      const Extent strut = boxExtent(flow, 0, nullptr, firstLine);
+      above = strut.top, below = strut.bottom;
     }
     for (const InlineBox* child : flow->children()) {
       const int va =
           child->renderer()->isText() ? 0 : styleOf(child->renderer(), firstLine).verticalAlign();
       if (va == 6 || va == 7) continue;
       std::optional<std::pair<float, float>> inner;
-      if (child->isInlineFlowBox()) inner = reachOf(static_cast<const InlineFlowBox*>(child));
+      if (child->isInlineFlowBox()) inner = self(self, static_cast<const InlineFlowBox*>(child));
       const Extent e = boxExtent(child, 0, &flowStyle, firstLine,
                                  inner && va >= 3 && va <= 5 ? &*inner : nullptr);
       if (counts(child)) {
@@ -2133,7 +2131,7 @@ void LineLayout::measureLine(Line& line) {
       // link).
       std::optional<std::pair<float, float>> own;
       if (child->isInlineFlowBox() && va >= 3 && va <= 5)
-        own = reachOf(static_cast<const InlineFlowBox*>(child));
+        own = reachOf(reachOf, static_cast<const InlineFlowBox*>(child));
       Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine, own ? &*own : nullptr);
       ext[child] = e;
       if (va == 6 || va == 7) {
