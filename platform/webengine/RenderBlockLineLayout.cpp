@@ -69,6 +69,9 @@ struct Leaf {
   // Preserved spaces that end a wrapped line: they hang past its end, out
   // of its alignment and justification.
   bool hangs = false;
+  // Preserved spaces before a forced break or the paragraph's end: they
+  // stay on the line but take no share of its justification.
+  bool unspread = false;
   float edges = 0;  // the inline edges before its first unit (in the width)
 };
 
@@ -1548,6 +1551,32 @@ bool LineLayout::collectLeaves(Line& line) {
       }
     }
   }
+  // Preserved spaces and tabs at the end of a line a forced break or the
+  // paragraph's end closes are no room to spread where text-align-last
+  // justifies it, as in browsers (a last line of one word and a space
+  // before its br was spread across the box).
+  const int alignLast = styleOf(&block_, firstLine).keyword(CSSPropertyTextAlignLast);
+  if ((endsWithBreak || end >= para_.size()) &&
+      alignLast - 1 == static_cast<int>(ETextAlignValue::Justify)) {
+    size_t k = leaves.size();
+    while (k > 0 && leaves[k - 1].item->kind == ItemKind::Break) --k;
+    if (k > 0 && leaves[k - 1].item->kind == ItemKind::Text && !leaves[k - 1].hangs) {
+      Leaf& tail = leaves[k - 1];
+      unsigned from = tail.end;
+      while (from > tail.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
+      if (from < tail.end) {
+        if (from == tail.start) {
+          tail.unspread = true;
+        } else {
+          Leaf spaces = piece(tail.item, from, tail.end, tail.level);
+          spaces.unspread = true;
+          tail.width = piece(tail.item, tail.start, from, tail.level).width;
+          tail.end = from;
+          leaves.insert(leaves.begin() + static_cast<std::ptrdiff_t>(k), spaces);
+        }
+      }
+    }
+  }
   if (hyphenated) {
     for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
       if (it->item->kind == ItemKind::Text) {
@@ -1885,8 +1914,9 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
     for (size_t k = 0; k < leaves.size(); ++k) {
       Leaf& leaf = leaves[k];
       unsigned count = 0;
-      if (leaf.hangs) {
-        // Hanging spaces take no share.
+      if (leaf.hangs || leaf.unspread) {
+        // Hanging spaces, and those a line's forced end keeps, take no
+        // share.
       } else if (leaf.item->kind == ItemKind::Text) {
         count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
                                                          leaf.end - leaf.start);

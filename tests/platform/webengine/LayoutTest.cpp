@@ -2099,6 +2099,9 @@ TEST(InlineLayout, PreservedSpacesAtAWrapHang) {
       {"text-align:left", "aaa bbb ccc    ddd eee fff", {{0, 173}}},
       {"direction:rtl", "aaa bbb ccc    ddd eee fff", {{27, 200}}},
       {"text-align:right", "trailing   \nforced", {{94, 200}}},
+      // Before a forced break they stay on the line but are no room to
+      // spread (Chromium's place).
+      {"text-align-last:justify", "aaa bbb  <br>ccc", {{0, 181}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.style) + " " + c.text);
