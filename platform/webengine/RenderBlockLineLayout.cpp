@@ -2145,6 +2145,9 @@ void LineLayout::measureLine(Line& line) {
   // The boxes inside a top or bottom aligned inline box move with it: they
   // make the line no taller where they first stand.
   std::set<const InlineFlowBox*> insideAligned;
+  // Those standing on the baseline of the aligned box they are in, all
+  // the way down from it (the aligned box itself included).
+  std::set<const InlineFlowBox*> chained;
   while (!work.empty()) {
     const InlineFlowBox* flow = work.back();
     work.pop_back();
@@ -2166,13 +2169,20 @@ void LineLayout::measureLine(Line& line) {
       ext[child] = e;
       if (va == 6 || va == 7) {
         aligned.push_back(child);
-      } else if (counts(child) && !inside) {
+      } else if (counts(child) &&
+                 (!inside || (va == 0 && chained.count(flow) && child->isInlineFlowBox() &&
+                              hasInlineEdges(child->renderer())))) {
+        // Inside a top- or bottom-aligned box an inline with edges along
+        // the line, on its baseline there, still makes the line as tall
+        // as it reaches where it first stands, as browsers measure it.
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
       }
       if (child->isInlineFlowBox()) {
-        work.push_back(static_cast<InlineFlowBox*>(child));
-        if (inside || va == 6 || va == 7) insideAligned.insert(static_cast<InlineFlowBox*>(child));
+        auto* childFlow = static_cast<InlineFlowBox*>(child);
+        work.push_back(childFlow);
+        if (inside || va == 6 || va == 7) insideAligned.insert(childFlow);
+        if (va == 6 || va == 7 || (va == 0 && chained.count(flow))) chained.insert(childFlow);
       }
     }
   }

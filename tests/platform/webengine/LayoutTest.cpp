@@ -1726,6 +1726,26 @@ TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
        28,
        {{"p", false, 2}, {"i1", true, 10}},
        "line-height:20px;font-size:14px"},
+      // An inline with edges on the baseline of a bottom-aligned box makes
+      // the line as tall as it reaches where it first stands (the line's
+      // text 7 pixels higher), one without edges does not, nor one
+      // inside an inline aligned by its own height.
+      {"x<big style='vertical-align:bottom;line-height:2'><small style='border-right:2px "
+       "solid'>over</small> a</big> <span id=j1>long</span>",
+       40.81f,
+       {{"j1", false, 13.81f}},
+       "font-size:17px;line-height:normal"},
+      {"x<big style='vertical-align:bottom;line-height:2'><small>over</small> a</big> "
+       "<span id=j2>long</span>",
+       40.81f,
+       {{"j2", false, 20.81f}},
+       "font-size:17px;line-height:normal"},
+      {"x<b style='vertical-align:top;line-height:24px'><small style='vertical-align:text-top'>"
+       "<span style='font-size:22px;line-height:1.5;padding:0 4px'>of long</span></small></b> "
+       "<span id=j3>chapters</span>",
+       35,
+       {{"j3", false, 0}},
+       "font-size:17px;line-height:normal"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paragraph);
