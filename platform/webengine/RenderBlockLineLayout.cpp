@@ -2239,6 +2239,14 @@ void LineLayout::measureLine(Line& line) {
   std::vector<Reach> reaches;
   reaches.reserve(aligned.size());
   size_t tallest = aligned.size();
+  // The aligned box each one stands in, if any: it aligns within that
+  // box, as browsers align it, not with the line.
+  std::vector<size_t> within(aligned.size(), aligned.size());
+  for (size_t k = 0; k < aligned.size(); ++k)
+    for (const InlineFlowBox* up = aligned[k]->parent();
+         up && up != root.get() && within[k] == aligned.size(); up = up->parent())
+      for (size_t a = 0; a < k; ++a)
+        if (aligned[a] == up) within[k] = a;
   for (size_t k = 0; k < aligned.size(); ++k) {
     const InlineBox* box = aligned[k];
     const Extent& e = ext[box];
@@ -2254,8 +2262,9 @@ void LineLayout::measureLine(Line& line) {
     const bool toLineTop =
         (style.verticalAlign() == 6) != (style.writingMode() == EWritingMode::VerticalLr);
     reaches.push_back({above, below, toLineTop});
-    if (tallest == aligned.size() ||
-        above + below > reaches[tallest].above + reaches[tallest].below)
+    if (within[k] == aligned.size() &&
+        (tallest == aligned.size() ||
+         above + below > reaches[tallest].above + reaches[tallest].below))
       tallest = k;
   }
   if (tallest < aligned.size()) {
@@ -2280,7 +2289,14 @@ void LineLayout::measureLine(Line& line) {
     const float carried = up && up != root.get() && !insideAligned.count(up)
                               ? ext[up].baseline - ext[root.get()].baseline
                               : 0;
-    e.baseline = (r.toLineTop ? lineTop + r.above : lineBottom - r.below) + carried;
+    if (within[k] < aligned.size()) {
+      const Extent& outer = ext[aligned[within[k]]];
+      const Reach& o = reaches[within[k]];
+      e.baseline =
+          r.toLineTop ? outer.baseline - o.above + r.above : outer.baseline + o.below - r.below;
+    } else {
+      e.baseline = (r.toLineTop ? lineTop + r.above : lineBottom - r.below) + carried;
+    }
     for (const InlineBox* d : descendants(box)) ext[d].baseline += e.baseline - before;
   }
 }

@@ -1678,8 +1678,9 @@ float textTop(const Laid& laid, const char* id, bool last = false) {
 // Top- and bottom-aligned boxes: the tallest makes the line tall enough
 // (below when aligned to the top, above when aligned to the bottom) and
 // the others stand within it; one inside a superscript moves up with it.
-// Inlines aligned by their own height (middle, text-top, text-bottom)
-// align by all they hold, their strut and what stands in them. Places and
+// One inside another aligns within that box. Inlines aligned by their
+// own height (middle, text-top, text-bottom) align by all they hold,
+// their strut and what stands in them. Places and
 // heights are Chromium's. (A shorter bottom-aligned box before a taller
 // top-aligned one moved the line's baseline down; a bottom-aligned box in
 // a superscript stood 7 pixels low; a middle-aligned inline holding a
@@ -1745,6 +1746,18 @@ TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
        "<span id=j3>chapters</span>",
        35,
        {{"j3", false, 0}},
+       "font-size:17px;line-height:normal"},
+      // One aligned inside another aligns within that box, not with the
+      // line.
+      {"r <b style='vertical-align:bottom'><span id=n1 style='vertical-align:top'>jumps</span>"
+       "</b> <sub>dog</sub> reading",
+       23.39f,
+       {{"n1", false, 3.39f}},
+       "font-size:17px;line-height:normal"},
+      {"r <strong style='font-size:0.6em;vertical-align:bottom'>x <a id=n2 "
+       "style='vertical-align:top'>y</a></strong> z",
+       20,
+       {{"n2", false, 8}},
        "font-size:17px;line-height:normal"},
   };
   for (const auto& c : cases) {
