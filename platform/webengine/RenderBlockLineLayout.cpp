@@ -1528,29 +1528,31 @@ bool LineLayout::collectLeaves(Line& line) {
     leaves.push_back(
         Leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0});
   if (leaves.empty()) return line.edgesOnly;
+  // The spaces and tabs ending the text leaf at k, split off as a leaf of
+  // their own at that level (the whole leaf when it holds nothing else);
+  // the leaf that holds them, or nullptr when there are none.
+  auto splitTrailingSpaces = [&](size_t k, unsigned char level) -> Leaf* {
+    Leaf& tail = leaves[k];
+    unsigned from = tail.end;
+    while (from > tail.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
+    if (from == tail.end) return nullptr;
+    if (from == tail.start) {
+      tail.level = level;
+      return &tail;
+    }
+    Leaf spaces = piece(tail.item, from, tail.end, level);
+    tail.width = piece(tail.item, tail.start, from, tail.level).width;
+    tail.end = from;
+    return &*leaves.insert(leaves.begin() + static_cast<std::ptrdiff_t>(k + 1), spaces);
+  };
   // The spaces and tabs that pre-wrap keeps at the end of a wrapped line
   // hang: a piece of their own at the paragraph's level, at the line's
   // visual end, taking no room from its alignment or justification, as
   // browsers place them (before a forced break they stay on the line).
-  Leaf& last = leaves.back();
+  const Leaf& last = leaves.back();
   if (!endsWithBreak && !hyphenated && end < para_.size() && last.item->kind == ItemKind::Text &&
-      last.item->object->style().whiteSpace() == EWhiteSpace::PreWrap) {
-    unsigned from = last.end;
-    while (from > last.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
-    if (from < last.end) {
-      const unsigned char level = rtl_ ? 1 : 0;
-      if (from == last.start) {
-        last.hangs = true;
-        last.level = level;
-      } else {
-        Leaf hanging = piece(last.item, from, last.end, level);
-        hanging.hangs = true;
-        last.end = from;
-        last.width = piece(last.item, last.start, from, last.level).width;
-        leaves.push_back(hanging);
-      }
-    }
-  }
+      last.item->object->style().whiteSpace() == EWhiteSpace::PreWrap)
+    if (Leaf* hanging = splitTrailingSpaces(leaves.size() - 1, rtl_ ? 1 : 0)) hanging->hangs = true;
   // Preserved spaces and tabs at the end of a line a forced break or the
   // paragraph's end closes are no room to spread where text-align-last
   // justifies it, as in browsers (a last line of one word and a space
@@ -1560,22 +1562,8 @@ bool LineLayout::collectLeaves(Line& line) {
       alignLast - 1 == static_cast<int>(ETextAlignValue::Justify)) {
     size_t k = leaves.size();
     while (k > 0 && leaves[k - 1].item->kind == ItemKind::Break) --k;
-    if (k > 0 && leaves[k - 1].item->kind == ItemKind::Text && !leaves[k - 1].hangs) {
-      Leaf& tail = leaves[k - 1];
-      unsigned from = tail.end;
-      while (from > tail.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
-      if (from < tail.end) {
-        if (from == tail.start) {
-          tail.unspread = true;
-        } else {
-          Leaf spaces = piece(tail.item, from, tail.end, tail.level);
-          spaces.unspread = true;
-          tail.width = piece(tail.item, tail.start, from, tail.level).width;
-          tail.end = from;
-          leaves.insert(leaves.begin() + static_cast<std::ptrdiff_t>(k), spaces);
-        }
-      }
-    }
+    if (k > 0 && leaves[k - 1].item->kind == ItemKind::Text && !leaves[k - 1].hangs)
+      if (Leaf* spaces = splitTrailingSpaces(k - 1, leaves[k - 1].level)) spaces->unspread = true;
   }
   if (hyphenated) {
     for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
@@ -2238,20 +2226,27 @@ void LineLayout::measureLine(Line& line) {
   };
   std::vector<Reach> reaches;
   reaches.reserve(aligned.size());
+  std::vector<std::vector<const InlineBox*>> held(aligned.size());  // what each holds
   size_t tallest = aligned.size();
   // The aligned box each one stands in, if any: it aligns within that
-  // box, as browsers align it, not with the line.
+  // box, as browsers align it, not with the line. (The list holds each
+  // box before those inside it.)
+  std::unordered_map<const InlineBox*, size_t> alignedIndex;
   std::vector<size_t> within(aligned.size(), aligned.size());
-  for (size_t k = 0; k < aligned.size(); ++k)
-    for (const InlineFlowBox* up = aligned[k]->parent();
-         up && up != root.get() && within[k] == aligned.size(); up = up->parent())
-      for (size_t a = 0; a < k; ++a)
-        if (aligned[a] == up) within[k] = a;
+  for (size_t k = 0; k < aligned.size(); ++k) {
+    for (const InlineFlowBox* up = aligned[k]->parent(); up && up != root.get(); up = up->parent())
+      if (auto it = alignedIndex.find(up); it != alignedIndex.end()) {
+        within[k] = it->second;
+        break;
+      }
+    alignedIndex.emplace(aligned[k], k);
+  }
   for (size_t k = 0; k < aligned.size(); ++k) {
     const InlineBox* box = aligned[k];
     const Extent& e = ext[box];
     float above = e.top, below = e.bottom;
-    for (const InlineBox* d : descendants(box)) {
+    held[k] = descendants(box);
+    for (const InlineBox* d : held[k]) {
       const Extent& de = ext[d];
       above = std::max(above, e.baseline - (de.baseline - de.top));
       below = std::max(below, de.baseline + de.bottom - e.baseline);
@@ -2297,7 +2292,7 @@ void LineLayout::measureLine(Line& line) {
     } else {
       e.baseline = (r.toLineTop ? lineTop + r.above : lineBottom - r.below) + carried;
     }
-    for (const InlineBox* d : descendants(box)) ext[d].baseline += e.baseline - before;
+    for (const InlineBox* d : held[k]) ext[d].baseline += e.baseline - before;
   }
 }
 
