@@ -259,8 +259,10 @@ class LineLayout {
   // Floats of this paragraph: placed beside the lines they were met on
   // (or below, when they do not fit there) in the block formatting
   // context's list, which narrows these lines and those of later blocks.
-  float floatEdge(float y, bool right) const;
-  float belowFloats(unsigned start, unsigned end, float y, float available) const;
+  // How far the floats of one side reach into the content box over [y,
+  // bottom) (at y when bottom is not below it).
+  float floatEdge(float y, float bottom, bool right) const;
+  float belowFloats(unsigned start, unsigned end, float y, float bottom, float available) const;
   void placeFloat(RenderBox* box, float y);
   // Floats met before any content of the line (leading) are placed at
   // once, where they fit at or below its top, as browsers place them.
@@ -295,6 +297,8 @@ class LineLayout {
   std::map<const Item*, StaticPlace> staticPlaces_;
   void placeOutOfFlowOnLine(const Line& line);
   float lineY_ = 0, lineLeft_ = 0, lineAvailable_ = 0;
+  // The bottom of the line's strut, over which floats narrow it.
+  float lineStrutBottom_ = 0;
   // The leading the line before leaves below its content: an annotation
   // over the next line may reach into it before that line grows.
   float leadingAbove_ = 0;
@@ -304,9 +308,10 @@ class LineLayout {
 // floats leave at y: the next float bottom (y when it fits, or no float
 // narrows the band). A block that does not wrap its lines keeps them beside
 // the floats, as browsers do: its lines are as wide below them.
-float LineLayout::belowFloats(unsigned start, unsigned end, float y, float available) const {
+float LineLayout::belowFloats(unsigned start, unsigned end, float y, float bottom,
+                              float available) const {
   if (!wraps(block_.style().whiteSpace())) return y;
-  if (floatEdge(y, false) + floatEdge(y, true) <= 0) return y;
+  if (floatEdge(y, bottom, false) + floatEdge(y, bottom, true) <= 0) return y;
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
          (para_[visibleEnd - 1] == '\n' ||
@@ -315,22 +320,22 @@ float LineLayout::belowFloats(unsigned start, unsigned end, float y, float avail
     --visibleEnd;
   if (widthOf(start, visibleEnd) <= available + kLineSlack) return y;
   const FloatPoint origin = block_.floatOrigin();
-  const float next = block_.floatingObjects()->nextBottomBelow(origin.y + y) - origin.y;
+  const float next =
+      block_.floatingObjects()->nextBottomBelow(origin.y + y, origin.y + bottom) - origin.y;
   return std::isfinite(next) && next > y ? next : y;
 }
 
-// How far the floats of one side reach into the content box at y.
-float LineLayout::floatEdge(float y, bool right) const {
+float LineLayout::floatEdge(float y, float bottom, bool right) const {
   const FloatingObjects* floats = block_.floatingObjects();
   if (!floats || floats->empty()) return 0;
   const FloatPoint origin = block_.floatOrigin();
   const float left = origin.x + block_.borders().left + block_.paddingBox().left;
-  const float at = origin.y + y;
+  const float at = origin.y + y, below = origin.y + bottom;
   if (right) {
     const float end = left + block_.contentWidth();
-    return std::max(0.0f, end - floats->rightOffset(at, end));
+    return std::max(0.0f, end - floats->rightOffset(at, below, end));
   }
-  return std::max(0.0f, floats->leftOffset(at, left) - left);
+  return std::max(0.0f, floats->leftOffset(at, below, left) - left);
 }
 
 void LineLayout::placeFloat(RenderBox* box, float y) {
@@ -355,13 +360,15 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
     if (pendingFloats_.empty() && (leading || width <= available - used + 0.01f)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
-      const float before = floatEdge(lineY_, false) + floatEdge(lineY_, true);
+      const float before =
+          floatEdge(lineY_, lineStrutBottom_, false) + floatEdge(lineY_, lineStrutBottom_, true);
       const FloatingObjects* floats = block_.floatingObjects();
       if (trackFloats_) metFloats_.push_back({at, box, floats ? floats->size() : 0, true});
       placeFloat(box, lineY_);
       if (trackFloats_ && (!floats || floats->size() == metFloats_.back().floatsBefore))
         metFloats_.back().placed = false;  // the context is full: set in place, not listed
-      available -= floatEdge(lineY_, false) + floatEdge(lineY_, true) - before;
+      available -= floatEdge(lineY_, lineStrutBottom_, false) +
+                   floatEdge(lineY_, lineStrutBottom_, true) - before;
     } else {
       if (trackFloats_) metFloats_.push_back({at, box, 0, false});
       pendingFloats_.push_back(box);
@@ -845,13 +852,29 @@ void LineLayout::run(float& height) {
   bool firstLine = true;
   leadingAbove_ = block_.leadingBefore();
   const float indent = block_.firstLineIndent(cw);
+  // A line is at least as tall as its block's strut: a float that starts
+  // beside that height narrows the whole line, as browsers fit a line
+  // between floats (it does not reach under the float).
+  float struts[2];
+  for (bool first : {false, true}) {
+    const RenderStyle& s = styleOf(&block_, first);
+    struts[first] = lineHeightFor(s, fontFor(s).fontMetrics());
+  }
+  // A line whose atomic inlines make it taller than that was broken again
+  // in the band beside their height: the height it takes at least.
+  float tallerThanStrut = 0;
+  auto bottomOf = [&](float at, bool first) {
+    return at + std::max(struts[first], tallerThanStrut);
+  };
   // The room a line at y has beside the floats.
   auto roomAt = [&](float at, bool first) {
-    return cw - (first ? indent : 0) - floatEdge(at, false) - floatEdge(at, true);
+    const float bottom = bottomOf(at, first);
+    return cw - (first ? indent : 0) - floatEdge(at, bottom, false) - floatEdge(at, bottom, true);
   };
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
     // Collapsible spaces at the start of a line go.
     lineY_ = y;
+    lineStrutBottom_ = bottomOf(y, firstLine);
     float available = roomAt(y, firstLine);
     metFloats_.clear();
     trackFloats_ = true;
@@ -901,7 +924,30 @@ void LineLayout::run(float& height) {
     // A line whose first piece does not fit beside the floats goes below
     // them, to where the band widens (the floats it met placed beside it
     // too).
-    const float below = belowFloats(start, end, y, roomAt(y, firstLine));
+    // The line is at least as tall as the margin box of each atomic inline
+    // on it: a float beside that height narrows it too, and it is broken
+    // again in the narrower band (a picture stood over a float that starts
+    // below the line's top).
+    float tallest = 0;
+    for (size_t k = firstItemFrom(start); k < items_.size() && items_[k].start < end; ++k)
+      if (items_[k].kind == ItemKind::Atomic) {
+        const auto* box = static_cast<const RenderBox*>(items_[k].object);
+        tallest = std::max(tallest, box->height() + box->margins().top + box->margins().bottom);
+      }
+    if (tallest > bottomOf(y, firstLine) - y) {
+      const float bottom = bottomOf(y, firstLine);
+      const float narrower = floatEdge(y, y + tallest, false) + floatEdge(y, y + tallest, true) -
+                             floatEdge(y, bottom, false) - floatEdge(y, bottom, true);
+      if (narrower > 0.01f) {
+        for (const auto& [i, advance] : saved) advance_[i] = advance;
+        for (const auto& [i, unit] : savedUnits) para_[i] = unit;
+        for (const MetFloat& met : metFloats_)
+          if (!met.placed) meetAgain(met);
+        tallerThanStrut = tallest;
+        continue;
+      }
+    }
+    const float below = belowFloats(start, end, y, bottomOf(y, firstLine), roomAt(y, firstLine));
     if (below > y) {
       for (const auto& [i, advance] : saved) advance_[i] = advance;
       for (const auto& [i, unit] : savedUnits) para_[i] = unit;
@@ -910,9 +956,11 @@ void LineLayout::run(float& height) {
       for (const MetFloat& met : metFloats_)
         if (!met.placed) meetAgain(met);
       y = below;
+      tallerThanStrut = 0;
       continue;
     }
-    lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
+    lineLeft_ = block_.borders().left + block_.paddingBox().left +
+                floatEdge(y, bottomOf(y, firstLine), false);
     lineAvailable_ = roomAt(y, firstLine);
     const float before = y;
     buildLine(start, end, hyphenated, firstLine, y);
@@ -932,13 +980,16 @@ void LineLayout::run(float& height) {
     for (const auto& [i, unit] : savedUnits) para_[i] = unit;
     firstLine = false;
     start = end;
+    tallerThanStrut = 0;
   }
   if (edgeLineAtEnd_ && lines_.size() < kMaxLinesPerBlock) {
     lineY_ = y;
+    lineStrutBottom_ = bottomOf(y, firstLine);
     // The floats at its end stand beside it when they fit there.
     float room = roomAt(y, firstLine);
     meetFloats(n, edgesOnLine(n, edgeLineFrom_), room);
-    lineLeft_ = block_.borders().left + block_.paddingBox().left + floatEdge(y, false);
+    lineLeft_ =
+        block_.borders().left + block_.paddingBox().left + floatEdge(y, lineStrutBottom_, false);
     lineAvailable_ = roomAt(y, firstLine);
     buildLine(n, n, false, firstLine, y);
   }

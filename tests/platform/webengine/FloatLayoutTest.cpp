@@ -126,6 +126,29 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            box("float:left;clear:left;width:130px;height:40px") +
            "<div id=t style='overflow:hidden;height:30px'></div>",
        {70, 0, 530, 30}},
+      // A float that starts below a line's top but beside its height
+      // narrows the whole line; Chromium's boxes. (Only the floats at the
+      // line's top counted, so the piece stood over the lower float.)
+      {"beside a float that starts within the line's height",
+       box("float:left;width:100px;height:5px") +
+           box("float:left;clear:left;width:300px;height:30px") + "<div style='line-height:20px'>" +
+           piece("t", 250) + "</div>",
+       {300, 0, 250, 10}},
+      {"below it when too wide beside it",
+       box("float:left;width:100px;height:5px") +
+           box("float:left;clear:left;width:300px;height:30px") + "<div style='line-height:20px'>" +
+           piece("t", 350) + "</div>",
+       {0, 35, 350, 10}},
+      {"beside a float that starts within a picture's height",
+       box("float:left;width:100px;height:25px") +
+           box("float:left;clear:left;width:300px;height:30px") + "<div style='line-height:20px'>" +
+           piece("t", 250, 40) + "</div>",
+       {300, 0, 250, 40}},
+      {"below it when that picture is too wide beside it",
+       box("float:left;width:100px;height:25px") +
+           box("float:left;clear:left;width:300px;height:30px") + "<div style='line-height:20px'>" +
+           piece("t", 350, 40) + "</div>",
+       {0, 55, 350, 40}},
       // The line after a br that clears goes below the floats it clears.
       {"a clearing br",
        box("float:left;width:400px;height:50px") + "<div>" + piece("a", 100) + "<br clear=all>" +
