@@ -976,24 +976,47 @@ void RenderBlock::layoutBlockChildren(float& height) {
 
 bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, float& width,
                                    float height) const {
-  // The width it needs: its own, or the narrowest its content allows.
+  // The width its border box takes at least. A block whose width is auto
+  // shrinks into any band, down to its borders and padding, as browsers
+  // squeeze it (its content may overflow); one of a given or content-sized
+  // width, or a min-width, needs that; a table its narrowest content, a
+  // picture its own width.
   const RenderStyle& s = child->style();
-  float need = child->isRenderBlock() ? static_cast<RenderBlock*>(child)->minPreferredWidth()
-                                      : static_cast<RenderReplaced*>(child)->preferredWidth(true);
-  // A block of a given width (a percentage of this block's) needs that.
-  const Length& w = s.length(CSSPropertyWidth);
-  if (child->isRenderBlock() && (w.isFixed() || w.isPercent())) {
-    float given = valueForLength(w, contentWidth());
-    if (!child->isTable() && s.keyword(CSSPropertyBoxSizing) != 1) {
-      const BoxEdges cb = child->borders(), cp = child->padding(contentWidth());
-      given += cb.left + cb.right + cp.left + cp.right;
-    }
-    need = std::max(need, given);
+  const float cw = contentWidth();
+  float need;
+  if (!child->isRenderBlock()) {
+    need = static_cast<RenderReplaced*>(child)->preferredWidth(true);
+  } else if (child->isTable()) {
+    need = static_cast<RenderBlock*>(child)->minPreferredWidth();
+    if (const Length& w = s.length(CSSPropertyWidth); w.isFixed() || w.isPercent())
+      need = std::max(need, valueForLength(w, cw));
+  } else {
+    const auto* block = static_cast<RenderBlock*>(child);
+    const BoxEdges cb = child->borders(), cp = child->padding(cw), cp0 = child->padding(0);
+    const float edges = cb.left + cb.right + cp.left + cp.right;
+    const float percentPadding = cp.left + cp.right - cp0.left - cp0.right;
+    const Length& w = s.length(CSSPropertyWidth);
+    float content = 0;
+    if (w.isFixed() || w.isPercent())
+      content = valueForLength(w, cw) - (s.keyword(CSSPropertyBoxSizing) == 1 ? edges : 0);
+    else if (w.isContentSized())
+      content = block->contentSizedWidth(w, 0, percentPadding) - edges;
+    content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth, cw, true, edges);
+    if (const Length& mn = s.length(CSSPropertyMinWidth); mn.isContentSized())
+      content = std::max(content, block->contentSizedWidth(mn, 0, percentPadding) - edges);
+    need = std::max(0.0f, content) + edges;
   }
-  need += valueForLength(s.length(CSSPropertyMarginLeft), 0) +
-          valueForLength(s.length(CSSPropertyMarginRight), 0);
+  const float marginLeft = valueForLength(s.length(CSSPropertyMarginLeft), cw);
+  const float marginRight = valueForLength(s.length(CSSPropertyMarginRight), cw);
   const float contentLeft = borders().left + paddingBox().left;
-  const float lineLeft = floatOrigin_.x + contentLeft, lineRight = lineLeft + contentWidth();
+  const float lineLeft = floatOrigin_.x + contentLeft, lineRight = lineLeft + cw;
+  // A margin on a side the floats narrow reaches over them: only what
+  // lies past the floats' edge keeps the box from it (a margin narrower
+  // than the float takes nothing from the band).
+  auto usedMargins = [&](float l, float r, float& ml, float& mr) {
+    ml = l > lineLeft ? std::max(0.0f, marginLeft - (l - lineLeft)) : marginLeft;
+    mr = r < lineRight ? std::max(0.0f, marginRight - (lineRight - r)) : marginRight;
+  };
   // Down from y, float bottom by float bottom, to the first band wide
   // enough (a bounded number of steps; then below every float).
   float l = lineLeft, r = lineRight;
@@ -1001,7 +1024,9 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     const float at = floatOrigin_.y + y;
     l = floats_->leftOffset(at, at + height, lineLeft);
     r = floats_->rightOffset(at, at + height, lineRight);
-    if (r - l >= need - 0.01f) break;
+    float ml, mr;
+    usedMargins(l, r, ml, mr);
+    if (r - l - ml - mr >= need - 0.01f) break;
     const float next = floats_->nextBottomBelow(at, at + height);
     if (!std::isfinite(next)) break;
     if (step == kMaxFloatBandSteps) {
@@ -1011,8 +1036,12 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     }
     y = next - floatOrigin_.y;
   }
-  left = l - floatOrigin_.x;
-  width = std::max(0.0f, r - l);
+  // The band the box is laid out in with its own margins: widened past the
+  // floats by what of its margins reaches over them.
+  float ml, mr;
+  usedMargins(l, r, ml, mr);
+  left = l + ml - marginLeft - floatOrigin_.x;
+  width = std::max(0.0f, r - l - ml - mr + marginLeft + marginRight);
   return l > lineLeft || r < lineRight;
 }
 

@@ -60,10 +60,40 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;width:300px;height:20px'></div>",
        {0, 50, 300, 20}},
+      // A block of auto width shrinks into the band whatever its content
+      // (which overflows), down to its borders and padding; a min-width
+      // holds. A margin on the floats' side reaches over them: only what
+      // lies past their edge counts. Chromium's boxes. (A block went below
+      // when its content was wider than the band, and its margins were
+      // taken inside the band.)
       {"wider content than the band",
        box("float:left;width:400px;height:50px") + "<div id=t style='overflow:hidden'>" +
            piece("p", 250) + "</div>",
-       {0, 50, 600, -1}},
+       {400, 0, 200, 10}},
+      {"padding wider than the band",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;padding:0 120px'>" + piece("p", 50) + "</div>",
+       {0, 50, 600, 10}},
+      {"a min-width wider than the band",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;min-width:300px'>" + piece("p", 50) + "</div>",
+       {0, 50, 600, 10}},
+      {"a margin narrower than the float",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-left:250px'>" + piece("p", 50) + "</div>",
+       {400, 0, 200, 10}},
+      {"a margin past the float",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-left:450px'>" + piece("p", 50) + "</div>",
+       {450, 0, 150, 10}},
+      {"a negative margin",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-left:-20px'>" + piece("p", 50) + "</div>",
+       {400, 0, 200, 10}},
+      {"a margin on the side without floats",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-right:50px'>" + piece("p", 50) + "</div>",
+       {400, 0, 150, 10}},
       {"a table",
        box("float:left;width:400px;height:50px") +
            "<table id=t style='border-spacing:0'><tr><td style='padding:0'>" + piece("c", 50) +
