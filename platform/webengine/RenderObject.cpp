@@ -5,6 +5,7 @@
 
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/LayoutUnits.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
@@ -217,12 +218,15 @@ BoxEdges RenderBoxModelObject::borders() const {
           s.borderWidth(CSSPropertyBorderBottomWidth), s.borderWidth(CSSPropertyBorderLeftWidth)};
 }
 
+// Padding takes the whole layout units it covers, as browsers lay it out
+// (0.5em at 12.8px is 6.390625 px).
 BoxEdges RenderBoxModelObject::padding(float w) const {
   const RenderStyle& s = style();
-  return {valueForLength(s.length(CSSPropertyPaddingTop), w),
-          valueForLength(s.length(CSSPropertyPaddingRight), w),
-          valueForLength(s.length(CSSPropertyPaddingBottom), w),
-          valueForLength(s.length(CSSPropertyPaddingLeft), w)};
+  auto side = [&](CSSPropertyID id) {
+    return floorToLayoutUnit(std::max(0.0f, valueForLength(s.length(id), w)));
+  };
+  return {side(CSSPropertyPaddingTop), side(CSSPropertyPaddingRight),
+          side(CSSPropertyPaddingBottom), side(CSSPropertyPaddingLeft)};
 }
 
 FloatPoint RenderBoxModelObject::relativePositionOffset(float w, float h) const {

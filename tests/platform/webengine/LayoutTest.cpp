@@ -226,6 +226,22 @@ TEST(BlockLayout, BlockMarginsLandOnTheLayoutGrid) {
   EXPECT_FLOAT_EQ(after->y(), (9 * (640 + 1274) + 640 - 21) / 64.0f);
 }
 
+// Padding takes the whole layout units it covers, as in Chromium: 6.4 px of
+// padding each side leaves a border box of 113.640625 px a content box of
+// 100.859375 px, which the two pieces fill exactly (with 6.4 px the second
+// wrapped).
+TEST(BlockLayout, PaddingLandsOnTheLayoutGrid) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
+      "<div style='box-sizing:border-box;width:113.640625px;padding:0 6.4px'>"
+      "<span style='display:inline-block;width:50px;height:10px'></span>"
+      "<span id=t style='display:inline-block;width:50.859375px;height:10px'></span></div>");
+  const auto* t = static_cast<const RenderBox*>(laid.rendererOf("t"));
+  ASSERT_TRUE(t);
+  EXPECT_FLOAT_EQ(t->y(), 0);
+  EXPECT_FLOAT_EQ(t->x(), 409 / 64.0f + 50);
+}
+
 // The body's overflow belongs to the viewport while the root's is visible:
 // the body then starts no formatting context, and its margins collapse
 // with its first child's as ever.
