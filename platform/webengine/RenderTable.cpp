@@ -488,7 +488,9 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
   const Grid grid = buildGrid();
   const BoxEdges b = borders();
   const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(0);
-  const float edges = b.left + b.right + p.left + p.right + hSpacing() * (grid.columns + 1);
+  // A table without columns has no spacing, as browsers lay it out.
+  const float spacing = grid.columns ? hSpacing() * (grid.columns + 1) : 0;
+  const float edges = b.left + b.right + p.left + p.right + spacing;
   float columnsMin = 0, columnsMax = 0;
   autoTablePreferredWidths(columnPreferred(grid), scalesPercentageColumns(), columnsMin,
                            columnsMax);
@@ -595,7 +597,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   setWidth(width);
 
   const Grid grid = buildGrid();
-  const float hs = hSpacing(), vs = vSpacing();
+  // A table without columns has no spacing, inline or block.
+  const float hs = grid.columns ? hSpacing() : 0, vs = grid.columns ? vSpacing() : 0;
   const float columnSpace = std::max(0.0f, width - edges - hs * (grid.columns + 1));
   const bool fixed = fixedLayout();
   const std::vector<float> widths = columnWidths(grid, columnSpace, fixed);

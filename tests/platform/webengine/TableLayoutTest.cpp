@@ -636,6 +636,18 @@ TEST(TableLayout, CollapsedBordersDropSpacingAndPadding) {
   EXPECT_EQ(collapsed.rect("t"), (std::vector<int>{0, 0, 20, 20}));
 }
 
+// A table without columns has no border spacing, inline or block; its rows
+// keep their heights. Chromium's boxes. (An empty table took 2 x 4 px of
+// spacing, a table of one caption 2 px below it.)
+TEST(TableLayout, ATableWithoutColumnsHasNoSpacing) {
+  const Table t = layOut(
+      "<table id=a><tr style='height:20px'></tr></table>"
+      "<table id=b style='border:1px solid;padding:3px'><tr></tr></table>"
+      "<table id=c><caption style='height:19px'></caption></table>");
+  EXPECT_EQ(t.rect("a"), (std::vector<int>{0, 0, 0, 20}));
+  EXPECT_EQ(t.rect("b"), (std::vector<int>{0, 20, 8, 8}));
+  EXPECT_EQ(t.rect("c"), (std::vector<int>{0, 28, 0, 19}));
+}
 TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
   // Each cell keeps half of the widest border at each of its edges.
   auto td = [](const char* id, const char* style = "", const char* attributes = "") {
