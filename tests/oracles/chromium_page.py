@@ -115,6 +115,8 @@ EPUB_NAMES = {
     'text-combine-horizontal': '-webkit-text-combine',
 }
 EPUB = re.compile(rb'-epub-([a-z-]+)')
+STYLE_PART = re.compile(rb'<style\b.*?</style\s*>|\bstyle\s*=\s*(?:"[^"]*"|\'[^\']*\')',
+                        re.I | re.S)
 SCRIPT_OPEN = re.compile(rb'<script\b', re.I)
 TEXT_FILES = ('.css', '.html', '.htm', '.xhtml', '.xml')
 
@@ -163,7 +165,12 @@ def copy_book(root, folder):
             path = os.path.join(base, name)
             with open(path, 'rb') as f:
                 data = f.read()
-            data = EPUB.sub(epub_name, data)
+            if name.lower().endswith('.css'):
+                data = EPUB.sub(epub_name, data)
+            else:
+                # Only in style sheets and style attributes: the text of a
+                # page that names such a property stays as it is.
+                data = STYLE_PART.sub(lambda m: EPUB.sub(epub_name, m.group(0)), data)
             if not name.lower().endswith('.css'):
                 # The element stays (element indexes match the engine's) but
                 # never runs.
