@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -850,7 +851,10 @@ void LineLayout::run(float& height) {
   float y = height;
   unsigned start = 0;
   bool firstLine = true;
-  leadingAbove_ = block_.leadingBefore();
+  // Over the first line, annotations may reach into the block's top
+  // padding and, where no border stands between, into the margins and the
+  // leading above it, as browsers let them.
+  leadingAbove_ = block_.paddingBox().top + (block_.borders().top > 0 ? 0 : block_.leadingBefore());
   const float indent = block_.firstLineIndent(cw);
   // A line is at least as tall as its block's strut: a float that starts
   // beside that height narrows the whole line, as browsers fit a line
@@ -1501,9 +1505,19 @@ float LineLayout::roomBelowText(const Line& line, bool firstLine) {
   float lowest = 0;
   bool any = false;
   for (const Leaf& leaf : line.leaves) {
-    if (leaf.item->kind != ItemKind::Text || !leaf.box) continue;
+    if (!leaf.box) continue;
     const auto found = line.ext.find(leaf.box);
     if (found == line.ext.end()) continue;
+    // An annotation under its base takes the room below it.
+    if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
+      const float after = static_cast<const RenderRubyRun*>(leaf.item->object)->annotationAfter();
+      if (after <= 0) continue;
+      const float bottom = found->second.baseline + found->second.bottom + after;
+      lowest = any ? std::max(lowest, bottom) : bottom;
+      any = true;
+      continue;
+    }
+    if (leaf.item->kind != ItemKind::Text) continue;
     const auto& fonts = static_cast<const RenderText*>(leaf.item->object)->shaped().fonts;
     for (unsigned i = leaf.start; i < leaf.end; ++i) {
       const unsigned unit = i - leaf.item->start;
@@ -2258,12 +2272,39 @@ void LineLayout::measureLine(Line& line) {
     else
       lineBottom = std::max(lineBottom, e.baseline + e.descent + mark);
   }
+  // The annotations of one side stand in one row across the line's runs:
+  // over the highest of their bases' texts, under the lowest, as browsers
+  // set them (a subscript in one base lowered its annotation alone).
+  {
+    float over = std::numeric_limits<float>::infinity(), under = -over;
+    for (const Leaf& leaf : leaves) {
+      if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
+      const auto* run = static_cast<const RenderRubyRun*>(leaf.box->renderer());
+      if (!run->hasAnnotation()) continue;
+      const float edge = ext[leaf.box].baseline + run->annotationEdgeFromBaseline();
+      if (rubyAnnotationIsBefore(run->style()))
+        over = std::min(over, edge);
+      else
+        under = std::max(under, edge);
+    }
+    for (const Leaf& leaf : leaves) {
+      if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
+      auto* run = static_cast<RenderRubyRun*>(leaf.box->renderer());
+      if (!run->hasAnnotation()) continue;
+      const float edge = ext[leaf.box].baseline + run->annotationEdgeFromBaseline();
+      const float row = rubyAnnotationIsBefore(run->style()) ? over : under;
+      if (row != edge) run->moveAnnotation(row - edge);
+    }
+  }
+  // Under the block's last line they may reach into its bottom padding.
+  const float roomBelow = line.end >= para_.size() ? block_.paddingBox().bottom : 0;
   for (const Leaf& leaf : leaves) {
     if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
     const auto* run = static_cast<const RenderRubyRun*>(leaf.box->renderer());
     const Extent& e = ext[leaf.box];
     lineTop = std::min(lineTop, e.baseline - e.top - run->annotationBefore() + leadingAbove_);
-    lineBottom = std::max(lineBottom, e.baseline + e.bottom + run->annotationAfter());
+    if (run->annotationAfter() > 0)
+      lineBottom = std::max(lineBottom, e.baseline + e.bottom + run->annotationAfter() - roomBelow);
   }
   // Top- and bottom-aligned boxes: the tallest makes the line tall enough
   // (growing it below when aligned to its top, above when aligned to its

@@ -256,7 +256,6 @@ void RenderRubyRun::layoutBlock(float, float) {
     height = base->height();
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }
-  before_ = after_ = 0;
   if (text) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);
@@ -277,22 +276,51 @@ void RenderRubyRun::layoutBlock(float, float) {
       // Against the em box of the base's text: a font's ascent reaches
       // higher than its em.
       textTop = baseline_ - baseTextAscent(base, metrics, style().fontSize());
+      // Against every text of the base: a superscript's reaches higher, a
+      // subscript's lower, as browsers place the annotation (it stood over
+      // a subscript under its base).
+      if (base)
+        for (const auto& line : base->lines())
+          for (const InlineBox* leaf : line->leaves()) {
+            if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
+            const auto* piece = static_cast<const RenderText*>(leaf->renderer());
+            const RenderStyle& ps = piece->style();
+            const FontMetrics& pm = Font(FontDescription::fromStyle(ps)).fontMetrics();
+            float em = -1;
+            for (const SimpleFontData* font : piece->shaped().fonts)
+              if (font) em = std::max(em, emAscent(font->fontMetrics(), ps.fontSize()));
+            if (em < 0) em = emAscent(pm, ps.fontSize());
+            textTop = std::min(textTop, leaf->y() + pm.ascent - em);
+            textBottom = std::max(textBottom, leaf->y() + leaf->logicalHeight());
+          }
     } else {
       const float centre = (textTop + textBottom) / 2, em = style().fontSize();
       textTop = std::max(textTop, centre - em / 2);
       textBottom = std::min(textBottom, centre + em / 2);
     }
-    if (rubyAnnotationIsBefore(style())) {
-      text->setY(textTop - text->height());
-      before_ = std::max(0.0f, text->height() - textTop);
-    } else {
-      text->setY(textBottom);
-      after_ = std::max(0.0f, textBottom + text->height() - height);
-    }
+    edge_ = rubyAnnotationIsBefore(style()) ? textTop : textBottom;
+    text->setY(rubyAnnotationIsBefore(style()) ? textTop - text->height() : textBottom);
   }
   setWidth(width);
   setHeight(height);
+  moveAnnotation(0);
   setNeedsLayout(false);
+}
+
+bool RenderRubyRun::hasAnnotation() const {
+  return rubyText() != nullptr;
+}
+
+void RenderRubyRun::moveAnnotation(float dy) {
+  RenderRubyText* text = rubyText();
+  before_ = after_ = 0;
+  if (!text) return;
+  text->setY(text->y() + dy);
+  edge_ += dy;
+  if (rubyAnnotationIsBefore(style()))
+    before_ = std::max(0.0f, -text->y());
+  else
+    after_ = std::max(0.0f, text->y() + text->height() - height());
 }
 
 size_t buildRubyRuns(RenderRuby& ruby) {

@@ -46,6 +46,14 @@ class RenderRubyRun final : public RenderBlock {
   float annotationAfter() const { return after_; }
   // The baseline of the base's first line, from the run's top.
   float baselinePosition() const { return baseline_; }
+  // Whether the run has an annotation, and how far the edge of the base's
+  // text it stands against (its top over it, its bottom under it) lies
+  // from the run's baseline.
+  bool hasAnnotation() const;
+  float annotationEdgeFromBaseline() const { return edge_ - baseline_; }
+  // Moves the annotation by dy in the block direction: the runs of one
+  // line set their annotations of one side in one row.
+  void moveAnnotation(float dy);
   // Where a justified line may add space: one between each two of the
   // base's characters (none where a wider annotation spreads the base),
   // and one after the run when something follows it on the line.
@@ -77,7 +85,7 @@ class RenderRubyRun final : public RenderBlock {
   float hangGivenUpAtLineEnd() const { return hangAfter_ ? hang_ : 0; }
 
  private:
-  float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0;
+  float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0, edge_ = 0;
   bool mayHangBefore_ = true, mayHangAfter_ = true;
   bool hangBefore_ = false, hangAfter_ = false;  // the hangs taken
   bool baseSpread_ = false;                      // the base laid out across its wider annotation

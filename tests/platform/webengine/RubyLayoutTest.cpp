@@ -462,6 +462,52 @@ TEST(RubyLayout, AnAnnotationReachesBelowTheTextOfTheLineAbove) {
   }
 }
 
+// The block's own padding holds an annotation over its first line or under
+// its last, and over the first line its margin does too unless a border
+// stands between; an annotation stands against the lowest (highest) of its
+// base's texts, the annotations of one side in one row across the line's
+// runs; an annotation under a line takes the room below it from the next
+// line's. Chromium's boxes, 16 px DejaVu Sans (19 px lines, annotations
+// of 9 px). (Padding held nothing, a border kept nothing from the margin
+// above, and an annotation under a base with a subscript stood over the
+// subscript, higher than its neighbours'.)
+TEST(RubyLayout, PaddingSubscriptsAndTheRowOfALinesAnnotations) {
+  const std::string over = "<ruby id=r>2H2<rt id=t>hydrogen</rt></ruby> x";
+  const std::string under = "<ruby id=r>2H<sub>2</sub><rt id=t>hydrogen</rt></ruby> x";
+  const struct {
+    const char* what;
+    std::string body;
+    int height;  // of #p
+  } cases[] = {
+      {"over, the block's padding", "<p id=p style='padding:3px'>" + over + "</p>", 29},
+      {"over, a margin behind a border",
+       "<hr style='margin:0'><p id=p style='margin-top:20px;border-top:1px solid'>" + over + "</p>",
+       27},
+      {"over, padding and a margin",
+       "<hr style='margin:0'><p id=p style='margin-top:20px;padding-top:3px'>" + over + "</p>", 22},
+      {"under, the block's padding",
+       "<p id=p style='ruby-position:under;padding-bottom:3px'>" + over + "</p>", 28},
+      {"under, padding holds it all",
+       "<p id=p style='ruby-position:under;padding:20px'>" + over + "</p>", 59},
+      {"under, a margin below does not",
+       "<p id=p style='ruby-position:under;margin-bottom:20px'>" + over + "</p>", 28},
+      {"under a subscript", "<p id=p style='ruby-position:under'>" + under + "</p>", 31},
+      {"over a line after an annotation under one",
+       "<p style='ruby-position:under;line-height:2'>" + over + "</p><p id=p>" +
+           "<ruby>2H<sup>2</sup><rt>hydrogen</rt></ruby> x</p>",
+       30},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(layOut(c.body, "font:16px 'DejaVu Sans'").box("p").height, c.height) << c.what;
+  // The annotation under a base without a subscript stands in the row of
+  // the one under a subscript.
+  const Laid row = layOut(
+      "<p id=p style='ruby-position:under'><ruby>cd<rt id=a>two</rt></ruby> x " + under + "</p>",
+      "font:16px 'DejaVu Sans'");
+  EXPECT_EQ(row.box("a").y, row.box("t").y);
+  EXPECT_EQ(row.box("t").y - row.box("p").y, 22);
+}
+
 TEST(RubyLayout, RunsHoldTheirBaseAndAnnotationAndRpIsHidden) {
   const Laid laid =
       layOut("<p><ruby id=r>漢<rp>(</rp><rt>かん</rt><rp>)</rp>字<rt>じ</rt> </ruby></p>", "");
