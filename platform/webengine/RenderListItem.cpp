@@ -284,10 +284,14 @@ size_t prepareListMarkers(RenderObject* root) {
     else
       next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
     item->setOrdinal(ordinal);
-    const RenderObject* before = item->firstChild();
-    giveMarkerItsOwnLine(item);
-    if (item->firstChild() != before) made += 2;
+    // (An item without a marker has no line for it.)
+    auto ownLine = [&] {
+      const RenderObject* before = item->firstChild();
+      giveMarkerItsOwnLine(item);
+      if (item->firstChild() != before) made += 2;
+    };
     if (RenderImage* picture = markerPicture(*item)) {
+      ownLine();
       // A picture in place of the text: an inline at the content's start
       // (outside: moved back out of the line by its margins, keeping the
       // first line as tall as it is, in the block that holds the first
@@ -321,6 +325,7 @@ size_t prepareListMarkers(RenderObject* root) {
         : marker && marker->kind == CSSValue::String
             ? marker->text
             : listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));
+    if (!item->markerText().empty()) ownLine();
     if (item->markerText().empty() ||
         item->style().listStylePosition() != EListStylePosition::Inside)
       continue;

@@ -226,7 +226,8 @@ TEST(ListMarker, OutsideMarkersTakeNoRoomAndInsideOnesOpenTheLine) {
 // Quirks mode: an item that starts with a ul or ol (white space before it
 // aside) has its marker on a line of its own above the list; other first
 // blocks, and standards mode, keep the marker beside the list's first line
-// (an inside marker has its own line in either mode).
+// (an inside marker has its own line in either mode); an item without a
+// marker has no line for it (one of list-style-type none had).
 // Tops as Chromium lays them out (16 px serif, lines of 19 px).
 TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
   const std::string items =
@@ -236,12 +237,14 @@ TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
       "<ul style='margin:0'><li><div><ul id=inDiv><li>c</li></ul></div></li></ul>"
       "<ul style='margin:0'><li><p id=p style='margin:0'>d</p></li></ul>"
       "<ul style='margin:0'><li style='list-style-position:inside'><ul id=inside><li>e</li></ul>"
-      "</li></ul>";
+      "</li></ul>"
+      "<ul style='margin:0'><li style='list-style-type:none'><ul id=none><li>f</li></ul></li></ul>";
   const struct {
     const char* id;
     int quirksTop, standardsTop;
   } cases[] = {
-      {"ul", 19, 0}, {"ol", 57, 19}, {"inDiv", 76, 38}, {"p", 95, 57}, {"inside", 133, 95},
+      {"ul", 19, 0}, {"ol", 57, 19},      {"inDiv", 76, 38},
+      {"p", 95, 57}, {"inside", 133, 95}, {"none", 152, 114},
   };
   const LaidOut quirks = layOut(items);
   const LaidOut standards = layOut("<!DOCTYPE html>" + items);
