@@ -2201,6 +2201,11 @@ void LineLayout::measureLine(Line& line) {
   // Those standing on the baseline of the aligned box they are in, all
   // the way down from it (the aligned box itself included).
   std::set<const InlineFlowBox*> chained;
+  // Where the inlines the quirks leave out of the line's height reach:
+  // top- and bottom-aligned boxes still align with them, as browsers align
+  // them (a picture aligned to the top inside a larger inline of no text
+  // stands at that inline's top, and the line grows to hold it).
+  float quirkTop = 1e30f, quirkBottom = -1e30f;
   while (!work.empty()) {
     const InlineFlowBox* flow = work.back();
     work.pop_back();
@@ -2230,6 +2235,9 @@ void LineLayout::measureLine(Line& line) {
         // as it reaches where it first stands, as browsers measure it.
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
+      } else if (quirks && !inside && child->isInlineFlowBox()) {
+        quirkTop = std::min(quirkTop, e.baseline - e.top);
+        quirkBottom = std::max(quirkBottom, e.baseline + e.bottom);
       }
       if (child->isInlineFlowBox()) {
         auto* childFlow = static_cast<InlineFlowBox*>(child);
@@ -2255,7 +2263,8 @@ void LineLayout::measureLine(Line& line) {
     }
     return out;
   };
-  if (lineTop > lineBottom) lineTop = lineBottom = 0;  // nothing made the line taller
+  const bool nothingCounts = lineTop > lineBottom;
+  if (nothingCounts) lineTop = lineBottom = 0;  // nothing made the line taller
   // Ruby annotations reach past their runs, emphasis marks past their
   // text: into the leading of this line and, before it, of the line above;
   // the line grows by what is left.
@@ -2336,13 +2345,18 @@ void LineLayout::measureLine(Line& line) {
   for (size_t k = 0; k < aligned.size(); ++k) {
     const InlineBox* box = aligned[k];
     const Extent& e = ext[box];
-    float above = e.top, below = e.bottom;
+    // In quirks mode an inline of no text reaches only as far as what it
+    // holds (it aligned by its own line height).
+    const bool own = counts(box);
+    float above = own ? e.top : -1e30f, below = own ? e.bottom : -1e30f;
     held[k] = descendants(box);
     for (const InlineBox* d : held[k]) {
+      if (d->isInlineFlowBox() && !counts(d)) continue;
       const Extent& de = ext[d];
       above = std::max(above, e.baseline - (de.baseline - de.top));
       below = std::max(below, de.baseline + de.bottom - e.baseline);
     }
+    if (above < -1e29f || below < -1e29f) above = below = 0;
     // top aligns with the line's over side, which in vertical-lr is the
     // bottom of the logical line.
     const RenderStyle& style = styleOf(box->renderer(), firstLine);
@@ -2354,14 +2368,21 @@ void LineLayout::measureLine(Line& line) {
          above + below > reaches[tallest].above + reaches[tallest].below))
       tallest = k;
   }
+  // The line they align with: its own, and in quirks mode as far as the
+  // inlines it leaves out reach; the tallest makes it tall enough.
+  float alignTop = std::min(lineTop, quirkTop), alignBottom = std::max(lineBottom, quirkBottom);
+  // A line where nothing else counts is as tall as its aligned boxes.
+  const bool onlyAligned = nothingCounts && lineTop == 0 && lineBottom == 0 &&
+                           std::count(within.begin(), within.end(), aligned.size()) > 0;
+  if (onlyAligned) lineTop = 1e30f, lineBottom = -1e30f;
   if (tallest < aligned.size()) {
     const Reach& r = reaches[tallest];
     const float h = r.above + r.below;
-    if (lineBottom - lineTop < h) {
+    if (alignBottom - alignTop < h) {
       if (r.toLineTop)
-        lineBottom = lineTop + h;
+        alignBottom = alignTop + h;
       else
-        lineTop = lineBottom - h;
+        alignTop = alignBottom - h;
     }
   }
   for (size_t k = 0; k < aligned.size(); ++k) {
@@ -2382,7 +2403,11 @@ void LineLayout::measureLine(Line& line) {
       e.baseline =
           r.toLineTop ? outer.baseline - o.above + r.above : outer.baseline + o.below - r.below;
     } else {
-      e.baseline = (r.toLineTop ? lineTop + r.above : lineBottom - r.below) + carried;
+      e.baseline = (r.toLineTop ? alignTop + r.above : alignBottom - r.below) + carried;
+      // The line holds it where it aligns.
+      const float top = r.toLineTop ? alignTop : alignBottom - r.above - r.below;
+      lineTop = std::min(lineTop, top);
+      lineBottom = std::max(lineBottom, top + r.above + r.below);
     }
     for (const InlineBox* d : held[k]) ext[d].baseline += e.baseline - before;
   }

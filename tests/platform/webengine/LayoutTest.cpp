@@ -2341,6 +2341,37 @@ TEST(InlineLayout, QuirksModeInlinesAlignedByTheirHeightAlignByWhatTheyHold) {
   }
 }
 
+// In quirks mode a top- or bottom-aligned picture inside an inline that
+// counts for nothing in the line's height aligns with that inline's reach
+// all the same, and the line grows to hold it there; a top-aligned inline
+// of no text reaches only as far as what it holds; a line of nothing else
+// is as tall as its aligned boxes. Heights are Chromium's (16 px DejaVu
+// Sans, 10 px pictures). (The picture stood at the line's top; the inline
+// aligned by its own line height, 35 px.)
+TEST(InlineLayout, QuirksModeAlignedPicturesAlignWithTheInlinesTheQuirksLeaveOut) {
+  const std::string img = "<img src=none.png width=10 height=10 alt='' style='vertical-align:";
+  const struct {
+    std::string paragraph;
+    int height;
+  } cases[] = {
+      {"x <span style='font-size:30px'>" + img + "top'></span>", 32},
+      {"x <span style='font-size:30px'>" + img + "bottom'></span>", 22},
+      {"x <span style='font-size:30px;line-height:60px'>" + img + "top'></span>", 44},
+      {"x <span style='font-size:30px'><span style='font-size:16px'>" + img + "top'></span></span>",
+       32},
+      {"<span style='font-size:30px'>" + img + "top'></span>", 10},
+      {"x <span style='font-size:30px;vertical-align:top'>" + img + "baseline'></span>", 19},
+      {"x <span style='font-size:30px'>" + img + "middle'></span>", 19},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<html><head><style>body{margin:0;font:16px 'DejaVu Sans'} p{margin:0}</style></head>"
+        "<body><p id=p>" +
+        c.paragraph + "</p></body></html>");
+    EXPECT_EQ(laid.box("p").height, c.height) << c.paragraph;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
