@@ -530,7 +530,10 @@ float RenderBlock::contentSizedWidth(const Length& size, float room, float extra
 void RenderBlock::computeLogicalWidth(float cbw) {
   const RenderStyle& s = style();
   const BoxEdges b = borders();
-  const BoxEdges p = padding(cbw);
+  // Percentage margins and padding are of the containing block's width,
+  // also for a box laid out beside floats in a narrower band.
+  const float base = percentWidthBaseOr(cbw);
+  const BoxEdges p = padding(base);
   setPaddingBox(p);
   const float edges = b.left + b.right + p.left + p.right;
   // Widths from the content count percentage padding as none; the box
@@ -539,7 +542,7 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   const float percentPadding = p.left + p.right - p0.left - p0.right;
   const Length& ml = s.length(CSSPropertyMarginLeft);
   const Length& mr = s.length(CSSPropertyMarginRight);
-  float marginLeft = valueForLength(ml, cbw), marginRight = valueForLength(mr, cbw);
+  float marginLeft = valueForLength(ml, base), marginRight = valueForLength(mr, base);
   const Length& w = s.length(CSSPropertyWidth);
   const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
   float content;
@@ -583,8 +586,8 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   if (!shrinkToFit && !isRenderView() &&
       (w.isFixed() || w.isPercent() || w.isContentSized() || content < cbw))
     resolveHorizontalMargins(*this, cbw, content + edges, marginLeft, marginRight);
-  setMargins({blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), cbw)), marginRight,
-              blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), cbw)),
+  setMargins({blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), base)), marginRight,
+              blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), base)),
               marginLeft});
   setWidth(content + edges);
   // Scroll bars that take room take it from the content box, inside the

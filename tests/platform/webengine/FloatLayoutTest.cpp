@@ -65,7 +65,7 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
       // holds. A margin on the floats' side reaches over them: only what
       // lies past their edge counts. Chromium's boxes. (A block went below
       // when its content was wider than the band, and its margins were
-      // taken inside the band.)
+      // taken inside the band, percentages of the band.)
       {"wider content than the band",
        box("float:left;width:400px;height:50px") + "<div id=t style='overflow:hidden'>" +
            piece("p", 250) + "</div>",
@@ -90,6 +90,14 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;margin-left:-20px'>" + piece("p", 50) + "</div>",
        {400, 0, 200, 10}},
+      {"a percentage margin is of the containing block",
+       box("float:left;width:100px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-right:25%;height:10px'></div>",
+       {100, 0, 350, 10}},
+      {"percentage margins on both sides",
+       box("float:left;width:100px;height:50px") +
+           "<div id=t style='overflow:hidden;margin:0 10%;height:10px'></div>",
+       {100, 0, 440, 10}},
       {"a margin on the side without floats",
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;margin-right:50px'>" + piece("p", 50) + "</div>",
