@@ -263,6 +263,10 @@ class LineLayout {
   // How far the floats of one side reach into the content box over [y,
   // bottom) (at y when bottom is not below it).
   float floatEdge(float y, float bottom, bool right) const;
+  // What the floats of both sides take from the content box over [y, bottom).
+  float floatEdges(float y, float bottom) const {
+    return floatEdge(y, bottom, false) + floatEdge(y, bottom, true);
+  }
   float belowFloats(unsigned start, unsigned end, float y, float bottom, float available) const;
   void placeFloat(RenderBox* box, float y);
   // Floats met before any content of the line (leading) are placed at
@@ -312,7 +316,7 @@ class LineLayout {
 float LineLayout::belowFloats(unsigned start, unsigned end, float y, float bottom,
                               float available) const {
   if (!wraps(block_.style().whiteSpace())) return y;
-  if (floatEdge(y, bottom, false) + floatEdge(y, bottom, true) <= 0) return y;
+  if (floatEdges(y, bottom) <= 0) return y;
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
          (para_[visibleEnd - 1] == '\n' ||
@@ -361,15 +365,13 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
     if (pendingFloats_.empty() && (leading || width <= available - used + 0.01f)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
-      const float before =
-          floatEdge(lineY_, lineStrutBottom_, false) + floatEdge(lineY_, lineStrutBottom_, true);
+      const float before = floatEdges(lineY_, lineStrutBottom_);
       const FloatingObjects* floats = block_.floatingObjects();
       if (trackFloats_) metFloats_.push_back({at, box, floats ? floats->size() : 0, true});
       placeFloat(box, lineY_);
       if (trackFloats_ && (!floats || floats->size() == metFloats_.back().floatsBefore))
         metFloats_.back().placed = false;  // the context is full: set in place, not listed
-      available -= floatEdge(lineY_, lineStrutBottom_, false) +
-                   floatEdge(lineY_, lineStrutBottom_, true) - before;
+      available -= floatEdges(lineY_, lineStrutBottom_) - before;
     } else {
       if (trackFloats_) metFloats_.push_back({at, box, 0, false});
       pendingFloats_.push_back(box);
@@ -872,8 +874,7 @@ void LineLayout::run(float& height) {
   };
   // The room a line at y has beside the floats.
   auto roomAt = [&](float at, bool first) {
-    const float bottom = bottomOf(at, first);
-    return cw - (first ? indent : 0) - floatEdge(at, bottom, false) - floatEdge(at, bottom, true);
+    return cw - (first ? indent : 0) - floatEdges(at, bottomOf(at, first));
   };
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
     // Collapsible spaces at the start of a line go.
@@ -925,9 +926,15 @@ void LineLayout::run(float& height) {
         }
       }
     const unsigned end = breakLine(start, available, hyphenated);
-    // A line whose first piece does not fit beside the floats goes below
-    // them, to where the band widens (the floats it met placed beside it
-    // too).
+    // Breaking the line again elsewhere: its first-line measures go back,
+    // and the floats that did not fit beside it are met again where the
+    // line goes (they went below the line, past where they fit).
+    auto undoBreak = [&] {
+      for (const auto& [i, advance] : saved) advance_[i] = advance;
+      for (const auto& [i, unit] : savedUnits) para_[i] = unit;
+      for (const MetFloat& met : metFloats_)
+        if (!met.placed) meetAgain(met);
+    };
     // The line is at least as tall as the margin box of each atomic inline
     // on it: a float beside that height narrows it too, and it is broken
     // again in the narrower band (a picture stood over a float that starts
@@ -938,27 +945,18 @@ void LineLayout::run(float& height) {
         const auto* box = static_cast<const RenderBox*>(items_[k].object);
         tallest = std::max(tallest, box->height() + box->margins().top + box->margins().bottom);
       }
-    if (tallest > bottomOf(y, firstLine) - y) {
-      const float bottom = bottomOf(y, firstLine);
-      const float narrower = floatEdge(y, y + tallest, false) + floatEdge(y, y + tallest, true) -
-                             floatEdge(y, bottom, false) - floatEdge(y, bottom, true);
-      if (narrower > 0.01f) {
-        for (const auto& [i, advance] : saved) advance_[i] = advance;
-        for (const auto& [i, unit] : savedUnits) para_[i] = unit;
-        for (const MetFloat& met : metFloats_)
-          if (!met.placed) meetAgain(met);
-        tallerThanStrut = tallest;
-        continue;
-      }
+    if (tallest > bottomOf(y, firstLine) - y &&
+        floatEdges(y, y + tallest) > floatEdges(y, bottomOf(y, firstLine)) + 0.01f) {
+      undoBreak();
+      tallerThanStrut = tallest;
+      continue;
     }
+    // A line whose first piece does not fit beside the floats goes below
+    // them, to where the band widens (the floats it met placed beside it
+    // too).
     const float below = belowFloats(start, end, y, bottomOf(y, firstLine), roomAt(y, firstLine));
     if (below > y) {
-      for (const auto& [i, advance] : saved) advance_[i] = advance;
-      for (const auto& [i, unit] : savedUnits) para_[i] = unit;
-      // The floats that did not fit beside it are met again where the line
-      // goes (they went below the line, past where they fit).
-      for (const MetFloat& met : metFloats_)
-        if (!met.placed) meetAgain(met);
+      undoBreak();
       y = below;
       tallerThanStrut = 0;
       continue;
