@@ -125,16 +125,21 @@ static float emAscent(const FontMetrics& metrics, float size) {
 // The top of the base's text above its baseline: the highest em box of the
 // fonts that draw its characters (a fallback font's for ideographs in a
 // Latin font); fallback, that of the run's own font.
+// The highest em box above its baseline of the fonts that draw a text (-1
+// when none does).
+static float textEmAscent(const RenderText& text) {
+  float top = -1;
+  for (const SimpleFontData* font : text.shaped().fonts)
+    if (font) top = std::max(top, emAscent(font->fontMetrics(), text.style().fontSize()));
+  return top;
+}
+
 static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, float size) {
   float top = -1;
   if (base)
-    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base)) {
-      if (!o->isText() || o->isBR()) continue;
-      const auto* text = static_cast<const RenderText*>(o);
-      const float textSize = text->style().fontSize();
-      for (const SimpleFontData* font : text->shaped().fonts)
-        if (font) top = std::max(top, emAscent(font->fontMetrics(), textSize));
-    }
+    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
+      if (o->isText() && !o->isBR())
+        top = std::max(top, textEmAscent(*static_cast<const RenderText*>(o)));
   return top >= 0 ? top : emAscent(own, size);
 }
 
@@ -286,9 +291,7 @@ void RenderRubyRun::layoutBlock(float, float) {
             const auto* piece = static_cast<const RenderText*>(leaf->renderer());
             const RenderStyle& ps = piece->style();
             const FontMetrics& pm = Font(FontDescription::fromStyle(ps)).fontMetrics();
-            float em = -1;
-            for (const SimpleFontData* font : piece->shaped().fonts)
-              if (font) em = std::max(em, emAscent(font->fontMetrics(), ps.fontSize()));
+            float em = textEmAscent(*piece);
             if (em < 0) em = emAscent(pm, ps.fontSize());
             textTop = std::min(textTop, leaf->y() + pm.ascent - em);
             textBottom = std::max(textBottom, leaf->y() + leaf->logicalHeight());
