@@ -163,6 +163,7 @@ class LineLayout {
   void justifyLine(Line& line, float available, float& totalWidth);
   float spreadAnnotationLine(Line& line, float available, float& totalWidth);
   float roomBelowText(const Line& line, bool firstLine);
+  std::pair<float, float> emInsets(const Leaf& leaf, bool firstLine);
   void measureLine(Line& line);
   void placeBoxes(Line& line, float y, float baselineY);
   void placeFlowBoxes(Line& line, float baselineY);
@@ -1486,46 +1487,81 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   lines_.push_back(std::move(line.root));
 }
 
+// How far inside a text's box its em box lies above and below, as browsers
+// measure the room ruby annotations and emphasis marks take beside text:
+// the box spans the primary font's ascent and descent (on central
+// baselines, half their sum each side), the em box of each face drawing the
+// text its typographic ascender and descender scaled to the em (on central
+// baselines, half the em each side); the least, over the faces, of what the
+// box exceeds the em box by, in whole pixels.
+std::pair<float, float> LineLayout::emInsets(const Leaf& leaf, bool firstLine) {
+  const RenderStyle& s = styleOf(leaf.box->renderer(), firstLine);
+  const SimpleFontData* primary = fontFor(s).primaryFont();
+  const FontMetrics& m = fontFor(s).fontMetrics();
+  const bool central = usesCentralBaseline(s);
+  const float ascent = central ? (m.ascent + m.descent) / 2.0f : m.ascent;
+  const float descent = central ? ascent : m.descent;
+  auto toGrid = [](float v) { return std::round(v * 64) / 64; };
+  float over = std::numeric_limits<float>::infinity(), under = over;
+  auto measure = [&](const SimpleFontData* f) {
+    if (!f) return;
+    const float em = toGrid(f->size());
+    const float emAscent =
+        central ? em - std::trunc(em * 32) / 64 : toGrid(f->emAscentShare() * em);
+    over = std::min(over, std::floor(std::max(0.0f, ascent - emAscent)));
+    under = std::min(under, std::floor(std::max(0.0f, descent - (em - emAscent))));
+  };
+  const auto& fonts = static_cast<const RenderText*>(leaf.item->object)->shaped().fonts;
+  const SimpleFontData* last = nullptr;
+  for (unsigned i = leaf.start; i < leaf.end; ++i) {
+    const unsigned unit = i - leaf.item->start;
+    if (unit >= fonts.size() || !fonts[unit] || fonts[unit] == last) continue;
+    measure(last = fonts[unit]);
+  }
+  if (!last) measure(primary);
+  if (!std::isfinite(over)) over = under = 0;
+  return {over, under};
+}
+
 // The room a line leaves below its text, which an annotation over the next
-// line may take before that line grows: in horizontal lines, below the
-// descent of the fonts that draw the line's text (a fallback face for
-// ideographs reaches less far down than a Latin face), as browsers
-// measure it; in vertical ones, and for a line without text, the
-// half-leading of the block's font.
+// line may take before that line grows, as browsers measure it: below the
+// em boxes of its texts and the annotations under its ruby; where those
+// span less than the block's font size (a line without text), the
+// half-leading of that size. A line with emphasis marks under its text
+// leaves none.
 float LineLayout::roomBelowText(const Line& line, bool firstLine) {
   const RenderStyle& s = styleOf(&block_, firstLine);
-  const FontMetrics& m = fontFor(s).fontMetrics();
-  const float halfLeading = std::max(0.0f, (lineHeightFor(s, m) - (m.ascent + m.descent)) / 2);
-  // Upright glyphs stand centred across a vertical line: their em box
-  // leaves the rest of the font's height on each side.
-  if (!s.isHorizontalWritingMode())
-    return halfLeading + std::max(0.0f, (m.ascent + m.descent - s.fontSize()) / 2);
-  float lowest = 0;
+  const float lineHeight = line.lineBottom - line.lineTop;
+  float highest = 0, lowest = 0;
   bool any = false;
+  auto take = [&](float top, float bottom) {
+    highest = any ? std::min(highest, top) : top;
+    lowest = any ? std::max(lowest, bottom) : bottom;
+    any = true;
+  };
   for (const Leaf& leaf : line.leaves) {
     if (!leaf.box) continue;
     const auto found = line.ext.find(leaf.box);
     if (found == line.ext.end()) continue;
+    const Extent& e = found->second;
     // An annotation under its base takes the room below it.
     if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
       const float after = static_cast<const RenderRubyRun*>(leaf.item->object)->annotationAfter();
-      if (after <= 0) continue;
-      const float bottom = found->second.baseline + found->second.bottom + after;
-      lowest = any ? std::max(lowest, bottom) : bottom;
-      any = true;
+      if (after > 0) take(e.baseline - e.top, e.baseline + e.bottom + after);
       continue;
     }
-    if (leaf.item->kind != ItemKind::Text) continue;
-    const auto& fonts = static_cast<const RenderText*>(leaf.item->object)->shaped().fonts;
-    for (unsigned i = leaf.start; i < leaf.end; ++i) {
-      const unsigned unit = i - leaf.item->start;
-      if (unit >= fonts.size() || !fonts[unit]) continue;
-      const float bottom = found->second.baseline + fonts[unit]->fontMetrics().descent;
-      lowest = any ? std::max(lowest, bottom) : bottom;
-      any = true;
-    }
+    if (leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox()) continue;
+    const RenderStyle& ts = styleOf(leaf.box->renderer(), firstLine);
+    TextEmphasisPosition position;
+    if (static_cast<const InlineTextBox*>(leaf.box)->getEmphasisMarkPosition(ts, position) &&
+        !emphasisIsBefore(ts, position))
+      return 0;
+    const auto [over, under] = emInsets(leaf, firstLine);
+    take(e.baseline - e.ascent + over, e.baseline + e.descent - under);
   }
-  return any ? std::max(0.0f, line.lineBottom - lowest) : halfLeading;
+  if (!any || lowest - highest < s.fontSize())
+    return std::max(0.0f, std::trunc((lineHeight - s.fontSize()) * 32) / 64);
+  return std::max(0.0f, line.lineBottom - lowest);
 }
 
 // Leaves in logical order: text pieces split by item and bidi level, the
@@ -2274,10 +2310,11 @@ void LineLayout::measureLine(Line& line) {
       continue;
     const Extent& e = ext[leaf.box];
     const float mark = fontFor(s).emphasisMarkHeight(s.textEmphasisMarkString());
+    const auto [over, under] = emInsets(leaf, firstLine);
     if (emphasisIsBefore(s, position))
-      lineTop = std::min(lineTop, e.baseline - e.ascent - mark + leadingAbove_);
+      lineTop = std::min(lineTop, e.baseline - e.ascent + over - mark + leadingAbove_);
     else
-      lineBottom = std::max(lineBottom, e.baseline + e.descent + mark);
+      lineBottom = std::max(lineBottom, e.baseline + e.descent - under + mark);
   }
   // The annotations of one side stand in one row across the line's runs:
   // over the highest of their bases' texts, under the lowest, as browsers

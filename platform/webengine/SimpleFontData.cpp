@@ -9,6 +9,7 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/WebKitExtension.h"
@@ -83,6 +84,26 @@ float xHeightOf(PangoFont* font, hb_font_t* hb, Glyph x) {
   pango_fc_font_unlock_face(fc);
   G_GNUC_END_IGNORE_DEPRECATIONS
   return top;
+}
+
+// The face's OS/2 typographic ascender's share of its ascender and
+// descender; false when the table is missing or gives nothing usable.
+bool typoAscentShare(hb_face_t* face, float& share) {
+  hb_blob_t* blob = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+  unsigned length = 0;
+  const auto* data = reinterpret_cast<const unsigned char*>(hb_blob_get_data(blob, &length));
+  bool found = false;
+  if (data && length >= 72) {
+    const int ascender = int16_t((data[68] << 8) | data[69]);
+    const int descender = int16_t((data[70] << 8) | data[71]);
+    const int height = ascender + std::abs(descender);
+    if (ascender > 0 && height > 0) {
+      share = float(ascender) / height;
+      found = true;
+    }
+  }
+  hb_blob_destroy(blob);
+  return found;
 }
 
 }  // namespace
@@ -184,6 +205,10 @@ void SimpleFontData::initMetrics() {
   metrics_.ascent = static_cast<int>(std::lround(metrics_.floatAscent));
   metrics_.descent = static_cast<int>(std::lround(metrics_.floatDescent));
   metrics_.lineGap = static_cast<int>(std::lround(extents.line_gap / kHbUnitsPerPixel));
+  const float height = metrics_.floatAscent + metrics_.floatDescent;
+  if (!typoAscentShare(hb_font_get_face(hb), emAscentShare_) && height > 0 &&
+      metrics_.floatAscent >= 0 && metrics_.floatAscent <= height)
+    emAscentShare_ = metrics_.floatAscent / height;
   const Glyph x = glyphForCharacter('x');
   metrics_.xHeight = xHeightOf(platform_.font(), hb, x);
   if (!(metrics_.xHeight > 0)) metrics_.xHeight = x ? -platformBoundsForGlyph(x).y : 0;

@@ -91,6 +91,10 @@ class SimpleFontData {
   const FontMetrics& fontMetrics() const { return metrics_; }
   FontMetrics& mutableFontMetrics() { return metrics_; }
   float size() const { return platform_.size(); }
+  // The share of the em above the baseline: the face's typographic ascender
+  // over its ascender and descender (its ascent over its height when it
+  // gives none), which is how browsers split the em box of its text.
+  float emAscentShare() const { return emAscentShare_; }
   bool isCustomFont() const { return platform_.isCustom(); }
   // The platform font's orientation (vertical text).
   bool platformOrientationVertical() const { return platform_.isVertical(); }
@@ -135,6 +139,7 @@ class SimpleFontData {
   FontMetrics metrics_;
   Glyph spaceGlyph_ = 0, zeroWidthSpaceGlyph_ = 0;
   float spaceWidth_ = 0;
+  float emAscentShare_ = 0.8f;
   float cjkWidth_ = 0;
   bool verticalGlyphs_ = false;
   PangoFont* pangoFont_ = nullptr;

@@ -1,6 +1,6 @@
 // Ruby: the annotation over its base in horizontal text, right of it in
 // vertical-rl, under it when asked, the runs' widths and the lines grown
-// for annotations that the leading cannot hold. Fonts are pinned by
+// for annotations, and emphasis marks, that the leading cannot hold. Fonts are pinned by
 // tests/data/webengine/fonts.conf (the environment of LayoutTest.cpp).
 #include <gtest/gtest.h>
 
@@ -460,6 +460,31 @@ TEST(RubyLayout, AnAnnotationReachesBelowTheTextOfTheLineAbove) {
                "font:16px 'DejaVu Serif'");
     EXPECT_EQ(laid.box("a").height, c.height) << c.what;
   }
+}
+
+// Emphasis marks stand on the em box of the faces drawing their text (here
+// the fallback face of the kana, inside the primary face's ascent), and
+// the line grows by what the room below the line above (below its em
+// boxes) leaves of them: Chromium's boxes of lines as tall as their font,
+// after a line of kana, in DejaVu Serif, the marks of the fallback face at
+// half the size. (The marks stood on the primary face's ascent and the
+// room above came from the fallback face's rounded descent, or in vertical
+// lines from the half-leading: lines a pixel short or tall.)
+TEST(RubyLayout, EmphasisMarksGrowALineByWhatTheLineAboveCannotHold) {
+  const struct {
+    int size, horizontal, vertical;
+  } cases[] = {{10, 16, 16}, {15, 24, 24}, {20, 31, 30}, {30, 46, 46}, {40, 61, 60}};
+  for (const auto& c : cases)
+    for (const bool vertical : {false, true}) {
+      const Laid laid =
+          layOut("<p>輩</p><p id=a>輩<em style='text-emphasis:filled sesame'>だ</em></p>",
+                 ("font:" + std::to_string(c.size) + "px 'DejaVu Serif';line-height:1" +
+                  (vertical ? ";writing-mode:vertical-rl" : ""))
+                     .c_str());
+      const IntRect box = laid.box("a");
+      EXPECT_EQ(vertical ? box.width : box.height, vertical ? c.vertical : c.horizontal)
+          << c.size << (vertical ? " px, vertical" : " px");
+    }
 }
 
 // The block's own padding holds an annotation over its first line or under
