@@ -833,7 +833,10 @@ void RenderBlock::layoutBlockChildren(float& height) {
     // Where the child will sit (its top margin collapsed with the ones
     // pending), for the floats its lines flow around.
     CollapsedMargin estimate = pending;
-    estimate.add(valueForLength(o->style().length(CSSPropertyMarginTop), cw));
+    // (A quirky margin vanishes at the top of the body or a cell in quirks
+    // mode, and holds no annotation over the child's first line there.)
+    if (!(atTop && quirkyContainer && hasQuirkyMargin(*o, CSSPropertyMarginBlockStart)))
+      estimate.add(valueForLength(o->style().length(CSSPropertyMarginTop), cw));
     float childY = std::max(clearY, y + (atTop && canCollapseTop ? 0 : estimate.value()));
     // A box that starts its own formatting context (or a picture) goes
     // beside the floats, or below them where it does not fit.

@@ -1302,15 +1302,6 @@ void LineLayout::finish(float height, float& y) {
     }
 }
 
-// Whether a line of this style aligns its boxes on central baselines, as
-// vertical text does unless it is set sideways.
-static bool usesCentralBaseline(const RenderStyle& style) {
-  if (style.isHorizontalWritingMode()) return false;
-  const ETextOrientation orientation = style.textOrientation();
-  return orientation != ETextOrientation::Sideways &&
-         orientation != ETextOrientation::SidewaysRight;
-}
-
 // The leading above a font's ascent: half of what the line height adds,
 // in whole pixels (an odd pixel goes below), as browsers place text.
 static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
@@ -1333,7 +1324,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   const int va = o->isText() ? 0 : s.verticalAlign();
   const float parentSize = parentStyle ? parentStyle->fontSize() : s.fontSize();
   const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
-  const bool central = pm && usesCentralBaseline(*parentStyle);
+  const bool central = pm && parentStyle->usesCentralBaseline();
   // How far the parent's central baseline lies above its alphabetic one.
   const float centralRaise = central ? (pm->ascent - pm->descent) / 2.0f : 0;
   // Lines stack left to right in vertical-lr, so the line's over side, where
@@ -1487,51 +1478,30 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   lines_.push_back(std::move(line.root));
 }
 
-// How far inside a text's box its em box lies above and below, as browsers
-// measure the room ruby annotations and emphasis marks take beside text:
-// the box spans the primary font's ascent and descent (on central
-// baselines, half their sum each side), the em box of each face drawing the
-// text its typographic ascender and descender scaled to the em (on central
-// baselines, half the em each side); the least, over the faces, of what the
-// box exceeds the em box by, in whole pixels.
+// The em box insets of a piece of text (see EmBoxInsets): over the faces
+// that draw its characters, else its primary font.
 std::pair<float, float> LineLayout::emInsets(const Leaf& leaf, bool firstLine) {
   const RenderStyle& s = styleOf(leaf.box->renderer(), firstLine);
-  const SimpleFontData* primary = fontFor(s).primaryFont();
-  const FontMetrics& m = fontFor(s).fontMetrics();
-  const bool central = usesCentralBaseline(s);
-  const float ascent = central ? (m.ascent + m.descent) / 2.0f : m.ascent;
-  const float descent = central ? ascent : m.descent;
-  auto toGrid = [](float v) { return std::round(v * 64) / 64; };
-  float over = std::numeric_limits<float>::infinity(), under = over;
-  auto measure = [&](const SimpleFontData* f) {
-    if (!f) return;
-    const float em = toGrid(f->size());
-    const float emAscent =
-        central ? em - std::trunc(em * 32) / 64 : toGrid(f->emAscentShare() * em);
-    over = std::min(over, std::floor(std::max(0.0f, ascent - emAscent)));
-    under = std::min(under, std::floor(std::max(0.0f, descent - (em - emAscent))));
-  };
+  EmBoxInsets insets(fontFor(s).fontMetrics(), s.usesCentralBaseline());
   const auto& fonts = static_cast<const RenderText*>(leaf.item->object)->shaped().fonts;
   const SimpleFontData* last = nullptr;
   for (unsigned i = leaf.start; i < leaf.end; ++i) {
     const unsigned unit = i - leaf.item->start;
     if (unit >= fonts.size() || !fonts[unit] || fonts[unit] == last) continue;
-    measure(last = fonts[unit]);
+    insets.add(*(last = fonts[unit]));
   }
-  if (!last) measure(primary);
-  if (!std::isfinite(over)) over = under = 0;
-  return {over, under};
+  if (!last) insets.add(*fontFor(s).primaryFont());
+  return {insets.over(), insets.under()};
 }
 
 // The room a line leaves below its text, which an annotation over the next
 // line may take before that line grows, as browsers measure it: below the
-// em boxes of its texts and the annotations under its ruby; where those
-// span less than the block's font size (a line without text), the
-// half-leading of that size. A line with emphasis marks under its text
-// leaves none.
+// em boxes of its texts (those of ruby bases too), its atomic inlines and
+// the annotations under its ruby; where those span less than the block's
+// font size (a line of only a break), the half-leading of that size. A
+// line with emphasis marks under its text leaves none.
 float LineLayout::roomBelowText(const Line& line, bool firstLine) {
   const RenderStyle& s = styleOf(&block_, firstLine);
-  const float lineHeight = line.lineBottom - line.lineTop;
   float highest = 0, lowest = 0;
   bool any = false;
   auto take = [&](float top, float bottom) {
@@ -1544,12 +1514,16 @@ float LineLayout::roomBelowText(const Line& line, bool firstLine) {
     const auto found = line.ext.find(leaf.box);
     if (found == line.ext.end()) continue;
     const Extent& e = found->second;
-    // An annotation under its base takes the room below it.
+    // A ruby base's texts count as the line's; an annotation under its base
+    // takes the room below it.
     if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
-      const float after = static_cast<const RenderRubyRun*>(leaf.item->object)->annotationAfter();
-      if (after > 0) take(e.baseline - e.top, e.baseline + e.bottom + after);
+      const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
+      const float after = run->annotationAfter();
+      take(e.baseline - e.top, after > 0 ? e.baseline + e.bottom + after
+                                         : e.baseline + run->baseEmBottomFromBaseline());
       continue;
     }
+    if (leaf.item->kind == ItemKind::Atomic) take(e.baseline - e.top, e.baseline + e.bottom);
     if (leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox()) continue;
     const RenderStyle& ts = styleOf(leaf.box->renderer(), firstLine);
     TextEmphasisPosition position;
@@ -1560,7 +1534,8 @@ float LineLayout::roomBelowText(const Line& line, bool firstLine) {
     take(e.baseline - e.ascent + over, e.baseline + e.descent - under);
   }
   if (!any || lowest - highest < s.fontSize())
-    return std::max(0.0f, std::trunc((lineHeight - s.fontSize()) * 32) / 64);
+    return std::max(
+        0.0f, std::trunc((lineHeightFor(s, fontFor(s).fontMetrics()) - s.fontSize()) * 32) / 64);
   return std::max(0.0f, line.lineBottom - lowest);
 }
 

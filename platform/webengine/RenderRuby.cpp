@@ -261,6 +261,22 @@ void RenderRubyRun::layoutBlock(float, float) {
     height = base->height();
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }
+  emBottom_ = baseline_ + metrics.descent;
+  bool anyText = false;
+  if (base)
+    for (const auto& line : base->lines())
+      for (const InlineBox* leaf : line->leaves()) {
+        if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
+        const auto* piece = static_cast<const RenderText*>(leaf->renderer());
+        const Font font(FontDescription::fromStyle(piece->style()));
+        EmBoxInsets insets(font.fontMetrics(), piece->style().usesCentralBaseline());
+        for (const SimpleFontData* face : piece->shaped().fonts)
+          if (face) insets.add(*face);
+        if (piece->shaped().fonts.empty()) insets.add(*font.primaryFont());
+        const float bottom = leaf->y() + leaf->logicalHeight() - insets.under();
+        emBottom_ = anyText ? std::max(emBottom_, bottom) : bottom;
+        anyText = true;
+      }
   if (text) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);

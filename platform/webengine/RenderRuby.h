@@ -51,6 +51,9 @@ class RenderRubyRun final : public RenderBlock {
   // from the run's baseline.
   bool hasAnnotation() const;
   float annotationEdgeFromBaseline() const { return edge_ - baseline_; }
+  // How far below the run's baseline the em boxes of its base's texts
+  // reach (see EmBoxInsets).
+  float baseEmBottomFromBaseline() const { return emBottom_ - baseline_; }
   // Moves the annotation by dy in the block direction: the runs of one
   // line set their annotations of one side in one row.
   void moveAnnotation(float dy);
@@ -85,7 +88,7 @@ class RenderRubyRun final : public RenderBlock {
   float hangGivenUpAtLineEnd() const { return hangAfter_ ? hang_ : 0; }
 
  private:
-  float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0, edge_ = 0;
+  float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0, edge_ = 0, emBottom_ = 0;
   bool mayHangBefore_ = true, mayHangAfter_ = true;
   bool hangBefore_ = false, hangAfter_ = false;  // the hangs taken
   bool baseSpread_ = false;                      // the base laid out across its wider annotation

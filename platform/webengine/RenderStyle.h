@@ -201,6 +201,12 @@ class RenderStyle {
   ETextOrientation textOrientation() const {
     return static_cast<ETextOrientation>(keyword(CSSPropertyTextOrientation));
   }
+  // Whether lines of this style align their boxes on central baselines, as
+  // vertical text does unless it is set sideways.
+  bool usesCentralBaseline() const {
+    return !isHorizontalWritingMode() && textOrientation() != ETextOrientation::Sideways &&
+           textOrientation() != ETextOrientation::SidewaysRight;
+  }
   bool textCombineAll() const { return keyword(CSSPropertyTextCombineUpright) == 1; }
   ERubyPosition rubyPosition() const {
     return static_cast<ERubyPosition>(keyword(CSSPropertyRubyPosition));

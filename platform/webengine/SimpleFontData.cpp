@@ -8,6 +8,7 @@
 
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -282,6 +283,23 @@ float SimpleFontData::widthForGlyph(Glyph glyph) const {
   const float width = platformWidthForGlyph(glyph);
   widths_.set(glyph, width);
   return width;
+}
+
+EmBoxInsets::EmBoxInsets(const FontMetrics& primary, bool central)
+    : ascent_(central ? (primary.ascent + primary.descent) / 2.0f : float(primary.ascent)),
+      descent_(central ? ascent_ : float(primary.descent)),
+      central_(central) {}
+
+void EmBoxInsets::add(const SimpleFontData& face) {
+  // Sizes and em boxes on the layout grid of 1/64 px.
+  const float em = std::round(face.size() * 64) / 64;
+  const float emAscent =
+      central_ ? em - std::trunc(em * 32) / 64 : std::round(face.emAscentShare() * em * 64) / 64;
+  const float over = std::floor(std::max(0.0f, ascent_ - emAscent));
+  const float under = std::floor(std::max(0.0f, descent_ - (em - emAscent)));
+  over_ = any_ ? std::min(over_, over) : over;
+  under_ = any_ ? std::min(under_, under) : under;
+  any_ = true;
 }
 
 }  // namespace WebCore

@@ -149,4 +149,25 @@ class SimpleFontData {
   mutable std::unordered_map<int, Glyph> verticalForms_;
 };
 
+// How far inside a text's box the em boxes of the faces drawing it lie,
+// above and below, as browsers measure the room beside text that ruby
+// annotations and emphasis marks take: the box spans the primary font's
+// ascent and descent (on central baselines, half their sum each side), a
+// face's em box its typographic ascender and descender scaled to the em
+// (on central baselines, half the em each side); the least, over the faces
+// added, of what the box exceeds their em boxes by, in whole pixels.
+class EmBoxInsets {
+ public:
+  EmBoxInsets(const FontMetrics& primary, bool central);
+  void add(const SimpleFontData& face);
+  float over() const { return any_ ? over_ : 0; }
+  float under() const { return any_ ? under_ : 0; }
+
+ private:
+  float ascent_, descent_;
+  bool central_;
+  float over_ = 0, under_ = 0;
+  bool any_ = false;
+};
+
 }  // namespace WebCore

@@ -89,38 +89,38 @@ const Fixture kFixtures[] = {
      "en",
      "<p><ruby>漢字<rt>かんじ</rt></ruby>です</p>",
      {
-         "0 0 2 32 17 62 67 0 0 [漢字]",
+         "0 0 10 32 17 62 67 0 0 [漢字]",
          // Spread across its wider base; on the em box of the ideographs'
          // fallback font, a pixel below the line font's ascent.
-         "5 1 -7 24 8 72 80 0 0 [かんじ]",
-         "0 32 2 32 17 93 98 0 0 [です]",
+         "5 1 1 24 8 72 80 0 0 [かんじ]",
+         "0 32 10 32 17 93 98 0 0 [です]",
      }},
     {"EmphasisMarksOverAndUnder",
      "en",
      "<p style=\"text-emphasis-style:dot\">over</p>"
      "<p style=\"text-emphasis-style:dot;text-emphasis-position:under right\">under</p>",
      {
-         "0 0 2 35 17 88 91 0 0 [over]",
-         "6 0 -7 35 9 88 91 0 0 [•]",
-         "0 0 37 46 17 166 170 0 0 [under]",
-         "6 0 54 46 9 166 170 0 0 [•]",
+         "0 0 9 35 17 88 91 0 0 [over]",
+         "6 0 0 35 9 88 91 0 0 [•]",
+         "0 0 44 46 17 166 170 0 0 [under]",
+         "6 0 61 46 9 166 170 0 0 [•]",
      }},
     {"JapaneseEmphasisMarkAfterEachCodeUnit",
      "ja",
      "<p style=\"text-emphasis-style:sesame\">日本 語</p>"
      "<p><ruby>漢<rt style=\"text-emphasis-style:dot\">かん</rt></ruby></p>",
      {
-         "0 0 0 16 19 91 93 0 0 [日]",
-         "6 0 -9 16 9 91 93 0 0 [﹅]",
-         "0 16 0 16 19 94 96 0 0 [本]",
-         "6 16 -9 16 9 94 96 0 0 [﹅]",
-         "0 32 0 5 19 97 97 0 0 [ ]",
-         "6 32 -9 5 9 97 97 0 0 [﹅]",
-         "0 37 0 16 19 98 100 0 0 [語]",
-         "6 37 -9 16 9 98 100 0 0 [﹅]",
-         "0 0 35 16 19 114 116 0 0 [漢]",
+         "0 0 8 16 19 91 93 0 0 [日]",
+         "6 0 -1 16 9 91 93 0 0 [﹅]",
+         "0 16 8 16 19 94 96 0 0 [本]",
+         "6 16 -1 16 9 94 96 0 0 [﹅]",
+         "0 32 8 5 19 97 97 0 0 [ ]",
+         "6 32 -1 5 9 97 97 0 0 [﹅]",
+         "0 37 8 16 19 98 100 0 0 [語]",
+         "6 37 -1 16 9 98 100 0 0 [﹅]",
+         "0 0 43 16 19 114 116 0 0 [漢]",
          // Ruby text carries no emphasis marks.
-         "5 0 27 16 9 153 158 0 0 [かん]",
+         "5 0 35 16 9 153 158 0 0 [かん]",
      }},
     {"RightToLeftPiecesFromTheRightEdge",
      "en",
@@ -136,10 +136,10 @@ const Fixture kFixtures[] = {
          // A run per line, each annotation a record above its base; the
          // first run is as wide as its annotation, its base centred under
          // it.
-         "0 4 2 16 17 81 83 0 0 [漢]",
-         "5 0 -7 24 8 88 96 0 0 [かんじ]",
-         "0 0 28 16 17 119 121 0 0 [字]",
-         "5 0 19 16 8 126 131 0 0 [かな]",
+         "0 4 10 16 17 81 83 0 0 [漢]",
+         "5 0 1 24 8 88 96 0 0 [かんじ]",
+         "0 0 35 16 17 119 121 0 0 [字]",
+         "5 0 26 16 8 126 131 0 0 [かな]",
      }},
     {"VerticalRightToLeftImageAndHorizontalTextMirrored",
      "en",
@@ -159,31 +159,33 @@ const Fixture kFixtures[] = {
      "style=\"text-emphasis-position:under left\">調</span></p><p "
      "style=\"height:60px\">折り返しの行</p>",
      {
-         // The first column is the page's rightmost: [576, 600) physically.
-         // Boxes after the first of a line start down the column.
-         "0 0 0 24 20 121 123 1 0 [日]",
-         "0 0 20 24 20 124 126 1 0 [本]",
-         "0 0 40 24 20 133 135 1 0 [漢]",
-         "0 0 60 24 20 136 138 1 0 [字]",
-         // The annotation stands right of its base, past the page's edge.
-         "5 -9 41 11 30 143 151 1 0 [かんじ]",
-         "0 0 80 24 20 164 166 1 0 [で]",
+         // The first column is the page's rightmost: [567, 600) physically,
+         // widened for the annotation at its right edge (no quirky margin
+         // holds it at the top of the body). Boxes after the first of a line
+         // start down the column.
+         "0 9 0 24 20 121 123 1 0 [日]",
+         "0 9 20 24 20 124 126 1 0 [本]",
+         "0 9 40 24 20 133 135 1 0 [漢]",
+         "0 9 60 24 20 136 138 1 0 [字]",
+         // The annotation stands right of its base, at the page's edge.
+         "5 0 41 11 30 143 151 1 0 [かんじ]",
+         "0 9 80 24 20 164 166 1 0 [で]",
          // Combined digits side by side across the column, centred in it.
-         "0 12 98 10 24 206 206 1 0 [1]",
-         "0 2 98 10 24 207 207 1 0 [2]",
-         "0 0 120 24 20 215 217 1 0 [月]",
+         "0 21 98 10 24 206 206 1 0 [1]",
+         "0 11 98 10 24 207 207 1 0 [2]",
+         "0 9 120 24 20 215 217 1 0 [月]",
          // Marks over the text stand right of it, marks under left of it.
-         "0 44 0 24 20 260 262 1 0 [強]",
-         "6 33 0 11 20 260 262 1 0 [﹅]",
-         "0 44 20 24 20 311 313 1 0 [調]",
-         "6 68 20 11 20 311 313 1 0 [﹅]",
+         "0 53 0 24 20 260 262 1 0 [強]",
+         "6 42 0 11 20 260 262 1 0 [﹅]",
+         "0 53 20 24 20 311 313 1 0 [調]",
+         "6 77 20 11 20 311 313 1 0 [﹅]",
          // A column three characters tall wraps into the next one left.
-         "0 96 0 24 20 348 350 1 0 [折]",
-         "0 96 20 24 20 351 353 1 0 [り]",
-         "0 96 40 24 20 354 356 1 0 [返]",
-         "0 120 0 24 20 357 359 1 0 [し]",
-         "0 120 20 24 20 360 362 1 0 [の]",
-         "0 120 40 24 20 363 365 1 0 [行]",
+         "0 105 0 24 20 348 350 1 0 [折]",
+         "0 105 20 24 20 351 353 1 0 [り]",
+         "0 105 40 24 20 354 356 1 0 [返]",
+         "0 129 0 24 20 357 359 1 0 [し]",
+         "0 129 20 24 20 360 362 1 0 [の]",
+         "0 129 40 24 20 363 365 1 0 [行]",
      }},
     {"VerticalBlockOnAHorizontalPageKeepsPhysicalX",
      "zh",

@@ -435,6 +435,33 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   for (const auto& c : around) EXPECT_EQ(layOut(c.body, "").box("a").height, c.height) << c.what;
 }
 
+TEST(RubyLayout, InQuirksModeAQuirkyMarginThatVanishesHoldsNoAnnotation) {
+  // Without a doctype a paragraph's own margin vanishes at the top of the
+  // body and its first line grows by the annotation; the next paragraph's
+  // margin stays and holds it; an author's margin stays at the top too. As
+  // Chromium lays them out (the vanished margin held the annotation: the
+  // line's annotation stood above the page).
+  auto quirks = [](const std::string& body) {
+    Laid laid{webengine_test::parse("<style>body{margin:0;font:20px/40px IPAMincho}"
+                                    " rt{font-size:50%}</style><body>" +
+                                    body),
+              std::make_unique<FrameView>(600, 800)};
+    laid.view->setDocument(laid.document.get());
+    laid.view->layout();
+    return laid;
+  };
+  const std::string ruby = "style='line-height:20px'>漢<ruby>字<rt>じ</rt></ruby></p>";
+  const Laid laid = quirks("<p id=a " + ruby + "<p id=b " + ruby);
+  EXPECT_EQ(laid.box("a").y, 0);
+  EXPECT_EQ(laid.box("a").height, 30);
+  EXPECT_EQ(laid.box("b").y, 50);
+  EXPECT_EQ(laid.box("b").height, 20);
+  const Laid authored =
+      quirks("<p id=a style='margin:1em 0;line-height:20px'>漢<ruby>字<rt>じ</rt></ruby></p>");
+  EXPECT_EQ(authored.box("a").y, 20);
+  EXPECT_EQ(authored.box("a").height, 20);
+}
+
 TEST(RubyLayout, AnAnnotationReachesBelowTheTextOfTheLineAbove) {
   // 16 px DejaVu Serif lines of 19 px (descent 4): kana of the fallback
   // face reach 2 px down, Latin text 4 px, so the annotation (9 px,
