@@ -2276,9 +2276,11 @@ void LineLayout::measureLine(Line& line) {
   if (nothingCounts) lineTop = lineBottom = 0;  // nothing made the line taller
   // Ruby annotations reach past their runs, emphasis marks past their
   // text: into the leading of this line and, before it, of the line above;
-  // the line grows by what is left.
+  // the line grows by what is left. (Marks on a ruby annotation's text
+  // overflow its line, which keeps its height, as in browsers.)
   for (const Leaf& leaf : leaves) {
     TextEmphasisPosition position;
+    if (inAnnotation_) break;
     if (leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox()) continue;
     const RenderStyle& s = styleOf(leaf.box->renderer(), firstLine);
     if (!static_cast<const InlineTextBox*>(leaf.box)->getEmphasisMarkPosition(s, position))

@@ -318,7 +318,19 @@ void RenderRubyRun::layoutBlock(float, float) {
       textBottom = std::min(textBottom, centre + em / 2);
     }
     edge_ = rubyAnnotationIsBefore(style()) ? textTop : textBottom;
-    text->setY(rubyAnnotationIsBefore(style()) ? textTop - text->height() : textBottom);
+    // Emphasis marks on the annotation's text stand between it and the
+    // base on that side; on the far side they reach out past it, as
+    // browsers set them.
+    const RenderStyle& ts = text->style();
+    float marks = 0;
+    marksAway_ = 0;
+    if (ts.textEmphasisMark().shape != TextEmphasisMark::None) {
+      const float h =
+          Font(FontDescription::fromStyle(ts)).emphasisMarkHeight(ts.textEmphasisMarkString());
+      (ts.textEmphasisUnder() == rubyAnnotationIsBefore(style()) ? marks : marksAway_) = h;
+    }
+    text->setY(rubyAnnotationIsBefore(style()) ? textTop - text->height() - marks
+                                               : textBottom + marks);
   }
   setWidth(width);
   setHeight(height);
@@ -337,9 +349,9 @@ void RenderRubyRun::moveAnnotation(float dy) {
   text->setY(text->y() + dy);
   edge_ += dy;
   if (rubyAnnotationIsBefore(style()))
-    before_ = std::max(0.0f, -text->y());
+    before_ = std::max(0.0f, marksAway_ - text->y());
   else
-    after_ = std::max(0.0f, text->y() + text->height() - height());
+    after_ = std::max(0.0f, text->y() + text->height() + marksAway_ - height());
 }
 
 size_t buildRubyRuns(RenderRuby& ruby) {

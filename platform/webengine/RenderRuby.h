@@ -89,6 +89,7 @@ class RenderRubyRun final : public RenderBlock {
 
  private:
   float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0, edge_ = 0, emBottom_ = 0;
+  float marksAway_ = 0;  // the annotation's emphasis marks on its far side
   bool mayHangBefore_ = true, mayHangAfter_ = true;
   bool hangBefore_ = false, hangAfter_ = false;  // the hangs taken
   bool baseSpread_ = false;                      // the base laid out across its wider annotation

@@ -435,6 +435,32 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
   for (const auto& c : around) EXPECT_EQ(layOut(c.body, "").box("a").height, c.height) << c.what;
 }
 
+TEST(RubyLayout, EmphasisMarksOnAnAnnotationStandBetweenItAndTheBaseOrReachOut) {
+  // Chromium's boxes, 20 px lines: the annotation keeps the height of its
+  // text (10 px); marks towards the base push it 5 px away from the base,
+  // marks on its far side reach past it; the line grows by both. (Its line
+  // grew by the marks, the annotation box 15 px, towards the base when the
+  // marks stood away from it.)
+  const Laid laid = layOut(
+      "<p>漢字</p>"
+      "<p id=a><ruby>漢<rt id=ta style='text-emphasis-style:dot'>かん</rt></ruby>字</p>"
+      "<p id=b><ruby>漢<rt id=tb style='text-emphasis-style:dot;text-emphasis-position:under'>"
+      "かん</rt></ruby>字</p>"
+      "<p id=c style='ruby-position:under'><ruby>漢<rt id=tc style='text-emphasis-style:dot;"
+      "text-emphasis-position:under'>かん</rt></ruby>字</p>",
+      "line-height:20px");
+  const struct {
+    const char *block, *annotation;
+    int top, height, annotationTop;
+  } cases[] = {{"a", "ta", 20, 35, 25}, {"b", "tb", 55, 35, 55}, {"c", "tc", 90, 35, 110}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(laid.box(c.block).y, c.top) << c.block;
+    EXPECT_EQ(laid.box(c.block).height, c.height) << c.block;
+    EXPECT_EQ(laid.box(c.annotation).y, c.annotationTop) << c.annotation;
+    EXPECT_EQ(laid.box(c.annotation).height, 10) << c.annotation;
+  }
+}
+
 TEST(RubyLayout, InQuirksModeAQuirkyMarginThatVanishesHoldsNoAnnotation) {
   // Without a doctype a paragraph's own margin vanishes at the top of the
   // body and its first line grows by the annotation; the next paragraph's
