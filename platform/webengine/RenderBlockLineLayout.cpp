@@ -1059,11 +1059,19 @@ float LineLayout::edgesBeforeItem(size_t k) const {
 }
 
 // An annotation hangs only over text beside its run, as large as the
-// run's at most: never over another run or an atomic inline.
+// run's at most and without emphasis marks on the annotation's side: never
+// over another run or an atomic inline.
 void LineLayout::setRubyHangSides() {
   auto hangsOver = [](const Item* neighbour, const RenderObject& run) {
     if (!neighbour) return true;  // a paragraph's edge: the line's edge rules
     if (neighbour->kind != ItemKind::Text) return false;
+    const RenderStyle& text = neighbour->object->style();
+    if (text.textEmphasisMark().shape != TextEmphasisMark::None &&
+        !text.textEmphasisMarkString().empty()) {
+      const ERubyPosition p = run.style().rubyPosition();
+      const bool annotationOver = p != ERubyPosition::Under && p != ERubyPosition::After;
+      if (annotationOver == !text.textEmphasisUnder()) return false;
+    }
     // Combined text stands in its line as a box of its own, as a picture
     // does.
     if (neighbour->object->isCombineText() &&

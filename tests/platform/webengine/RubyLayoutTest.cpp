@@ -177,6 +177,19 @@ TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
       {"larger text before it",
        "<span style='font-size:30px'>あ</span><ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby>だ",
        47.5, 0},
+      // Emphasis marks on the annotation's side keep it off the text; on
+      // the other side they do not (it hung over the marks).
+      {"marks over the text before it",
+       "<span style='text-emphasis:dot'>あ</span><ruby id=r>年中<rt id=t>ねんじゅう</rt></ruby>だ",
+       47.5, 0},
+      {"marks under the text before it",
+       "<span style='text-emphasis:dot;text-emphasis-position:under'>あ</span><ruby id=r>年中<rt "
+       "id=t>ねんじゅう</rt></ruby>だ",
+       45, -2.5},
+      {"marks over the text after an annotation under it",
+       "あ<ruby id=r style='ruby-position:under'>年中<rt id=t>ねんじゅう</rt></ruby><span "
+       "style='text-emphasis:dot'>だ</span>",
+       45, -2.5},
   };
   for (const Case& c : cases) {
     const Laid laid = layOut(std::string("<p>") + c.markup + "</p>", "");
