@@ -2151,14 +2151,33 @@ void LineLayout::measureLine(Line& line) {
   // inline adds nothing), or the only content of its inline on the line
   // (a larger inline holding only a break makes the line after text
   // taller; one holding a picture and a break does not).
+  // So does a break in an inline whose other content on the line makes
+  // the line no taller either (only top- or bottom-aligned boxes), as
+  // browsers measure it (the line of the end of a top-aligned inline and a
+  // break was as tall as that inline, not the break's line height).
+  auto givesHeight = [&](auto& self, const InlineBox* box) -> bool {
+    if (!box->renderer()->isText()) {
+      const int va = styleOf(box->renderer(), firstLine).verticalAlign();
+      if (va == 6 || va == 7) return false;
+    }
+    if (!box->isInlineFlowBox()) return !box->renderer()->isBR();
+    for (const InlineBox* child : static_cast<const InlineFlowBox*>(box)->children())
+      if (self(self, child)) return true;
+    return false;
+  };
   std::set<const InlineBox*> holdsText, quietBreaks;
   for (const Leaf& leaf : leaves) {
     if (!leaf.box) continue;
     const bool alone = leaves.size() == 1;
     const InlineFlowBox* parent = leaf.box->parent();
     const bool onlyChild = parent && parent->children().size() == 1;
-    if (leaf.item->kind == ItemKind::Text ||
-        (leaf.item->kind == ItemKind::Break && (alone || onlyChild)))
+    bool breakCounts = alone || onlyChild;
+    if (leaf.item->kind == ItemKind::Break && !breakCounts && parent && parent != root.get()) {
+      breakCounts = true;
+      for (const InlineBox* child : parent->children())
+        if (child != leaf.box && givesHeight(givesHeight, child)) breakCounts = false;
+    }
+    if (leaf.item->kind == ItemKind::Text || (leaf.item->kind == ItemKind::Break && breakCounts))
       holdsText.insert(parent);
     if (leaf.item->kind == ItemKind::Break && !alone) quietBreaks.insert(leaf.box);
   }
@@ -2177,6 +2196,15 @@ void LineLayout::measureLine(Line& line) {
            (flow->includeRightEdge() && b.right + p.right > 0);
   };
   if (!counts(root.get())) lineTop = 1e30f, lineBottom = -1e30f;
+  // Whether the top- or bottom-aligned box a box stands in stands in turn
+  // in a box that makes the line taller.
+  auto alignedBoxStandsInCountingBox = [&](const InlineBox* box) {
+    for (const InlineFlowBox* up = box->parent(); up && up != root.get(); up = up->parent()) {
+      const int va = styleOf(up->renderer(), firstLine).verticalAlign();
+      if (va == 6 || va == 7) return !up->parent() || counts(up->parent());
+    }
+    return true;
+  };
   // How far an inline flow box and all it holds reach above and below
   // its baseline (top- and bottom-aligned boxes left out: they stand
   // against the line).
@@ -2245,11 +2273,14 @@ void LineLayout::measureLine(Line& line) {
       if (va == 6 || va == 7) {
         aligned.push_back(child);
       } else if (counts(child) &&
-                 (!inside || (va == 0 && chained.count(flow) && child->isInlineFlowBox() &&
-                              hasInlineEdges(child->renderer())))) {
+                 (!inside ||
+                  (va == 0 && chained.count(flow) && child->isInlineFlowBox() &&
+                   hasInlineEdges(child->renderer()) && alignedBoxStandsInCountingBox(child)))) {
         // Inside a top- or bottom-aligned box an inline with edges along
         // the line, on its baseline there, still makes the line as tall
-        // as it reaches where it first stands, as browsers measure it.
+        // as it reaches where it first stands, as browsers measure it
+        // (in quirks mode only where the aligned box stands in a box that
+        // counts).
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
       } else if (quirks && !inside && child->isInlineFlowBox()) {

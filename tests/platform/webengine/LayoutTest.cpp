@@ -2277,6 +2277,23 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
        "<img style='width:5px;height:5px'><span style='font-size:10px'><br></span>"
        "<span style='font-size:10px'>y</span>",
        22},
+      // So does a break whose inline holds nothing else that counts (only
+      // top-aligned boxes); the block's own break still does not.
+      {"an inline holding a top-aligned inline and a break", "",
+       "<b style='font-size:20px;line-height:40px'><small style='font-size:10px;line-height:10px;"
+       "vertical-align:top'>aaa</small><br></b><small style='font-size:10px;line-height:10px'>"
+       "bbb</small>",
+       50},
+      {"a top-aligned inline and a break of the block's own", "",
+       "<small style='font-size:10px;line-height:10px;vertical-align:top'>aaa</small><br><small "
+       "style='font-size:10px;line-height:10px'>bbb</small>",
+       20},
+      // An inline with edges in a top-aligned one counts where it first
+      // stands only if the top-aligned one stands in a box that counts.
+      {"an inline with edges in a top-aligned one in an inline of no text", "",
+       "<b style='font-size:30px;line-height:normal'><i style='vertical-align:top;font-size:17px'>"
+       "<a style='line-height:24px;border-right:2px solid'>x<br>y</a></i></b>",
+       48},
       // A list item's strut counts on each line that does not go on inside
       // an inline from the line before.
       {"a list item's first line", "", "<span style='font-size:10px'>x<br>y</span>", 57,
