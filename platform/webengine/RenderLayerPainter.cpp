@@ -764,10 +764,10 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   auto drawUpright = [&](const SimpleFontData* data, int c, double left, double advance) {
     const Glyph g = data->verticalGlyphForCharacter(c);
     if (!g) return;
-    // Upright glyphs are emboldened as the style asks, never slanted.
-    SyntheticStyle synthetic =
+    // Upright glyphs are emboldened and slanted (in their own frame, about
+    // their baseline) as the style asks, as browsers draw them.
+    const SyntheticStyle synthetic =
         syntheticStyle(font.fontDescription(), *data, data != font.primaryFont());
-    synthetic.oblique = false;
     if (hooks.hasFontHook() && data->platformOrientationVertical()) {
       // The font hook turns the glyph upright and places it in the line.
       cairo_glyph_t glyph{g, 0, 0};

@@ -360,6 +360,22 @@ TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
     // The ideographs keep their advances.
     EXPECT_EQ(ink.marker, plain.marker);
   }
+  // Upright in a vertical line, an ideograph of a fallback face is slanted
+  // in its own frame as in a horizontal one (it was drawn upright).
+  auto paintColumn = [](const std::string& style) {
+    PicturePage page(
+        "<!DOCTYPE html><body style='margin:10px;writing-mode:vertical-rl'><p "
+        "style=\"margin:0;font:32px 'DejaVu Serif';" +
+            style + "\">\u65E5</p>",
+        "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(kWidth, kHeight);
+    return bitmap ? inkOf(*bitmap) : Ink();
+  };
+  const Ink upright = paintColumn(""), slanted = paintColumn("font-style:italic");
+  ASSERT_GT(upright.dark, 0);
+  EXPECT_GT(slanted.lean - upright.lean, 2.0);
+  EXPECT_NEAR(double(slanted.dark), double(upright.dark), upright.dark * 0.05);
 }
 
 }  // namespace
