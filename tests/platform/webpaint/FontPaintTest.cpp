@@ -15,6 +15,13 @@ using namespace paint_test;
 
 constexpr int kWidth = 300, kHeight = 80;
 
+// An HTML page of the tests' size laid out and painted.
+std::unique_ptr<ImageBuffer> paintPage(const std::string& html) {
+  PicturePage page(html, "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
+  page.frame()->view()->layout();
+  return page.paintView(kWidth, kHeight);
+}
+
 // The line painted in the face that the rule loads from url (none when
 // empty), served with the given bytes.
 std::unique_ptr<ImageBuffer> paintInFace(const std::string& family, const std::string& url,
@@ -212,13 +219,9 @@ TEST(FontFaces, TheFirstReadableSourceThatLoadsIsTaken) {
 // painted as lower-case letters at the capitals' advances).
 TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
   auto paint = [](const std::string& markup) {
-    PicturePage page(
-        "<!DOCTYPE html><body style='margin:0'><p style=\"margin:0;font:40px "
-        "'DejaVu Serif'\">" +
-            markup + "</p>",
-        "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    return page.paintView(kWidth, kHeight);
+    return paintPage(
+        "<!DOCTYPE html><body style='margin:0'><p style=\"margin:0;font:40px 'DejaVu Serif'\">" +
+        markup + "</p>");
   };
   const auto small = paint("<span style='font-variant:small-caps'>Sm\u00E5ll 1a</span>");
   const auto spelled = paint(
@@ -308,13 +311,11 @@ Ink inkOf(ImageBuffer& bitmap) {
 // of Japanese books).
 TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
   auto paint = [](const std::string& family, const std::string& style) {
-    PicturePage page("<!DOCTYPE html><body style='margin:10px'><p style=\"margin:0;font:32px " +
-                         family + ";" + style +
-                         "\">\u65E5\u672C\u8A9E<span style='display:inline-block;width:8px;"
-                         "height:8px;background:red'></span></p>",
-                     "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(kWidth, kHeight);
+    auto bitmap =
+        paintPage("<!DOCTYPE html><body style='margin:10px'><p style=\"margin:0;font:32px " +
+                  family + ";" + style +
+                  "\">\u65E5\u672C\u8A9E<span style='display:inline-block;width:8px;"
+                  "height:8px;background:red'></span></p>");
     return bitmap ? inkOf(*bitmap) : Ink();
   };
   struct Case {
@@ -363,13 +364,10 @@ TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
   // Upright in a vertical line, an ideograph of a fallback face is slanted
   // in its own frame as in a horizontal one (it was drawn upright).
   auto paintColumn = [](const std::string& style) {
-    PicturePage page(
+    auto bitmap = paintPage(
         "<!DOCTYPE html><body style='margin:10px;writing-mode:vertical-rl'><p "
         "style=\"margin:0;font:32px 'DejaVu Serif';" +
-            style + "\">\u65E5</p>",
-        "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(kWidth, kHeight);
+        style + "\">\u65E5</p>");
     return bitmap ? inkOf(*bitmap) : Ink();
   };
   const Ink upright = paintColumn(""), slanted = paintColumn("font-style:italic");
