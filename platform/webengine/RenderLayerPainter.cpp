@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,14 @@ Color paintBackgroundColorOf(const Color& color) {
 }
 
 namespace {
+
+// A place or length in whole pixels for the document hook; one out of the
+// int range (a box past huge borders) is the range's edge there.
+int hookPixels(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, double(std::numeric_limits<int>::min()),
+                                     double(std::numeric_limits<int>::max())));
+}
 
 RectD borderBox(const RenderBox& box) {
   const FloatPoint p = box.localToAbsolute();
@@ -447,8 +456,8 @@ LineRows lineRowsOf(const RenderBlock& block, FloatPoint origin, const RootInlin
 
 // Whether the document hook lets the line go on the page.
 bool lineGoesOnPage(const PaintHooks& hooks, RootInlineBox& line, const LineRows& rows) {
-  return hooks.lineBoxPrePaint(line, static_cast<int>(std::floor(rows.top)),
-                               static_cast<int>(std::ceil(rows.bottom - rows.top)));
+  return hooks.lineBoxPrePaint(line, hookPixels(std::floor(rows.top)),
+                               hookPixels(std::ceil(rows.bottom - rows.top)));
 }
 
 // Whether the document hook lets the line that an item without lines
@@ -1162,7 +1171,7 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
 // document hook may keep the image off the page.
 void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox& box) {
   const RectD rect = borderBox(box);
-  if (!hooks.imagePrePaint(box, static_cast<int>(rect.x), static_cast<int>(rect.y))) return;
+  if (!hooks.imagePrePaint(box, hookPixels(rect.x), hookPixels(rect.y))) return;
   paintBoxDecorations(context, hooks, box, rect);
   if (const auto* frame = dynamic_cast<const RenderIFrame*>(&box))
     frame->paintContentFrame(context);

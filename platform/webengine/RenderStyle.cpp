@@ -1,5 +1,9 @@
 #include "platform/webengine/RenderStyle.h"
 
+#include <algorithm>
+
+#include "platform/webengine/EngineLimits.h"
+
 namespace WebCore {
 
 namespace {
@@ -285,7 +289,10 @@ float RenderStyle::borderWidth(CSSPropertyID sideWidth) const {
   }
   const int s = keyword(style);
   if (s == 0 || (s == 1 && sideWidth != CSSPropertyOutlineWidth)) return 0;
-  return length(sideWidth).value;
+  // Within the lengths the layout takes, as other lengths are (a huge
+  // border made every place after it infinite).
+  const float width = length(sideWidth).value;
+  return width == width ? std::clamp(width, 0.0f, kMaxLayoutLength) : 0;
 }
 
 String RenderStyle::textEmphasisMarkString() const {

@@ -2686,6 +2686,13 @@ TEST(LayoutLimits, DeepNestingHugeFontsAndLongTextStayBounded) {
   EXPECT_LT(huge.view->contentsHeight(), 100000);  // the font size is clamped
   const Laid longText = layOut("<p>" + std::string(200000, 'a') + " b</p>");
   EXPECT_GT(longText.view->contentsHeight(), 0);
+  // Border widths are clamped as other lengths are (a huge one made every
+  // place after it infinite).
+  const Laid bordered = layOut(
+      "<p id=p style='margin:0;border:solid;border-width:1e40px 0 0 1e40px'>x</p><p id=q>y</p>");
+  EXPECT_GT(bordered.box("q").y, 1000000);
+  EXPECT_LT(bordered.box("q").y, 100000000);
+  EXPECT_LT(bordered.box("p").width, 100000000);
 }
 
 // A scroller far wider and taller than an int can count keeps its bars
