@@ -1067,11 +1067,9 @@ void LineLayout::setRubyHangSides() {
     if (neighbour->kind != ItemKind::Text) return false;
     const RenderStyle& text = neighbour->object->style();
     if (text.textEmphasisMark().shape != TextEmphasisMark::None &&
-        !text.textEmphasisMarkString().empty()) {
-      const ERubyPosition p = run.style().rubyPosition();
-      const bool annotationOver = p != ERubyPosition::Under && p != ERubyPosition::After;
-      if (annotationOver == !text.textEmphasisUnder()) return false;
-    }
+        !text.textEmphasisMarkString().empty() &&
+        rubyAnnotationIsOver(run.style()) == !text.textEmphasisUnder())
+      return false;
     // Combined text stands in its line as a box of its own, as a picture
     // does.
     if (neighbour->object->isCombineText() &&
@@ -2319,8 +2317,8 @@ void LineLayout::measureLine(Line& line) {
   // overflow its line, which keeps its height, as in browsers.)
   for (const Leaf& leaf : leaves) {
     TextEmphasisPosition position;
-    if (inAnnotation_) break;
-    if (leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox()) continue;
+    if (inAnnotation_ || leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox())
+      continue;
     const RenderStyle& s = styleOf(leaf.box->renderer(), firstLine);
     if (!static_cast<const InlineTextBox*>(leaf.box)->getEmphasisMarkPosition(s, position))
       continue;

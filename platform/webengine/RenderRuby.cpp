@@ -71,9 +71,13 @@ void RenderRubyText::mapLocalToContainer(const RenderBoxModelObject* repaintCont
   mapRubyBoxToContainer(*this, repaintContainer, fixed, useTransforms, state);
 }
 
-bool rubyAnnotationIsBefore(const RenderStyle& style) {
+bool rubyAnnotationIsOver(const RenderStyle& style) {
   const ERubyPosition p = style.rubyPosition();
-  const bool over = p != ERubyPosition::Under && p != ERubyPosition::After;
+  return p != ERubyPosition::Under && p != ERubyPosition::After;
+}
+
+bool rubyAnnotationIsBefore(const RenderStyle& style) {
+  const bool over = rubyAnnotationIsOver(style);
   // Over is the line's right side in vertical text: after the base when
   // blocks stack from the left.
   return style.writingMode() == EWritingMode::VerticalLr ? !over : over;
@@ -327,7 +331,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     if (ts.textEmphasisMark().shape != TextEmphasisMark::None) {
       const float h =
           Font(FontDescription::fromStyle(ts)).emphasisMarkHeight(ts.textEmphasisMarkString());
-      (ts.textEmphasisUnder() == rubyAnnotationIsBefore(style()) ? marks : marksAway_) = h;
+      (ts.textEmphasisUnder() == rubyAnnotationIsOver(style()) ? marks : marksAway_) = h;
     }
     text->setY(rubyAnnotationIsBefore(style()) ? textTop - text->height() - marks
                                                : textBottom + marks);

@@ -121,6 +121,9 @@ class RenderRubyText final : public RenderBlock {
 void mapRubyBoxToContainer(const RenderBox& box, const RenderBoxModelObject* repaintContainer,
                            bool fixed, bool useTransforms, TransformState& state);
 
+// Whether the annotations of a ruby of that style lie on the line's over
+// side (its right in vertical text), as ruby-position says.
+bool rubyAnnotationIsOver(const RenderStyle& rubyStyle);
 // Whether the annotations of a ruby of that style lie before its base in
 // the block direction (over in horizontal and vertical-rl text, under in
 // vertical-lr text).

@@ -472,6 +472,19 @@ TEST(RubyLayout, EmphasisMarksOnAnAnnotationStandBetweenItAndTheBaseOrReachOut) 
     EXPECT_EQ(laid.box(c.annotation).y, c.annotationTop) << c.annotation;
     EXPECT_EQ(laid.box(c.annotation).height, 10) << c.annotation;
   }
+  // In vertical-lr lines the over side (the annotation's and the marks'
+  // right) comes after the base in the block direction (the marks over
+  // the annotation stood between it and the base).
+  const Laid lr = layOut(
+      "<p>漢字</p>"
+      "<p id=a><ruby>漢<rt id=ta style='text-emphasis-style:dot'>かん</rt></ruby>字</p>"
+      "<p id=b><ruby>漢<rt id=tb style='text-emphasis-style:dot;text-emphasis-position:under "
+      "left'>かん</rt></ruby>字</p>",
+      "line-height:20px;writing-mode:vertical-lr");
+  EXPECT_EQ(lr.box("a").width, 35);
+  EXPECT_EQ(lr.box("ta").x, 40);
+  EXPECT_EQ(lr.box("b").width, 35);
+  EXPECT_EQ(lr.box("tb").x, 80);
 }
 
 TEST(RubyLayout, InQuirksModeAQuirkyMarginThatVanishesHoldsNoAnnotation) {
