@@ -132,11 +132,11 @@ double dashGapAlong(double length, double dash, double gap) {
 }  // namespace
 
 void strokeDashedLine(cairo_t* cr, double x, double y, double length, bool vertical, double width,
-                      bool dotted) {
+                      bool dotted, bool fitGaps, double strokeWidth) {
   const bool round = dotted && width > 3;
   const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
   const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
-  const double between = dashGapAlong(length, dash, gap);
+  const double between = fitGaps ? dashGapAlong(length, dash, gap) : length > 2 * dash ? gap : 0;
   // Round dots are drawn at the middles of the dashes, from the first to
   // the last.
   const double inset = round ? dash / 2 : 0;
@@ -144,7 +144,7 @@ void strokeDashedLine(cairo_t* cr, double x, double y, double length, bool verti
   cairo_new_path(cr);
   cairo_move_to(cr, x + (vertical ? 0 : inset), y + (vertical ? inset : 0));
   cairo_rel_line_to(cr, vertical ? 0 : drawn, vertical ? drawn : 0);
-  cairo_set_line_width(cr, width);
+  cairo_set_line_width(cr, strokeWidth > 0 ? strokeWidth : width);
   cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
   if (between > 0 && std::isfinite(between)) {
     const double pattern[] = {round ? 0 : dash, round ? dash + between : between};

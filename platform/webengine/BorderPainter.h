@@ -42,9 +42,12 @@ void paintBorder(GraphicsContext& context, const RectD& rect, const BorderEdges&
 // gaps between them fitted to the length; dashes three times the width
 // with gaps of twice it (two times and once from a width of 3), dots as
 // long as their gaps, square up to a width of 3 and round beyond. Too short
-// for two dashes, the line is solid (one dot when round).
+// for two dashes, the line is solid (one dot when round). Without fitGaps
+// the pattern runs from the start as it is, the last piece cut where the
+// line ends, as browsers draw dotted text decorations. strokeWidth, when
+// given, strokes the pieces that wide, not width.
 void strokeDashedLine(cairo_t* cr, double x, double y, double length, bool vertical, double width,
-                      bool dotted);
+                      bool dotted, bool fitGaps = true, double strokeWidth = 0);
 
 // The darker and the lighter shade of a colour that inset, outset, groove
 // and ridge paint, as browsers shade them: a third of the range down or up,

@@ -14,36 +14,67 @@ void setSource(cairo_t* cr, Color c) {
                         c.alpha() / 255.0);
 }
 
-// Bands of a wavy line: half periods of a curve through the band's middle.
-void strokeWave(cairo_t* cr, double x, double y, double width, double thickness) {
-  const double middle = y + thickness / 2;
-  const double half = 3 * thickness, amplitude = 1.5 * thickness;
-  cairo_move_to(cr, x, middle);
-  double sign = -1;
-  for (double at = x; at < x + width; at += half, sign = -sign) {
-    const double to = std::min(at + half, x + width);
-    const double peak = middle + sign * amplitude * 4 / 3;  // a cubic's peak is 3/4 of its pull
-    cairo_curve_to(cr, at + (to - at) / 3, peak, at + 2 * (to - at) / 3, peak, to, middle);
-  }
-  cairo_set_line_width(cr, thickness);
+// The wave of a wavy line: one cubic a wavelength long, its control
+// points pull off either side of the axis (below first), repeated along it.
+struct Wave {
+  double axis, wavelength, pull, reach;
+};
+
+Wave waveOf(const DecorationLine& line) {
+  const double size = std::max(1.0, line.size);
+  const double away = line.kind == DecorationLineKind::LineThrough ? 0 : std::round(size + 1);
+  const double axis = line.y + 0.5 + (line.kind == DecorationLineKind::Overline ? -away : away);
+  const double pull = 0.5 + std::round(3 * size + 0.5);
+  // Such a cubic reaches 1 / (2 sqrt 3) of its pull off the axis; the
+  // stroke half its width more.
+  return {axis, 1 + 2 * std::round(2 * size + 0.5), pull, pull / (2 * std::sqrt(3.0)) + size / 2};
+}
+
+void strokeWave(cairo_t* cr, const DecorationLine& line) {
+  const Wave wave = waveOf(line);
+  cairo_save(cr);
+  cairo_rectangle(cr, line.x, wave.axis - wave.reach - 1, line.width, 2 * wave.reach + 2);
+  cairo_clip(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, line.x, wave.axis);
+  const double half = wave.wavelength / 2;
+  for (double at = line.x; at < line.x + line.width; at += wave.wavelength)
+    cairo_curve_to(cr, at + half, wave.axis + wave.pull, at + half, wave.axis - wave.pull,
+                   at + wave.wavelength, wave.axis);
+  cairo_set_line_width(cr, std::max(1.0, line.size));
   cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// How far the second band of a double line stands from the first.
+double doubleOffset(const DecorationLine& line) {
+  const double apart = std::max(1.0, line.size) + 1;
+  switch (line.kind) {
+    case DecorationLineKind::Underline:
+      return std::round(apart);
+    case DecorationLineKind::Overline:
+      return -std::round(apart);
+    case DecorationLineKind::LineThrough:
+      return std::floor(apart);
+  }
+  return 0;
 }
 
 }  // namespace
 
-DecorationBand decorationBand(double y, double thickness, ETextDecorationStyle style) {
-  const double t = std::max(1.0, thickness);
-  switch (style) {
-    case ETextDecorationStyle::Double:
-      return {y, 3 * t};
+DecorationBand decorationBand(const DecorationLine& line) {
+  const double t = std::max(1.0, line.thickness);
+  switch (line.style) {
+    case ETextDecorationStyle::Double: {
+      const double offset = doubleOffset(line);
+      return {line.y + std::min(0.0, offset), std::abs(offset) + t};
+    }
     case ETextDecorationStyle::Wavy: {
-      // The wave's peaks lie its amplitude off the middle, half a
-      // thickness more with the stroke.
-      const double reach = 1.5 * t + t / 2;
-      return {y + t / 2 - reach, 2 * reach};
+      const Wave wave = waveOf(line);
+      return {wave.axis - wave.reach, 2 * wave.reach};
     }
     default:
-      return {y, t};
+      return {line.y, t};
   }
 }
 
@@ -82,14 +113,14 @@ std::vector<std::pair<double, double>> inkGapsInBand(
   return gaps;
 }
 
-void paintTextDecorationLine(GraphicsContext& context, double x, double y, double width,
-                             double thickness, ETextDecorationStyle style, Color color,
+void paintTextDecorationLine(GraphicsContext& context, const DecorationLine& line, Color color,
                              const std::vector<std::pair<double, double>>* gaps) {
   cairo_t* cr = context.platformContext();
+  const double x = line.x, y = line.y, width = line.width;
   if (!cr || !(width > 0) || !color.isVisible()) return;
   if (gaps && !gaps->empty()) {
     // Drawn through a clip of the spans between the gaps.
-    const DecorationBand band = decorationBand(y, thickness, style);
+    const DecorationBand band = decorationBand(line);
     cairo_save(cr);
     cairo_new_path(cr);
     double from = x;
@@ -100,32 +131,36 @@ void paintTextDecorationLine(GraphicsContext& context, double x, double y, doubl
     if (x + width > from)
       cairo_rectangle(cr, from, band.top - 1, x + width - from, band.height + 2);
     cairo_clip(cr);
-    paintTextDecorationLine(context, x, y, width, thickness, style, color);
+    paintTextDecorationLine(context, line, color);
     cairo_restore(cr);
     return;
   }
-  const double t = std::max(1.0, thickness);
-  switch (style) {
+  const double t = std::max(1.0, line.thickness);
+  switch (line.style) {
     case ETextDecorationStyle::Double:
       context.fillRect(RectD{x, y, width, t}, color);
-      context.fillRect(RectD{x, y + 2 * t, width, t}, color);
+      context.fillRect(RectD{x, y + doubleOffset(line), width, t}, color);
       return;
     case ETextDecorationStyle::Dotted:
     case ETextDecorationStyle::Dashed: {
+      const double size = std::max(1.0, line.size);
+      const double pieces = std::max(1.0, std::round(size));
+      const double top = std::isnan(line.exactY) ? y : line.exactY;
+      const double middle = std::floor(top + size / 2) + (static_cast<long>(pieces) % 2 ? 0.5 : 0);
       cairo_save(cr);
-      cairo_rectangle(cr, x, y, width, t);
+      cairo_rectangle(cr, x, middle - size / 2, width, size);
       cairo_clip(cr);
       cairo_new_path(cr);
       setSource(cr, color);
-      strokeDashedLine(cr, x, y + t / 2, width, false, t, style == ETextDecorationStyle::Dotted);
+      const bool dotted = line.style == ETextDecorationStyle::Dotted;
+      strokeDashedLine(cr, x, middle, width, false, pieces, dotted, !dotted, size);
       cairo_restore(cr);
       return;
     }
     case ETextDecorationStyle::Wavy:
       cairo_save(cr);
-      cairo_new_path(cr);
       setSource(cr, color);
-      strokeWave(cr, x, y, width, t);
+      strokeWave(cr, line);
       cairo_restore(cr);
       return;
     default:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -16,23 +17,41 @@ namespace WebCore {
 // text-decoration-style, in the order of its keywords.
 enum class ETextDecorationStyle : uint8_t { Solid, Double, Dotted, Dashed, Wavy };
 
+// Which line a decoration is: doubles and waves stand off it to its side.
+enum class DecorationLineKind : uint8_t { Underline, Overline, LineThrough };
+
 // One decoration line (underline, overline or line-through) whose band
 // starts at (x, y) and runs width to the right, thickness high (at least
-// one pixel). double adds a second band one thickness below the first;
-// wavy waves around the band's middle, a wavelength of six thicknesses
-// and an amplitude of one and a half.
+// one pixel). size is the decoration's exact thickness (a tenth of the
+// font size, at least 1), which spaces doubles and shapes waves, as
+// browsers draw them: double adds a second band size + 1 (rounded) below
+// an underline, above an overline, below a line-through (cut down); wavy
+// waves about an axis half a pixel below the band's top, moved by as much
+// below an underline and above an overline, a wavelength of
+// 1 + 2 round(2 size + 0.5), stroked size thick. Dotted and dashed lines
+// are stroked size thick too, their pieces as long as size rounded makes
+// them, along a whole pixel row below exactY (where the band's top falls
+// before it is put on a row; y when not given) and half a size, or between
+// two rows for an odd rounded size.
+struct DecorationLine {
+  double x = 0, y = 0, width = 0;
+  double thickness = 1, size = 1;
+  DecorationLineKind kind = DecorationLineKind::Underline;
+  ETextDecorationStyle style = ETextDecorationStyle::Solid;
+  double exactY = std::numeric_limits<double>::quiet_NaN();
+};
+
 // gaps: spans of x, [begin, end), that the line leaves out (where it
 // passes by the glyphs' ink); null for none.
-void paintTextDecorationLine(GraphicsContext& context, double x, double y, double width,
-                             double thickness, ETextDecorationStyle style, Color color,
+void paintTextDecorationLine(GraphicsContext& context, const DecorationLine& line, Color color,
                              const std::vector<std::pair<double, double>>* gaps = nullptr);
 
-// The band a decoration line of that style covers, from its own band's top
-// (y) down: for a wavy line from a wave's crest to its trough.
+// The band a decoration line covers from top to bottom: for a double line
+// both its bands, for a wavy one from a wave's crest to its trough.
 struct DecorationBand {
   double top = 0, height = 0;
 };
-DecorationBand decorationBand(double y, double thickness, ETextDecorationStyle style);
+DecorationBand decorationBand(const DecorationLine& line);
 
 // The spans of x, [begin, end), in which draw leaves ink in the band from
 // y to y + height between x and x + width, each widened by dilation on

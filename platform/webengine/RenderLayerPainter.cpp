@@ -614,20 +614,26 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   const double row = std::round(baseline);
   double offsets[3] = {row + underlineGap - topLeft.y, row - metrics.ascent - thickness - topLeft.y,
                        lineThrough - topLeft.y};
+  // Where the lines' tops fall before they are put on pixel rows.
+  const double exact[3] = {baseline + underlineGap, baseline - metrics.ascent - thickness,
+                           baseline - metrics.ascent / 3.0 - tenth / 2};
   float width = box.logicalWidth();
   RenderHelper* hook = hooks.renderHelper();
   if (!hook) {
     for (int i = 0; i < 3; ++i) {
       if (!(decorations & (1 << i))) continue;
-      const double y = topLeft.y + offsets[i];
+      DecorationLine line{topLeft.x, topLeft.y + offsets[i], std::max(0.0f, width), thickness};
+      line.size = std::max(1.0, tenth);
+      line.kind = static_cast<DecorationLineKind>(i);
+      line.style = decorationStyle;
+      line.exactY = exact[i];
       std::vector<std::pair<double, double>> gaps;
       if (i < 2 && ink.draw) {
-        const DecorationBand band = decorationBand(y, thickness, decorationStyle);
-        gaps = inkGapsInBand(topLeft.x, band.top, width, band.height, std::min(thickness, 13.0),
+        const DecorationBand band = decorationBand(line);
+        gaps = inkGapsInBand(line.x, band.top, width, band.height, std::min(thickness, 13.0),
                              ink.draw, &ink.ignored);
       }
-      paintTextDecorationLine(context, topLeft.x, y, width, thickness, decorationStyle,
-                              decorationColor, &gaps);
+      paintTextDecorationLine(context, line, decorationColor, &gaps);
     }
     return;
   }

@@ -33,35 +33,43 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
     int minRed, maxRed;     // fully red pixels of the 60-px line
   } cases[] = {
       {ETextDecorationStyle::Solid, {10, 11}, 120, 120},
-      {ETextDecorationStyle::Double, {10, 11, 14, 15}, 240, 240},
+      {ETextDecorationStyle::Double, {10, 11, 13, 14}, 240, 240},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.style));
     auto bitmap = whiteBitmap(60, 24);
-    paintTextDecorationLine(*bitmap->context(), 0, 10, 60, 2, c.style, Color(kRed));
+    paintTextDecorationLine(*bitmap->context(),
+                            {0, 10, 60, 2, 2, DecorationLineKind::Underline, c.style}, Color(kRed));
     EXPECT_EQ(redRows(*bitmap), c.rows);
     const int red = countPixels(*bitmap, kRed);
     EXPECT_GE(red, c.minRed);
     EXPECT_LE(red, c.maxRed);
   }
-  // Dotted and dashed: whole dots or dashes at both ends, their gaps fitted
-  // to the line, as browsers draw them (and borders): dashes three times
-  // the thickness with gaps of twice it (two times and once from 3 pixels),
-  // dots as long as their gaps, round from 4 pixels. Dashes and gaps were
-  // three times the thickness, dots square, and the last piece cut off.
+  // Dashed: whole dashes at both ends, their gaps fitted to the line, as
+  // browsers draw them (and borders): dashes three times the thickness with
+  // gaps of twice it (two times and once from 3 pixels). Dotted: dots as
+  // long as their gaps from the line's start, the last one cut where the
+  // line ends, round from 4 pixels. (Dashes and gaps were three times the
+  // thickness, dots square, the last piece cut off; then dots fitted.)
   const struct {
     ETextDecorationStyle style;
     double thickness, width;
     int pieces;
+    bool lastInked;
   } broken[] = {
-      {ETextDecorationStyle::Dashed, 2, 60, 6},   {ETextDecorationStyle::Dashed, 1, 61, 13},
-      {ETextDecorationStyle::Dashed, 4, 100, 9},  {ETextDecorationStyle::Dotted, 2, 60, 16},
-      {ETextDecorationStyle::Dotted, 4, 100, 13},
+      {ETextDecorationStyle::Dashed, 2, 60, 6, true},
+      {ETextDecorationStyle::Dashed, 1, 61, 13, true},
+      {ETextDecorationStyle::Dashed, 4, 100, 9, true},
+      {ETextDecorationStyle::Dotted, 2, 60, 15, false},
+      {ETextDecorationStyle::Dotted, 4, 100, 13, true},
   };
   for (const auto& c : broken) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.style) << " " << c.thickness);
     auto bitmap = whiteBitmap(static_cast<int>(c.width), 24);
-    paintTextDecorationLine(*bitmap->context(), 0, 10, c.width, c.thickness, c.style, Color(kRed));
+    paintTextDecorationLine(
+        *bitmap->context(),
+        {0, 10, c.width, c.thickness, c.thickness, DecorationLineKind::Underline, c.style},
+        Color(kRed));
     // Ink: more than half covered.
     auto ink = [&](int x, int y) { return (bitmap->pixelAt(x, y) >> 8 & 0xFF) < 0x80; };
     const int y = 10 + static_cast<int>(c.thickness / 2);
@@ -69,14 +77,16 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
     for (int x = 0; x < bitmap->width(); ++x) pieces += ink(x, y) && (x == 0 || !ink(x - 1, y));
     EXPECT_EQ(pieces, c.pieces);
     EXPECT_TRUE(ink(0, y));
-    EXPECT_TRUE(ink(bitmap->width() - 1, y));
+    EXPECT_EQ(ink(bitmap->width() - 1, y), c.lastInked);
     // Round dots leave the corners of their squares blank.
     const bool round = c.style == ETextDecorationStyle::Dotted && c.thickness > 3;
     EXPECT_NE(ink(0, 10), round);
   }
   // Wavy: reaches above and below the band, along its whole length.
   auto wavy = whiteBitmap(60, 24);
-  paintTextDecorationLine(*wavy->context(), 0, 10, 60, 2, ETextDecorationStyle::Wavy, Color(kRed));
+  paintTextDecorationLine(
+      *wavy->context(),
+      {0, 10, 60, 2, 2, DecorationLineKind::LineThrough, ETextDecorationStyle::Wavy}, Color(kRed));
   const std::vector<int> rows = redRows(*wavy);
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(rows.front(), 8);
@@ -85,10 +95,9 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
     EXPECT_LT(countPixels(*wavy, kWhite, IntRect{x, 0, 1, 24}), 24) << x;
   // Thinner than a pixel draws one; nothing for no width or no colour.
   auto thin = whiteBitmap(10, 4);
-  paintTextDecorationLine(*thin->context(), 0, 1, 10, 0.2, ETextDecorationStyle::Solid,
-                          Color(kRed));
-  paintTextDecorationLine(*thin->context(), 0, 3, 0, 2, ETextDecorationStyle::Solid, Color(kRed));
-  paintTextDecorationLine(*thin->context(), 0, 3, 10, 2, ETextDecorationStyle::Solid, Color());
+  paintTextDecorationLine(*thin->context(), {0, 1, 10, 0.2}, Color(kRed));
+  paintTextDecorationLine(*thin->context(), {0, 3, 0, 2}, Color(kRed));
+  paintTextDecorationLine(*thin->context(), {0, 3, 10, 2}, Color());
   EXPECT_EQ(redRows(*thin), std::vector<int>{1});
 }
 
@@ -124,6 +133,68 @@ TEST(TextDecorations, DecorationLinesStandWhereBrowsersDrawThem) {
     std::vector<int> expected;
     for (int k = 0; k < c.count; ++k) expected.push_back(c.first + k);
     EXPECT_EQ(redRows(*bitmap), expected);
+  }
+}
+
+// Double, wavy and dotted lines are shaped by the decoration's exact
+// thickness (a tenth of the font size), as browsers draw them: a double
+// line's second band stands that plus one (rounded) below an underline,
+// above an overline and below a line-through (cut down); a wave hangs that
+// far below an underline and above an overline, a wavelength of
+// 1 + 2 round(2 t + 0.5); dots and dashes are the thickness rounded long,
+// from the line's start. The rows and periods are Chromium's for DejaVu
+// Sans in lines twice the font size. (Doubles stood twice the drawn
+// thickness apart, below an overline; waves were half as high, around the
+// underline's row and under the glyphs; dots at 16 px were a pixel long.)
+TEST(TextDecorations, DoubleWavyAndDottedLinesTakeTheExactThickness) {
+  const struct {
+    const char* decoration;
+    int size;
+    std::vector<int> rows;  // the rows holding ink
+    int period;             // of the pieces along a row, 0 unchecked
+  } cases[] = {
+      {"underline double", 16, {22, 25}, 0},
+      {"underline double", 20, {28, 29, 31, 32}, 0},
+      {"underline double", 32, {45, 46, 47, 49, 50, 51}, 0},
+      {"overline double", 16, {2, 5}, 0},
+      {"overline double", 32, {6, 7, 8, 10, 11, 12}, 0},
+      {"line-through double", 16, {15, 17}, 0},
+      {"line-through double", 20, {20, 21, 23, 24}, 0},
+      {"line-through double", 48, {48, 49, 50, 51, 53, 54, 55, 56}, 0},
+      {"underline wavy", 16, {23, 24, 25, 26, 27}, 9},
+      {"underline wavy", 40, {55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67}, 19},
+      {"overline wavy", 16, {0, 1, 2, 3, 4}, 9},
+      {"overline wavy", 40, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 19},
+      {"line-through wavy", 40, {34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46}, 19},
+      {"underline dotted", 16, {21, 22}, 4},
+      {"underline dotted", 21, {29, 30, 31, 32}, 4},
+      {"underline dotted", 25, {35, 36, 37}, 6},
+      {"line-through dotted", 16, {15, 16}, 4},
+      {"underline dashed", 16, {21, 22}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.decoration) + " " + std::to_string(c.size));
+    paint_test::PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><p style='margin:0;font:" + std::to_string(c.size) +
+            "px \"DejaVu Sans\";line-height:2;color:#f00'><span style='text-decoration:" +
+            c.decoration + "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></p>",
+        "text/html", 300, 150, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(300, 150);
+    ASSERT_TRUE(bitmap);
+    const std::vector<int> rows = redRows(*bitmap);
+    EXPECT_EQ(rows, c.rows);
+    if (!c.period || rows.empty()) continue;
+    // Where the pieces start along the row: more than half inked.
+    std::vector<int> starts;
+    // A wave's crest row is faint: the one below it; a dotted line's
+    // middle row.
+    const int row = rows[rows.size() > 4 ? 1 : rows.size() / 2];
+    auto ink = [&](int x) { return (bitmap->pixelAt(x, row) >> 8 & 0xFF) < 0x80; };
+    for (int x = 1; x < bitmap->width(); ++x)
+      if (ink(x) && !ink(x - 1)) starts.push_back(x);
+    ASSERT_GE(starts.size(), 3u);
+    EXPECT_EQ(starts[2] - starts[1], c.period);
   }
 }
 
