@@ -606,9 +606,10 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   const double thickness = std::max(1.0, std::floor(tenth));
   const double underlineGap = std::max(1.0, std::ceil(tenth / 2));
   const double lineThrough = std::round(baseline - metrics.ascent / 3.0 - tenth / 2);
-  const auto decorationStyle =
-      static_cast<ETextDecorationStyle>(style.keyword(CSSPropertyTextDecorationStyle));
-  const Color decorationColor = hooks.textColor(styleColor(style, CSSPropertyTextDecorationColor));
+  // Each line in the style and colour of the element that decorates with
+  // it: an ancestor's decorations keep theirs through the text of its
+  // descendants.
+  const std::vector<AppliedTextDecoration>& applied = style.appliedTextDecorations().list();
   // The glyphs stand on the baseline's pixel row, and so do the lines: a
   // line between two rows is drawn as two grey ones.
   const double row = std::round(baseline);
@@ -620,20 +621,22 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   float width = box.logicalWidth();
   RenderHelper* hook = hooks.renderHelper();
   if (!hook) {
-    for (int i = 0; i < 3; ++i) {
-      if (!(decorations & (1 << i))) continue;
-      DecorationLine line{topLeft.x, topLeft.y + offsets[i], std::max(0.0f, width), thickness};
-      line.size = std::max(1.0, tenth);
-      line.kind = static_cast<DecorationLineKind>(i);
-      line.style = decorationStyle;
-      line.exactY = exact[i];
-      std::vector<std::pair<double, double>> gaps;
-      if (i < 2 && ink.draw) {
-        const DecorationBand band = decorationBand(line);
-        gaps = inkGapsInBand(line.x, band.top, width, band.height, std::min(thickness, 13.0),
-                             ink.draw, &ink.ignored);
+    for (const AppliedTextDecoration& decoration : applied) {
+      for (int i = 0; i < 3; ++i) {
+        if (!(decoration.lines & (1 << i))) continue;
+        DecorationLine line{topLeft.x, topLeft.y + offsets[i], std::max(0.0f, width), thickness};
+        line.size = std::max(1.0, tenth);
+        line.kind = static_cast<DecorationLineKind>(i);
+        line.style = static_cast<ETextDecorationStyle>(decoration.style);
+        line.exactY = exact[i];
+        std::vector<std::pair<double, double>> gaps;
+        if (i < 2 && ink.draw) {
+          const DecorationBand band = decorationBand(line);
+          gaps = inkGapsInBand(line.x, band.top, width, band.height, std::min(thickness, 13.0),
+                               ink.draw, &ink.ignored);
+        }
+        paintTextDecorationLine(context, line, hooks.textColor(Color(decoration.color)), &gaps);
       }
-      paintTextDecorationLine(context, line, decorationColor, &gaps);
     }
     return;
   }
@@ -645,11 +648,16 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
     offsets[2] = height / 2.0;
   }
   context.save();
-  context.setStrokeColor(decorationColor);
   context.setStrokeThickness(static_cast<float>(thickness));
   context.setStrokeStyle(SolidStroke);
   for (int i = 0; i < 3; ++i) {
     if (!(decorations & (1 << i))) continue;
+    // The hook draws each line once, in the colour of the innermost
+    // element that decorates with it.
+    Color color = hooks.textColor(styleColor(style, CSSPropertyTextDecorationColor));
+    for (const AppliedTextDecoration& decoration : applied)
+      if (decoration.lines & (1 << i)) color = hooks.textColor(Color(decoration.color));
+    context.setStrokeColor(color);
     const FloatPoint start{topLeft.x, static_cast<float>(topLeft.y + offsets[i])};
     hook->RenderAlignedDecoration(&box, &context, start, FloatSize{width, 0},
                                   static_cast<ETextDecoration>(1 << i));

@@ -101,6 +101,17 @@ RenderStyle::RenderStyle() {
   fontFamily_ = {{u"Times New Roman", false}};
 }
 
+const std::vector<AppliedTextDecoration>& AppliedTextDecorations::list() const {
+  static const std::vector<AppliedTextDecoration> none;
+  return list_ ? *list_ : none;
+}
+
+void AppliedTextDecorations::add(const AppliedTextDecoration& decoration) {
+  auto grown = std::make_shared<std::vector<AppliedTextDecoration>>(list());
+  grown->push_back(decoration);
+  list_ = std::move(grown);
+}
+
 std::shared_ptr<RenderStyle> RenderStyle::createInitial(float defaultFontSize) {
   auto style = std::make_shared<RenderStyle>();
   style->fontSize_ = defaultFontSize;
@@ -115,6 +126,7 @@ std::shared_ptr<RenderStyle> RenderStyle::createInheriting(const RenderStyle& pa
   }
   style->effectiveZoom_ = parent.effectiveZoom_;
   style->decorationsInEffect_ = parent.decorationsInEffect_;
+  style->appliedDecorations_ = parent.appliedDecorations_;
   style->customProperties_ = parent.customProperties_;
   return style;
 }

@@ -145,6 +145,28 @@ struct TextEmphasisMark {
   bool operator==(const TextEmphasisMark&) const = default;
 };
 
+// A decoration an element draws through its own text and its
+// descendants': its lines (the bits of text-decoration-line), in its
+// text-decoration-style and its text-decoration-color.
+struct AppliedTextDecoration {
+  int lines = 0;
+  uint8_t style = 0;
+  RGBA32 color = 0xFF000000;
+  bool operator==(const AppliedTextDecoration&) const = default;
+};
+
+// The decorations in effect for an element's text, the outermost
+// decorating element's first; shared between the styles that inherit them.
+class AppliedTextDecorations {
+ public:
+  const std::vector<AppliedTextDecoration>& list() const;
+  void add(const AppliedTextDecoration& decoration);
+  bool operator==(const AppliedTextDecorations& other) const { return list() == other.list(); }
+
+ private:
+  std::shared_ptr<const std::vector<AppliedTextDecoration>> list_;
+};
+
 class RenderStyle {
  public:
   RenderStyle();
@@ -310,6 +332,11 @@ class RenderStyle {
   // The decorations in effect: the element's own and its ancestors'.
   int textDecorationsInEffect() const { return decorationsInEffect_; }
   void setTextDecorationsInEffect(int bits) { decorationsInEffect_ = bits; }
+  // Each decoration in effect with its style and colour.
+  const AppliedTextDecorations& appliedTextDecorations() const { return appliedDecorations_; }
+  void setAppliedTextDecorations(AppliedTextDecorations decorations) {
+    appliedDecorations_ = std::move(decorations);
+  }
   const TextEmphasisMark& textEmphasisMark() const { return emphasis_; }
   // The text of the emphasis mark drawn over each character (empty for
   // none): each shape's filled or open character, or the custom string.
@@ -343,6 +370,7 @@ class RenderStyle {
   Length verticalAlignLength_;
   Length radii_[4][2];
   int decorationLine_ = 0, decorationsInEffect_ = 0;
+  AppliedTextDecorations appliedDecorations_;
   TextEmphasisMark emphasis_;
 };
 

@@ -542,8 +542,22 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
       px = std::floor(px);
     style.setLength(id, Length::fixed(px));
   }
-  style.setTextDecorationsInEffect((parent ? parent->textDecorationsInEffect() : 0) |
+  // An ancestor's decorations do not reach into floats, positioned boxes
+  // and atomic inlines, whose text only takes their own.
+  const EDisplay d = style.display();
+  const bool stops = positioned || style.floating() != EFloat::None || d == EDisplay::InlineBlock ||
+                     d == EDisplay::InlineTable || d == EDisplay::InlineFlex ||
+                     d == EDisplay::InlineGrid || d == EDisplay::InlineBox;
+  const RenderStyle* decorating = stops ? nullptr : parent;
+  style.setTextDecorationsInEffect((decorating ? decorating->textDecorationsInEffect() : 0) |
                                    style.textDecorationLine());
+  AppliedTextDecorations applied =
+      decorating ? decorating->appliedTextDecorations() : AppliedTextDecorations{};
+  if (style.textDecorationLine())
+    applied.add({style.textDecorationLine(),
+                 static_cast<uint8_t>(style.keyword(CSSPropertyTextDecorationStyle)),
+                 style.resolvedColor(CSSPropertyTextDecorationColor)});
+  style.setAppliedTextDecorations(std::move(applied));
 }
 
 }  // namespace

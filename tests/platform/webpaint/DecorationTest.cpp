@@ -198,6 +198,79 @@ TEST(TextDecorations, DoubleWavyAndDottedLinesTakeTheExactThickness) {
   }
 }
 
+// An element's decoration keeps its own style and colour through its
+// descendants' text, which may add lines of their own, as browsers draw
+// them (the lines took the style and colour of the text they ran under: a
+// double red underline of a block was drawn single and in its paragraph's
+// blue).
+TEST(TextDecorations, DescendantsDrawTheirAncestorsLinesInTheAncestorsStyle) {
+  const std::string spaces = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+  const std::string font = "font:20px \"DejaVu Sans\";line-height:2;";
+  // The rows that hold a colour.
+  auto rowsOf = [](ImageBuffer& bitmap, uint32_t argb) {
+    std::vector<int> rows;
+    for (int y = 0; y < bitmap.height(); ++y)
+      if (countPixels(bitmap, argb, IntRect{0, y, bitmap.width(), 1}) > 0) rows.push_back(y);
+    return rows;
+  };
+  {
+    paint_test::PicturePage page("<!DOCTYPE html><body style='margin:0'><div style='" + font +
+                                     "text-decoration:underline double #f00'><p "
+                                     "style='margin:0;color:#00f'>" +
+                                     spaces + "</p></div>",
+                                 "text/html", 300, 150, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(300, 150);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(rowsOf(*bitmap, kRed), (std::vector<int>{28, 29, 31, 32}));
+    EXPECT_EQ(countPixels(*bitmap, kBlue), 0);
+  }
+  {
+    paint_test::PicturePage page("<!DOCTYPE html><body style='margin:0'><p style='margin:0;" +
+                                     font +
+                                     "text-decoration:underline #0f0;color:#00f'><span "
+                                     "style='text-decoration:overline;color:#f00'>" +
+                                     spaces + "</span></p>",
+                                 "text/html", 300, 150, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(300, 150);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(rowsOf(*bitmap, kGreen), (std::vector<int>{28, 29}));
+    EXPECT_EQ(rowsOf(*bitmap, kRed), (std::vector<int>{6, 7}));
+    EXPECT_EQ(countPixels(*bitmap, kBlue), 0);
+  }
+}
+
+// An ancestor's decorations do not reach into floats, positioned boxes
+// and atomic inlines, as browsers draw them (their text was underlined).
+TEST(TextDecorations, AncestorsLinesStopAtFloatsPositionedBoxesAndAtomicInlines) {
+  const struct {
+    const char* style;
+    bool underlined;
+  } cases[] = {
+      {"", true},
+      {"display:inline-block", false},
+      {"display:inline-table", false},
+      {"display:inline-flex", false},
+      {"float:left", false},
+      {"position:absolute;top:0", false},
+      {"position:relative", true},
+      {"display:block", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    paint_test::PicturePage page(
+        std::string("<!DOCTYPE html><body style='margin:0'><div style='font:20px \"DejaVu "
+                    "Sans\";line-height:2;text-decoration:underline #f00'><span style='") +
+            c.style + "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></div>",
+        "text/html", 300, 150, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(300, 150);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, kRed) > 0, c.underlined);
+  }
+}
+
 // Underlines and overlines pass by the glyphs' ink, as browsers draw them:
 // the line stops short of a descender or a cedilla that crosses it, but not
 // for the ink of ideographs and kana, and a line-through goes through
