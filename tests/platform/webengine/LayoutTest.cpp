@@ -3,6 +3,7 @@
 // layout hooks (each at its point, and a changed answer changing lines).
 // Fonts are pinned by tests/data/webengine/fonts.conf.
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -2835,6 +2836,31 @@ TEST(InlineLayout, LineHeightsScaledFromTheFontSizeAddUpOnTheLayoutGrid) {
     const auto* p = static_cast<const RenderBox*>(laid.rendererOf("p"));
     ASSERT_TRUE(p) << c.style;
     EXPECT_NEAR(p->height(), c.tenLines, 0.001) << c.style;
+  }
+}
+
+// Pango matches and sorts a new fontset on a thread of its own; a cache
+// dropped or invalidated while that work was under way let the thread free
+// what the clearing changed under it (a division by zero in a hash table,
+// the process killed, within a few hundred rounds). Rounds of fontsets of
+// new families, each followed by a clearing, run through.
+TEST(Fonts, CachesClearedWhileFontsetsAreSortedLeaveThemWhole) {
+  for (int round = 0; round < 300; ++round) {
+    FontCache& cache = FontCache::singleton();
+    for (int k = 0; k < 16; ++k) {
+      const std::string name = "Unknown " + std::to_string(round) + " " + std::to_string(k);
+      PangoFontDescription* description = pango_font_description_from_string(name.c_str());
+      PangoFontset* set = pango_font_map_load_fontset(cache.fontMap(), cache.context(), description,
+                                                      pango_language_get_default());
+      pango_font_description_free(description);
+      ASSERT_TRUE(set);
+      if (PangoFont* font = pango_fontset_get_font(set, 'a')) g_object_unref(font);
+      g_object_unref(set);
+    }
+    if (round % 2)
+      cache.invalidate();
+    else
+      FontCache::release();
   }
 }
 
