@@ -1059,8 +1059,9 @@ float LineLayout::edgesBeforeItem(size_t k) const {
 }
 
 // An annotation hangs only over text beside its run, as large as the
-// run's at most and without emphasis marks on the annotation's side: never
-// over another run or an atomic inline.
+// run's at most and without emphasis marks on the annotation's side, by
+// half that text's width at most: never over another run or an atomic
+// inline.
 void LineLayout::setRubyHangSides() {
   auto hangsOver = [](const Item* neighbour, const RenderObject& run) {
     if (!neighbour) return true;  // a paragraph's edge: the line's edge rules
@@ -1077,6 +1078,24 @@ void LineLayout::setRubyHangSides() {
       return false;
     return neighbour->object->style().fontSize() <= run.style().fontSize();
   };
+  // Over a text, at most half its width, as browsers let it hang: the
+  // text is measured character by character as far as the hang can
+  // reach (half the annotation's font size).
+  auto hangLimit = [&](const Item* neighbour, const RenderRubyRun& run) {
+    if (!neighbour) return std::numeric_limits<float>::infinity();
+    if (!hangsOver(neighbour, run)) return 0.0f;
+    const RenderRubyText* annotation = run.rubyText();
+    const float reach = annotation ? annotation->style().fontSize() : 0;
+    const Font& font = fontFor(neighbour->object->style());
+    float width = 0;
+    for (unsigned i = neighbour->start; i < neighbour->end && width < reach;) {
+      UChar32 c;
+      U16_NEXT(para_.data(), i, neighbour->end, c);
+      if (const SimpleFontData* data = font.fontDataForCharacter(c))
+        width += data->widthForGlyph(data->glyphForCharacter(c));
+    }
+    return width / 2;
+  };
   const Item* previous = nullptr;
   for (size_t k = 0; k < items_.size(); ++k) {
     const Item& item = items_[k];
@@ -1091,8 +1110,8 @@ void LineLayout::setRubyHangSides() {
             n.end > n.start)
           next = &n;
       }
-      static_cast<RenderRubyRun*>(item.object)
-          ->setHangSides(hangsOver(previous, *item.object), hangsOver(next, *item.object));
+      auto* run = static_cast<RenderRubyRun*>(item.object);
+      run->setHangLimits(hangLimit(previous, *run), hangLimit(next, *run));
     }
     previous = &item;
   }

@@ -106,15 +106,33 @@ RenderRubyText* RenderRubyRun::rubyText() const {
   return nullptr;
 }
 
-// The characters of the base's text (a surrogate pair counts once).
-static unsigned baseCharacters(const RenderRubyBase* base) {
-  unsigned count = 0;
+// The shares a spread base's free room is cut into: one per expansion
+// opportunity between its characters (spaces, the gaps after ideographs),
+// and one for its two ends together, as its line is spread.
+static unsigned spreadShares(const RenderRubyBase* base) {
+  // The base's text as its line holds it: runs of white space one space,
+  // none at the ends.
+  String units;
   if (base)
     for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
       if (o->isText() && !o->isBR())
-        for (UChar u : static_cast<const RenderText*>(o)->originalText())
-          count += !U16_IS_TRAIL(u) && u != ' ' && u != '\n' && u != '\t';
-  return count;
+        for (UChar u : static_cast<const RenderText*>(o)->originalText()) {
+          const bool space = u == ' ' || u == '\n' || u == '\t';
+          if (!space)
+            units += u;
+          else if (!units.empty() && units.back() != ' ')
+            units += u' ';
+        }
+  size_t end = units.size();
+  if (end > 0 && units[end - 1] == ' ') --end;
+  if (end == 0) return 1;
+  const unsigned count =
+      WidthIterator::expansionOpportunityCount(units.data(), static_cast<unsigned>(end));
+  UChar32 last = units[end - 1];
+  if (end > 1 && U16_IS_TRAIL(units[end - 1]) && U16_IS_LEAD(units[end - 2]))
+    last = U16_GET_SUPPLEMENTARY(units[end - 2], units[end - 1]);
+  const bool trailing = count > 0 && isExpansionOpportunity(last);
+  return count - (trailing ? 1 : 0) + 1;
 }
 
 // How far the em box of a font of that size reaches above its baseline:
@@ -148,57 +166,55 @@ static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, 
 }
 
 // How far a wider annotation may hang over each neighbour: it spreads its
-// base's characters with half a share of the extra space at each end; those
-// end shares may hang, up to half the annotation's font size (whole
-// pixels).
+// base with half a share of the extra space at each end; those halves may
+// hang, up to half the annotation's font size (whole pixels).
 static float annotationHang(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
                             float annotation) {
   if (!text || annotation <= baseWidth) return 0;
-  const float share = (annotation - baseWidth) / std::max(1u, baseCharacters(base));
+  const float share = (annotation - baseWidth) / static_cast<float>(spreadShares(base));
   return std::min(std::floor(text->style().fontSize() / 2), share / 2);
 }
 
 // The run's width: its base's, or its annotation's less what hangs over
-// the neighbours it may hang over.
-static float runWidth(float baseWidth, float annotation, float hang, int sides) {
-  if (hang <= 0) return std::max(baseWidth, annotation);
-  return std::max(baseWidth, annotation - static_cast<float>(sides) * hang);
+// its neighbours.
+static float runWidth(float baseWidth, float annotation, float before, float after) {
+  if (before <= 0 && after <= 0) return std::max(baseWidth, annotation);
+  return std::max(baseWidth, annotation - before - after);
 }
 
 float RenderRubyRun::keepAnnotationInsideLine(bool atLineStart, bool atLineEnd, bool wrapsAfter) {
   RenderRubyText* text = rubyText();
-  if (!text || hang_ <= 0 || (!hangBefore_ && !hangAfter_)) return 0;
+  if (!text || (hangBefore_ <= 0 && hangAfter_ <= 0)) return 0;
   // At the line's start, and at its end where it does not wrap (a forced
   // break or the paragraph's end), the run widens by the hang it gives up
   // there (a hang over a neighbour on the line stays), as browsers size it.
   auto placeBase = [&] {
     if (RenderRubyBase* base = rubyBase())
-      base->setX(baseSpread_ ? text->x()
-                             : (static_cast<float>(hangAfter_) - hangBefore_) * hang_ / 2);
+      base->setX(baseSpread_ ? text->x() : (hangAfter_ - hangBefore_) / 2);
   };
   float added = 0;
-  if (atLineStart && hangBefore_) {
-    setWidth(width() + hang_);
-    text->setX(text->x() + hang_);
-    hangBefore_ = false;
+  if (atLineStart && hangBefore_ > 0) {
+    setWidth(width() + hangBefore_);
+    text->setX(text->x() + hangBefore_);
+    added += hangBefore_;
+    hangBefore_ = 0;
     placeBase();
-    added += hang_;
   }
-  if (atLineEnd && !wrapsAfter && hangAfter_) {
-    setWidth(width() + hang_);
-    hangAfter_ = false;
+  if (atLineEnd && !wrapsAfter && hangAfter_ > 0) {
+    setWidth(width() + hangAfter_);
+    added += hangAfter_;
+    hangAfter_ = 0;
     placeBase();
-    added += hang_;
   } else if (atLineEnd && wrapsAfter) {
     // Where the line wraps after it the room of its hangs stays after it.
-    added += hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
-    hang_ = 0;
+    added += hangBefore_ + hangAfter_;
+    hangBefore_ = hangAfter_ = 0;
   }
   return added;
 }
 
 float RenderRubyRun::hangOverNeighbours() const {
-  return hang_ * (static_cast<float>(hangBefore_) + hangAfter_);
+  return hangBefore_ + hangAfter_;
 }
 
 void RenderRubyRun::takeExpansion(float expansion, bool followed) {
@@ -235,9 +251,9 @@ unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
 
 void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
   const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
-  minWidth = maxWidth =
-      runWidth(baseWidth, annotation, annotationHang(rubyBase(), baseWidth, rubyText(), annotation),
-               static_cast<int>(mayHangBefore_) + mayHangAfter_);
+  const float hang = annotationHang(rubyBase(), baseWidth, rubyText(), annotation);
+  minWidth = maxWidth = runWidth(baseWidth, annotation, std::min(hang, hangLimitBefore_),
+                                 std::min(hang, hangLimitAfter_));
 }
 
 void RenderRubyRun::layoutBlock(float, float) {
@@ -247,11 +263,10 @@ void RenderRubyRun::layoutBlock(float, float) {
   RenderRubyText* text = rubyText();
   const float annotation = maxWidthOf(text);
   const float baseWidth = maxWidthOf(base);
-  hang_ = annotationHang(base, baseWidth, text, annotation);
-  hangBefore_ = hang_ > 0 && mayHangBefore_;
-  hangAfter_ = hang_ > 0 && mayHangAfter_;
-  const float width =
-      runWidth(baseWidth, annotation, hang_, static_cast<int>(hangBefore_) + hangAfter_);
+  const float hang = annotationHang(base, baseWidth, text, annotation);
+  hangBefore_ = std::max(0.0f, std::min(hang, hangLimitBefore_));
+  hangAfter_ = std::max(0.0f, std::min(hang, hangLimitAfter_));
+  const float width = runWidth(baseWidth, annotation, hangBefore_, hangAfter_);
   float height = 0;
   const FontMetrics& metrics = Font(FontDescription::fromStyle(style())).fontMetrics();
   baseline_ = static_cast<float>(metrics.ascent);
@@ -285,11 +300,9 @@ void RenderRubyRun::layoutBlock(float, float) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);
     // Centred over the base: out over the neighbours it hangs over.
-    if (hang_ > 0) {
-      text->setX(hangBefore_ ? -hang_ : 0);
-      if (base)
-        base->setX(baseSpread_ ? text->x()
-                               : (static_cast<float>(hangAfter_) - hangBefore_) * hang_ / 2);
+    if (hangBefore_ > 0 || hangAfter_ > 0) {
+      text->setX(-hangBefore_);
+      if (base) base->setX(baseSpread_ ? text->x() : (hangAfter_ - hangBefore_) / 2);
     } else {
       text->setX((width - textWidth) / 2);
       if (baseSpread_) base->setX(text->x());

@@ -13,6 +13,8 @@
 // negative when it lies before the base in the block direction.
 #pragma once
 
+#include <limits>
+
 #include "platform/webengine/RenderBlock.h"
 
 namespace WebCore {
@@ -65,11 +67,12 @@ class RenderRubyRun final : public RenderBlock {
   // A justified line's share of space for a run its annotation does not
   // spread: the run, its base and an annotation as narrow widen with it.
   void takeExpansion(float expansion, bool followed);
-  // Which sides the annotation may hang over: text, not another run. Set
-  // before the run is laid out; both by default.
-  void setHangSides(bool before, bool after) {
-    if (before == mayHangBefore_ && after == mayHangAfter_) return;
-    mayHangBefore_ = before, mayHangAfter_ = after;
+  // How far the annotation may hang over each side (0 not at all: over
+  // another run; half of a text beside it). Set before the run is laid
+  // out; no limit by default.
+  void setHangLimits(float before, float after) {
+    if (before == hangLimitBefore_ && after == hangLimitAfter_) return;
+    hangLimitBefore_ = before, hangLimitAfter_ = after;
     preferredWidthsChangedAt(this);
   }
   // At the start or the end of a line an annotation cannot hang past the
@@ -82,17 +85,18 @@ class RenderRubyRun final : public RenderBlock {
   // share.
   float hangOverNeighbours() const;
   // The hang a run at a line's start gives up (widening its box).
-  float hangGivenUpAtLineStart() const { return hangBefore_ ? hang_ : 0; }
+  float hangGivenUpAtLineStart() const { return hangBefore_; }
   // The hang over what follows that a run ending a line gives up: the
   // annotation does not reach past the line's end.
-  float hangGivenUpAtLineEnd() const { return hangAfter_ ? hang_ : 0; }
+  float hangGivenUpAtLineEnd() const { return hangAfter_; }
 
  private:
-  float before_ = 0, after_ = 0, baseline_ = 0, hang_ = 0, edge_ = 0, emBottom_ = 0;
+  float before_ = 0, after_ = 0, baseline_ = 0, edge_ = 0, emBottom_ = 0;
   float marksAway_ = 0;  // the annotation's emphasis marks on its far side
-  bool mayHangBefore_ = true, mayHangAfter_ = true;
-  bool hangBefore_ = false, hangAfter_ = false;  // the hangs taken
-  bool baseSpread_ = false;                      // the base laid out across its wider annotation
+  float hangLimitBefore_ = std::numeric_limits<float>::infinity();
+  float hangLimitAfter_ = std::numeric_limits<float>::infinity();
+  float hangBefore_ = 0, hangAfter_ = 0;  // the hangs taken
+  bool baseSpread_ = false;               // the base laid out across its wider annotation
 };
 
 class RenderRubyBase final : public RenderBlock {

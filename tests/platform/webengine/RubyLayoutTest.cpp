@@ -84,6 +84,13 @@ TEST(RubyLayout, WideAnnotationsHangOverTheNeighboursAndNarrowOnesSpread) {
        "あ<ruby id=r>窮屈<rt id=t>きゅうくつ</rt></ruby>だ", 45, -3, 50},
       {"a narrow annotation spans its base", "あ<ruby id=r>漢字<rt id=t>かん</rt></ruby>あ", 40, 0,
        40},
+      // Letters are no expansion opportunities: the ends take all the extra
+      // space, spaces between words a share each (each letter took a share,
+      // the run 5 px too wide).
+      {"a word: its ends take the extra space", "あ<ruby id=r>ab<rt id=t>abcdef</rt></ruby>あ", 20,
+       -5, 30},
+      {"two words: a share between them, one for the ends",
+       "あ<ruby id=r>a b<rt id=t>abcdefghijkl</rt></ruby>あ", 50, -5, 60},
   };
   for (const Case& c : cases) {
     const Laid laid = layOut(std::string("<p>") + c.markup + "</p>", "");
@@ -91,6 +98,32 @@ TEST(RubyLayout, WideAnnotationsHangOverTheNeighboursAndNarrowOnesSpread) {
     EXPECT_EQ(run.width, c.runWidth) << c.what;
     EXPECT_NEAR(text.x - run.x, c.textLeft, 1) << c.what;
     EXPECT_EQ(text.width, c.textWidth) << c.what;
+  }
+}
+
+// An annotation hangs over a text beside its run by half that text's
+// width at most, as browsers let it (Chromium's boxes: it hung 5 px over a
+// lone i or space, hiding half of it).
+TEST(RubyLayout, AnAnnotationHangsOverAtMostHalfTheTextBesideIt) {
+  struct Case {
+    const char* what;
+    const char* neighbour;
+    float runWidth, textLeft;  // the annotation's left from the run's
+  } cases[] = {
+      {"a lone i: half its 6.4 px", "i", 84.34f, -3.21f},
+      {"a lone space", " ", 84.39f, -3.17f},
+      {"three i: half the annotation's font size", "iii", 80.73f, -5},
+      {"one text of a W and an i", "Wi", 80.73f, -5},
+  };
+  for (const Case& c : cases) {
+    const std::string n = c.neighbour;
+    const Laid laid =
+        layOut("<p><span>W</span>" + n + "<ruby id=r>ab<rt id=t>abcdefghijklmnop</rt></ruby>" + n +
+                   "<span>W</span></p>",
+               "font-family:'DejaVu Serif'");
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    EXPECT_NEAR(run.width, c.runWidth, 1) << c.what;
+    EXPECT_NEAR(text.x - run.x, c.textLeft, 1) << c.what;
   }
 }
 
