@@ -185,9 +185,8 @@ void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShap
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_fill(cr);
   } else {
-    const double line = std::max(1.0, r / 5);
-    cairo_arc(cr, cx, cy, std::max(0.0, r - line / 2), 0, 2 * M_PI);
-    cairo_set_line_width(cr, line);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
   }
   cairo_restore(cr);

@@ -68,8 +68,8 @@ std::vector<std::pair<double, double>> inkGapsInBand(
 // The list markers that are shapes, not text.
 enum class MarkerShape : uint8_t { Disc, Circle, Square };
 
-// The shape inside box (a square one, as the marker's font size makes it):
-// a filled disc, a ring a tenth of its size thick (at least one pixel), a
+// The shape of box (a square one, as the marker's font size makes it): a
+// filled disc, a ring of one pixel along its edge (half of it outside), a
 // filled square.
 void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShape shape,
                           Color color);

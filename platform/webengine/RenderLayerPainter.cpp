@@ -814,11 +814,11 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   };
   MarkerShape shape;
   if (text.isListMarker() && markerIsBullet(text.style(), text.originalText(), shape)) {
-    // An inside bullet: its shape at the start of its box.
-    const double left = rtl ? x + box.logicalWidth() - font.width({units.data(), 1}) : x;
-    paintListMarkerShape(context,
-                         bulletRect(font.fontMetrics(), left, baseline - font.fontMetrics().ascent),
-                         shape, color);
+    // An inside bullet: its shape flush with the start of its box (its
+    // right edge when rtl), as browsers draw it.
+    RectD rect = bulletRect(font.fontMetrics(), x, baseline - font.fontMetrics().ascent);
+    rect.x = rtl ? x + box.logicalWidth() - rect.width : x;
+    paintListMarkerShape(context, rect, shape, color);
     context.restore();
     return;
   }

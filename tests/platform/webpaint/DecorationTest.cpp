@@ -366,12 +366,67 @@ TEST(ListMarkers, ShapesFillTheirBox) {
   EXPECT_NEAR(countPixels(*disc, kBlue), 314, 40);  // pi r^2 with r = 10
   auto circle = whiteBitmap(20, 20);
   paintListMarkerShape(*circle->context(), RectD{0, 0, 20, 20}, MarkerShape::Circle, Color(kBlue));
+  // A ring along the box's edge, one pixel thick: half of it outside.
   EXPECT_EQ(circle->pixelAt(10, 10), kWhite);
-  EXPECT_EQ(circle->pixelAt(9, 1), kBlue);
+  EXPECT_NE(circle->pixelAt(10, 0), kWhite);
+  EXPECT_EQ(circle->pixelAt(10, 2), kWhite);
   EXPECT_EQ(circle->pixelAt(0, 0), kWhite);
   auto square = whiteBitmap(20, 20);
   paintListMarkerShape(*square->context(), RectD{5, 5, 6, 6}, MarkerShape::Square, Color(kBlue));
   EXPECT_EQ(countPixels(*square, kBlue), 36);
+}
+
+// Inside bullets stand flush with the start of their line (its right end
+// in right-to-left items), and a circle is a ring of one pixel along its
+// square's edge at any size, as browsers draw them (inside bullets stood a
+// pixel in, four or five out in right-to-left items; rings were a fifth of
+// their size thick, inside the square). Columns are Chromium's.
+TEST(ListMarkers, InsideBulletsAndRingsStandWhereBrowsersDrawThem) {
+  // The columns that hold ink in a band of rows.
+  auto inkColumns = [](ImageBuffer& bitmap, int top, int bottom) {
+    int first = -1, last = -1;
+    for (int x = 0; x < bitmap.width(); ++x)
+      for (int y = top; y < bottom; ++y)
+        if ((bitmap.pixelAt(x, y) & 0xFF) < 200) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::pair{first, last};
+  };
+  const struct {
+    const char* list;
+    int first, last;
+  } cases[] = {
+      {"style='list-style:disc inside;padding-left:40px'", 50, 54},
+      {"style='list-style:square inside;padding-left:40px'", 50, 54},
+      {"dir=rtl style='list-style:disc inside;padding-right:40px'", 545, 549},
+      {"dir=rtl style='list-style:square inside;padding-right:40px'", 545, 549},
+      {"dir=rtl style='list-style:disc;padding-right:40px'", 562, 566},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    paint_test::PicturePage page(std::string("<!DOCTYPE html><body style='margin:0 10px;font:16px "
+                                             "serif'><ul ") +
+                                     c.list + " ><li>&nbsp;</li></ul>",
+                                 "text/html", 600, 40, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(600, 40);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(inkColumns(*bitmap, 0, 40), (std::pair{c.first, c.last}));
+  }
+  // A ring of 60 px text: 19 px across, one pixel thick through its middle.
+  paint_test::PicturePage page(
+      "<!DOCTYPE html><body style='margin:0 10px;font:60px serif'><ul "
+      "style='list-style:circle;padding-left:80px;margin:0'><li>&nbsp;</li></ul>",
+      "text/html", 200, 100, "brevel:/book/text/page.html");
+  page.frame()->view()->layout();
+  auto bitmap = page.paintView(200, 100);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(inkColumns(*bitmap, 0, 100), (std::pair{45, 65}));
+  int dark = 0;
+  for (int x = 0; x < 200; ++x) dark += (bitmap->pixelAt(x, 37) & 0xFF) < 0x80;
+  EXPECT_EQ(dark, 2);
 }
 
 TEST(Outlines, DrawOutsideTheBoxAtTheirOffset) {
