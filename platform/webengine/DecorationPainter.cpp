@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/webengine/EngineLimits.h"
 
@@ -202,6 +203,118 @@ void paintOutline(GraphicsContext& context, const RectD& borderBox, double width
   BorderEdges edges;
   for (BorderEdge& edge : edges.side) edge = {width, style, color};
   paintBorder(context, outer, edges, BorderRadii{});
+}
+
+std::vector<std::vector<std::pair<double, double>>> contoursOfUnion(
+    const std::vector<RectD>& rects) {
+  std::vector<std::vector<std::pair<double, double>>> contours;
+  std::vector<double> xs, ys;
+  for (const RectD& r : rects) {
+    if (r.isEmpty()) continue;
+    xs.insert(xs.end(), {r.x, r.x + r.width});
+    ys.insert(ys.end(), {r.y, r.y + r.height});
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  if (xs.size() < 2 || ys.size() < 2) return contours;
+  const size_t columns = xs.size() - 1, rows = ys.size() - 1;
+  // Which cells of the grid of the rectangles' edges they cover.
+  std::vector<char> covered(columns * rows, 0);
+  for (const RectD& r : rects) {
+    if (r.isEmpty()) continue;
+    const size_t x0 = std::lower_bound(xs.begin(), xs.end(), r.x) - xs.begin();
+    const size_t x1 = std::lower_bound(xs.begin(), xs.end(), r.x + r.width) - xs.begin();
+    const size_t y0 = std::lower_bound(ys.begin(), ys.end(), r.y) - ys.begin();
+    const size_t y1 = std::lower_bound(ys.begin(), ys.end(), r.y + r.height) - ys.begin();
+    for (size_t j = y0; j < y1; ++j)
+      for (size_t i = x0; i < x1; ++i) covered[j * columns + i] = 1;
+  }
+  auto at = [&](long i, long j) {
+    return i >= 0 && j >= 0 && i < static_cast<long>(columns) && j < static_cast<long>(rows) &&
+           covered[j * columns + i];
+  };
+  // The edges between covered and uncovered cells, each from corner to
+  // corner of the grid with the covered cell on its right.
+  using Corner = std::pair<size_t, size_t>;
+  std::map<Corner, std::vector<Corner>> from;
+  for (long j = 0; j < static_cast<long>(rows); ++j)
+    for (long i = 0; i < static_cast<long>(columns); ++i) {
+      if (!at(i, j)) continue;
+      const size_t x = i, y = j;
+      if (!at(i, j - 1)) from[{x, y}].push_back({x + 1, y});          // top, rightwards
+      if (!at(i + 1, j)) from[{x + 1, y}].push_back({x + 1, y + 1});  // right, down
+      if (!at(i, j + 1)) from[{x + 1, y + 1}].push_back({x, y + 1});  // bottom, leftwards
+      if (!at(i - 1, j)) from[{x, y + 1}].push_back({x, y});          // left, up
+    }
+  // Walked into loops, corners where the direction stays left out.
+  while (!from.empty()) {
+    auto first = from.begin();
+    const Corner start = first->first;
+    std::vector<Corner> loop{start};
+    Corner here = start;
+    for (size_t guard = 0; guard <= 4 * columns * rows + 4; ++guard) {
+      auto it = from.find(here);
+      if (it == from.end() || it->second.empty()) break;
+      const Corner next = it->second.back();
+      it->second.pop_back();
+      if (it->second.empty()) from.erase(it);
+      if (next == start) break;
+      loop.push_back(next);
+      here = next;
+    }
+    std::vector<std::pair<double, double>> corners;
+    for (size_t k = 0; k < loop.size(); ++k) {
+      const Corner& a = loop[(k + loop.size() - 1) % loop.size()];
+      const Corner& b = loop[k];
+      const Corner& c = loop[(k + 1) % loop.size()];
+      const bool straight = (a.first == b.first && b.first == c.first) ||
+                            (a.second == b.second && b.second == c.second);
+      if (!straight) corners.push_back({xs[b.first], ys[b.second]});
+    }
+    if (corners.size() >= 4) contours.push_back(std::move(corners));
+  }
+  return contours;
+}
+
+void paintOutlineAround(GraphicsContext& context, const std::vector<RectD>& boxes, double width,
+                        double offset, EBorderStyle style, Color color) {
+  if (boxes.size() == 1) {
+    paintOutline(context, boxes.front(), width, offset, style, color);
+    return;
+  }
+  cairo_t* cr = context.platformContext();
+  if (!cr || !(width > 0) || style == EBorderStyle::None || style == EBorderStyle::Hidden ||
+      !color.isVisible())
+    return;
+  // The line runs along the middle of the outline's band.
+  const double grow = offset + width / 2;
+  std::vector<RectD> grown;
+  for (const RectD& b : boxes)
+    grown.push_back({b.x - grow, b.y - grow, b.width + 2 * grow, b.height + 2 * grow});
+  const auto contours = contoursOfUnion(grown);
+  if (contours.empty()) return;
+  cairo_save(cr);
+  cairo_new_path(cr);
+  for (const auto& corners : contours) {
+    cairo_move_to(cr, corners.front().first, corners.front().second);
+    for (size_t k = 1; k < corners.size(); ++k)
+      cairo_line_to(cr, corners[k].first, corners[k].second);
+    cairo_close_path(cr);
+  }
+  setSource(cr, color);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  if (style == EBorderStyle::Dotted || style == EBorderStyle::Dashed) {
+    const bool dotted = style == EBorderStyle::Dotted;
+    const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
+    const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
+    const double pattern[] = {dash, gap};
+    cairo_set_dash(cr, pattern, 2, 0);
+  }
+  cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace WebCore

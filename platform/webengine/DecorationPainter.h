@@ -80,4 +80,15 @@ void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShap
 void paintOutline(GraphicsContext& context, const RectD& borderBox, double width, double offset,
                   EBorderStyle style, Color color);
 
+// The outline of an inline's boxes (one per line it spans): a box alone
+// as paintOutline draws it; several as one line around the area they
+// cover together, each grown by offset and width, as browsers draw it.
+void paintOutlineAround(GraphicsContext& context, const std::vector<RectD>& boxes, double width,
+                        double offset, EBorderStyle style, Color color);
+
+// The closed paths around the area rectangles cover together: each a list
+// of corners, the area on its right going round (clockwise on the page).
+std::vector<std::vector<std::pair<double, double>>> contoursOfUnion(
+    const std::vector<RectD>& rects);
+
 }  // namespace WebCore

@@ -996,6 +996,9 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
                 const IntRect& dirtyRect, const RenderObject* owner = nullptr) {
   const FloatPoint origin = block.localToAbsolute();
   const bool vertical = !block.isHorizontalWritingMode();
+  // The boxes of each inline with an outline, drawn round them all once
+  // the lines are painted.
+  std::vector<std::pair<const RenderObject*, std::vector<RectD>>> outlined;
   for (const auto& line : block.lines()) {
     const LineRows rows = lineRowsOf(block, origin, *line);
     const double dirtyFrom = vertical ? dirtyRect.x : dirtyRect.y;
@@ -1015,10 +1018,15 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
         (vertical ? edges.bottom : edges.right) = flow->includeRightEdge();
         const LogicalRect r = block.physicalRectOfContent(
             {flow->x(), flow->y(), flow->logicalWidth(), flow->logicalHeight()});
-        paintBoxDecorations(
-            context, hooks, *flow->renderer(),
-            RectD{origin.x + relative.x + r.x, origin.y + relative.y + r.y, r.width, r.height},
-            edges);
+        const RectD box{origin.x + relative.x + r.x, origin.y + relative.y + r.y, r.width,
+                        r.height};
+        paintBoxDecorations(context, hooks, *flow->renderer(), box, edges);
+        if (flow->renderer()->physicalStyle().borderWidth(CSSPropertyOutlineWidth) > 0) {
+          auto it = std::find_if(outlined.begin(), outlined.end(),
+                                 [&](const auto& o) { return o.first == flow->renderer(); });
+          if (it == outlined.end()) it = outlined.insert(outlined.end(), {flow->renderer(), {}});
+          it->second.push_back(box);
+        }
       }
       for (const InlineBox* child : flow->children())
         if (child->isInlineFlowBox()) flows.push_back(static_cast<const InlineFlowBox*>(child));
@@ -1034,6 +1042,13 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
       paintTextBox(context, hooks, static_cast<const RenderText&>(*leaf->renderer()),
                    static_cast<const InlineTextBox&>(*leaf), at, block);
     }
+  }
+  for (const auto& [inl, boxes] : outlined) {
+    const RenderStyle& style = inl->physicalStyle();
+    paintOutlineAround(context, boxes, style.borderWidth(CSSPropertyOutlineWidth),
+                       valueForLength(style.length(CSSPropertyOutlineOffset), 0),
+                       static_cast<EBorderStyle>(style.keyword(CSSPropertyOutlineStyle)),
+                       styleColor(style, CSSPropertyOutlineColor));
   }
 }
 

@@ -2,6 +2,7 @@
 // checked on pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -427,6 +428,68 @@ TEST(ListMarkers, InsideBulletsAndRingsStandWhereBrowsersDrawThem) {
   int dark = 0;
   for (int x = 0; x < 200; ++x) dark += (bitmap->pixelAt(x, 37) & 0xFF) < 0x80;
   EXPECT_EQ(dark, 2);
+}
+
+// The outline of an inline runs round the boxes of all its lines as one
+// line, as browsers draw it (inlines had none): an inline wrapping from the
+// end of one line to the start of the next makes a step where the boxes
+// meet. Rows are Chromium's.
+TEST(Outlines, AnInlineIsOutlinedRoundAllItsLines) {
+  paint_test::PicturePage page(
+      "<!DOCTYPE html><body style='margin:0;width:200px;font:16px \"DejaVu "
+      "Sans\";line-height:20px'><p style='margin:10px'>ab <span style='outline:2px solid "
+      "#f00'>outlined text that wraps over</span> cd</p>",
+      "text/html", 200, 80, "brevel:/book/text/page.html");
+  page.frame()->view()->layout();
+  auto bitmap = page.paintView(200, 80);
+  ASSERT_TRUE(bitmap);
+  // Rows that the outline crosses (more than its two sides' pixels).
+  std::vector<int> across;
+  for (int y = 0; y < 80; ++y)
+    if (countPixels(*bitmap, kRed, IntRect{0, y, 200, 1}) > 8) across.push_back(y);
+  EXPECT_EQ(across, (std::vector<int>{8, 9, 28, 29, 30, 49, 50}));
+  // Its sides: the first line's box from after "ab ", the second's from the
+  // line's start.
+  EXPECT_EQ(bitmap->pixelAt(8, 40), kRed);
+  EXPECT_EQ(bitmap->pixelAt(8, 20), kWhite);
+}
+
+// The line round rectangles that cover an area together: one path per
+// separate area, its corners clockwise, none where the line runs straight.
+TEST(Outlines, ContoursOfUnionsOfRectangles) {
+  using Corners = std::vector<std::pair<double, double>>;
+  const struct {
+    const char* what;
+    std::vector<RectD> rects;
+    std::vector<Corners> contours;
+  } cases[] = {
+      {"one", {{0, 0, 10, 5}}, {{{0, 0}, {10, 0}, {10, 5}, {0, 5}}}},
+      {"a step: the end of one line over the start of the next",
+       {{20, 0, 30, 10}, {0, 10, 40, 10}},
+       {{{20, 0}, {50, 0}, {50, 10}, {40, 10}, {40, 20}, {0, 20}, {0, 10}, {20, 10}}}},
+      {"apart",
+       {{0, 0, 5, 5}, {10, 0, 5, 5}},
+       {{{0, 0}, {5, 0}, {5, 5}, {0, 5}}, {{10, 0}, {15, 0}, {15, 5}, {10, 5}}}},
+      {"one inside another",
+       {{0, 0, 10, 10}, {2, 2, 3, 3}},
+       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}},
+      {"side by side", {{0, 0, 5, 5}, {5, 0, 5, 5}}, {{{0, 0}, {10, 0}, {10, 5}, {0, 5}}}},
+      {"empty", {{0, 0, 0, 5}}, {}},
+  };
+  for (const auto& c : cases) {
+    auto contours = contoursOfUnion(c.rects);
+    // Each from its topmost corner (the leftmost of them), for comparing.
+    for (Corners& corners : contours)
+      std::rotate(
+          corners.begin(),
+          std::min_element(corners.begin(), corners.end(),
+                           [](const auto& a, const auto& b) {
+                             return std::pair{a.second, a.first} < std::pair{b.second, b.first};
+                           }),
+          corners.end());
+    std::sort(contours.begin(), contours.end());
+    EXPECT_EQ(contours, c.contours) << c.what;
+  }
 }
 
 TEST(Outlines, DrawOutsideTheBoxAtTheirOffset) {
