@@ -112,12 +112,14 @@ float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
   const Length& lh = style.lineHeight();
   const float size = std::min(style.fontSize(), kMaxFontSize);
   switch (lh.type) {
+    // A length, and a percentage (a length once computed), rounded to
+    // the grid.
     case Length::Fixed:
-      return clampLength(lh.value);
+      return clampLength(std::round(lh.value * 64) / 64);
     case Length::Number:
       return clampLength(onLayoutUnitGrid(lh.value, size));
     case Length::Percent:
-      return clampLength(lh.value * size / 100 + lh.offset);
+      return clampLength(std::round((lh.value * size / 100 + lh.offset) * 64) / 64);
     default:
       return static_cast<float>(metrics.lineSpacing());
   }
@@ -1389,11 +1391,12 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   if (own) e.top = own->first, e.bottom = own->second;
   const float towardsOver = overIsBelow ? -1 : 1;
   switch (va) {
+    // Cut down to the layout units they take, as browsers shift them.
     case 1:  // sub
-      shift += towardsOver * (parentSize / 5 + 1);
+      shift += towardsOver * floorToLayoutUnit(parentSize / 5 + 1);
       break;
     case 2:  // super
-      shift -= towardsOver * (parentSize / 3 + 1);
+      shift -= towardsOver * floorToLayoutUnit(parentSize / 3 + 1);
       break;
     case 3:  // text-top
     case 4:  // text-bottom

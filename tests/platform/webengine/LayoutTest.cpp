@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1692,6 +1693,23 @@ float textTop(const Laid& laid, const char* id, bool last = false) {
   return static_cast<const RenderText*>(text)->firstTextBox()->y();
 }
 
+// Superscripts and subscripts shift by a third and a fifth of the parent's
+// font size, one pixel more, cut down to the layout units they take, as
+// browsers shift them (6.333 px was 6.328 in Chromium's boxes, and lines
+// after many of them drifted off its by a pixel).
+TEST(InlineLayout, SuperAndSubShiftsAreCutToTheLayoutGrid) {
+  for (const auto& [size, super, sub] :
+       {std::tuple{16, 405 / 64.0f, 268 / 64.0f}, std::tuple{20, 490 / 64.0f, 5.0f}}) {
+    const Laid laid = layOut("<!DOCTYPE html><body style='margin:0;font:" + std::to_string(size) +
+                             "px serif'><p id=p style='margin:0'><span id=x>x</span><span id=u "
+                             "style='vertical-align:super'>y</span><span id=d "
+                             "style='vertical-align:sub'>z</span></p>");
+    const float base = textTop(laid, "x");
+    EXPECT_NEAR(base - textTop(laid, "u"), super, 0.001) << size;
+    EXPECT_NEAR(textTop(laid, "d") - base, sub, 0.001) << size;
+  }
+}
+
 // Top- and bottom-aligned boxes: the tallest makes the line tall enough
 // (below when aligned to the top, above when aligned to the bottom) and
 // the others stand within it; one inside a superscript moves up with it.
@@ -2828,6 +2846,13 @@ TEST(InlineLayout, LineHeightsScaledFromTheFontSizeAddUpOnTheLayoutGrid) {
       {"font-size:13.6px;line-height:1.25", 10 * 1087 / 64.0f},   // 17 -> 16.984
       {"font-size:12pt;line-height:1.15", 10 * 1177 / 64.0f},     // 18.4 -> 18.391
       {"font-size:10px;line-height:0.7", 70},                     // 7, not a unit less
+      // A length, or a percentage (a length once computed), rounded to the
+      // grid (they were left off it: ten lines of 18.4 px a 16th short).
+      {"font-size:16px;line-height:115%", 10 * 1178 / 64.0f},    // 18.4 -> 18.406
+      {"font-size:16px;line-height:18.4px", 10 * 1178 / 64.0f},  // 18.4 -> 18.406
+      {"font-size:16px;line-height:1.15em", 10 * 1178 / 64.0f},  // 18.4 -> 18.406
+      {"font-size:12px;line-height:133%", 10 * 1021 / 64.0f},    // 15.96 -> 15.953
+      {"font-size:32px;line-height:120%", 10 * 2458 / 64.0f},    // 38.4 -> 38.406
   };
   for (const Case& c : cases) {
     const Laid laid =
