@@ -36,10 +36,17 @@ void strokeWave(cairo_t* cr, const DecorationLine& line) {
   cairo_save(cr);
   cairo_rectangle(cr, line.x, wave.axis - wave.reach - 1, line.width, 2 * wave.reach + 2);
   cairo_clip(cr);
+  // Only the waves the clip lets show are drawn, in step with the line's
+  // start.
+  double left = 0, top = 0, right = 0, bottom = 0;
+  cairo_clip_extents(cr, &left, &top, &right, &bottom);
+  const double from =
+      line.x + std::floor(std::max(0.0, left - line.x) / wave.wavelength) * wave.wavelength;
+  const double to = std::min(line.x + line.width, right);
   cairo_new_path(cr);
-  cairo_move_to(cr, line.x, wave.axis);
+  cairo_move_to(cr, from, wave.axis);
   const double half = wave.wavelength / 2;
-  for (double at = line.x; at < line.x + line.width; at += wave.wavelength)
+  for (double at = from; at < to; at += wave.wavelength)
     cairo_curve_to(cr, at + half, wave.axis + wave.pull, at + half, wave.axis - wave.pull,
                    at + wave.wavelength, wave.axis);
   cairo_set_line_width(cr, std::max(1.0, line.size));

@@ -94,6 +94,23 @@ TEST(TextDecorations, EachStyleDrawsItsBands) {
   EXPECT_GE(rows.back(), 13);
   for (int x = 0; x < 60; x += 6)
     EXPECT_LT(countPixels(*wavy, kWhite, IntRect{x, 0, 1, 24}), 24) << x;
+  // A wave far longer than what shows is drawn where it shows, in step with
+  // its start: 500 wavelengths (11 px at size 2) before the picture it
+  // looks as one starting at its edge.
+  auto far = whiteBitmap(60, 24), near = whiteBitmap(60, 24);
+  paintTextDecorationLine(
+      *far->context(),
+      {-5500, 10, 11000, 2, 2, DecorationLineKind::LineThrough, ETextDecorationStyle::Wavy},
+      Color(kRed));
+  paintTextDecorationLine(
+      *near->context(),
+      {0, 10, 60, 2, 2, DecorationLineKind::LineThrough, ETextDecorationStyle::Wavy}, Color(kRed));
+  int differing = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 60; ++x) differing += far->pixelAt(x, y) != near->pixelAt(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(countPixels(*far, kWhite), 0);
+  EXPECT_LT(countPixels(*far, kWhite), 60 * 24);
   // Thinner than a pixel draws one; nothing for no width or no colour.
   auto thin = whiteBitmap(10, 4);
   paintTextDecorationLine(*thin->context(), {0, 1, 10, 0.2}, Color(kRed));
