@@ -140,13 +140,11 @@ TEST(TextDecorations, DecorationLinesStandWhereBrowsersDrawThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.size));
-    paint_test::PicturePage page(
+    auto bitmap = paint_test::paintHtml(
         "<!DOCTYPE html><body style='margin:0'><p style='margin:0;font:" + std::to_string(c.size) +
             "px \"DejaVu Sans\";line-height:2;color:#f00'><span style='text-decoration:" + c.line +
             "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></p>",
-        "text/html", 300, 150, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(300, 150);
+        300, 150);
     ASSERT_TRUE(bitmap);
     std::vector<int> expected;
     for (int k = 0; k < c.count; ++k) expected.push_back(c.first + k);
@@ -192,13 +190,11 @@ TEST(TextDecorations, DoubleWavyAndDottedLinesTakeTheExactThickness) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.decoration) + " " + std::to_string(c.size));
-    paint_test::PicturePage page(
+    auto bitmap = paint_test::paintHtml(
         "<!DOCTYPE html><body style='margin:0'><p style='margin:0;font:" + std::to_string(c.size) +
             "px \"DejaVu Sans\";line-height:2;color:#f00'><span style='text-decoration:" +
             c.decoration + "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></p>",
-        "text/html", 300, 150, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(300, 150);
+        300, 150);
     ASSERT_TRUE(bitmap);
     const std::vector<int> rows = redRows(*bitmap);
     EXPECT_EQ(rows, c.rows);
@@ -232,26 +228,23 @@ TEST(TextDecorations, DescendantsDrawTheirAncestorsLinesInTheAncestorsStyle) {
     return rows;
   };
   {
-    paint_test::PicturePage page("<!DOCTYPE html><body style='margin:0'><div style='" + font +
-                                     "text-decoration:underline double #f00'><p "
-                                     "style='margin:0;color:#00f'>" +
-                                     spaces + "</p></div>",
-                                 "text/html", 300, 150, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(300, 150);
+    auto bitmap =
+        paint_test::paintHtml("<!DOCTYPE html><body style='margin:0'><div style='" + font +
+                                  "text-decoration:underline double #f00'><p "
+                                  "style='margin:0;color:#00f'>" +
+                                  spaces + "</p></div>",
+                              300, 150);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(rowsOf(*bitmap, kRed), (std::vector<int>{28, 29, 31, 32}));
     EXPECT_EQ(countPixels(*bitmap, kBlue), 0);
   }
   {
-    paint_test::PicturePage page("<!DOCTYPE html><body style='margin:0'><p style='margin:0;" +
-                                     font +
-                                     "text-decoration:underline #0f0;color:#00f'><span "
-                                     "style='text-decoration:overline;color:#f00'>" +
-                                     spaces + "</span></p>",
-                                 "text/html", 300, 150, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(300, 150);
+    auto bitmap =
+        paint_test::paintHtml("<!DOCTYPE html><body style='margin:0'><p style='margin:0;" + font +
+                                  "text-decoration:underline #0f0;color:#00f'><span "
+                                  "style='text-decoration:overline;color:#f00'>" +
+                                  spaces + "</span></p>",
+                              300, 150);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(rowsOf(*bitmap, kGreen), (std::vector<int>{28, 29}));
     EXPECT_EQ(rowsOf(*bitmap, kRed), (std::vector<int>{6, 7}));
@@ -277,13 +270,11 @@ TEST(TextDecorations, AncestorsLinesStopAtFloatsPositionedBoxesAndAtomicInlines)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
-    paint_test::PicturePage page(
+    auto bitmap = paint_test::paintHtml(
         std::string("<!DOCTYPE html><body style='margin:0'><div style='font:20px \"DejaVu "
                     "Sans\";line-height:2;text-decoration:underline #f00'><span style='") +
             c.style + "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></div>",
-        "text/html", 300, 150, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(300, 150);
+        300, 150);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(countPixels(*bitmap, kRed) > 0, c.underlined);
   }
@@ -304,13 +295,12 @@ TEST(TextDecorations, UnderlinesPassByTheInkOfLettersButNotOfIdeographs) {
     bool blended = false;
   };
   auto lineOf = [](const char* text, const char* line, const char* font) {
-    paint_test::PicturePage page(std::string("<!DOCTYPE html><body style='margin:20.4px 0'><p "
-                                             "style='margin:0;line-height:1.37;font:") +
-                                     font + ";color:#000'><span style='text-decoration:" + line +
-                                     " #f00'>" + text + "</span></p>",
-                                 "text/html", 400, 100, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(400, 100);
+    auto bitmap =
+        paint_test::paintHtml(std::string("<!DOCTYPE html><body style='margin:20.4px 0'><p "
+                                          "style='margin:0;line-height:1.37;font:") +
+                                  font + ";color:#000'><span style='text-decoration:" + line +
+                                  " #f00'>" + text + "</span></p>",
+                              400, 100);
     Line out;
     if (!bitmap) return out;
     int best = -1, most = 0;
@@ -424,22 +414,19 @@ TEST(ListMarkers, InsideBulletsAndRingsStandWhereBrowsersDrawThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
-    paint_test::PicturePage page(std::string("<!DOCTYPE html><body style='margin:0 10px;font:16px "
-                                             "serif'><ul ") +
-                                     c.list + " ><li>&nbsp;</li></ul>",
-                                 "text/html", 600, 40, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto bitmap = page.paintView(600, 40);
+    auto bitmap =
+        paint_test::paintHtml(std::string("<!DOCTYPE html><body style='margin:0 10px;font:16px "
+                                          "serif'><ul ") +
+                                  c.list + " ><li>&nbsp;</li></ul>",
+                              600, 40);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(inkColumns(*bitmap, 0, 40), (std::pair{c.first, c.last}));
   }
   // A ring of 60 px text: 19 px across, one pixel thick through its middle.
-  paint_test::PicturePage page(
+  auto bitmap = paint_test::paintHtml(
       "<!DOCTYPE html><body style='margin:0 10px;font:60px serif'><ul "
       "style='list-style:circle;padding-left:80px;margin:0'><li>&nbsp;</li></ul>",
-      "text/html", 200, 100, "brevel:/book/text/page.html");
-  page.frame()->view()->layout();
-  auto bitmap = page.paintView(200, 100);
+      200, 100);
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(inkColumns(*bitmap, 0, 100), (std::pair{45, 65}));
   int dark = 0;
@@ -452,13 +439,11 @@ TEST(ListMarkers, InsideBulletsAndRingsStandWhereBrowsersDrawThem) {
 // end of one line to the start of the next makes a step where the boxes
 // meet. Rows are Chromium's.
 TEST(Outlines, AnInlineIsOutlinedRoundAllItsLines) {
-  paint_test::PicturePage page(
+  auto bitmap = paint_test::paintHtml(
       "<!DOCTYPE html><body style='margin:0;width:200px;font:16px \"DejaVu "
       "Sans\";line-height:20px'><p style='margin:10px'>ab <span style='outline:2px solid "
       "#f00'>outlined text that wraps over</span> cd</p>",
-      "text/html", 200, 80, "brevel:/book/text/page.html");
-  page.frame()->view()->layout();
-  auto bitmap = page.paintView(200, 80);
+      200, 80);
   ASSERT_TRUE(bitmap);
   // Rows that the outline crosses (more than its two sides' pixels).
   std::vector<int> across;
@@ -514,13 +499,11 @@ TEST(Outlines, DrawOutsideTheBoxAtTheirOffset) {
   // was not read.
   for (const auto& [offset, left] : {std::pair{"3px", 5}, {"0", 8}, {"-4px", 12}}) {
     SCOPED_TRACE(offset);
-    paint_test::PicturePage page(
+    auto painted = paint_test::paintHtml(
         std::string("<!DOCTYPE html><body style='margin:0'><div style='margin:10px;width:20px;"
                     "height:20px;outline:2px solid #f00;outline-offset:") +
             offset + "'></div>",
-        "text/html", 60, 60, "brevel:/book/text/page.html");
-    page.frame()->view()->layout();
-    auto painted = page.paintView(60, 60);
+        60, 60);
     ASSERT_TRUE(painted);
     int first = -1;
     for (int x = 0; x < 60 && first < 0; ++x)

@@ -17,9 +17,7 @@ constexpr int kWidth = 300, kHeight = 80;
 
 // An HTML page of the tests' size laid out and painted.
 std::unique_ptr<ImageBuffer> paintPage(const std::string& html) {
-  PicturePage page(html, "text/html", kWidth, kHeight, "brevel:/book/text/page.html");
-  page.frame()->view()->layout();
-  return page.paintView(kWidth, kHeight);
+  return paint_test::paintHtml(html, kWidth, kHeight);
 }
 
 // The line painted in the face that the rule loads from url (none when

@@ -100,6 +100,13 @@ class PicturePage {
   Frame* frame_ = nullptr;
 };
 
+// An HTML page laid out and painted at width x height (on white).
+inline std::unique_ptr<ImageBuffer> paintHtml(const std::string& html, int width, int height) {
+  PicturePage page(html, "text/html", width, height, "brevel:/book/text/page.html");
+  page.frame()->view()->layout();
+  return page.paintView(width, height);
+}
+
 // Answers "brevel:" loads from a table of URL and bytes (with a MIME type
 // or none) and records every URL asked for; installed while it lives.
 class ImageHost {
