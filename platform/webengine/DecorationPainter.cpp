@@ -287,8 +287,8 @@ std::vector<std::vector<std::pair<double, double>>> contoursOfUnion(
 
 void paintOutlineAround(GraphicsContext& context, const std::vector<RectD>& boxes, double width,
                         double offset, EBorderStyle style, Color color) {
-  if (boxes.size() == 1) {
-    paintOutline(context, boxes.front(), width, offset, style, color);
+  if (boxes.size() == 1 || boxes.size() > kMaxOutlineContourBoxes) {
+    for (const RectD& box : boxes) paintOutline(context, box, width, offset, style, color);
     return;
   }
   cairo_t* cr = context.platformContext();

@@ -82,7 +82,8 @@ void paintOutline(GraphicsContext& context, const RectD& borderBox, double width
 
 // The outline of an inline's boxes (one per line it spans): a box alone
 // as paintOutline draws it; several as one line around the area they
-// cover together, each grown by offset and width, as browsers draw it.
+// cover together, each grown by offset and width, as browsers draw it
+// (more than kMaxOutlineContourBoxes each alone).
 void paintOutlineAround(GraphicsContext& context, const std::vector<RectD>& boxes, double width,
                         double offset, EBorderStyle style, Color color);
 

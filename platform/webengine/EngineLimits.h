@@ -103,6 +103,11 @@ constexpr int kMaxFloatBandSteps = 64;
 // lower, when floats beside its height (not its top) leave it less room.
 constexpr int kMaxFloatBandRounds = 4;
 
+// Boxes of one inline whose outline is drawn round them as one line; past
+// it each box is outlined alone (the contour is worked out on the grid of
+// their edges, which grows with the square of their number).
+constexpr size_t kMaxOutlineContourBoxes = 256;
+
 // List ordinals (start and value attributes) are clamped to this magnitude.
 constexpr int kMaxListOrdinal = 1000000000;
 

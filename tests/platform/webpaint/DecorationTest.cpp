@@ -456,6 +456,23 @@ TEST(Outlines, AnInlineIsOutlinedRoundAllItsLines) {
   EXPECT_EQ(bitmap->pixelAt(8, 20), kWhite);
 }
 
+// An inline over more lines than one contour takes is still outlined:
+// each of its boxes alone.
+TEST(Outlines, AnInlineOverVeryManyLinesOutlinesEachBox) {
+  std::string words;
+  for (int k = 0; k < 300; ++k) words += "ab ";
+  auto bitmap = paint_test::paintHtml(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\";line-height:20px'><p "
+      "style='margin:10px;width:30px'><span style='outline:2px solid #f00'>" +
+          words + "</span></p>",
+      60, 6020);
+  ASSERT_TRUE(bitmap);
+  // Above its first line, below its last, and between two lines both.
+  EXPECT_GT(countPixels(*bitmap, kRed, IntRect{0, 8, 60, 2}), 20);
+  EXPECT_GT(countPixels(*bitmap, kRed, IntRect{0, 6008, 60, 4}), 20);
+  EXPECT_GT(countPixels(*bitmap, kRed, IntRect{0, 3008, 60, 4}), 40);
+}
+
 // The line round rectangles that cover an area together: one path per
 // separate area, its corners clockwise, none where the line runs straight.
 TEST(Outlines, ContoursOfUnionsOfRectangles) {
