@@ -114,7 +114,7 @@ void AppliedTextDecorations::add(const AppliedTextDecoration& decoration) {
 
 std::shared_ptr<RenderStyle> RenderStyle::createInitial(float defaultFontSize) {
   auto style = std::make_shared<RenderStyle>();
-  style->fontSize_ = defaultFontSize;
+  style->setFontSize(defaultFontSize);
   return style;
 }
 
@@ -215,6 +215,7 @@ void RenderStyle::copyProperty(CSSPropertyID id, const RenderStyle& from) {
   switch (id) {
     case CSSPropertyFontSize:
       fontSize_ = from.fontSize_;
+      specifiedFontSize_ = from.specifiedFontSize_;
       fontSizeKeyword_ = from.fontSizeKeyword_;
       fontSizeFromKeyword_ = from.fontSizeFromKeyword_;
       break;

@@ -4,6 +4,7 @@
 // follow those lists). Made by StyleResolver; copied for inheritance.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -259,7 +260,12 @@ class RenderStyle {
   int textEmphasisAlign() const { return keyword(CSSPropertyTextEmphasisAlign); }
 
   float fontSize() const { return fontSize_; }
-  void setFontSize(float px) { fontSize_ = px; }
+  // Sets the size, and the size that relative sizes build on.
+  void setFontSize(float px) { fontSize_ = specifiedFontSize_ = px; }
+  // The size before the smallest size fonts are set in raised it: the
+  // children's relative font sizes build on it.
+  float specifiedFontSize() const { return specifiedFontSize_; }
+  void raiseFontSizeTo(float px) { fontSize_ = std::max(fontSize_, px); }
   // The font-size keyword the size came from (1 xx-small .. 8 xxx-large),
   // 0 when it came from a length; it follows inheritance so that a change
   // to or from monospace picks the other default size.
@@ -354,7 +360,7 @@ class RenderStyle {
   std::vector<Length> lengths_;
   std::vector<StyleColor> colors_;
   std::map<CSSPropertyID, CSSValue> components_;
-  float fontSize_ = 16;
+  float fontSize_ = 16, specifiedFontSize_ = 16;
   float lineHeightPercent_ = -1;
   int fontSizeKeyword_ = 4;
   bool fontSizeFromKeyword_ = false;

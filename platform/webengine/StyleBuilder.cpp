@@ -193,7 +193,7 @@ struct Resolver {
   void fontSize(const CSSValue& v, bool& fromKeyword) {
     // The parent's size as this element's zoom would have it.
     const float parentSize =
-        (parent ? parent->fontSize() : ctx.defaultFontSize * ctx.textZoom) * localZoom();
+        (parent ? parent->specifiedFontSize() : ctx.defaultFontSize * ctx.textZoom) * localZoom();
     const bool mono = style.isMonospace();
     fromKeyword = false;
     if (v.kind == CSSValue::Ident) {
@@ -664,13 +664,24 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
     style->setFontSize(keywordSize(style->fontSizeKeyword()));
   } else {
     // Inherited: the parent's size under this element's own zoom.
-    style->setFontSize(style->fontSize() * localZoom);
+    style->setFontSize(style->specifiedFontSize() * localZoom);
     if (familyChanged && style->fontSizeFromKeyword())
       style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
                                               : style->fontSize() / monoScale);
   }
   if (!parent && !w[CSSPropertyFontSize] && style->isMonospace())
     style->setFontSize(ctx.defaultFixedFontSize * ctx.textZoom * zoom);
+  // A size from a keyword, or relative to one, is set no smaller than 6 px,
+  // as is any size zoomed below that, as browsers set them (a 60 % code in
+  // x-small text was 4.9 px).
+  {
+    constexpr float kMinimumLogicalFontSize = 6;
+    const bool absolute = style->fontSizeKeyword() == 0 && !style->fontSizeFromKeyword();
+    const float zoomed = style->fontSize(), scale = ctx.textZoom * zoom;
+    if (zoomed < kMinimumLogicalFontSize &&
+        (!absolute || (scale > 0 && zoomed / scale >= kMinimumLogicalFontSize)))
+      style->raiseFontSizeTo(kMinimumLogicalFontSize);
+  }
   // The face's weight, style and width too: ex and ch lengths measure the
   // primary font as these choose it.
   constexpr CSSPropertyID kFace[] = {CSSPropertyFontWeight, CSSPropertyFontStyle,

@@ -1108,6 +1108,39 @@ TEST(Style, SheetsImportsAndFontsLoadThroughTheHook) {
   ResourceHandleManager::sharedInstance()->setParseCustomUrl(nullptr);
 }
 
+// A font size from a keyword, or relative to one, is never smaller than
+// 6 px; a size in px may be; children's relative sizes build on the size
+// before the raise. Sizes as Chromium computes them (they fell below:
+// a 60 % code in x-small text was 4.875 px, half an em of x-small 5 px).
+TEST(Style, SizesFromKeywordsAreNoSmallerThanSixPixels) {
+  const struct {
+    const char* parent;
+    const char* child;
+    const char* size;
+  } cases[] = {
+      {"font-size:x-small", "font-size:0.5em", "6px"},
+      {"font-size:x-small", "font-size:40%", "6px"},
+      {"font-size:x-small", "font-family:monospace;font-size:60%", "6px"},
+      {"", "font-size:0.3em", "6px"},
+      {"font-size:small", "font-size:0.3em", "6px"},
+      {"font-size:10px", "font-size:0.5em", "5px"},
+      {"font-size:9px", "font-size:50%", "4.5px"},
+      {"font-size:4px", "", "4px"},
+      {"font-size:x-small", "font-size:smaller", "8.33333px"},
+      {"font-size:x-small", "font-family:monospace;font-size:2em", "16.25px"},
+  };
+  for (const auto& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><p style='") + c.parent +
+                                 "'><span id=t style='" + c.child + "'>x</span></p>");
+    EXPECT_EQ(computed(byId(*doc, "t"), "font-size"), c.size) << c.parent << " " << c.child;
+  }
+  // Two em of an x-small half em: 10 px, not twice the raised 6.
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><p style='font-size:x-small'><span style='font-size:0.5em'><b id=t "
+      "style='font-size:2em'>x</b></span></p>");
+  EXPECT_EQ(computed(byId(*doc, "t"), "font-size"), "10px");
+}
+
 TEST(Style, TextZoomScalesFontSizes) {
   PageClients clients;
   Page page(clients);
