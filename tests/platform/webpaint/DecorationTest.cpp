@@ -227,27 +227,26 @@ TEST(TextDecorations, DescendantsDrawTheirAncestorsLinesInTheAncestorsStyle) {
       if (countPixels(bitmap, argb, IntRect{0, y, bitmap.width(), 1}) > 0) rows.push_back(y);
     return rows;
   };
-  {
+  const struct {
+    std::string body;
+    std::vector<int> red, green;  // the rows of each
+  } cases[] = {
+      {"<div style='" + font + "text-decoration:underline double #f00'><p " +
+           "style='margin:0;color:#00f'>" + spaces + "</p></div>",
+       {28, 29, 31, 32},
+       {}},
+      {"<p style='margin:0;" + font + "text-decoration:underline #0f0;color:#00f'><span " +
+           "style='text-decoration:overline;color:#f00'>" + spaces + "</span></p>",
+       {6, 7},
+       {28, 29}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
     auto bitmap =
-        paint_test::paintHtml("<!DOCTYPE html><body style='margin:0'><div style='" + font +
-                                  "text-decoration:underline double #f00'><p "
-                                  "style='margin:0;color:#00f'>" +
-                                  spaces + "</p></div>",
-                              300, 150);
+        paint_test::paintHtml("<!DOCTYPE html><body style='margin:0'>" + c.body, 300, 150);
     ASSERT_TRUE(bitmap);
-    EXPECT_EQ(rowsOf(*bitmap, kRed), (std::vector<int>{28, 29, 31, 32}));
-    EXPECT_EQ(countPixels(*bitmap, kBlue), 0);
-  }
-  {
-    auto bitmap =
-        paint_test::paintHtml("<!DOCTYPE html><body style='margin:0'><p style='margin:0;" + font +
-                                  "text-decoration:underline #0f0;color:#00f'><span "
-                                  "style='text-decoration:overline;color:#f00'>" +
-                                  spaces + "</span></p>",
-                              300, 150);
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(rowsOf(*bitmap, kGreen), (std::vector<int>{28, 29}));
-    EXPECT_EQ(rowsOf(*bitmap, kRed), (std::vector<int>{6, 7}));
+    EXPECT_EQ(rowsOf(*bitmap, kRed), c.red);
+    EXPECT_EQ(rowsOf(*bitmap, kGreen), c.green);
     EXPECT_EQ(countPixels(*bitmap, kBlue), 0);
   }
 }
