@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -996,9 +997,10 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
                 const IntRect& dirtyRect, const RenderObject* owner = nullptr) {
   const FloatPoint origin = block.localToAbsolute();
   const bool vertical = !block.isHorizontalWritingMode();
-  // The boxes of each inline with an outline, drawn round them all once
-  // the lines are painted.
+  // The boxes of each visible inline with an outline, drawn round them all
+  // once the lines are painted (in the order the inlines are met).
   std::vector<std::pair<const RenderObject*, std::vector<RectD>>> outlined;
+  std::unordered_map<const RenderObject*, size_t> outlinedAt;
   for (const auto& line : block.lines()) {
     const LineRows rows = lineRowsOf(block, origin, *line);
     const double dirtyFrom = vertical ? dirtyRect.x : dirtyRect.y;
@@ -1021,11 +1023,12 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
         const RectD box{origin.x + relative.x + r.x, origin.y + relative.y + r.y, r.width,
                         r.height};
         paintBoxDecorations(context, hooks, *flow->renderer(), box, edges);
-        if (flow->renderer()->physicalStyle().borderWidth(CSSPropertyOutlineWidth) > 0) {
-          auto it = std::find_if(outlined.begin(), outlined.end(),
-                                 [&](const auto& o) { return o.first == flow->renderer(); });
-          if (it == outlined.end()) it = outlined.insert(outlined.end(), {flow->renderer(), {}});
-          it->second.push_back(box);
+        const RenderStyle& own = flow->renderer()->physicalStyle();
+        if (own.borderWidth(CSSPropertyOutlineWidth) > 0 &&
+            own.visibility() == EVisibility::Visible) {
+          const auto [at, added] = outlinedAt.try_emplace(flow->renderer(), outlined.size());
+          if (added) outlined.push_back({flow->renderer(), {}});
+          outlined[at->second].second.push_back(box);
         }
       }
       for (const InlineBox* child : flow->children())

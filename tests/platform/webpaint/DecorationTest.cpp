@@ -453,6 +453,13 @@ TEST(Outlines, AnInlineIsOutlinedRoundAllItsLines) {
   // line's start.
   EXPECT_EQ(bitmap->pixelAt(8, 40), kRed);
   EXPECT_EQ(bitmap->pixelAt(8, 20), kWhite);
+  // A hidden inline has none.
+  auto hidden = paint_test::paintHtml(
+      "<!DOCTYPE html><body style='margin:0'><p style='margin:10px'>ab <span "
+      "style='visibility:hidden;outline:2px solid #f00'>hidden</span> cd</p>",
+      200, 80);
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(countPixels(*hidden, kRed), 0);
 }
 
 // An inline over more lines than one contour takes is still outlined:
