@@ -298,7 +298,7 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
 void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const RectD& rect) {
   const auto outline = static_cast<EBorderStyle>(style.keyword(CSSPropertyOutlineStyle));
   const float width = style.borderWidth(CSSPropertyOutlineWidth);
-  if (width <= 0 || rect.isEmpty()) return;
+  if (width <= 0 || rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   const float offset = valueForLength(style.length(CSSPropertyOutlineOffset), 0);
   paintOutline(context, rect, width, offset, outline, styleColor(style, CSSPropertyOutlineColor));
 }

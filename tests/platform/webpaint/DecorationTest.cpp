@@ -453,13 +453,18 @@ TEST(Outlines, AnInlineIsOutlinedRoundAllItsLines) {
   // line's start.
   EXPECT_EQ(bitmap->pixelAt(8, 40), kRed);
   EXPECT_EQ(bitmap->pixelAt(8, 20), kWhite);
-  // A hidden inline has none.
+  // A hidden inline, block or picture has none (blocks and pictures drew
+  // theirs); a shown block inside a hidden one does.
   auto hidden = paint_test::paintHtml(
       "<!DOCTYPE html><body style='margin:0'><p style='margin:10px'>ab <span "
-      "style='visibility:hidden;outline:2px solid #f00'>hidden</span> cd</p>",
-      200, 80);
+      "style='visibility:hidden;outline:2px solid #f00'>hidden</span> cd</p><div "
+      "style='visibility:hidden;outline:2px solid #f00;height:10px'><div "
+      "style='visibility:visible;outline:2px solid #00f;height:4px'></div></div><img "
+      "style='visibility:hidden;outline:2px solid #f00;width:9px;height:9px' src=none.png>",
+      200, 120);
   ASSERT_TRUE(hidden);
   EXPECT_EQ(countPixels(*hidden, kRed), 0);
+  EXPECT_GT(countPixels(*hidden, kBlue), 0);
 }
 
 // An inline over more lines than one contour takes is still outlined:
