@@ -131,11 +131,15 @@ double dashGapAlong(double length, double dash, double gap) {
 
 }  // namespace
 
+DashPattern dashPattern(double width, bool dotted) {
+  if (dotted) return {width, width};
+  return {width * (width >= 3 ? 2 : 3), width * (width >= 3 ? 1 : 2)};
+}
+
 void strokeDashedLine(cairo_t* cr, double x, double y, double length, bool vertical, double width,
                       bool dotted, bool fitGaps, double strokeWidth) {
   const bool round = dotted && width > 3;
-  const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
-  const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
+  const auto [dash, gap] = dashPattern(width, dotted);
   const double between = fitGaps ? dashGapAlong(length, dash, gap) : length > 2 * dash ? gap : 0;
   // Round dots are drawn at the middles of the dashes, from the first to
   // the last.

@@ -36,12 +36,19 @@ struct BorderEdges {
 void paintBorder(GraphicsContext& context, const RectD& rect, const BorderEdges& edges,
                  const BorderRadii& radii);
 
+// The pattern of a dashed or dotted line of that width: dashes three times
+// the width with gaps of twice it (two times and once from a width of 3),
+// dots as long as their gaps.
+struct DashPattern {
+  double dash, gap;
+};
+DashPattern dashPattern(double width, bool dotted);
+
 // A straight line from (x, y) along its middle, length long to the right
 // (down when vertical) and width wide, dashed or dotted as browsers draw
 // borders and text decorations: whole dashes or dots at both ends, the
-// gaps between them fitted to the length; dashes three times the width
-// with gaps of twice it (two times and once from a width of 3), dots as
-// long as their gaps, square up to a width of 3 and round beyond. Too short
+// gaps between them fitted to the length; the pieces as dashPattern has
+// them, dots square up to a width of 3 and round beyond. Too short
 // for two dashes, the line is solid (one dot when round). Without fitGaps
 // the pattern runs from the start as it is, the last piece cut where the
 // line ends, as browsers draw dotted text decorations. strokeWidth, when

@@ -314,10 +314,8 @@ void paintOutlineAround(GraphicsContext& context, const std::vector<RectD>& boxe
   cairo_set_line_width(cr, width);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   if (style == EBorderStyle::Dotted || style == EBorderStyle::Dashed) {
-    const bool dotted = style == EBorderStyle::Dotted;
-    const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
-    const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
-    const double pattern[] = {dash, gap};
+    const DashPattern pieces = dashPattern(width, style == EBorderStyle::Dotted);
+    const double pattern[] = {pieces.dash, pieces.gap};
     cairo_set_dash(cr, pattern, 2, 0);
   }
   cairo_stroke(cr);
