@@ -175,6 +175,12 @@ class LineLayout {
   Extent boxExtent(const InlineBox* box, float parentBaseline, const RenderStyle* parentStyle,
                    bool firstLine, const std::pair<float, float>* own = nullptr);
   bool canBreakBefore(unsigned i, float lineWidth, float available);
+  void addBreakAllOpportunities(std::u16string_view text);
+  // Whether the line may break before the collapsible spaces that end at
+  // unit i, though they keep their text on one line: the text before them
+  // wraps (the spaces after a wrapping inline in a nowrap block), as
+  // browsers break.
+  bool wrapsBeforeSpaces(unsigned i) const;
   // Whether a line may break before unit i without splitting a character
   // (a surrogate pair, a base and its marks).
   bool isCharacterStart(unsigned i) const {
@@ -601,6 +607,57 @@ bool LineLayout::wrapsAnywhere(unsigned i) const {
          style.keyword(CSSPropertyWordBreak) == kWordBreakWord;
 }
 
+void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
+  const unsigned n = static_cast<unsigned>(text.size());
+  unsigned first = 0;
+  while (first < n && !breaksAll(first)) ++first;
+  if (first == n) return;
+  std::u16string ideographic(text);
+  for (unsigned i = first; i < n;) {
+    UChar32 c = 0;
+    const unsigned at = i;
+    U16_NEXT(text.data(), i, n, c);
+    if (!breaksAll(at)) continue;
+    switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+      case U_LB_ALPHABETIC:
+      case U_LB_AMBIGUOUS:
+      case U_LB_HEBREW_LETTER:
+      case U_LB_NUMERIC:
+        // A stand-in of the ideographic class, as many units long.
+        if (i - at == 1) {
+          ideographic[at] = 0x4E00;
+        } else {
+          ideographic[at] = 0xD840;
+          ideographic[at + 1] = 0xDC00;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  const std::vector<uint8_t> opportunities = lineBreakOpportunities(ideographic);
+  for (unsigned i = std::max(first, 1u); i < n; ++i)
+    if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) && isCharacterStart(i))
+      breaks_[i] = 1;
+}
+
+bool LineLayout::wrapsBeforeSpaces(unsigned i) const {
+  unsigned j = i;
+  while (j > 0 && para_[j - 1] == ' ') --j;
+  if (j == 0 || j == i || !wrap_[j - 1] || para_[j - 1] == '\t' || !itemAt_[j] ||
+      itemAt_[j]->kind != ItemKind::Text || !itemAt_[j - 1] ||
+      itemAt_[j - 1]->kind != ItemKind::Text ||
+      !collapsesSpaces(itemAt_[j]->object->style().whiteSpace()))
+    return false;
+  // The break lies after the text, or after the first inline that ends
+  // with it; an inline that keeps its text on one line opening right there
+  // takes it away (after the second inline that ends there, it stays).
+  const Item* item = itemAt_[j - 1] + 1;
+  const Item* const end = items_.data() + items_.size();
+  if (item < end && item->kind == ItemKind::Close) ++item;
+  return item >= end || item->kind != ItemKind::Open || wraps(item->object->style().whiteSpace());
+}
+
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (!breaks_[i]) return false;
   if (breaks_[i] == 2) return true;
@@ -615,7 +672,8 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace && !afterMarker) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];
-    if (afterSpace ? !wrap_[i - 1] : !wrap_[i - 1] && !wrapsAfter) return false;
+    if (afterSpace ? !wrap_[i - 1] && !wrapsBeforeSpaces(i) : !wrap_[i - 1] && !wrapsAfter)
+      return false;
   }
   if (!hook_ || i == 0 || i >= para_.size()) return true;
   // The hook's say on the characters around the opportunity (an atomic
@@ -777,12 +835,10 @@ void LineLayout::run(float& height) {
     breakText[item.start] = combined.combinedText()[0];
   }
   breaks_ = lineBreakOpportunities(breakText.empty() ? std::u16string_view(para_) : breakText);
-  // word-break: break-all lets lines break between any two characters of
-  // its words.
-  for (unsigned i = 1; i < n; ++i)
-    if (!breaks_[i] && breaksAll(i - 1) && breaksAll(i) && isCharacterStart(i) &&
-        !u_isUWhiteSpace(para_[i - 1]) && !u_isUWhiteSpace(para_[i]))
-      breaks_[i] = 1;
+  // word-break: break-all lets lines break inside its words, its letters
+  // and digits breaking as ideographs do: between any two of them, not
+  // before closing punctuation or after opening punctuation.
+  addBreakAllOpportunities(breakText.empty() ? std::u16string_view(para_) : breakText);
   // word-break: keep-all takes away the breaks inside its words, between
   // ideographs and kana too: lines break at spaces and punctuation.
   for (unsigned i = 1; i < n; ++i) {

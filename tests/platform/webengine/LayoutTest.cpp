@@ -1915,7 +1915,7 @@ TEST(InlineLayout, SmallCapitalsOfARelativeSizeAreThoseOfTheSizeItGives) {
 // A word too long for its line is cut where the line is full when its
 // text may wrap anywhere (overflow-wrap, its older name word-wrap, and
 // word-break: break-word), only where no other break fits; word-break:
-// break-all breaks between any two characters. Neither splits a
+// break-all breaks between any two letters. Neither splits a
 // character from its marks, and neither breaks text that does not wrap.
 TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   const std::string a25(25, 'a');
@@ -1937,6 +1937,11 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
       {"overflow-wrap:break-word;white-space:nowrap", a25, {0}},
       {"overflow-wrap:break-word", marked, {0, 20}},
       {"word-break:break-all", "ab " + marked, {0, 17}},
+      // Its letters break as ideographs: not before closing punctuation or
+      // a slash, nor after opening punctuation (as Chromium breaks them).
+      {"word-break:break-all", "aaaaaaaaaa/bbbb", {0, 9}},
+      {"word-break:break-all", "aaaaaaaaa(bbbbbbb", {0, 9}},
+      {"word-break:break-all", "aaaaaaaaa\u201Dbbbbbbb", {0, 8}},
       // line-break: anywhere breaks at punctuation too, and in a word that
       // keep-all keeps whole.
       {"line-break:anywhere", "aaaa,bbbb,cccc", {0, 10}},
@@ -2085,6 +2090,36 @@ TEST(InlineLayout, TextOfEitherWhiteSpaceBreaksAsBrowsersBreakIt) {
         "font:10px 'DejaVu Sans Mono';" +
         std::string(c.style) + "\">" + c.content + "</p>");
     EXPECT_EQ(laid.box("t").y > laid.box("p").y, c.second);
+  }
+}
+
+// In a block that keeps its text on one line, a line breaks before the
+// spaces after a wrapping inline's text (the spaces hang at its end), but
+// not where an inline that keeps its text on one line opens right after
+// that text, or after the one inline that ends with it (after a second one
+// it may). The cases and their lines are Chromium's. (Such lines broke
+// inside the wrapping inline, before its last word.)
+TEST(InlineLayout, LinesBreakBeforeTheSpacesAfterWrappingTextInANowrapBlock) {
+  const std::string normal = "<span style='white-space:normal'>";
+  const struct {
+    std::string content;
+    bool before;  // t starts the second line
+  } cases[] = {
+      {normal + "aaa bbbbbb</span> <i id=t>cccccc</i> dd", true},
+      {normal + "aaa bbbbbb</span>\t<i id=t>cccccc</i> dd", true},
+      {"<span style='white-space:pre-wrap'>aaa bbbbbb</span> <i id=t>cccccc</i> dd", true},
+      {normal + "aaa bbbbbb</span><b id=t> cccccc dd</b>", false},
+      {normal + "aaa <i>bbbbbb</i></span><b id=t> cccccc dd</b>", true},
+      {normal + "aaa bbbbbb<b id=t style='white-space:nowrap'> cccccc dd</b></span>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><p id=p style=\"width:100px;white-space:nowrap;"
+        "font:10px 'DejaVu Sans Mono'\">" +
+        c.content + "</p>");
+    EXPECT_GT(laid.box("t").y, laid.box("p").y);
+    EXPECT_EQ(laid.box("t").x == 0, c.before);
   }
 }
 
