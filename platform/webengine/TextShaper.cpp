@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -85,6 +86,72 @@ bool isSimpleScript(int script) {
     default:
       return false;
   }
+}
+
+// The cursive scripts, whose letters join: letter spacing would part
+// them, so it spaces only their spaces (as browsers space them).
+bool isCursiveScript(int script) {
+  switch (script) {
+    case G_UNICODE_SCRIPT_ARABIC:
+    case G_UNICODE_SCRIPT_SYRIAC:
+    case G_UNICODE_SCRIPT_MONGOLIAN:
+    case G_UNICODE_SCRIPT_NKO:
+    case G_UNICODE_SCRIPT_PHAGS_PA:
+    case G_UNICODE_SCRIPT_MANDAIC:
+    case G_UNICODE_SCRIPT_HANIFI_ROHINGYA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Letter and word spacing of a complex item's units [first, end): letter
+// spacing after each typographic character (a grapheme cluster, a base and
+// the signs that join it), on its first unit that has an advance.
+void addComplexSpacing(const FontDescription& description, std::u16string_view text, unsigned first,
+                       unsigned end, int script, ShapedText& out) {
+  for (unsigned u = first; u < end; ++u)
+    if (text[u] == ' ') out.advances[u] += description.wordSpacing;
+  if (description.letterSpacing == 0) return;
+  const bool cursive = isCursiveScript(script);
+  thread_local std::unique_ptr<icu::BreakIterator> clusters;
+  if (!clusters) {
+    UErrorCode status = U_ZERO_ERROR;
+    clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) clusters.reset();
+  }
+  // Punctuation and signs of the cursive scripts are theirs wherever they
+  // stand (an Arabic comma between Latin letters).
+  auto ofCursiveScript = [](UChar32 c) {
+    for (UScriptCode code : {USCRIPT_ARABIC, USCRIPT_SYRIAC, USCRIPT_MONGOLIAN, USCRIPT_NKO,
+                             USCRIPT_PHAGS_PA, USCRIPT_MANDAIC, USCRIPT_HANIFI_ROHINGYA})
+      if (uscript_hasScript(c, code)) return true;
+    return false;
+  };
+  auto space = [&](unsigned from, unsigned to) {
+    for (unsigned u = from; u < to; ++u)
+      if (out.advances[u] != 0) {
+        UChar32 c = 0;
+        unsigned at = u;
+        U16_NEXT(text.data(), at, end, c);
+        if (c == ' ' || (!cursive && !ofCursiveScript(c)))
+          out.advances[u] += description.letterSpacing;
+        return;
+      }
+  };
+  if (!clusters) {
+    for (unsigned u = first; u < end; ++u) space(u, u + 1);
+    return;
+  }
+  const std::u16string_view piece = text.substr(first, end - first);
+  icu::UnicodeString string(false, piece.data(), static_cast<int32_t>(piece.size()));
+  clusters->setText(string);
+  int32_t from = clusters->first();
+  for (int32_t to = clusters->next(); to != icu::BreakIterator::DONE;
+       from = to, to = clusters->next())
+    space(first + static_cast<unsigned>(from), first + static_cast<unsigned>(to));
+  // The string is a view of the caller's text: forget it.
+  clusters->setText(icu::UnicodeString());
 }
 
 std::string familyOf(PangoFont* font) {
@@ -409,10 +476,7 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
         out.advances[u] += advance(glyphs->glyphs[g]);
       }
       if (description.letterSpacing != 0 || description.wordSpacing != 0)
-        for (unsigned u = first; u < end; ++u) {
-          if (out.advances[u] != 0) out.advances[u] += description.letterSpacing;
-          if (text[u] == ' ') out.advances[u] += description.wordSpacing;
-        }
+        addComplexSpacing(description, text, first, end, item->analysis.script, out);
     }
     pango_glyph_string_free(glyphs);
   }

@@ -1567,6 +1567,39 @@ TEST(InlineLayout, FontFeaturePropertiesShapeTheText) {
   }
 }
 
+// Letter spacing follows each typographic character, a letter with the
+// signs that join it (one space for a Devanagari or Thai letter with its
+// vowel sign), and leaves the letters, digits and punctuation of cursive
+// scripts (Arabic, Syriac) joined, spacing only their spaces: the counts of
+// spaces are Chromium's. (Each code unit was spaced, the joined Arabic
+// letters parted.)
+TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters) {
+  const struct {
+    const char* text;
+    int spaces;
+  } cases[] = {
+      {"abcde", 5},
+      {"\u05E9\u05DC\u05D5\u05DD", 4},              // Hebrew
+      {"\u0645\u0631\u062D\u0628\u0627", 0},        // Arabic
+      {"ab \u0645\u0631\u062D\u0628\u0627 cd", 6},  // its spaces only
+      {"\u0645\u0631 \u0628\u0643\u0645", 1},       // ...right to left too
+      {"\u0661\u0662\u0663", 0},                    // Arabic-Indic digits
+      {"\u06451\u0631", 0},                         // a digit among Arabic letters
+      {"a\u060Cb", 2},                              // an Arabic comma among Latin
+      {"\u0710\u0712\u0713", 0},                    // Syriac
+      {"\u092E\u0930\u093E\u0920\u0940", 3},        // Devanagari
+      {"\u0E01\u0E34\u0E02", 2},                    // Thai
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><meta charset=utf-8><body "
+                                         "style=\"margin:0;font:16px 'DejaVu Sans'\"><p><span "
+                                         "id=s style='letter-spacing:5px'>") +
+                             c.text + "</span><p><span id=u>" + c.text + "</span>");
+    EXPECT_NEAR(textWidth(laid, "s") - textWidth(laid, "u"), 5 * c.spaces, 1.5);
+  }
+}
+
 // The left and right edges of the text boxes inside the element of that
 // id, leaving out boxes of spaces alone (those that hang at a wrap).
 std::vector<std::pair<int, int>> textEdges(const Laid& laid, const char* id) {
