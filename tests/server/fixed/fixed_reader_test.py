@@ -308,18 +308,22 @@ class FixedReaderTest(fixed_panel_checks.PanelChecks, unittest.TestCase):
         self.assertIn(0, state["frames"].values())
         self.assertIn(2, state["frames"].values())
 
-    def first_queue(self, since):
+    def first_queue(self, since, stale=None):
         """The images of the first pre-decode list built after the log
-        offset since (each count decrease builds one)."""
+        offset since (each count decrease builds one), other than one of the
+        stale images (a list a background load of the page before may still
+        build, in either order)."""
         deadline = time.time() + 10
         while time.time() < deadline:
             lines = self.server.log_text()[since:].splitlines()
             starts = [i for i, l in enumerate(lines) if "Start to queue pre-decode" in l]
-            if starts:
-                clear = max(i for i, l in enumerate(lines[:starts[0]])
+            for start in starts:
+                clear = max(i for i, l in enumerate(lines[:start])
                             if "Clear decode image list" in l)
-                return [l.split("pre-decode: ")[1].split("\x1b")[0]
-                        for l in lines[clear:starts[0]] if "Append Image" in l]
+                images = [l.split("pre-decode: ")[1].split("\x1b")[0]
+                          for l in lines[clear:start] if "Append Image" in l]
+                if stale is None or sorted(images) != sorted(stale):
+                    return images
             time.sleep(0.05)
         return []
 
@@ -331,14 +335,15 @@ class FixedReaderTest(fixed_panel_checks.PanelChecks, unittest.TestCase):
             self.driver.resource("brevel:%d" % skeleton, "?mime=text/html")
         pictures = {int(k): v["images"] for k, v in self.driver.call("state")["pageData"].items()}
         self.assertTrue(all(pictures[s] for s in (1, 3, 4, 6)))
-        # The pre-decoder has seen page 4 (background loads may run it too).
-        self.driver.call("decode")
+        # The pre-decoder has seen page 4 (background loads may run it too,
+        # and build its list again).
+        stale = [e[1:] for e in self.driver.call("decode")]
         # One page forward: the first list built has the page left behind
         # first and the next one last; later ones for the same page do not.
         since = len(self.server.log_text())
         self.driver.call("turn", dir=1)
         self.driver.call("decode")
-        self.assertEqual(self.first_queue(since), pictures[4] + pictures[6])
+        self.assertEqual(self.first_queue(since, stale), pictures[4] + pictures[6])
         self.assertEqual([e[1:] for e in self.driver.call("decode")], pictures[6] + pictures[4])
         # Any other move: the next page first.
         self.driver.call("goto", position=positions[2])
