@@ -264,11 +264,15 @@ struct PreferredWidths {
     const EWhiteSpace ws = t.style().whiteSpace();
     const bool wrapping = wraps(ws), keepsTabs = !collapsesSpaces(ws);
     // Where a line may break: after spaces and hyphens, between ideographs.
-    const std::vector<uint8_t> breaks =
+    std::vector<uint8_t> breaks =
         wrapping ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
+    // (Not at soft hyphens where hyphens is none.)
+    if (t.style().keyword(CSSPropertyHyphens) == kHyphensNone)
+      for (size_t i = 1; i < units.size(); ++i)
+        if (units[i - 1] == 0xAD && breaks[i] == 1) breaks[i] = 0;
     // (A line break in an annotation is a space of its own.)
     const bool collapses = !t.isBR() && collapsesSpaces(ws);
-    std::optional<Font> tabFont;
+    std::optional<Font> textFont;
     // Each piece of the text, on a line and between breaks, counts rounded
     // up to a layout unit, as the line layout fits it.
     float lineFrom = line, wordFrom = word;
@@ -278,7 +282,15 @@ struct PreferredWidths {
       wordFrom = 0;
     };
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
-      if (i > 0 && breaks[i]) pieceEnds();
+      if (i > 0 && breaks[i]) {
+        // A piece that ends at a soft hyphen ends with the hyphen shown.
+        if (units[i - 1] == 0xAD) {
+          if (!textFont) textFont.emplace(FontDescription::fromStyle(t.style()));
+          const UChar dash = '-';
+          word += textFont->width(TextRun{&dash, 1});
+        }
+        pieceEnds();
+      }
       const bool newline = units[i] == '\n' && !annotation;
       if (collapses && units[i] == ' ') {
         if (wrapping) pieceEnds();
@@ -294,8 +306,9 @@ struct PreferredWidths {
       // A kept tab reaches the next tab stop from where the line stands,
       // as the line layout places it.
       if (units[i] == '\t' && keepsTabs) {
-        if (!tabFont) tabFont.emplace(FontDescription::fromStyle(t.style()));
-        if (const float stop = tabStopAdvance(t.style(), *tabFont, line); stop >= 0) advance = stop;
+        if (!textFont) textFont.emplace(FontDescription::fromStyle(t.style()));
+        if (const float stop = tabStopAdvance(t.style(), *textFont, line); stop >= 0)
+          advance = stop;
       }
       if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
         pieceEnds();

@@ -190,6 +190,8 @@ class LineLayout {
   bool breaksAll(unsigned i) const;
   bool keepsAll(unsigned i) const;
   bool breaksAnywhere(unsigned i) const;
+  // Whether a soft hyphen in the text of unit i may break its line.
+  bool hyphenates(unsigned i) const;
   bool wrapsAnywhere(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
@@ -566,6 +568,12 @@ bool LineLayout::breaksAnywhere(unsigned i) const {
          item->object->style().keyword(CSSPropertyLineBreak) == kLineBreakAnywhere;
 }
 
+bool LineLayout::hyphenates(unsigned i) const {
+  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
+  return item && item->kind == ItemKind::Text &&
+         item->object->style().keyword(CSSPropertyHyphens) != kHyphensNone;
+}
+
 bool LineLayout::keepsAll(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
   return item && item->kind == ItemKind::Text &&
@@ -775,7 +783,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       // A ruby run ending the line gives up its hang over what follows.
       if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
         fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
-      const bool shy = para_[i] == 0xAD;
+      const bool shy = para_[i] == 0xAD && hyphenates(i);
       float hyphen = 0;
       if (shy && itemAt_[i]) {
         const Font& font = fontFor(itemAt_[i]->object->style());
@@ -839,6 +847,9 @@ void LineLayout::run(float& height) {
   // and digits breaking as ideographs do: between any two of them, not
   // before closing punctuation or after opening punctuation.
   addBreakAllOpportunities(breakText.empty() ? std::u16string_view(para_) : breakText);
+  // hyphens: none takes away the breaks at soft hyphens.
+  for (unsigned i = 1; i < n; ++i)
+    if (breaks_[i] == 1 && para_[i - 1] == 0xAD && !hyphenates(i - 1)) breaks_[i] = 0;
   // word-break: keep-all takes away the breaks inside its words, between
   // ideographs and kana too: lines break at spaces and punctuation.
   for (unsigned i = 1; i < n; ++i) {

@@ -94,6 +94,9 @@ inline bool preservesNewlines(EWhiteSpace ws) {
 inline bool wraps(EWhiteSpace ws) {
   return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
 }
+// Keyword index of hyphens: none ("manual none auto"): soft hyphens break
+// no line.
+constexpr int kHyphensNone = 1;
 enum class ETextAlignValue : uint8_t {
   Start,
   End,

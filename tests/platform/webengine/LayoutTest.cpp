@@ -1975,6 +1975,12 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
       {"word-break:break-all", "aaaaaaaaaa/bbbb", {0, 9}},
       {"word-break:break-all", "aaaaaaaaa(bbbbbbb", {0, 9}},
       {"word-break:break-all", "aaaaaaaaa\u201Dbbbbbbb", {0, 8}},
+      // A soft hyphen offers a break, with its hyphen shown; hyphens: none
+      // takes it away, even where break-all breaks the letters around it.
+      {"", "aaaaaaa&shy;bbbbbbb", {0, 8}},
+      {"hyphens:none", "aaaaaaa&shy;bbbbbbb", {0}},
+      {"hyphens:none;overflow-wrap:break-word", "aaaaaaa&shy;bbbbbbb", {0, 11}},
+      {"hyphens:none;word-break:break-all", "aaaaaaaaa&shy;bbbbbbb", {0, 11}},
       // line-break: anywhere breaks at punctuation too, and in a word that
       // keep-all keeps whole.
       {"line-break:anywhere", "aaaa,bbbb,cccc", {0, 10}},

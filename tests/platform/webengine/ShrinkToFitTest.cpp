@@ -109,6 +109,20 @@ TEST(ShrinkToFit, IdeographsMayBreakAnywhereSoTheyShrinkToTheRoom) {
   EXPECT_GT(laid.rect("latin")[2], 100);  // a word does not
 }
 
+// A word broken at a soft hyphen shows the hyphen, so its narrowest width
+// holds it; where hyphens is none the word stays whole. The widths are
+// Chromium's (the hyphen was left out, and hyphens: none did not keep the
+// word whole).
+TEST(ShrinkToFit, SoftHyphensBreakWordsWithTheirHyphenUnlessHyphensIsNone) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style=\"margin:0;font:10px 'DejaVu Sans Mono'\">"
+      "<div id=manual style='float:left;width:min-content'>aaaa&shy;bbbb cc</div>"
+      "<div id=none style='float:left;clear:left;width:min-content;hyphens:none'>"
+      "aaaa&shy;bbbb cc</div>");
+  EXPECT_EQ(laid.rect("manual")[2], 30);  // "aaaa-", 30.1 px
+  EXPECT_EQ(laid.rect("none")[2], 48);    // "aaaabbbb", 48.2 px
+}
+
 TEST(ShrinkToFit, AFloatThatClearsGoesBelowTheFloatsItClears) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
