@@ -18,51 +18,6 @@ namespace WebCore {
 
 namespace {
 
-// Keyword indexes of list-style-type.
-enum ListStyleType {
-  kDisc = 0,
-  kCircle = 1,
-  kSquare = 2,
-  kDecimal = 3,
-  kDecimalLeadingZero = 4,
-  kLowerRoman = 5,
-  kUpperRoman = 6,
-  kLowerGreek = 7,
-  kLowerAlpha = 8,
-  kLowerLatin = 9,
-  kUpperAlpha = 10,
-  kUpperLatin = 11,
-  kNone = 19,
-};
-
-String decimal(int n) {
-  return fromUTF8(std::to_string(n));
-}
-
-// Bijective base-26 (a..z, aa..): only for ordinals from 1.
-String alphabetic(int n, UChar first, int letters) {
-  String out;
-  for (long long v = n; v > 0; v = (v - 1) / letters)
-    out.insert(out.begin(), static_cast<UChar>(first + (v - 1) % letters));
-  return out;
-}
-
-// Roman numerals of 1 to 3999.
-String roman(int n, bool upper) {
-  static const struct {
-    int value;
-    const char* text;
-  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                 {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                 {5, "v"},    {4, "iv"},   {1, "i"}};
-  std::string out;
-  for (const auto& d : kDigits)
-    for (; n >= d.value; n -= d.value) out += d.text;
-  if (upper)
-    for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
-  return fromUTF8(out);
-}
-
 bool isListElement(const Node* node) {
   if (!node || !node->isElementNode()) return false;
   const auto* e = static_cast<const Element*>(node);
@@ -161,54 +116,16 @@ void giveMarkerItsOwnLine(RenderListItem* item) {
 
 }  // namespace
 
-String counterRepresentation(int value, int type) {
-  switch (type) {
-    case kDisc:
-      return u"\u2022";
-    case kCircle:
-      return u"\u25E6";
-    case kSquare:
-      return u"\u25AA";
-    case kNone:
-      return {};
-    case kDecimalLeadingZero:
-      if (value >= 0 && value < 10) return u"0" + decimal(value);
-      break;
-    case kLowerRoman:
-    case kUpperRoman:
-      if (value >= 1 && value <= 3999) return roman(value, type == kUpperRoman);
-      break;
-    case kLowerAlpha:
-    case kLowerLatin:
-      if (value >= 1) return alphabetic(value, u'a', 26);
-      break;
-    case kUpperAlpha:
-    case kUpperLatin:
-      if (value >= 1) return alphabetic(value, u'A', 26);
-      break;
-    case kLowerGreek:
-      if (value >= 1) {
-        // The 24 letters without the final sigma.
-        static const char16_t kGreek[] = u"αβγδεζηθικλμνξοπρστυφχψω";
-        String out;
-        for (long long v = value; v > 0; v = (v - 1) / 24)
-          out.insert(out.begin(), kGreek[(v - 1) % 24]);
-        return out;
-      }
-      break;
-    default:
-      break;
-  }
-  return decimal(value);
-}
-
 String listMarkerText(int ordinal, int type) {
+  using namespace list_style_type;
   if (type == kNone) return {};
   MarkerShape shape;
-  return counterRepresentation(ordinal, type) + (listMarkerShape(type, shape) ? u" " : u". ");
+  return counterRepresentation(ordinal, type) +
+         (listMarkerShape(type, shape) ? u" " : counterSuffix(type));
 }
 
 bool listMarkerShape(int type, MarkerShape& shape) {
+  using namespace list_style_type;
   switch (type) {
     case kDisc:
       shape = MarkerShape::Disc;

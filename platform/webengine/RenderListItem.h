@@ -9,6 +9,7 @@
 // item's value attribute sets its own ordinal and the next ones follow it.
 #pragma once
 
+#include "platform/webengine/CounterStyle.h"
 #include "platform/webengine/DecorationPainter.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
@@ -17,12 +18,9 @@ namespace WebCore {
 
 // The marker's text for an ordinal in a list-style-type (a keyword of the
 // style's list): "• " for a disc, "3. " for decimal, "c. " for
-// lower-alpha, "iii. " for lower-roman; ordinals a style cannot show fall
-// back to decimal; empty for none.
+// lower-alpha, "iii. " for lower-roman, "三、" for cjk-ideographic;
+// ordinals a style cannot show fall back to decimal; empty for none.
 String listMarkerText(int ordinal, int listStyleType);
-// A counter's value as a list-style-type shows it, without the marker's
-// suffix: "•" for a disc, "3", "c", "iii"; empty for none.
-String counterRepresentation(int value, int listStyleType);
 // The bullet a list-style-type draws (false for counter styles).
 bool listMarkerShape(int listStyleType, MarkerShape& shape);
 // Whether a marker of that text in that style is drawn as the bullet of

@@ -18,9 +18,7 @@ using webengine_test::LaidOut;
 using webengine_test::layOut;
 using webengine_test::utf8;
 
-// Keyword indexes of list-style-type.
-enum { kDisc = 0, kCircle, kSquare, kDecimal, kLeadingZero, kLowerRoman, kUpperRoman, kLowerGreek };
-enum { kLowerAlpha = 8, kLowerLatin, kUpperAlpha, kUpperLatin, kArmenian, kNone = 19 };
+using namespace list_style_type;
 
 TEST(ListMarker, TextOfEachStyle) {
   struct Case {
@@ -32,8 +30,8 @@ TEST(ListMarker, TextOfEachStyle) {
       {9, kSquare, "\u25AA "},
       {7, kDecimal, "7. "},
       {-3, kDecimal, "-3. "},
-      {5, kLeadingZero, "05. "},
-      {12, kLeadingZero, "12. "},
+      {5, kDecimalLeadingZero, "05. "},
+      {12, kDecimalLeadingZero, "12. "},
       {1994, kLowerRoman, "mcmxciv. "},
       {4, kUpperRoman, "IV. "},
       {4000, kUpperRoman, "4000. "},  // past roman: decimal
@@ -44,7 +42,32 @@ TEST(ListMarker, TextOfEachStyle) {
       {703, kUpperLatin, "AAA. "},
       {0, kLowerAlpha, "0. "},
       {25, kLowerGreek, "\u03B1\u03B1. "},  // after omega
-      {3, kArmenian, "3. "},                // a style not drawn here counts in decimal
+      // Additive styles (Armenian, Georgian, Hebrew, with fifteen and
+      // sixteen as nine and six, nine and seven), the Japanese alphabets and
+      // iroha, and the Chinese informal numbers (no one before a ten of ten
+      // to nineteen, one zero between digits, none after), with their
+      // suffixes: each alike with Chromium's markers.
+      {2345, kArmenian, "\u054D\u0545\u053D\u0535. "},
+      {5, kUpperArmenian, "\u0535. "},
+      {5, kLowerArmenian, "\u0565. "},
+      {10000, kArmenian, "10000. "},  // past the style's reach: decimal
+      {13, kGeorgian, "\u10D8\u10D2. "},
+      {15, kHebrew, "\u05D8\u05D5. "},
+      {116, kHebrew, "\u05E7\u05D8\u05D6. "},
+      {1, kHiragana, "\u3042\u3001"},
+      {49, kHiragana, "\u3042\u3042\u3001"},
+      {0, kHiragana, "0\u3001"},  // decimal, the suffix kept
+      {2, kKatakanaIroha, "\u30ED\u3001"},
+      {3, kKatakana, "\u30A6\u3001"},
+      {3, kHiraganaIroha, "\u306F\u3001"},
+      {10, kCjkIdeographic, "\u5341\u3001"},
+      {11, kCjkIdeographic, "\u5341\u4E00\u3001"},
+      {20, kCjkIdeographic, "\u4E8C\u5341\u3001"},
+      {101, kCjkIdeographic, "\u4E00\u767E\u96F6\u4E00\u3001"},
+      {110, kCjkIdeographic, "\u4E00\u767E\u4E00\u5341\u3001"},
+      {1001, kCjkIdeographic, "\u4E00\u5343\u96F6\u4E00\u3001"},
+      {0, kCjkIdeographic, "\u96F6\u3001"},
+      {-3, kCjkIdeographic, "\u8CA0\u4E09\u3001"},
       {3, kNone, ""},
   };
   for (const Case& c : cases)

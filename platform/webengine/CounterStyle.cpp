@@ -1,0 +1,208 @@
+#include "platform/webengine/CounterStyle.h"
+
+#include <string>
+
+namespace WebCore {
+
+namespace {
+
+String decimal(int n) {
+  return fromUTF8(std::to_string(n));
+}
+
+// Bijective numbering over an alphabet (a..z, aa..): only for ordinals
+// from 1.
+String alphabetic(int n, std::u16string_view letters) {
+  const auto count = static_cast<long long>(letters.size());
+  String out;
+  for (long long v = n; v > 0; v = (v - 1) / count)
+    out.insert(out.begin(), letters[static_cast<size_t>((v - 1) % count)]);
+  return out;
+}
+
+// Roman numerals of 1 to 3999.
+String roman(int n, bool upper) {
+  static const struct {
+    int value;
+    const char* text;
+  } kDigits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                 {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                 {5, "v"},    {4, "iv"},   {1, "i"}};
+  std::string out;
+  for (const auto& d : kDigits)
+    for (; n >= d.value; n -= d.value) out += d.text;
+  if (upper)
+    for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
+  return fromUTF8(out);
+}
+
+struct Weight {
+  int value;
+  const char16_t* symbol;
+};
+
+// An additive system: the symbols of the greatest weights that sum to the
+// value, each as often as it fits. Empty past the last symbol's reach.
+template <size_t N>
+String additive(int n, const Weight (&weights)[N], int last) {
+  if (n < 1 || n > last) return {};
+  String out;
+  for (const Weight& w : weights)
+    for (; n >= w.value; n -= w.value) out += w.symbol;
+  return out;
+}
+
+const Weight kUpperArmenianWeights[] = {
+    {9000, u"Ք"}, {8000, u"Փ"}, {7000, u"Ւ"}, {6000, u"Ց"}, {5000, u"Ր"}, {4000, u"Տ"},
+    {3000, u"Վ"}, {2000, u"Ս"}, {1000, u"Ռ"}, {900, u"Ջ"},  {800, u"Պ"},  {700, u"Չ"},
+    {600, u"Ո"},  {500, u"Շ"},  {400, u"Ն"},  {300, u"Յ"},  {200, u"Մ"},  {100, u"Ճ"},
+    {90, u"Ղ"},   {80, u"Ձ"},   {70, u"Հ"},   {60, u"Կ"},   {50, u"Ծ"},   {40, u"Խ"},
+    {30, u"Լ"},   {20, u"Ի"},   {10, u"Ժ"},   {9, u"Թ"},    {8, u"Ը"},    {7, u"Է"},
+    {6, u"Զ"},    {5, u"Ե"},    {4, u"Դ"},    {3, u"Գ"},    {2, u"Բ"},    {1, u"Ա"}};
+const Weight kLowerArmenianWeights[] = {
+    {9000, u"ք"}, {8000, u"փ"}, {7000, u"ւ"}, {6000, u"ց"}, {5000, u"ր"}, {4000, u"տ"},
+    {3000, u"վ"}, {2000, u"ս"}, {1000, u"ռ"}, {900, u"ջ"},  {800, u"պ"},  {700, u"չ"},
+    {600, u"ո"},  {500, u"շ"},  {400, u"ն"},  {300, u"յ"},  {200, u"մ"},  {100, u"ճ"},
+    {90, u"ղ"},   {80, u"ձ"},   {70, u"հ"},   {60, u"կ"},   {50, u"ծ"},   {40, u"խ"},
+    {30, u"լ"},   {20, u"ի"},   {10, u"ժ"},   {9, u"թ"},    {8, u"ը"},    {7, u"է"},
+    {6, u"զ"},    {5, u"ե"},    {4, u"դ"},    {3, u"գ"},    {2, u"բ"},    {1, u"ա"}};
+const Weight kGeorgianWeights[] = {
+    {10000, u"ჵ"}, {9000, u"ჰ"}, {8000, u"ჯ"}, {7000, u"ჴ"}, {6000, u"ხ"}, {5000, u"ჭ"},
+    {4000, u"წ"},  {3000, u"ძ"}, {2000, u"ც"}, {1000, u"ჩ"}, {900, u"შ"},  {800, u"ყ"},
+    {700, u"ღ"},   {600, u"ქ"},  {500, u"ფ"},  {400, u"ჳ"},  {300, u"ტ"},  {200, u"ს"},
+    {100, u"რ"},   {90, u"ჟ"},   {80, u"პ"},   {70, u"ო"},   {60, u"ჲ"},   {50, u"ნ"},
+    {40, u"მ"},    {30, u"ლ"},   {20, u"კ"},   {10, u"ი"},   {9, u"თ"},    {8, u"ჱ"},
+    {7, u"ზ"},     {6, u"ვ"},    {5, u"ე"},    {4, u"დ"},    {3, u"გ"},    {2, u"ბ"},
+    {1, u"ა"}};
+// Fifteen and sixteen are written nine and six, nine and seven, not as
+// the letters of a divine name.
+const Weight kHebrewWeights[] = {
+    {10000, u"י׳"}, {9000, u"ט׳"}, {8000, u"ח׳"}, {7000, u"ז׳"}, {6000, u"ו׳"}, {5000, u"ה׳"},
+    {4000, u"ד׳"},  {3000, u"ג׳"}, {2000, u"ב׳"}, {1000, u"א׳"}, {400, u"ת"},   {300, u"ש"},
+    {200, u"ר"},    {100, u"ק"},   {90, u"צ"},    {80, u"פ"},    {70, u"ע"},    {60, u"ס"},
+    {50, u"נ"},     {40, u"מ"},    {30, u"ל"},    {20, u"כ"},    {19, u"יט"},   {18, u"יח"},
+    {17, u"יז"},    {16, u"טז"},   {15, u"טו"},   {10, u"י"},    {9, u"ט"},     {8, u"ח"},
+    {7, u"ז"},      {6, u"ו"},     {5, u"ה"},     {4, u"ד"},     {3, u"ג"},     {2, u"ב"},
+    {1, u"א"}};
+
+constexpr std::u16string_view kHiraganaLetters =
+    u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわゐゑ"
+    u"をん";
+constexpr std::u16string_view kKatakanaLetters =
+    u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヰヱ"
+    u"ヲン";
+constexpr std::u16string_view kHiraganaIrohaLetters =
+    u"いろはにほへとちりぬるをわかよたれそつねならむうゐのおくやまけふこえてあさきゆめみしゑひもせ"
+    u"す";
+constexpr std::u16string_view kKatakanaIrohaLetters =
+    u"イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキユメミシヱヒモセ"
+    u"ス";
+
+// Chinese informal numbers of -9999 to 9999: each digit with its place
+// (ten, hundred, thousand), one zero for a run of zeros between digits,
+// none at the end, and ten to nineteen without their leading one.
+String chineseInformal(int n) {
+  if (n < -9999 || n > 9999) return {};
+  static constexpr char16_t kDigits[] = u"零一二三四五六七八九";
+  static constexpr char16_t kPlaces[] = u"\0十百千";
+  if (n == 0) return u"零";
+  String out;
+  if (n < 0) out += u"負", n = -n;
+  const int digits[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
+  bool any = false, zero = false;
+  for (int place = 0; place < 4; ++place) {
+    const int d = digits[place];
+    if (d == 0) {
+      zero = any;
+      continue;
+    }
+    if (zero) out += u'零', zero = false;
+    if (!(d == 1 && place == 2 && n < 20)) out += kDigits[d];
+    if (place < 3) out += kPlaces[3 - place];
+    any = true;
+  }
+  return out;
+}
+
+}  // namespace
+
+String counterRepresentation(int value, int type) {
+  using namespace list_style_type;
+  String out;
+  switch (type) {
+    case kDisc:
+      return u"\u2022";
+    case kCircle:
+      return u"\u25E6";
+    case kSquare:
+      return u"\u25AA";
+    case kNone:
+      return {};
+    case kDecimalLeadingZero:
+      if (value >= 0 && value < 10) return u"0" + decimal(value);
+      break;
+    case kLowerRoman:
+    case kUpperRoman:
+      if (value >= 1 && value <= 3999) return roman(value, type == kUpperRoman);
+      break;
+    case kLowerAlpha:
+    case kLowerLatin:
+      if (value >= 1) return alphabetic(value, u"abcdefghijklmnopqrstuvwxyz");
+      break;
+    case kUpperAlpha:
+    case kUpperLatin:
+      if (value >= 1) return alphabetic(value, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+      break;
+    case kLowerGreek:
+      // The 24 letters without the final sigma.
+      if (value >= 1) return alphabetic(value, u"αβγδεζηθικλμνξοπρστυφχψω");
+      break;
+    case kHiragana:
+      if (value >= 1) return alphabetic(value, kHiraganaLetters);
+      break;
+    case kKatakana:
+      if (value >= 1) return alphabetic(value, kKatakanaLetters);
+      break;
+    case kHiraganaIroha:
+      if (value >= 1) return alphabetic(value, kHiraganaIrohaLetters);
+      break;
+    case kKatakanaIroha:
+      if (value >= 1) return alphabetic(value, kKatakanaIrohaLetters);
+      break;
+    case kArmenian:
+    case kUpperArmenian:
+      out = additive(value, kUpperArmenianWeights, 9999);
+      break;
+    case kLowerArmenian:
+      out = additive(value, kLowerArmenianWeights, 9999);
+      break;
+    case kGeorgian:
+      out = additive(value, kGeorgianWeights, 19999);
+      break;
+    case kHebrew:
+      out = additive(value, kHebrewWeights, 10999);
+      break;
+    case kCjkIdeographic:
+      out = chineseInformal(value);
+      break;
+    default:
+      break;
+  }
+  return out.empty() ? decimal(value) : out;
+}
+
+String counterSuffix(int type) {
+  using namespace list_style_type;
+  switch (type) {
+    case kHiragana:
+    case kKatakana:
+    case kHiraganaIroha:
+    case kKatakanaIroha:
+    case kCjkIdeographic:
+      return u"\u3001";
+    default:
+      return u". ";
+  }
+}
+
+}  // namespace WebCore
