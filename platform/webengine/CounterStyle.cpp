@@ -135,7 +135,7 @@ String counterRepresentation(int value, int type) {
     case kCircle:
       return u"\u25E6";
     case kSquare:
-      return u"\u25AA";
+      return u"\u25A0";
     case kNone:
       return {};
     case kDecimalLeadingZero:

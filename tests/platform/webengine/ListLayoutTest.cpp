@@ -27,7 +27,7 @@ TEST(ListMarker, TextOfEachStyle) {
   } cases[] = {
       {1, kDisc, "\u2022 "},
       {1, kCircle, "\u25E6 "},
-      {9, kSquare, "\u25AA "},
+      {9, kSquare, "\u25A0 "},
       {7, kDecimal, "7. "},
       {-3, kDecimal, "-3. "},
       {5, kDecimalLeadingZero, "05. "},
@@ -95,7 +95,7 @@ TEST(ListMarker, OrdinalsFollowStartValueAndNesting) {
       {"c", 21, "21. "},  // value resets the count
       {"n1", 1, "1. "},
       {"n2", 2, "2. "},
-      {"d", 1, "\u25AA "},  // nested lists count apart; squares in a third list
+      {"d", 1, "\u25A0 "},  // nested lists count apart; squares in a third list
       {"e", 22, "22. "},    // the outer list goes on
       {"f", 1, "1. "},
       {"g", -2, "-2. "},
@@ -127,7 +127,7 @@ TEST(ListMarker, AStringIsTheMarkerAsItStands) {
     const char* id;
     const char* text;
   } cases[] = {
-      {"a", "\u2013 "}, {"b", "\u25AA "}, {"c", "\u2013 "},
+      {"a", "\u2013 "}, {"b", "\u25A0 "}, {"c", "\u2013 "},
       {"d", "\u2605"},  {"e", "\u2022 "},  // two values: the declaration is invalid
   };
   for (const auto& c : cases) {
