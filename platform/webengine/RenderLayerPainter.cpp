@@ -267,9 +267,20 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
   }
 }
 
+// A rectangle whose edges land on whole pixels, as browsers paint pictures
+// and collapsed borders: each edge in 64ths of a pixel, rounded (a ratio's
+// float error leaves 87.5 px at 87.4999).
+RectD snappedToPixels(const RectD& r) {
+  auto snap = [](double v) { return std::round(std::round(v * 64) / 64); };
+  const double x = snap(r.x), y = snap(r.y);
+  return {x, y, snap(r.x + r.width) - x, snap(r.y + r.height) - y};
+}
+
 // The borders of a cell of a table whose borders collapse: each edge as
 // wide as the border that won it, in that border's style and colour,
-// centred on the cell's edge (half of it lies in the neighbour).
+// centred on the cell's edge (half of it lies in the neighbour), its edges
+// on whole pixels (an odd width centred on an edge lay across half
+// pixels, blurred).
 void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, const RectD& rect) {
   const RenderStyle& style = cell.style();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
@@ -289,10 +300,11 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
     edges.side[side] = {widths[side], borderStyle,
                         borderPaintColor(source->style(), kColor[won[side].side], borderStyle)};
   }
-  paintBorder(context,
-              RectD{rect.x - half.left, rect.y - half.top, rect.width + half.left + half.right,
-                    rect.height + half.top + half.bottom},
-              edges, {});
+  paintBorder(
+      context,
+      snappedToPixels({rect.x - half.left, rect.y - half.top, rect.width + half.left + half.right,
+                       rect.height + half.top + half.bottom}),
+      edges, {});
 }
 
 void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const RectD& rect) {
@@ -1170,14 +1182,10 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
       naturalWidth = natural.ratio, naturalHeight = 1;
   }
   RectD dest = objectFitRect(box.style(), content, naturalWidth, naturalHeight);
-  // A picture placed inside its box lands on whole pixels, as in browsers:
-  // its edges in 64ths of a pixel, rounded (a ratio's float error leaves
-  // 87.5 px at 87.4999).
+  // A picture placed inside its box lands on whole pixels, as in browsers.
   if (dest.x != content.x || dest.y != content.y || dest.width != content.width ||
       dest.height != content.height) {
-    auto snap = [](double v) { return std::round(std::round(v * 64) / 64); };
-    const double x = snap(dest.x), y = snap(dest.y);
-    dest = {x, y, snap(dest.x + dest.width) - x, snap(dest.y + dest.height) - y};
+    dest = snappedToPixels(dest);
   }
   // A picture larger than the box (cover, none) shows only inside it.
   cairo_t* cr = context.platformContext();

@@ -288,6 +288,26 @@ TEST(BorderColors, CollapsedInsetAndOutsetAreRidgeAndGroove) {
   EXPECT_EQ(bitmap->pixelAt(10, 60), kBlack);
 }
 
+// Collapsed borders of cells at fractions of a pixel land on whole pixels,
+// as Chromium paints them: a 5 px edge after a cell 40.5 px wide, a row's
+// 1 px edge and the table's bottom edge below cells 20.5 px high are solid
+// (they lay across half pixels, blurred over one pixel more).
+TEST(TableBorders, CollapsedBordersLieOnWholePixels) {
+  auto bitmap = paintPage(
+      "<table style='border-collapse:collapse;border:3px solid #000'><tr>"
+      "<td style='width:40.5px;height:20.5px;padding:0;border-right:5px solid #00f'></td>"
+      "<td style='width:40px;padding:0'></td></tr><tr style='border-top:1px solid #f00'>"
+      "<td style='height:20px;padding:0'></td><td style='padding:0'></td></tr></table>");
+  ASSERT_TRUE(bitmap);
+  std::vector<uint32_t> across, down;
+  for (int x = 43; x <= 49; ++x) across.push_back(bitmap->pixelAt(x, 10));
+  for (int y = 23; y <= 25; ++y) down.push_back(bitmap->pixelAt(70, y));
+  for (int y = 44; y <= 48; ++y) down.push_back(bitmap->pixelAt(70, y));
+  EXPECT_EQ(across, (std::vector<uint32_t>{kWhite, kBlue, kBlue, kBlue, kBlue, kBlue, kWhite}));
+  EXPECT_EQ(down,
+            (std::vector<uint32_t>{kWhite, kRed, kWhite, kWhite, kBlack, kBlack, kBlack, kWhite}));
+}
+
 // An inline with a layer of its own paints its background and text in
 // that layer: a translucent one fades them (they painted opaque with the
 // block's lines), a positioned one moves them, one inside another fades
