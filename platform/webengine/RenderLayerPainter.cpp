@@ -208,6 +208,15 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
   }
 }
 
+// A rectangle whose edges land on whole pixels, as browsers paint boxes,
+// pictures and borders: each edge in 64ths of a pixel, rounded (a ratio's
+// float error leaves 87.5 px at 87.4999).
+RectD snappedToPixels(const RectD& r) {
+  auto snap = [](double v) { return std::round(std::round(v * 64) / 64); };
+  const double x = snap(r.x), y = snap(r.y);
+  return {x, y, snap(r.x + r.width) - x, snap(r.y + r.height) - y};
+}
+
 // Background and borders of a box whose border box is rect (an inline's
 // part of a line leaves out the edges it does not hold), once the document
 // hook has put it on the page.
@@ -216,6 +225,7 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
   const RenderStyle& style = box.physicalStyle();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   if (!hooks.boxPrePaint(box, rect, drawn) || rect.isEmpty()) return;
+  rect = snappedToPixels(rect);
   BorderRadii radii = radiiFor(style, rect.width, rect.height);
   squareCuts(radii, drawn);
   // Outer shadows back to front, then the background and its images.
@@ -244,6 +254,7 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
                        RectD rect) {
   PaintEdges edges;
   if (rect.isEmpty() || !hooks.boxPrePaint(cell, rect, edges) || rect.isEmpty()) return;
+  rect = snappedToPixels(rect);
   RenderObject* row = cell.parent();
   RenderObject* section = row ? row->parent() : nullptr;
   const RenderObject* table = section ? section->parent() : nullptr;
@@ -265,15 +276,6 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
     paintBackgroundImages(context, box, borderBox(box), BorderRadii{});
     context.restore();
   }
-}
-
-// A rectangle whose edges land on whole pixels, as browsers paint pictures
-// and collapsed borders: each edge in 64ths of a pixel, rounded (a ratio's
-// float error leaves 87.5 px at 87.4999).
-RectD snappedToPixels(const RectD& r) {
-  auto snap = [](double v) { return std::round(std::round(v * 64) / 64); };
-  const double x = snap(r.x), y = snap(r.y);
-  return {x, y, snap(r.x + r.width) - x, snap(r.y + r.height) - y};
 }
 
 // The borders of a cell of a table whose borders collapse: each edge as
@@ -312,7 +314,8 @@ void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const Re
   const float width = style.borderWidth(CSSPropertyOutlineWidth);
   if (width <= 0 || rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   const float offset = valueForLength(style.length(CSSPropertyOutlineOffset), 0);
-  paintOutline(context, rect, width, offset, outline, styleColor(style, CSSPropertyOutlineColor));
+  paintOutline(context, snappedToPixels(rect), width, offset, outline,
+               styleColor(style, CSSPropertyOutlineColor));
 }
 
 bool isSVGRoot(const RenderObject& o) {
@@ -1139,13 +1142,13 @@ void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
 // picture drawn with the box as its viewport; an image that did not load
 // or does not decode paints nothing.
 // The box inside a replaced box's borders and padding, where its content
-// is shown.
+// is shown, on whole pixels.
 RectD contentBox(const RenderBox& box) {
   const RectD outer = borderBox(box);
   const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
-  return {outer.x + b.left + p.left, outer.y + b.top + p.top,
-          outer.width - b.left - b.right - p.left - p.right,
-          outer.height - b.top - b.bottom - p.top - p.bottom};
+  return snappedToPixels({outer.x + b.left + p.left, outer.y + b.top + p.top,
+                          outer.width - b.left - b.right - p.left - p.right,
+                          outer.height - b.top - b.bottom - p.top - p.bottom});
 }
 
 void paintImage(GraphicsContext& context, const RenderBox& box) {

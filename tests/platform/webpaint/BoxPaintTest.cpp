@@ -288,6 +288,38 @@ TEST(BorderColors, CollapsedInsetAndOutsetAreRidgeAndGroove) {
   EXPECT_EQ(bitmap->pixelAt(10, 60), kBlack);
 }
 
+// Boxes and pictures at fractions of a pixel are painted on whole pixels,
+// their edges rounded, as Chromium paints them: a bordered box 22.4 px down
+// and 3.3 px in, and a picture 7.4 px in and 40.2 px down, have solid edges
+// (they were blended into the pixels beside them).
+TEST(PixelSnapping, BoxesAndPicturesAtFractionsOfAPixelLieOnWholePixels) {
+  auto bitmap = paintPage(
+      "<div style='height:22.4px'></div><div style='margin-left:3.3px;width:50.6px;"
+      "height:10.3px;border:1px solid #00f;background:#0f0'></div><div style='height:5.5px'>"
+      "</div><img src='../images/red.png' style='display:block;margin-left:7.4px;"
+      "width:20.6px;height:20.6px'>");
+  ASSERT_TRUE(bitmap);
+  auto column = [&](int x, int from, int to) {
+    std::vector<uint32_t> out;
+    for (int y = from; y <= to; ++y) out.push_back(bitmap->pixelAt(x, y));
+    return out;
+  };
+  auto row = [&](int y, int from, int to) {
+    std::vector<uint32_t> out;
+    for (int x = from; x <= to; ++x) out.push_back(bitmap->pixelAt(x, y));
+    return out;
+  };
+  using V = std::vector<uint32_t>;
+  EXPECT_EQ(column(20, 21, 23), (V{kWhite, kBlue, kGreen}));  // the box from 22
+  EXPECT_EQ(column(20, 33, 35), (V{kGreen, kBlue, kWhite}));  // to 34.7
+  EXPECT_EQ(row(28, 2, 4), (V{kWhite, kBlue, kGreen}));       // from 3.3
+  EXPECT_EQ(row(28, 54, 56), (V{kGreen, kBlue, kWhite}));     // to 55.9
+  EXPECT_EQ(column(15, 39, 40), (V{kWhite, kRed}));           // the picture from 40.2
+  EXPECT_EQ(column(15, 60, 61), (V{kRed, kWhite}));           // to 60.8
+  EXPECT_EQ(row(50, 6, 7), (V{kWhite, kRed}));                // from 7.4
+  EXPECT_EQ(row(50, 27, 28), (V{kRed, kWhite}));              // to 28
+}
+
 // Collapsed borders of cells at fractions of a pixel land on whole pixels,
 // as Chromium paints them: a 5 px edge after a cell 40.5 px wide, a row's
 // 1 px edge and the table's bottom edge below cells 20.5 px high are solid
