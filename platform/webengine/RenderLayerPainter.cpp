@@ -211,10 +211,13 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
 // A rectangle whose edges land on whole pixels, as browsers paint boxes,
 // pictures and borders: each edge in 64ths of a pixel, rounded (a ratio's
 // float error leaves 87.5 px at 87.4999).
+// A rectangle too far out to snap stays as it is.
 RectD snappedToPixels(const RectD& r) {
   auto snap = [](double v) { return std::round(std::round(v * 64) / 64); };
   const double x = snap(r.x), y = snap(r.y);
-  return {x, y, snap(r.x + r.width) - x, snap(r.y + r.height) - y};
+  const RectD out{x, y, snap(r.x + r.width) - x, snap(r.y + r.height) - y};
+  if (!std::isfinite(out.width) || !std::isfinite(out.height)) return r;
+  return out;
 }
 
 // Background and borders of a box whose border box is rect (an inline's
