@@ -2074,6 +2074,10 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       if (leaf.hangs || leaf.unspread) {
         // Hanging spaces, and those a line's forced end keeps, take no
         // share.
+      } else if (leaf.item->kind == ItemKind::Text && leaf.item->object->isCombineText() &&
+                 static_cast<const RenderCombineText*>(leaf.item->object)->isCombined()) {
+        // Combined text stands as one ideograph: one opportunity after it.
+        count = leaf.end > leaf.start ? 1 : 0;
       } else if (leaf.item->kind == ItemKind::Text) {
         count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
                                                          leaf.end - leaf.start);

@@ -231,6 +231,29 @@ TEST(WritingModes, CombinedTextTakesOneEmAndKeepsItsText) {
   EXPECT_FALSE(h->firstChild()->isCombineText());
 }
 
+// In a justified line combined text stands as one ideograph: the space
+// after it takes the share each ideograph's does, as in Chromium (it took
+// none).
+TEST(WritingModes, CombinedTextTakesAShareOfAJustifiedLine) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px IPAMincho'><p style='writing-mode:"
+      "vertical-rl;height:100px;text-align:justify;margin:0'>\u6F22\u5B57<span id=c "
+      "style='text-combine-upright:all'>12</span><span id=i>\u6F22\u5B57\u6F22</span>"
+      "\u5B57\u6F22\u5B57\u6F22\u5B57</p>");
+  auto firstBox = [&](const char* id) -> const InlineTextBox* {
+    RenderObject* span = laid.rendererOf(id);
+    return span && span->firstChild() && span->firstChild()->isText()
+               ? static_cast<RenderText*>(span->firstChild())->firstTextBox()
+               : nullptr;
+  };
+  const InlineTextBox* combined = firstBox("c");
+  const InlineTextBox* ideographs = firstBox("i");
+  ASSERT_TRUE(combined && ideographs);
+  const float share = (ideographs->logicalWidth() - 48) / 3;
+  EXPECT_GT(share, 0.5f);  // the line is justified
+  EXPECT_NEAR(combined->logicalWidth() - 16, share, 0.01);
+}
+
 // Combined texts break as their own characters do, as browsers break
 // them: numbers set side by side down a column do not part (they move to
 // the next column together), a number and the kana after it, or letters
