@@ -276,6 +276,11 @@ int Font::emphasisMarkHeight(const String& mark) const {
   return data ? data->fontMetrics().height() : 0;
 }
 
+float Font::hyphenWidth() const {
+  const UChar dash = '-';
+  return width(TextRun{&dash, 1});
+}
+
 float Font::width(const TextRun& run) const {
   return width(run, 0, run.length);
 }

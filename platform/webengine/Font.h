@@ -98,6 +98,8 @@ class Font {
   float width(const TextRun& run) const;
   // The width of the units [from, to) of a run.
   float width(const TextRun& run, unsigned from, unsigned to) const;
+  // The width of the hyphen a line broken at a soft hyphen shows.
+  float hyphenWidth() const;
   // The rectangle of the units [from, to) of a run whose left edge is at x.
   FloatRect selectionRectForText(const TextRun& run, float x, float y, float height, unsigned from,
                                  unsigned to) const;

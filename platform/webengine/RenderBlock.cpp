@@ -286,8 +286,7 @@ struct PreferredWidths {
         // A piece that ends at a soft hyphen ends with the hyphen shown.
         if (units[i - 1] == 0xAD) {
           if (!textFont) textFont.emplace(FontDescription::fromStyle(t.style()));
-          const UChar dash = '-';
-          word += textFont->width(TextRun{&dash, 1});
+          word += textFont->hyphenWidth();
         }
         pieceEnds();
       }

@@ -784,12 +784,8 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
         fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
       const bool shy = para_[i] == 0xAD && hyphenates(i);
-      float hyphen = 0;
-      if (shy && itemAt_[i]) {
-        const Font& font = fontFor(itemAt_[i]->object->style());
-        UChar dash = '-';
-        hyphen = font.width(TextRun{&dash, 1});
-      }
+      const float hyphen =
+          shy && itemAt_[i] ? fontFor(itemAt_[i]->object->style()).hyphenWidth() : 0;
       if (fits + hyphen <= available + kLineSlack) {
         if (hook_) {
           bool force = false, committed = false;
@@ -1737,9 +1733,7 @@ bool LineLayout::collectLeaves(Line& line) {
   if (hyphenated) {
     for (auto it = leaves.rbegin(); it != leaves.rend(); ++it)
       if (it->item->kind == ItemKind::Text) {
-        const Font& font = fontFor(styleOf(it->item->object, firstLine));
-        UChar dash = '-';
-        it->width += font.width(TextRun{&dash, 1});
+        it->width += fontFor(styleOf(it->item->object, firstLine)).hyphenWidth();
         it->hyphen = true;
         break;
       }
