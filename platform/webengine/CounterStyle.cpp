@@ -1,5 +1,7 @@
 #include "platform/webengine/CounterStyle.h"
 
+#include <unicode/uchar.h>
+
 #include <string>
 
 namespace WebCore {
@@ -59,13 +61,6 @@ const Weight kUpperArmenianWeights[] = {
     {90, u"Ղ"},   {80, u"Ձ"},   {70, u"Հ"},   {60, u"Կ"},   {50, u"Ծ"},   {40, u"Խ"},
     {30, u"Լ"},   {20, u"Ի"},   {10, u"Ժ"},   {9, u"Թ"},    {8, u"Ը"},    {7, u"Է"},
     {6, u"Զ"},    {5, u"Ե"},    {4, u"Դ"},    {3, u"Գ"},    {2, u"Բ"},    {1, u"Ա"}};
-const Weight kLowerArmenianWeights[] = {
-    {9000, u"ք"}, {8000, u"փ"}, {7000, u"ւ"}, {6000, u"ց"}, {5000, u"ր"}, {4000, u"տ"},
-    {3000, u"վ"}, {2000, u"ս"}, {1000, u"ռ"}, {900, u"ջ"},  {800, u"պ"},  {700, u"չ"},
-    {600, u"ո"},  {500, u"շ"},  {400, u"ն"},  {300, u"յ"},  {200, u"մ"},  {100, u"ճ"},
-    {90, u"ղ"},   {80, u"ձ"},   {70, u"հ"},   {60, u"կ"},   {50, u"ծ"},   {40, u"խ"},
-    {30, u"լ"},   {20, u"ի"},   {10, u"ժ"},   {9, u"թ"},    {8, u"ը"},    {7, u"է"},
-    {6, u"զ"},    {5, u"ե"},    {4, u"դ"},    {3, u"գ"},    {2, u"բ"},    {1, u"ա"}};
 const Weight kGeorgianWeights[] = {
     {10000, u"ჵ"}, {9000, u"ჰ"}, {8000, u"ჯ"}, {7000, u"ჴ"}, {6000, u"ხ"}, {5000, u"ჭ"},
     {4000, u"წ"},  {3000, u"ძ"}, {2000, u"ც"}, {1000, u"ჩ"}, {900, u"შ"},  {800, u"ყ"},
@@ -174,7 +169,9 @@ String counterRepresentation(int value, int type) {
       out = additive(value, kUpperArmenianWeights, 9999);
       break;
     case kLowerArmenian:
-      out = additive(value, kLowerArmenianWeights, 9999);
+      // The small letters of the same numerals.
+      out = additive(value, kUpperArmenianWeights, 9999);
+      for (UChar& c : out) c = static_cast<UChar>(u_tolower(c));
       break;
     case kGeorgian:
       out = additive(value, kGeorgianWeights, 19999);
