@@ -210,6 +210,8 @@ struct PreferredWidths {
   float trailing = 0;                   // the width of those spaces
   float wordTrailing = 0;               // the part of it in the piece (spaces that do not wrap)
   bool wordHasContent = false;          // the piece holds more than an indent or inline edges
+  const RenderBlock* block = nullptr;   // the block measured (its font places tab stops)
+  std::optional<Font> blockFont;
 
   void endWord() {
     min = std::max(min, word - wordTrailing);
@@ -255,7 +257,7 @@ struct PreferredWidths {
       }
       // As the line layout shows it: transformed (an upper-case word is
       // wider).
-      collapsed = transformedText(collapsed, t.style().textTransform());
+      collapsed = transformedText(collapsed, t.style().textTransform(), t.style().smallCaps());
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
                         t.style().direction() == EDirection::Rtl, nullptr);
     }
@@ -305,8 +307,8 @@ struct PreferredWidths {
       // A kept tab reaches the next tab stop from where the line stands,
       // as the line layout places it.
       if (units[i] == '\t' && keepsTabs) {
-        if (!textFont) textFont.emplace(FontDescription::fromStyle(t.style()));
-        if (const float stop = tabStopAdvance(t.style(), *textFont, line); stop >= 0)
+        if (!blockFont) blockFont.emplace(FontDescription::fromStyle(block->style()));
+        if (const float stop = tabStopAdvance(t.style(), *blockFont, line); stop >= 0)
           advance = stop;
       }
       if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
@@ -456,6 +458,7 @@ void RenderBlock::contentPreferredWidths(float& minWidth, float& maxWidth) const
   const BoxEdges p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
   PreferredWidths sum;
+  sum.block = this;
   sum.annotation = isInRubyText(this);
   sum.inlineContent = childrenInline();
   if (childrenInline() && hasLineContent(*this)) {

@@ -146,6 +146,7 @@ class LineLayout {
   void run(float& height);
   void measure();
   void placeTabStops(float contentWidth);
+  void placeTab(unsigned i, float x, bool firstLine);
   void setRubyHangSides();
   void finish(float height, float& y);
   float leadingBelowLastLine() const { return leadingAbove_; }
@@ -156,6 +157,11 @@ class LineLayout {
   // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
   unsigned breakLineAt(unsigned start, float available, bool& hyphenated);
+  // Where the line being broken starts from its content box's start edge
+  // (its text indent), and whether it is the block's first line: tabs reach
+  // their stops from there.
+  float lineOrigin_ = 0;
+  bool breakingFirstLine_ = false;
   struct Line;
   void buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine, float& y);
   bool collectLeaves(Line& line);
@@ -446,7 +452,11 @@ void LineLayout::collapseText(RenderText& text) {
   std::vector<unsigned> offsets;
   out.reserve(in.size());
   const ETextTransform tt = style.textTransform();
-  bool wordStart = true;
+  const bool smallCaps = style.smallCaps();
+  // Words to capitalize go on from the text before (across inline edges).
+  std::vector<uint8_t> wordStarts;
+  if (tt == ETextTransform::Capitalize)
+    wordStarts = capitalizedStarts(in, para_.empty() ? UChar(0) : para_.back());
   for (unsigned i = 0; i < in.size(); ++i) {
     UChar c = in[i];
     // A carriage return (only a character reference leaves one in a
@@ -474,12 +484,11 @@ void LineLayout::collapseText(RenderText& text) {
       lastWasSpace_ = c == ' ' || isNewline;
       if (isNewline) c = inAnnotation_ ? ' ' : '\n';
     }
-    const bool starts = wordStart;
-    wordStart = c == ' ' || c == '\n' || c == '-';
+    const bool starts = !wordStarts.empty() && wordStarts[i];
     // Units that keep the count keep their own places; when the count
     // changes, every unit stands for the character's first.
     const size_t before = out.size();
-    const unsigned units = appendTransformed(in, i, c, tt, starts, out);
+    const unsigned units = appendTransformed(in, i, c, tt, starts, out, smallCaps);
     const size_t shown = out.size() - before;
     for (size_t k = 0; k < shown; ++k)
       offsets.push_back(text.domStart() + i + (shown == units ? static_cast<unsigned>(k) : 0));
@@ -755,6 +764,8 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     // The end edges of inlines that closed where the line starts lie on the
     // line before.
     const float edges = edgesOnLine(i, start);
+    // A tab reaches its stop from where this line starts.
+    placeTab(i, lineOrigin_ + width + edges, breakingFirstLine_);
     float w = advance_[i] + edges;
     // A ruby run starting the line widens by the hang it gives up there.
     if (i == start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
@@ -868,6 +879,13 @@ void LineLayout::run(float& height) {
     if (item.kind == ItemKind::Open && item.start > 0 && item.start < n &&
         isWordBreakElement(*item.object) && breaks_[item.start] != 2)
       breaks_[item.start] = kBreakInAnyWhiteSpace;
+  // break-spaces lets a line break after each space or tab it keeps,
+  // between two of them too.
+  for (unsigned i = 1; i < n; ++i)
+    if (!breaks_[i] && (para_[i - 1] == ' ' || para_[i - 1] == '\t') && itemAt_[i - 1] &&
+        itemAt_[i - 1]->kind == ItemKind::Text &&
+        itemAt_[i - 1]->object->style().whiteSpace() == EWhiteSpace::BreakSpaces)
+      breaks_[i] = 1;
   // Bidi levels, resolved over the whole paragraph: the neutrals at the
   // edges of an element (the spaces around a bold word in English within
   // Arabic) take the direction around them, not the paragraph's.
@@ -976,11 +994,13 @@ void LineLayout::run(float& height) {
             text.text().size() == item.end - item.start) {
           String& shown = text.firstLineText();
           shown = text.text();
-          bool wordStart = true;
+          std::vector<uint8_t> wordStarts;
+          if (first.textTransform() == ETextTransform::Capitalize)
+            wordStarts = capitalizedStarts(shown, item.start ? para_[item.start - 1] : UChar(0));
           for (unsigned k = 0; k < shown.size(); ++k) {
             const UChar c = shown[k];
-            shown[k] = transformUnit(c, first.textTransform(), wordStart);
-            wordStart = c == ' ' || c == '\n' || c == '-';
+            shown[k] =
+                transformUnit(c, first.textTransform(), !wordStarts.empty() && wordStarts[k]);
             savedUnits.emplace_back(item.start + k, para_[item.start + k]);
             para_[item.start + k] = shown[k];
           }
@@ -991,6 +1011,8 @@ void LineLayout::run(float& height) {
           advance_[i] = para_[i] == 0xAD ? 0 : shaped.advances[i - item.start];
         }
       }
+    lineOrigin_ = firstLine ? indent : 0;
+    breakingFirstLine_ = firstLine;
     const unsigned end = breakLine(start, available, hyphenated);
     // Breaking the line again elsewhere: its first-line measures go back,
     // and the floats that did not fit beside it are met again where the
@@ -1335,24 +1357,30 @@ std::vector<unsigned> LineLayout::shapingRuns() {
 void LineLayout::placeTabStops(float cw) {
   if (para_.find(u'\t') == String::npos) return;
   float x = block_.firstLineIndent(cw);
+  bool firstLine = true;
   for (unsigned i = 0; i < para_.size(); ++i) {
     x += edgeBefore_[i];
     if (para_[i] == '\n') {
       x = 0;
+      firstLine = false;
       continue;
     }
-    const Item* item = itemAt_[i];
-    if (para_[i] == '\t' && item && item->kind == ItemKind::Text) {
-      RenderText& text = *static_cast<RenderText*>(item->object);
-      const float advance = tabStopAdvance(text.style(), fontFor(text.style()), x);
-      if (advance >= 0) {
-        advance_[i] = advance;
-        if (i - item->start < text.shaped().advances.size())
-          text.shaped().advances[i - item->start] = advance;
-      }
-    }
+    placeTab(i, x, firstLine);
     x += advance_[i];
   }
+}
+
+// The tab at unit i (if any) x from its line's start reaches the next tab
+// stop of the block's font: its advance for breaking and for its box.
+void LineLayout::placeTab(unsigned i, float x, bool firstLine) {
+  const Item* item = itemAt_[i];
+  if (para_[i] != '\t' || !item || item->kind != ItemKind::Text) return;
+  auto& text = *static_cast<RenderText*>(item->object);
+  const float advance = tabStopAdvance(text.style(), fontFor(styleOf(&block_, firstLine)), x);
+  if (advance < 0) return;
+  advance_[i] = advance;
+  for (ShapedText* shaped : {&text.shaped(), &text.firstLineShaped()})
+    if (i - item->start < shaped->advances.size()) shaped->advances[i - item->start] = advance;
 }
 
 // What follows the lines: the floats left, the floats' share of the
@@ -1718,6 +1746,13 @@ bool LineLayout::collectLeaves(Line& line) {
   if (!endsWithBreak && !hyphenated && end < para_.size() && last.item->kind == ItemKind::Text &&
       last.item->object->style().whiteSpace() == EWhiteSpace::PreWrap)
     if (Leaf* hanging = splitTrailingSpaces(leaves.size() - 1, rtl_ ? 1 : 0)) hanging->hangs = true;
+  // Those break-spaces keeps there take their room but no share of the
+  // justification.
+  if (!endsWithBreak && !hyphenated && end < para_.size() &&
+      leaves.back().item->kind == ItemKind::Text &&
+      leaves.back().item->object->style().whiteSpace() == EWhiteSpace::BreakSpaces)
+    if (Leaf* spaces = splitTrailingSpaces(leaves.size() - 1, leaves.back().level))
+      spaces->unspread = true;
   // Preserved spaces and tabs at the end of a line a forced break or the
   // paragraph's end closes are no room to spread where text-align-last
   // justifies it, as in browsers (a last line of one word and a space

@@ -1,5 +1,6 @@
 #include "platform/webengine/RenderText.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -12,6 +13,7 @@
 #include "platform/webengine/Node.h"
 #include "platform/webengine/PreferredWidths.h"
 #include "platform/webengine/RenderBlock.h"
+#include "platform/webengine/TextShaper.h"
 
 namespace WebCore {
 
@@ -175,19 +177,26 @@ bool isCollapsibleWhitespaceText(const RenderObject* o) {
 namespace {
 
 // A character (one unit, or a surrogate pair) in the case the transform
-// asks for, by Unicode's full case mappings: "ß" and "ﬁ" grow to "SS" and
-// "FI" in upper case; capitalizing gives the title case.
+// asks for, by Unicode's full case mappings for upper and lower case ("ß"
+// and "ﬁ" grow to "SS" and "FI" in upper case); capitalizing gives the
+// simple title case ("ß" and "ﬁ" stay), as browsers show them.
 String transform(std::u16string_view c, ETextTransform t) {
   UChar out[8];
   UErrorCode error = U_ZERO_ERROR;
   const int32_t length = static_cast<int32_t>(c.size());
   int32_t n = 0;
-  if (t == ETextTransform::Uppercase)
+  if (t == ETextTransform::Uppercase) {
     n = u_strToUpper(out, 8, c.data(), length, "", &error);
-  else if (t == ETextTransform::Lowercase)
+  } else if (t == ETextTransform::Lowercase) {
     n = u_strToLower(out, 8, c.data(), length, "", &error);
-  else
-    n = u_strToTitle(out, 8, c.data(), length, nullptr, "", &error);
+  } else {
+    UChar32 cp = 0;
+    size_t at = 0;
+    U16_NEXT(c.data(), at, c.size(), cp);
+    UBool failed = false;
+    U16_APPEND(out, n, 8, u_totitle(cp), failed);
+    if (failed) return String(c);
+  }
   if (U_FAILURE(error) || n <= 0 || n > 8) return String(c);
   return String(out, static_cast<size_t>(n));
 }
@@ -195,11 +204,13 @@ String transform(std::u16string_view c, ETextTransform t) {
 }  // namespace
 
 unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTransform tt,
-                           bool wordStart, String& out) {
+                           bool wordStart, String& out, bool smallCaps) {
   // Unchanged characters and ASCII ones take the quick way.
   const bool upper =
       tt == ETextTransform::Uppercase || (tt == ETextTransform::Capitalize && wordStart);
-  if (tt == ETextTransform::None || (tt == ETextTransform::Capitalize && !wordStart) || c < 0x80) {
+  if (c < 0x80 ||
+      ((tt == ETextTransform::None || (tt == ETextTransform::Capitalize && !wordStart)) &&
+       !smallCaps)) {
     if (tt == ETextTransform::Lowercase && c >= 'A' && c <= 'Z')
       c += 'a' - 'A';
     else if (upper && c >= 'a' && c <= 'z')
@@ -209,22 +220,37 @@ unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTra
   }
   // A surrogate pair is transformed whole.
   const unsigned units = U16_IS_LEAD(c) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]) ? 2 : 1;
-  const UChar pair[2] = {c, units == 2 ? text[i + 1] : UChar(0)};
-  out += transform(std::u16string_view(pair, units), tt);
+  const std::u16string_view character = text.substr(i, units);
+  const bool transforms =
+      tt != ETextTransform::None && (tt != ETextTransform::Capitalize || wordStart);
+  const String shown = transforms ? transform(character, tt) : String(character);
+  if (!smallCaps) {
+    out += shown;
+    return units;
+  }
+  // Small capitals show a lower-case letter as its full upper case: one
+  // whose capitals are several ("ß" as "SS", "ﬁ" as "FI") stands as their
+  // lower-case letters, each then a small capital.
+  for (size_t k = 0; k < shown.size();) {
+    const size_t from = k;
+    UChar32 cp = 0;
+    U16_NEXT(shown.data(), k, shown.size(), cp);
+    const std::u16string_view one = std::u16string_view(shown).substr(from, k - from);
+    const String capitals = transform(one, ETextTransform::Uppercase);
+    const bool several = u_countChar32(capitals.data(), static_cast<int32_t>(capitals.size())) > 1;
+    out += several ? transform(capitals, ETextTransform::Lowercase) : String(one);
+  }
   return units;
 }
 
-String transformedText(const String& text, ETextTransform tt) {
-  if (tt == ETextTransform::None) return text;
+String transformedText(const String& text, ETextTransform tt, bool smallCaps) {
+  if (tt == ETextTransform::None && !smallCaps) return text;
   String out;
   out.reserve(text.size());
-  bool wordStart = true;
-  for (size_t i = 0; i < text.size();) {
-    const UChar c = text[i];
-    const bool starts = wordStart;
-    wordStart = c == ' ' || c == '\n' || c == '-';
-    i += appendTransformed(text, i, c, tt, starts, out);
-  }
+  std::vector<uint8_t> starts;
+  if (tt == ETextTransform::Capitalize) starts = capitalizedStarts(text, 0);
+  for (size_t i = 0; i < text.size();)
+    i += appendTransformed(text, i, text[i], tt, !starts.empty() && starts[i], out, smallCaps);
   return out;
 }
 
@@ -234,10 +260,11 @@ bool isWordBreakElement(const RenderObject& o) {
          static_cast<const Element*>(node)->hasTagName(u"wbr");
 }
 
-float tabStopAdvance(const RenderStyle& style, const Font& font, float x) {
-  const float space = font.primaryFont()->spaceWidth() + font.letterSpacing() + font.wordSpacing();
+float tabStopAdvance(const RenderStyle& tabStyle, const Font& blockFont, float x) {
+  const float space =
+      blockFont.primaryFont()->spaceWidth() + blockFont.letterSpacing() + blockFont.wordSpacing();
   float interval = 8 * space;
-  if (const CSSValue* size = style.component(CSSPropertyTabSize))
+  if (const CSSValue* size = tabStyle.component(CSSPropertyTabSize))
     interval = size->kind == CSSValue::Number ? float(size->number) * space : float(size->number);
   if (!(interval > 0) || !std::isfinite(interval)) return -1;
   float advance = interval - std::fmod(std::max(0.0f, x), interval);

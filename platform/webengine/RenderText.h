@@ -87,18 +87,23 @@ bool isWordBreakElement(const RenderObject& o);
 
 // Appends character c, which stands at text[i] (with the unit after it
 // when c leads a surrogate pair), as text-transform shows it; wordStart:
-// whether it starts a word. The units of text it took (1 or 2).
+// whether it starts a word; smallCaps: whether it is shown in small
+// capitals (a letter whose capitals are several stands as their lower
+// case, "ß" as "ss"). The units of text it took (1 or 2).
 unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTransform transform,
-                           bool wordStart, String& out);
+                           bool wordStart, String& out, bool smallCaps = false);
 
-// A collapsed text as text-transform shows it (words start after spaces,
-// line breaks and hyphens).
-String transformedText(const String& text, ETextTransform transform);
+// A collapsed text as text-transform and small capitals show it (words
+// start where capitalizedStarts finds them, the text taken as a
+// paragraph's start).
+String transformedText(const String& text, ETextTransform transform, bool smallCaps = false);
 
 // The advance of a tab that white space keeps, x from its line's start:
-// to the next tab stop, a multiple of tab-size spaces (with the letter and
-// word spacing of the font) or of its length; a stop less than half a
-// space away is passed over. Negative when tab-size gives no stops.
-float tabStopAdvance(const RenderStyle& style, const Font& font, float x);
+// to the next tab stop, a multiple of the tab's tab-size spaces or of its
+// length; a stop less than half a space away is passed over. The spaces
+// are those of the block holding the line (its font, letter and word
+// spacing), whatever font the tab's own text has, as browsers place tab
+// stops. Negative when tab-size gives no stops.
+float tabStopAdvance(const RenderStyle& tabStyle, const Font& blockFont, float x);
 
 }  // namespace WebCore

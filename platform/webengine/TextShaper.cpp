@@ -516,6 +516,35 @@ constexpr std::array<uint8_t, 0x80> kAsciiBreakClasses = asciiBreakClasses();
 
 }  // namespace
 
+std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before) {
+  const unsigned n = static_cast<unsigned>(text.size());
+  std::vector<uint8_t> out(n, 0);
+  if (!n) return out;
+  thread_local std::unique_ptr<icu::BreakIterator> iterator;
+  if (!iterator) {
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale("en"), status));
+    if (U_FAILURE(status)) iterator.reset();
+  }
+  const int32_t offset = before ? 1 : 0;
+  icu::UnicodeString string;
+  if (before) string.append(before);
+  string.append(text.data(), static_cast<int32_t>(n));
+  if (iterator) {
+    iterator->setText(string);
+    for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next())
+      if (at >= offset && at - offset < static_cast<int32_t>(n)) out[at - offset] = 1;
+    iterator->setText(icu::UnicodeString());  // the string goes: forget it
+  } else {
+    out[0] = !before;
+  }
+  for (unsigned i = 0; i < n; ++i) {
+    const UChar previous = i ? text[i - 1] : before;
+    if (previous == '.' || previous == '@') out[i] = 1;
+  }
+  return out;
+}
+
 std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   // ICU's line breaking (UAX #14 as the oracle browsers apply it); one
   // iterator serves every paragraph of the thread.
@@ -557,9 +586,11 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   };
   for (unsigned i = 1; i < n; ++i)
     if (printable(text[i - 1]) && printable(text[i]) && out[i] != 2) out[i] = asciiBreak(i) ? 1 : 0;
-  // After a space a line may always break (before "!" or "?" too).
+  // After a space or a tab a line may always break (before "!", "?" or a
+  // closing quotation mark too).
+  auto isSpace = [](UChar c) { return c == ' ' || c == '\t'; };
   for (unsigned i = 1; i < n; ++i)
-    if (text[i - 1] == ' ' && text[i] != ' ' && !out[i]) out[i] = 1;
+    if (isSpace(text[i - 1]) && !isSpace(text[i]) && !out[i]) out[i] = 1;
   // The string is a view of the caller's text: forget it.
   iterator->setText(icu::UnicodeString());
   return out;

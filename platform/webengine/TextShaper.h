@@ -44,6 +44,13 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
 String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower = nullptr,
                      bool all = false);
 
+// Where text-transform: capitalize puts a title-case letter: result[i] is
+// 1 when a word starts at unit i, by ICU's word boundaries over the text
+// after the character before it (0 when it starts its paragraph), and
+// after a full stop or an at sign (so "e.g." and "a@b" are two words each,
+// as browsers capitalize them).
+std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before);
+
 // Line-break opportunities of a paragraph: result[i] is 1 when a line may
 // break before unit i, 2 when it must (after a forced break); size + 1
 // entries.

@@ -690,10 +690,12 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   EXPECT_GE(br.height, 2 * 17);
 }
 
-// text-transform takes Unicode's full case mappings, as browsers do: a
-// character may grow ("ß" to "SS", "ﬁ" to "FI"), each unit it makes
-// standing for it in the document; a character outside the basic plane is
-// mapped whole. (Each unit was mapped alone, so "ß" and "ﬁ" stayed.)
+// text-transform takes Unicode's full case mappings for upper and lower
+// case, as browsers do: a character may grow ("ß" to "SS", "ﬁ" to "FI"),
+// each unit it makes standing for it in the document; a character outside
+// the basic plane is mapped whole. Capitalizing takes the simple title
+// case, so "ﬁ" and "ß" stay, as in Chromium. (Each unit was mapped alone,
+// so "ß" and "ﬁ" stayed in upper case.)
 TEST(InlineLayout, TextTransformsTakeFullCaseMappings) {
   const struct {
     const char* style;
@@ -703,7 +705,10 @@ TEST(InlineLayout, TextTransformsTakeFullCaseMappings) {
   } cases[] = {
       {"uppercase", "stra\u00DFe \uFB01ne", "STRASSE FINE", {0, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9}},
       {"lowercase", "\u00C9T\u00C9 \U00010400", "\u00E9t\u00E9 \U00010428", {0, 1, 2, 3, 4, 5}},
-      {"capitalize", "\uFB01ne day", "Fine Day", {0, 0, 1, 2, 3, 4, 5, 6}},
+      {"capitalize",
+       "\uFB01ne day \u00DFa",
+       "\uFB01ne Day \u00DFa",
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"none", "stra\u00DFe \U00010400", "stra\u00DFe \U00010400", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
   };
   for (const auto& c : cases) {
@@ -715,6 +720,73 @@ TEST(InlineLayout, TextTransformsTakeFullCaseMappings) {
     EXPECT_EQ(toUTF8(text->text()), c.shown);
     EXPECT_EQ(text->domOffsets(), c.offsets);
   }
+}
+
+// Capitalizing starts each word as Chromium finds words (its innerText of
+// the same texts): at ICU's word boundaries, and after a full stop or an
+// at sign; not after an apostrophe, an underscore or a digit. A word goes
+// on across inline edges, whatever transform the inline before has, and
+// starts again after an atomic inline. (A word started only after a
+// space, a line break or a hyphen, and every text started one: "ab<span>cd"
+// showed "AbCd".)
+TEST(InlineLayout, CapitalizeStartsWordsAsBrowsersFindThem) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='text-transform:capitalize'>"
+      "<p id=a style='white-space:pre'>a\tb c-d e.f g/h i_j k(l) \"m\" o\u2014p s:t y1z 3rd "
+      "don't it\u2019s aa&amp;bb e.g. a@b a\u00B7b x\u200By</p>"
+      "<p id=b>ab<span id=c>cd</span><span id=d style='text-transform:none'>ef</span>"
+      "<span id=e>gh</span></p>"
+      "<p><span style='text-transform:none'>x.</span><span id=f>yz</span></p>"
+      "<p>ab<img src='none.png' alt='' style='width:4px;height:4px'><span id=g>cd</span></p>");
+  const struct {
+    const char* id;
+    const char* shown;
+  } cases[] = {
+      {"a",
+       "A\tB C-D E.F G/H I_j K(L) \"M\" O\u2014P S:T Y1z 3rd Don't It\u2019s Aa&Bb E.G. A@B "
+       "A\u00B7b X\u200BY"},
+      {"c", "cd"},
+      {"d", "ef"},
+      {"e", "gh"},
+      {"f", "Yz"},
+      {"g", "Cd"},
+  };
+  for (const auto& c : cases) {
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf(c.id)->firstChild());
+    ASSERT_TRUE(text && text->isText()) << c.id;
+    EXPECT_EQ(toUTF8(text->text()), c.shown) << c.id;
+  }
+}
+
+// Small capitals show a letter whose capitals are several as those
+// capitals, small: "ß" as two small "S", "ﬁ" as "FI", each standing for
+// it in the document. The widths are Chromium's. (They stayed one letter
+// of the full size.)
+TEST(InlineLayout, SmallCapitalsShowEveryCapitalOfALetter) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='font:16px \"DejaVu Sans\"'>"
+      "<p><span id=a style='font-variant:small-caps'>\u00DF</span></p>"
+      "<p><span id=b style='font-variant:small-caps'>Stra\u00DFe</span></p>"
+      "<p><span id=c style='font-variant:all-small-caps'>Stra\u00DFe</span></p>"
+      "<p><span id=d style='font-variant:small-caps'>\uFB01</span></p>"
+      "<p><span id=e style='font-variant:small-caps;text-transform:capitalize'>\u00DFa</span></p>");
+  const struct {
+    const char* id;
+    const char* shown;
+    float width;
+  } cases[] = {
+      {"a", "ss", 13.97f}, {"b", "Strasse", 52.52f}, {"c", "Strasse", 49.34f},
+      {"d", "fi", 9.58f},  {"e", "ssa", 21.70f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf(c.id)->firstChild());
+    ASSERT_TRUE(text && text->isText());
+    EXPECT_EQ(toUTF8(text->text()), c.shown);
+    EXPECT_NEAR(textWidth(laid, c.id), c.width, 0.5);
+  }
+  const auto* text = static_cast<const RenderText*>(laid.rendererOf("a")->firstChild());
+  EXPECT_EQ(text->domOffsets(), (std::vector<unsigned>{0, 0}));
 }
 
 // A tab that white space keeps goes to the next stop: tab-size spaces (8
@@ -756,6 +828,82 @@ TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
     ASSERT_EQ(widths.size(), c.widths.size());
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.widths[i], 0.5) << i;
   }
+}
+
+// Tab stops are spaces of the block holding the line: its font, letter
+// and word spacing, whatever the tab's own text has; tab-size is the tab's
+// own. The widths are Chromium's. (A tab in code or in a larger span took
+// the stops of its own font.)
+TEST(InlineLayout, TabStopsAreSpacesOfTheBlock) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+      "<p style='white-space:pre'><code id=a>y\tz</code></p>"
+      "<p style='white-space:pre'>x<code id=b>\tz</code></p>"
+      "<p style='white-space:pre'><span id=c style='font-size:32px'>\tz</span></p>"
+      "<p style='white-space:pre;font-size:32px'><span id=d style='font-size:16px'>\t</span></p>"
+      "<p style='white-space:pre'><span id=e style='tab-size:2'>\tz</span></p>"
+      "<p style='white-space:pre'><span id=f style='letter-spacing:5px'>\t</span></p>"
+      "<p style='white-space:pre;letter-spacing:5px'><span id=g style='letter-spacing:0'>\t</span>"
+      "</p><p style='white-space:pre;word-spacing:5px'><span id=h style='word-spacing:0'>\t</span>"
+      "</p><p style='white-space:pre;font-family:monospace'>y\tz<span id=i "
+      "style='font-family:\"DejaVu Sans\"'>\tq</span></p>");
+  const struct {
+    const char* id;
+    float width;
+  } cases[] = {
+      {"a", 50.33f}, {"b", 40.86f}, {"c", 57.48f}, {"d", 81.38f}, {"e", 18.58f},
+      {"f", 40.69f}, {"g", 80.69f}, {"h", 80.69f}, {"i", 77.58f},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(textWidth(laid, c.id), c.width, 0.5) << c.id;
+}
+
+// A tab after a soft wrap reaches its stops from that line's start, and
+// break-spaces lets a line break after each space or tab it keeps, between
+// two of them too, while pre-wrap hangs them. The kept spaces ending a
+// justified line take their room, no share. The breaks and places are
+// Chromium's. (Tab stops ran on from the paragraph's start; break-spaces
+// broke only after a run of spaces, so they ran out of the line; the
+// spaces ending a justified line took a share.)
+TEST(InlineLayout, BreakSpacesBreaksBetweenSpacesAndTabs) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+      "<p id=a style='width:300px;white-space:break-spaces'>"
+      "BOOKS\tAND\t\tBOOKS  THE\t\tSTRASSE WHILE</p>"
+      "<p id=b style='width:300px;white-space:pre-wrap'>"
+      "BOOKS\tAND\t\tBOOKS  THE\t\tSTRASSE WHILE</p>"
+      "<p id=c style='width:100px;white-space:break-spaces'>ABCDEFG     X</p>"
+      "<p id=d style='width:100px;white-space:break-spaces;text-align:right'>ABCDEF          </p>"
+      "<p id=e style='width:100px;white-space:break-spaces'>AB\t\t\t\tC</p>"
+      "<p id=f style='width:100px;white-space:pre-wrap'>AB\t\t\t\tC</p>"
+      "<p style='width:240px;font:14px \"DejaVu Serif\";text-align:justify'>fox and fox brown "
+      "the <span id=g style='white-space:break-spaces'>brown </span>distant books</p>");
+  const struct {
+    const char* id;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"a", {0, 22}}, {"b", {0, 23}}, {"c", {0, 11}}, {"d", {0, 12}}, {"e", {0, 4}}, {"f", {0, 6}},
+  };
+  // The offset each line starts at (its first text box's).
+  auto lineStarts = [&](const char* id) {
+    std::vector<unsigned> starts;
+    const RootInlineBox* last = nullptr;
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf(id)->firstChild());
+    for (InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox())
+      if (b->root() != last) last = b->root(), starts.push_back(text->domOffsets()[b->start()]);
+    return starts;
+  };
+  for (const auto& c : cases) EXPECT_EQ(lineStarts(c.id), c.starts) << c.id;
+  // The second line of a: a tab from the line's start, then the words.
+  const auto* a = static_cast<const RenderText*>(laid.rendererOf("a")->firstChild());
+  float second = 0;
+  for (InlineTextBox* b = a->firstTextBox(); b; b = b->nextTextBox())
+    if (b->root() != a->firstTextBox()->root()) second += b->logicalWidth();
+  EXPECT_NEAR(second, 169.14f, 1);
+  // d's second line: its four spaces at the right edge.
+  EXPECT_EQ(laid.box("d").height, 38);
+  const IntRect g = laid.box("g");
+  EXPECT_EQ(g.x, 190);
+  EXPECT_EQ(g.width, 50);
 }
 
 // The boxes that take their content's width (floats, table cells) count

@@ -55,6 +55,11 @@ TEST(LineBreak, BetweenPrintableAsciiCharactersAsBrowsersBreak) {
       {"a::<T>", {3}},
       {"a.b(c)", {}},
       {"a<b", {}},
+      // After a space or a tab, before anything but another (a closing
+      // quotation mark too).
+      {"a \"b", {2}},
+      {"a\t\"b", {2}},
+      {"a\t\t!", {3}},
       // Nowhere else.
       {"and/or", {}},
       {"C++", {}},
