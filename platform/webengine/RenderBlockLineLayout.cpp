@@ -764,8 +764,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     // The end edges of inlines that closed where the line starts lie on the
     // line before.
     const float edges = edgesOnLine(i, start);
-    // A tab reaches its stop from where this line starts.
-    placeTab(i, lineOrigin_ + width + edges, breakingFirstLine_);
+    // A tab reaches its stop from where this line starts, the text before
+    // it taking the layout units it fills, as browsers measure it.
+    if (para_[i] == '\t' && itemAt_[i] && itemAt_[i]->kind == ItemKind::Text) {
+      closed += ceilToLayoutUnit(piece);
+      piece = 0;
+      placeTab(i, lineOrigin_ + closed + floorToLayoutUnit(edges), breakingFirstLine_);
+    }
     float w = advance_[i] + edges;
     // A ruby run starting the line widens by the hang it gives up there.
     if (i == start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
@@ -1724,10 +1729,12 @@ bool LineLayout::collectLeaves(Line& line) {
   // The spaces and tabs ending the text leaf at k, split off as a leaf of
   // their own at that level (the whole leaf when it holds nothing else);
   // the leaf that holds them, or nullptr when there are none.
-  auto splitTrailingSpaces = [&](size_t k, unsigned char level) -> Leaf* {
+  auto splitTrailingSpaces = [&](size_t k, unsigned char level, bool lastOnly = false) -> Leaf* {
     Leaf& tail = leaves[k];
     unsigned from = tail.end;
-    while (from > tail.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
+    while (from > tail.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t') &&
+           (!lastOnly || from == tail.end))
+      --from;
     if (from == tail.end) return nullptr;
     if (from == tail.start) {
       tail.level = level;
@@ -1746,13 +1753,20 @@ bool LineLayout::collectLeaves(Line& line) {
   if (!endsWithBreak && !hyphenated && end < para_.size() && last.item->kind == ItemKind::Text &&
       last.item->object->style().whiteSpace() == EWhiteSpace::PreWrap)
     if (Leaf* hanging = splitTrailingSpaces(leaves.size() - 1, rtl_ ? 1 : 0)) hanging->hangs = true;
-  // Those break-spaces keeps there take their room but no share of the
-  // justification.
+  // Those break-spaces keeps there take their room and share the
+  // justification, but for the line's last one (nothing follows it), and
+  // but for all of them where they end a text after its words, as
+  // browsers justify them.
   if (!endsWithBreak && !hyphenated && end < para_.size() &&
       leaves.back().item->kind == ItemKind::Text &&
-      leaves.back().item->object->style().whiteSpace() == EWhiteSpace::BreakSpaces)
-    if (Leaf* spaces = splitTrailingSpaces(leaves.size() - 1, leaves.back().level))
+      leaves.back().item->object->style().whiteSpace() == EWhiteSpace::BreakSpaces) {
+    const Item& item = *leaves.back().item;
+    unsigned from = leaves.back().end;
+    while (from > item.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t')) --from;
+    const bool afterWords = leaves.back().end == item.end && from > item.start;
+    if (Leaf* spaces = splitTrailingSpaces(leaves.size() - 1, leaves.back().level, !afterWords))
       spaces->unspread = true;
+  }
   // Preserved spaces and tabs at the end of a line a forced break or the
   // paragraph's end closes are no room to spread where text-align-last
   // justifies it, as in browsers (a last line of one word and a space

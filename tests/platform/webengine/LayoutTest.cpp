@@ -857,13 +857,15 @@ TEST(InlineLayout, TabStopsAreSpacesOfTheBlock) {
   for (const auto& c : cases) EXPECT_NEAR(textWidth(laid, c.id), c.width, 0.5) << c.id;
 }
 
-// A tab after a soft wrap reaches its stops from that line's start, and
-// break-spaces lets a line break after each space or tab it keeps, between
-// two of them too, while pre-wrap hangs them. The kept spaces ending a
-// justified line take their room, no share. The breaks and places are
-// Chromium's. (Tab stops ran on from the paragraph's start; break-spaces
-// broke only after a run of spaces, so they ran out of the line; the
-// spaces ending a justified line took a share.)
+// A tab after a soft wrap reaches its stops from that line's start (the
+// text before it in whole layout units), and break-spaces lets a line
+// break after each space or tab it keeps, between two of them too, while
+// pre-wrap hangs them. The kept spaces ending a justified line take their
+// room; they share the space but for the last one, or but for all where
+// they end a text after its words. The breaks and places are Chromium's.
+// (Tab stops ran on from the paragraph's start; break-spaces broke only
+// after a run of spaces, so they ran out of the line; the spaces ending a
+// justified line all took a share.)
 TEST(InlineLayout, BreakSpacesBreaksBetweenSpacesAndTabs) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
@@ -876,12 +878,20 @@ TEST(InlineLayout, BreakSpacesBreaksBetweenSpacesAndTabs) {
       "<p id=e style='width:100px;white-space:break-spaces'>AB\t\t\t\tC</p>"
       "<p id=f style='width:100px;white-space:pre-wrap'>AB\t\t\t\tC</p>"
       "<p style='width:240px;font:14px \"DejaVu Serif\";text-align:justify'>fox and fox brown "
-      "the <span id=g style='white-space:break-spaces'>brown </span>distant books</p>");
+      "the <span id=g style='white-space:break-spaces'>brown </span>distant books</p>"
+      "<div style='width:200px;white-space:break-spaces;text-align:justify'>"
+      "<p>AB CD <span id=h>EF</span>   GHIJKLMNOPQRSTU</p>"
+      "<p>AB CD <span id=i>EF   </span>GHIJKLMNOPQRSTU</p>"
+      "<p>AB CD <span id=j>EF </span>  GHIJKLMNOPQRSTU</p>"
+      "<p>AB CD <span id=k>EF</span><span>   </span>GHIJKLMNOPQRSTU</p></div>"
+      "<div style='width:100px;white-space:break-spaces;tab-size:20px'><p>A<span>B</span>C"
+      "<span>D</span>E<span>F</span><span id=l>G\t\tX</span></p></div>");
   const struct {
     const char* id;
     std::vector<unsigned> starts;
   } cases[] = {
-      {"a", {0, 22}}, {"b", {0, 23}}, {"c", {0, 11}}, {"d", {0, 12}}, {"e", {0, 4}}, {"f", {0, 6}},
+      {"a", {0, 22}}, {"b", {0, 23}}, {"c", {0, 11}}, {"d", {0, 12}},
+      {"e", {0, 4}},  {"f", {0, 6}},  {"l", {0, 3}},  // two tabs reach the edge
   };
   // The offset each line starts at (its first text box's).
   auto lineStarts = [&](const char* id) {
@@ -904,6 +914,20 @@ TEST(InlineLayout, BreakSpacesBreaksBetweenSpacesAndTabs) {
   const IntRect g = laid.box("g");
   EXPECT_EQ(g.x, 190);
   EXPECT_EQ(g.width, 50);
+  const struct {
+    const char* id;
+    float x, width;
+  } justified[] = {
+      {"h", 110.5f, 19.31f},
+      {"i", 165.42f, 34.58f},
+      {"j", 110.5f, 51.86f},
+      {"k", 110.5f, 19.31f},
+  };
+  for (const auto& c : justified) {
+    const IntRect box = laid.box(c.id);
+    EXPECT_NEAR(box.x, c.x, 1) << c.id;
+    EXPECT_NEAR(box.width, c.width, 1) << c.id;
+  }
 }
 
 // The boxes that take their content's width (floats, table cells) count
