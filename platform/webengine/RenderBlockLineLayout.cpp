@@ -2339,6 +2339,14 @@ void LineLayout::measureLine(Line& line) {
     }
     return true;
   };
+  // Whether an inline flow box holds boxes and its inline no text of its
+  // own (on any line; spaces that collapse away aside).
+  auto holdsNoOwnText = [](const InlineFlowBox* flow) {
+    if (flow->children().empty()) return false;
+    for (const RenderObject* o = flow->renderer()->firstChild(); o; o = o->nextSibling())
+      if (o->isText() && !isCollapsibleWhitespaceText(o)) return false;
+    return true;
+  };
   // How far an inline flow box and all it holds reach above and below
   // its baseline (top- and bottom-aligned boxes left out: they stand
   // against the line).
@@ -2407,14 +2415,17 @@ void LineLayout::measureLine(Line& line) {
       if (va == 6 || va == 7) {
         aligned.push_back(child);
       } else if (counts(child) &&
-                 (!inside ||
-                  (va == 0 && chained.count(flow) && child->isInlineFlowBox() &&
-                   hasInlineEdges(child->renderer()) && alignedBoxStandsInCountingBox(child)))) {
+                 (!inside || (chained.count(flow) && child->isInlineFlowBox() &&
+                              ((va == 0 && hasInlineEdges(child->renderer())) ||
+                               ((va <= 2 || va == 9) &&
+                                holdsNoOwnText(static_cast<const InlineFlowBox*>(child)))) &&
+                              alignedBoxStandsInCountingBox(child)))) {
         // Inside a top- or bottom-aligned box an inline with edges along
-        // the line, on its baseline there, still makes the line as tall
-        // as it reaches where it first stands, as browsers measure it
-        // (in quirks mode only where the aligned box stands in a box that
-        // counts).
+        // the line, on its baseline there, or one holding other boxes and
+        // no text of its own, on it or shifted from it, still makes the line
+        // as tall as it reaches where it first stands, as browsers measure
+        // it (in quirks mode only where the aligned box stands in a box
+        // that counts).
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
       } else if (quirks && !inside && child->isInlineFlowBox()) {
@@ -2527,6 +2538,13 @@ void LineLayout::measureLine(Line& line) {
       }
     alignedIndex.emplace(aligned[k], k);
   }
+  // Whether d, held by the aligned box, stands in another aligned box
+  // inside it (or is one).
+  auto inNestedAligned = [&](const InlineBox* d, const InlineBox* box) {
+    for (const InlineBox* up = d; up && up != box; up = up->parent())
+      if (alignedIndex.count(up)) return true;
+    return false;
+  };
   for (size_t k = 0; k < aligned.size(); ++k) {
     const InlineBox* box = aligned[k];
     const Extent& e = ext[box];
@@ -2536,7 +2554,7 @@ void LineLayout::measureLine(Line& line) {
     float above = own ? e.top : -1e30f, below = own ? e.bottom : -1e30f;
     held[k] = descendants(box);
     for (const InlineBox* d : held[k]) {
-      if (d->isInlineFlowBox() && !counts(d)) continue;
+      if ((d->isInlineFlowBox() && !counts(d)) || inNestedAligned(d, box)) continue;
       const Extent& de = ext[d];
       above = std::max(above, e.baseline - (de.baseline - de.top));
       below = std::max(below, de.baseline + de.bottom - e.baseline);
@@ -2548,11 +2566,38 @@ void LineLayout::measureLine(Line& line) {
     const bool toLineTop =
         (style.verticalAlign() == 6) != (style.writingMode() == EWritingMode::VerticalLr);
     reaches.push_back({above, below, toLineTop});
+  }
+  // An aligned box inside another stands against the side of what that
+  // box holds besides its aligned boxes (its own box at least), and the
+  // outer one then reaches as far as it does, as browsers align them (the
+  // inner one stood against the outer's whole reach, itself in it, and the
+  // line grew by the difference). Inner boxes come after outer ones.
+  // The inlines between them shift it with them (a subscript in the outer
+  // box lowers it).
+  auto shiftWithin = [&](size_t k) {
+    const InlineBox* up = aligned[k]->parent();
+    return up == aligned[within[k]] ? 0.0f : ext[up].baseline - ext[aligned[within[k]]].baseline;
+  };
+  std::vector<Reach> own = reaches;
+  for (size_t k = aligned.size(); k-- > 0;) {
+    if (within[k] == aligned.size()) continue;
+    const Reach& inner = reaches[k];
+    Reach& outer = reaches[within[k]];
+    const Reach& base = own[within[k]];
+    const float h = inner.above + inner.below, shift = shiftWithin(k);
+    if (inner.toLineTop) {
+      outer.above = std::max(outer.above, base.above - shift);
+      outer.below = std::max(outer.below, h - base.above + shift);
+    } else {
+      outer.above = std::max(outer.above, h - base.below - shift);
+      outer.below = std::max(outer.below, base.below + shift);
+    }
+  }
+  for (size_t k = 0; k < aligned.size(); ++k)
     if (within[k] == aligned.size() &&
         (tallest == aligned.size() ||
-         above + below > reaches[tallest].above + reaches[tallest].below))
+         reaches[k].above + reaches[k].below > reaches[tallest].above + reaches[tallest].below))
       tallest = k;
-  }
   // The line they align with: its own, and in quirks mode as far as the
   // inlines it leaves out reach; the tallest makes it tall enough.
   float alignTop = std::min(lineTop, quirkTop), alignBottom = std::max(lineBottom, quirkBottom);
@@ -2584,9 +2629,9 @@ void LineLayout::measureLine(Line& line) {
                               : 0;
     if (within[k] < aligned.size()) {
       const Extent& outer = ext[aligned[within[k]]];
-      const Reach& o = reaches[within[k]];
-      e.baseline =
-          r.toLineTop ? outer.baseline - o.above + r.above : outer.baseline + o.below - r.below;
+      const Reach& o = own[within[k]];
+      e.baseline = shiftWithin(k) + (r.toLineTop ? outer.baseline - o.above + r.above
+                                                 : outer.baseline + o.below - r.below);
     } else {
       e.baseline = (r.toLineTop ? alignTop + r.above : alignBottom - r.below) + carried;
       // The line holds it where it aligns.

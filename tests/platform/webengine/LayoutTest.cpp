@@ -1924,7 +1924,9 @@ TEST(InlineLayout, SuperAndSubShiftsAreCutToTheLayoutGrid) {
 // heights are Chromium's. (A shorter bottom-aligned box before a taller
 // top-aligned one moved the line's baseline down; a bottom-aligned box in
 // a superscript stood 7 pixels low; a middle-aligned inline holding a
-// picture aligned by its font, the line 11 pixels too short.)
+// picture aligned by its font, the line 11 pixels too short; a box
+// aligned inside another stood against the outer's whole reach, itself
+// in it, and the line grew by its text's descent.)
 TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
   const struct {
     const char* paragraph;
@@ -1999,6 +2001,49 @@ TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
        20,
        {{"n2", false, 8}},
        "font-size:17px;line-height:normal"},
+      // There it stands against the side of that box's own content, and
+      // the outer one reaches as far as it then does; the inlines between
+      // them shift it.
+      {"<span id=n3 style='vertical-align:bottom'><span style='display:inline-block;width:20px;"
+       "height:120px;vertical-align:bottom'></span>x</span> <span id=n4>y</span>",
+       120,
+       {{"n3", true, 98.61f}, {"n4", false, 98.61f}}},
+      {"<span id=n5 style='vertical-align:top'><span style='display:inline-block;width:20px;"
+       "height:120px;vertical-align:bottom'></span>x</span> <span id=n6>y</span>",
+       120,
+       {{"n5", true, 98.61f}, {"n6", false, 1}}},
+      {"<span style='vertical-align:bottom'> <span style='vertical-align:0.5em'> <span "
+       "style='display:inline-block;width:16px;height:16px;vertical-align:bottom'></span></span>"
+       "</span> <span id=n7>of</span>",
+       25.5f,
+       {{"n7", false, 7.5f}},
+       "font-size:15px;line-height:normal"},
+      // An inline holding boxes and no text of its own in an aligned box
+      // makes the line as tall as it reaches where it first stands, on
+      // the baseline or shifted from it, as one with edges does.
+      {"<span style='vertical-align:bottom'> <span style='vertical-align:sub'><span "
+       "style='display:inline-block;width:16px;height:16px'></span></span></span> "
+       "<span id=o1>books</span>",
+       22,
+       {{"o1", false, 0}},
+       "font-size:15px;line-height:normal"},
+      {"<span style='vertical-align:top'><span style='line-height:30px'><span "
+       "style='display:inline-block;width:16px;height:16px'></span></span> of</span> "
+       "<span id=o2>long</span>",
+       30,
+       {{"o2", false, 6}},
+       "font-size:15px;line-height:normal"},
+      {"<span style='vertical-align:bottom'><span style='vertical-align:sub'><sup>of</sup></span>"
+       "</span> <span id=o3>jumps</span>",
+       19.8f,
+       {{"o3", false, 0}},
+       "font-size:14px;line-height:normal"},
+      {"<span style='vertical-align:bottom'>y<span style='vertical-align:-10px'><span "
+       "style='display:inline-block;width:16px;height:16px'></span></span></span> "
+       "<span id=o4>books</span>",
+       28,
+       {{"o4", false, 0}},
+       "font-size:15px;line-height:normal"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paragraph);
