@@ -670,8 +670,11 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const float need = heightNeeded(*cell);
         if (cell->usedRowSpan == 1) {
           rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
-          baseline[cell->rowInSection] =
-              std::max(baseline[cell->rowInSection], cell->contentBaseline());
+          // The row's baseline: that of its baseline-aligned cells with a
+          // line; without any, the row's bottom, as browsers take it.
+          if (alignsOnBaseline(*cell) && cell->firstRootBox())
+            baseline[cell->rowInSection] =
+                std::max(baseline[cell->rowInSection], cell->contentBaseline());
           if (alignsOnBaseline(*cell))
             sharedBaseline[cell->rowInSection] =
                 std::max(sharedBaseline[cell->rowInSection], cell->contentBaseline());

@@ -471,8 +471,10 @@ class Builder {
       RenderObject* o = *it;
       if (o->isRenderInline()) {
         bool hasBlock = false;
+        // Table parts (not captions) go into an inline table of their own.
         for (RenderObject* c = o->firstChild(); c && !hasBlock; c = c->nextSibling())
-          hasBlock = isBlockLevel(c);
+          hasBlock = isBlockLevel(c) &&
+                     (!isTableInternal(c) || c->style().display() == EDisplay::TableCaption);
         if (hasBlock) *it = o = convertToBlock(static_cast<RenderInline*>(o));
       }
       if (const size_t made = wrapTableParts(o)) count_ += made;

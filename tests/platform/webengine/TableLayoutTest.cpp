@@ -624,6 +624,47 @@ TEST(TableLayout, AnonymousWrappersCompleteTheStructure) {
   EXPECT_GT(t.box("d").height, 0);
 }
 
+// Table parts inside an inline go into an inline table of their own: the
+// inline stays on its line, as in Chromium. (The inline became a block, so
+// the text before it stood on a line of its own.)
+TEST(TableLayout, TablePartsInAnInlineMakeAnInlineTable) {
+  const Table t = layOut(
+      "<p id=p style='margin:0;width:300px'>jumps <span id=s>fox<span id=c "
+      "style='display:table-cell'>x</span></span> more</p>");
+  RenderObject* s = t.rendererOf("s");
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->isRenderInline());
+  RenderObject* c = t.rendererOf("c");
+  ASSERT_TRUE(c);
+  EXPECT_STREQ(c->parent()->parent()->parent()->renderName(), "RenderTable (anonymous)");
+  EXPECT_TRUE(c->parent()->parent()->parent()->isInline());
+  // One line: the text, the inline table and the text after it.
+  EXPECT_EQ(t.box("p").height, t.box("c").height);
+  EXPECT_EQ(t.box("s").y, t.box("c").y);
+}
+
+// An inline table stands on the baseline of its first row: that of the
+// row's baseline-aligned cells with a line, or without any the row's
+// bottom, as in Chromium. (A middle- or top-aligned cell's first line gave
+// the row its baseline, the table 4 or 5 pixels low.)
+TEST(TableLayout, AnInlineTableStandsOnItsBaselineAlignedCells) {
+  const Table t = layOut(
+      "<body style='font:16px \"DejaVu Sans\"'><p style='margin:0'><span id=x1>x</span> <span "
+      "id=t1 style='display:inline-table;border:1px solid'><span style='display:table-row'><span "
+      "style='display:table-cell;vertical-align:middle'>reading</span></span></span></p>"
+      "<p style='margin:0'><span id=x2>x</span> <span id=t2 style='display:inline-table'><span "
+      "style='display:table-row'><span style='display:table-cell;vertical-align:middle;"
+      "height:40px'>reading</span><span style='display:table-cell'></span></span></span></p>"
+      "<p style='margin:0'><span id=x3>x</span> <span id=t3 style='display:inline-table'><span "
+      "style='display:table-row'><span style='display:table-cell;vertical-align:top;"
+      "height:40px'>reading</span><span style='display:table-cell'>b</span></span></span></p>");
+  const struct {
+    const char *text, *table;
+    int drop;  // how far the text's box stands below the table's top
+  } cases[] = {{"x1", "t1", 5}, {"x2", "t2", 25}, {"x3", "t3", 0}};
+  for (const auto& c : cases) EXPECT_EQ(t.box(c.text).y - t.box(c.table).y, c.drop) << c.table;
+}
+
 TEST(TableLayout, CollapsedBordersDropSpacingAndPadding) {
   const Table separate = layOut("<table id=t style='border-spacing:10px;padding:5px'><tr>" +
                                 cell("a", 20, 20) + "</tr></table>");
