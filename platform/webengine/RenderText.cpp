@@ -267,7 +267,13 @@ float tabStopAdvance(const RenderStyle& tabStyle, const Font& blockFont, float x
   if (const CSSValue* size = tabStyle.component(CSSPropertyTabSize))
     interval = size->kind == CSSValue::Number ? float(size->number) * space : float(size->number);
   if (!(interval > 0) || !std::isfinite(interval)) return -1;
-  float advance = interval - std::fmod(std::max(0.0f, x), interval);
+  // A line that a negative indent starts before the content edge reaches
+  // the stops from there too.
+  // (Far out, where floats lose the fraction, or not a number: a whole
+  // interval.)
+  double past = double(x) - std::floor(double(x) / interval) * interval;
+  if (!(past >= 0 && past < interval)) past = 0;
+  float advance = interval - static_cast<float>(past);
   if (advance < space / 2) advance += interval;
   return advance;
 }

@@ -791,9 +791,10 @@ TEST(InlineLayout, SmallCapitalsShowEveryCapitalOfALetter) {
 
 // A tab that white space keeps goes to the next stop: tab-size spaces (8
 // by default, with the letter spacing) or its length apart, from the
-// content edge, a line beginning after each kept break, and a stop less
-// than half a space away passed over. The widths of the lines are
-// Chromium's. (A tab was one space wide.)
+// content edge (before it where a negative indent starts the line), a line
+// beginning after each kept break, and a stop less than half a space away
+// passed over. The widths of the lines are Chromium's. (A tab was one space
+// wide; one before the content edge went to the stop after it.)
 TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'>"
@@ -803,7 +804,8 @@ TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
       "<pre id=d style='letter-spacing:2px'>a\tb</pre>"
       "<div id=e style='white-space:pre-wrap;font:16px \"DejaVu Serif\"'>x\ty\tz</div>"
       "<pre id=f style='padding-left:10px;text-indent:5px'>a\tb</pre>"
-      "<p id=g>a\tb</p>");
+      "<p id=g>a\tb</p>"
+      "<pre id=h style='text-indent:-20px;padding-left:40px'>\tb</pre>");
   const struct {
     const char* id;
     std::vector<float> widths;  // of the element's text boxes, line by line
@@ -815,6 +817,7 @@ TEST(InlineLayout, TabsAdvanceToTheNextTabStop) {
       {"e", {89.82f}},
       {"f", {81.70f}},
       {"g", {28.90f}},  // collapsed to a space
+      {"h", {29.64f}},  // from the negative indent to the content edge
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
