@@ -481,7 +481,9 @@ void LineLayout::collapseText(RenderText& text) {
         lastWasSpace_ = false;
       }
     } else {
-      lastWasSpace_ = c == ' ' || isNewline;
+      // A kept space lets a collapsible one after it stand (only a
+      // collapsible space takes those after it away), as browsers keep it.
+      lastWasSpace_ = false;
       if (isNewline) c = inAnnotation_ ? ' ' : '\n';
     }
     const bool starts = !wordStarts.empty() && wordStarts[i];

@@ -1109,6 +1109,28 @@ TEST(InlineLayout, ShrinkToFitWidthsCollapseSpacesAcrossTexts) {
 // document, breaks no line: it shows as nothing where spaces are kept and
 // is a space where they collapse. The boxes are Chromium's. (It broke the
 // line, so a listing that began with one started a line low.)
+// A space that white space keeps takes no collapsible space after it away
+// (only a collapsible one does); after a kept line break the line's start
+// does. The places are Chromium's. (The space after a kept one went, so
+// text after a pre-wrap space and a nowrap span's space stood a space
+// early.)
+TEST(InlineLayout, AKeptSpaceLetsACollapsibleSpaceAfterItStand) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+      "<p style='margin:0;white-space:pre-wrap'>a <span id=s style='white-space:normal'> b</span>"
+      "</p><p style='margin:0;white-space:pre'>a <span id=t style='white-space:nowrap'>  b</span>"
+      "</p><p style='margin:0'><span style='white-space:pre'>a\n</span><span id=u> b</span></p>");
+  const struct {
+    const char* id;
+    float x, width;
+  } cases[] = {{"s", 14.89f, 15.25f}, {"t", 14.89f, 15.25f}, {"u", 0, 10.16f}};
+  for (const auto& c : cases) {
+    const IntRect box = laid.box(c.id);
+    EXPECT_NEAR(box.x, c.x, 1) << c.id;
+    EXPECT_NEAR(box.width, c.width, 1) << c.id;
+  }
+}
+
 TEST(InlineLayout, ACarriageReturnIsASpaceOrNothingAndNeverABreak) {
   const struct {
     const char* style;
