@@ -516,16 +516,30 @@ constexpr std::array<uint8_t, 0x80> kAsciiBreakClasses = asciiBreakClasses();
 
 }  // namespace
 
+namespace {
+
+// ICU's word or line break iterator of the thread, made on first use
+// (null where ICU cannot make it).
+icu::BreakIterator* threadBreakIterator(bool words) {
+  thread_local std::unique_ptr<icu::BreakIterator> wordIterator, lineIterator;
+  std::unique_ptr<icu::BreakIterator>& iterator = words ? wordIterator : lineIterator;
+  if (!iterator) {
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.reset(
+        words ? icu::BreakIterator::createWordInstance(icu::Locale("en"), status)
+              : icu::BreakIterator::createLineInstance(icu::Locale("en@lb=normal"), status));
+    if (U_FAILURE(status)) iterator.reset();
+  }
+  return iterator.get();
+}
+
+}  // namespace
+
 std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before) {
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> out(n, 0);
   if (!n) return out;
-  thread_local std::unique_ptr<icu::BreakIterator> iterator;
-  if (!iterator) {
-    UErrorCode status = U_ZERO_ERROR;
-    iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale("en"), status));
-    if (U_FAILURE(status)) iterator.reset();
-  }
+  icu::BreakIterator* iterator = threadBreakIterator(true);
   const int32_t offset = before ? 1 : 0;
   icu::UnicodeString string;
   if (before) string.append(before);
@@ -551,12 +565,7 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> out(n + 1, 0);
   if (!n) return out;
-  thread_local std::unique_ptr<icu::BreakIterator> iterator;
-  if (!iterator) {
-    UErrorCode status = U_ZERO_ERROR;
-    iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale("en@lb=normal"), status));
-    if (U_FAILURE(status)) iterator.reset();
-  }
+  icu::BreakIterator* iterator = threadBreakIterator(false);
   if (!iterator) return out;
   icu::UnicodeString string(false, text.data(), static_cast<int32_t>(n));
   iterator->setText(string);
