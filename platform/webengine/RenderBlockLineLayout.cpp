@@ -145,7 +145,6 @@ class LineLayout {
   void collect();
   void run(float& height);
   void measure();
-  void placeTabStops(float contentWidth);
   void placeTab(unsigned i, float x, bool firstLine);
   void setRubyHangSides();
   void finish(float height, float& y);
@@ -1315,7 +1314,6 @@ void LineLayout::measure() {
         break;
     }
   }
-  placeTabStops(cw);
 }
 
 // Where each text item's shaping run ends: texts of one font shape as one
@@ -1356,25 +1354,6 @@ std::vector<unsigned> LineLayout::shapingRuns() {
     }
   }
   return end;
-}
-
-// A tab that white space keeps advances to the next tab stop from the
-// content box's start edge (tabStopAdvance). A line is taken to begin
-// after each kept line break (the first after the text indent).
-void LineLayout::placeTabStops(float cw) {
-  if (para_.find(u'\t') == String::npos) return;
-  float x = block_.firstLineIndent(cw);
-  bool firstLine = true;
-  for (unsigned i = 0; i < para_.size(); ++i) {
-    x += edgeBefore_[i];
-    if (para_[i] == '\n') {
-      x = 0;
-      firstLine = false;
-      continue;
-    }
-    placeTab(i, x, firstLine);
-    x += advance_[i];
-  }
 }
 
 // The tab at unit i (if any) x from its line's start reaches the next tab
