@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "platform/fonts/WebFont.h"
+#include "platform/webengine/FontsetHolds.h"
 #include "platform/webengine/Settings.h"
 
 namespace WebCore {
@@ -40,10 +40,7 @@ void removeAtExit(const std::string& path) {
 // released: Pango runs fontconfig work for a map on threads of its own, and
 // a map released while that work was under way had it read freed memory.
 PangoFontMap* processFontMap() {
-  static PangoFontMap* const map = [] {
-    PangoFontMap* made = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    return made ? made : pango_cairo_font_map_new();
-  }();
+  static PangoFontMap* const map = createFontMapHoldingFontsets();
   return map;
 }
 
@@ -144,41 +141,10 @@ FontCache::FontCache() {
 
 namespace {
 
-// Pango matches and sorts the fonts of a fontset on a thread of its own,
-// and that thread may free what a clearing of the map's caches changes
-// under it, if the clearing dropped the last hold on the fontset first (a
-// crash now and then). The thread takes its work in order: once a fontset
-// loaded for a family of its own is matched and sorted, all work before it
-// is done and let go. That fontset is kept until the next one is settled:
-// the thread may still be letting it go.
-void settleFontWork(PangoFontMap* map, PangoContext* context) {
-  static std::mutex lock;
-  static unsigned counter = 0;
-  static PangoFontset* settled = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
-  PangoFontDescription* description = pango_font_description_new();
-  const std::string family = "settle " + std::to_string(++counter);
-  pango_font_description_set_family(description, family.c_str());
-  PangoFontset* set =
-      pango_font_map_load_fontset(map, context, description, pango_language_get_default());
-  pango_font_description_free(description);
-  if (!set) return;
-  // The second font waits for the sort, the first for the match.
-  int fonts = 0;
-  pango_fontset_foreach(
-      set,
-      [](PangoFontset*, PangoFont*, gpointer count) -> gboolean {
-        return ++*static_cast<int*>(count) >= 2;
-      },
-      &fonts);
-  if (settled) g_object_unref(settled);
-  settled = set;
-}
-
-// Clears the map's caches once its thread's work is done.
-void clearFontMapCaches(PangoFontMap* map, PangoContext* context, bool configChanged) {
+// Clears the map's caches (the fontsets it handed out are held until the
+// work Pango's threads do for them is done: FontsetHolds.h).
+void clearFontMapCaches(PangoFontMap* map, bool configChanged) {
   if (!PANGO_IS_FC_FONT_MAP(map)) return;
-  settleFontWork(map, context);
   if (configChanged)
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
   else
@@ -190,7 +156,7 @@ void clearFontMapCaches(PangoFontMap* map, PangoContext* context, bool configCha
 FontCache::~FontCache() {
   data_.clear();
   // The next cache starts afresh on the same map.
-  clearFontMapCaches(fontMap_, context_, false);
+  clearFontMapCaches(fontMap_, false);
   g_object_unref(context_);
   for (const std::string& file : faceFiles_) unlink(file.c_str());
 }
@@ -382,7 +348,7 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
 void FontCache::invalidate() {
   data_.clear();
   resolved_.clear();
-  clearFontMapCaches(fontMap_, context_, true);
+  clearFontMapCaches(fontMap_, true);
   ++generation_;
   changed();
 }

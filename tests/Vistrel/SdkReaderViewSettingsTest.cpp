@@ -127,13 +127,17 @@ TEST(SdkReaderViewSettings, TwoColumnPagesShowEachColumnOnce) {
   for (int turn = 1; turn <= 12; ++turn) {
     const int next = b.view.getNextPageTopByteLocation();
     ASSERT_TRUE(b.view.nextPage(flag));
-    if (b.view.getPageNumber() > 1) EXPECT_EQ(b.view.getPageTopByteLocation(), next) << turn;
+    if (b.view.getPageNumber() > 1) {
+      EXPECT_EQ(b.view.getPageTopByteLocation(), next) << turn;
+    }
   }
   for (int turn = 1; turn <= 12; ++turn) {
     const int top = b.view.getPageTopByteLocation();
     const bool sameSkeleton = b.view.getPageNumber() > 1;
     ASSERT_TRUE(b.view.previousPage(flag));
-    if (sameSkeleton) EXPECT_EQ(b.view.getNextPageTopByteLocation(), top) << "back " << turn;
+    if (sameSkeleton) {
+      EXPECT_EQ(b.view.getNextPageTopByteLocation(), top) << "back " << turn;
+    }
   }
 }
 

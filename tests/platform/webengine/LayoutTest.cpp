@@ -3205,6 +3205,25 @@ TEST(Fonts, CachesClearedWhileFontsetsAreSortedLeaveThemWhole) {
   }
 }
 
+// Fontsets let go of as soon as they are loaded, before Pango's threads
+// have matched or sorted them, while new ones are loaded and the caches
+// cleared: the threads' work for them ends on fontsets still whole.
+TEST(Fonts, FontsetsLetGoOfAtOnceOutliveTheWorkOnThem) {
+  for (int round = 0; round < 200; ++round) {
+    FontCache& cache = FontCache::singleton();
+    for (int k = 0; k < 32; ++k) {
+      const std::string name = "Dropped " + std::to_string(round) + " " + std::to_string(k);
+      PangoFontDescription* description = pango_font_description_from_string(name.c_str());
+      PangoFontset* set = pango_font_map_load_fontset(cache.fontMap(), cache.context(), description,
+                                                      pango_language_get_default());
+      pango_font_description_free(description);
+      ASSERT_TRUE(set);
+      g_object_unref(set);
+    }
+    cache.invalidate();
+  }
+}
+
 TEST(Fonts, AFamilyThatCannotDrawASpaceIsNeverThePrimaryFont) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
