@@ -156,6 +156,25 @@ class LineLayout {
   // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
   unsigned breakLineAt(unsigned start, float available, bool& hyphenated);
+  // Whether a break before unit b cuts a cluster the shaper made of units
+  // on both sides of it (a ligature over a soft hyphen, as in "of-fice"):
+  // then [from, to) are the units of the word it cuts, of one text.
+  bool cutsCluster(unsigned b, unsigned& from, unsigned& to) const;
+  // Units [from, to) of one text shaped alone, as they stand on their side
+  // of such a cut, in the style of the first line or not.
+  ShapedText shapeCutPiece(unsigned from, unsigned to, bool firstLine);
+  // Units [from, to) of texts that shape together (those of items_ from
+  // firstItem on), each text that starts inside a cluster of the others
+  // shaped apart.
+  ShapedText shapeRun(const Font& font, unsigned from, unsigned to, size_t firstItem);
+  // Whether the cluster of unit i goes on after it: the units after it that
+  // take room of their own were given none.
+  bool clusterGoesOn(unsigned i) const;
+  // How much wider the units [from, to) before a cut are shaped alone.
+  float cutPieceGrowth(unsigned b, bool firstLine);
+  // Takes the advances of units [from, to) shaped alone, for the line's
+  // measures and for its boxes' drawing.
+  void reshapeCutPiece(unsigned from, unsigned to, bool firstLine);
   // Where the line being broken starts from its content box's start edge
   // (its text indent), and whether it is the block's first line: tabs reach
   // their stops from there.
@@ -553,6 +572,115 @@ void LineLayout::collect() {
   }
 }
 
+// Whether a character that the shaper gave no advance of its own was put in
+// the cluster of one before it (a letter that a ligature took), rather than
+// being one that takes no room (a mark, a format or control character, a
+// space that takes none).
+bool takesRoomOfItsOwn(UChar c) {
+  if (U16_IS_SURROGATE(c)) return false;
+  const int8_t type = u_charType(c);
+  return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK &&
+         type != U_COMBINING_SPACING_MARK && type != U_FORMAT_CHAR && type != U_CONTROL_CHAR &&
+         !u_isUWhiteSpace(c) && !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool LineLayout::clusterGoesOn(unsigned i) const {
+  const unsigned n = static_cast<unsigned>(para_.size());
+  for (unsigned j = i + 1; j < n && advance_[j] == 0 && itemAt_[j] == itemAt_[i]; ++j)
+    if (takesRoomOfItsOwn(para_[j])) return true;
+  return false;
+}
+
+ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, size_t firstItem) {
+  ShapedText run = shapeText(font, para_, from, to, rtl_, options_);
+  // Where a text of the run starts inside a cluster (a ligature over the
+  // edge of an empty anchor inside a word, as in "dif<a></a>ficult"), each
+  // side is shaped alone: the boxes of each text draw their own glyphs.
+  // (Characters that take no room, a soft hyphen, may come first.)
+  std::vector<unsigned> cuts;
+  for (size_t i = firstItem; i < items_.size() && items_[i].start < to; ++i) {
+    const Item& item = items_[i];
+    if (item.kind != ItemKind::Text || item.start <= from) continue;
+    unsigned k = item.start;
+    while (k < item.end && k < to && run.advances[k - from] == 0 && !takesRoomOfItsOwn(para_[k]))
+      ++k;
+    if (k < item.end && k < to && run.advances[k - from] == 0) cuts.push_back(item.start);
+  }
+  if (cuts.empty()) return run;
+  cuts.push_back(to);
+  ShapedText pieces;
+  unsigned at = from;
+  for (unsigned cut : cuts) {
+    ShapedText piece = shapeText(font, para_, at, cut, rtl_, options_);
+    if (piece.advances.size() != cut - at || piece.fonts.size() != cut - at ||
+        piece.levels.size() != cut - at || piece.complex.size() != cut - at)
+      return run;
+    pieces.advances.insert(pieces.advances.end(), piece.advances.begin(), piece.advances.end());
+    pieces.fonts.insert(pieces.fonts.end(), piece.fonts.begin(), piece.fonts.end());
+    pieces.levels.insert(pieces.levels.end(), piece.levels.begin(), piece.levels.end());
+    pieces.complex.insert(pieces.complex.end(), piece.complex.begin(), piece.complex.end());
+    at = cut;
+  }
+  return pieces;
+}
+
+bool LineLayout::cutsCluster(unsigned b, unsigned& from, unsigned& to) const {
+  const unsigned n = static_cast<unsigned>(para_.size());
+  if (b == 0 || b >= n || !itemAt_[b] || itemAt_[b] != itemAt_[b - 1] ||
+      itemAt_[b]->kind != ItemKind::Text || advance_[b] != 0 || para_[b] == 0xAD ||
+      !itemAt_[b]->object->isHorizontalWritingMode())
+    return false;
+  // A character that takes room of its own but was given none: the shaper
+  // put it in the cluster of a character before it.
+  if (!takesRoomOfItsOwn(para_[b])) return false;
+  const Item* item = itemAt_[b];
+  unsigned first = b;
+  while (first > item->start && advance_[first - 1] == 0) --first;
+  if (first == item->start) return false;
+  // The word around the cut, whose letters kern and join with each other.
+  from = first - 1;
+  while (from > item->start && para_[from - 1] != ' ') --from;
+  to = b + 1;
+  while (to < item->end && para_[to] != ' ') ++to;
+  return true;
+}
+
+ShapedText LineLayout::shapeCutPiece(unsigned from, unsigned to, bool firstLine) {
+  const RenderObject& text = *itemAt_[from]->object;
+  return shapeText(fontFor(firstLine ? text.firstLineStyle() : text.style()), para_, from, to, rtl_,
+                   options_);
+}
+
+float LineLayout::cutPieceGrowth(unsigned b, bool firstLine) {
+  unsigned from = 0, to = 0;
+  if (!cutsCluster(b, from, to)) return 0;
+  const ShapedText piece = shapeCutPiece(from, b, firstLine);
+  if (piece.advances.size() < b - from) return 0;
+  float growth = 0;
+  for (unsigned k = from; k < b; ++k)
+    if (para_[k] != 0xAD) growth += piece.advances[k - from] - advance_[k];
+  return growth;
+}
+
+void LineLayout::reshapeCutPiece(unsigned from, unsigned to, bool firstLine) {
+  if (from >= to) return;
+  const Item& item = *itemAt_[from];
+  auto& text = *static_cast<RenderText*>(item.object);
+  ShapedText& target = firstLine && !text.firstLineShaped().advances.empty()
+                           ? text.firstLineShaped()
+                           : text.shaped();
+  const ShapedText piece = shapeCutPiece(from, to, firstLine);
+  if (piece.advances.size() < to - from || piece.fonts.size() < to - from) return;
+  for (unsigned k = from; k < to; ++k) {
+    const size_t at = k - item.start, in = k - from;
+    if (at < target.advances.size()) target.advances[at] = piece.advances[in];
+    if (at < target.fonts.size()) target.fonts[at] = piece.fonts[in];
+    if (at < target.complex.size() && in < piece.complex.size())
+      target.complex[at] = piece.complex[in];
+    advance_[k] = para_[k] == 0xAD ? 0 : piece.advances[in];
+  }
+}
+
 float LineLayout::widthOf(unsigned from, unsigned to) const {
   float w = 0;
   for (unsigned i = from; i < to; ++i) w += advance_[i] + edgeBefore_[i];
@@ -801,8 +929,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
         fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
       const bool shy = para_[i] == 0xAD && hyphenates(i);
+      const RenderObject* text = itemAt_[i] ? itemAt_[i]->object : nullptr;
       const float hyphen =
-          shy && itemAt_[i] ? fontFor(itemAt_[i]->object->style()).hyphenWidth() : 0;
+          shy && text
+              ? fontFor(breakingFirstLine_ ? text->firstLineStyle() : text->style()).hyphenWidth()
+              : 0;
+      // A cluster the break cuts ends the line shaped alone.
+      fits += cutPieceGrowth(i + 1, breakingFirstLine_);
       if (fits + hyphen <= available + kLineSlack) {
         if (hook_) {
           bool force = false, committed = false;
@@ -818,9 +951,14 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         if (lastBreak > start) return lastBreak;
         hyphenated = false;
         if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
-        return i + 1;  // nothing fits: overflow to the first opportunity
+        // Nothing fits: overflow to the first opportunity (with its hyphen
+        // at a soft hyphen).
+        hyphenated = shy;
+        return i + 1;
       }
-    } else if (fitWidth() > available + kLineSlack) {
+    } else if (fitWidth() > available + kLineSlack && !clusterGoesOn(i)) {
+      // (A cluster that goes on may be cut further on, narrower shaped
+      // apart: it is measured whole first.)
       if (lastBreak > start) return lastBreak;
       if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) {
         hyphenated = false;
@@ -1059,6 +1197,11 @@ void LineLayout::run(float& height) {
                 floatEdge(y, bottomOf(y, firstLine), false);
     lineAvailable_ = roomAt(y, firstLine);
     const float before = y;
+    // A cluster the break cuts is shaped alone on each side: its part
+    // before the break on this line, its part after on the next.
+    unsigned cutFrom = 0, cutTo = 0;
+    const bool cut = end < n && cutsCluster(end, cutFrom, cutTo);
+    if (cut) reshapeCutPiece(cutFrom, end, firstLine);
     buildLine(start, end, hyphenated, firstLine, y);
     // A br that clears floats puts the next line below them.
     if (end > start && items_.size() && itemAt_[end - 1] &&
@@ -1074,6 +1217,7 @@ void LineLayout::run(float& height) {
     pendingFloats_.clear();
     for (const auto& [i, advance] : saved) advance_[i] = advance;
     for (const auto& [i, unit] : savedUnits) para_[i] = unit;
+    if (cut) reshapeCutPiece(end, cutTo, false);
     firstLine = false;
     start = end;
     tallerThanStrut = 0;
@@ -1263,7 +1407,7 @@ void LineLayout::measure() {
           // ligatures reach across the inlines between them.
           if (item.start < runFrom || item.start >= runTo) {
             runFrom = item.start, runTo = shapingEnd[k];
-            run = shapeText(font, para_, runFrom, runTo, rtl_, options_);
+            run = shapeRun(font, runFrom, runTo, k);
           }
           ShapedText own;
           const auto from = static_cast<long>(item.start - runFrom);

@@ -881,6 +881,9 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
         // it that add none (a ligature, a base and its marks).
         unsigned next = k + 1;
         while (next < end && measured && shaped.advances[next] == 0) ++next;
+        // Soft hyphens that end it draw nothing (a unit of small capitals
+        // keeps its own face).
+        while (next > k + 1 && units[next - 1] == 0xAD) --next;
         double advance = 0;
         for (unsigned u = k; u < next; ++u) advance += advanceOf(u);
         const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;

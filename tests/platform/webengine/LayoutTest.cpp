@@ -2240,6 +2240,65 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// A break that cuts a ligature (a soft hyphen inside "ffi" or "ffl", as in
+// "of-fice") shapes each side of it alone, as browsers do: each line is as
+// wide as its own text with its hyphen, and the next line starts with the
+// letters after the break (the ligature's width stayed on the line before
+// and its glyph on neither: "of -" then "fce"; a ligature that overflowed
+// the line whole took its word to the next line). A soft hyphen at which a
+// word too long for the line breaks still shows its hyphen. The breaks are
+// Chromium's.
+TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
+  const struct {
+    int width;
+    const char* paragraph;
+    std::vector<unsigned> starts;
+    std::vector<const char*> lines;  // as each stands alone, its hyphen a U+2010
+  } cases[] = {
+      {90,
+       "aaaa of&shy;fice ef&shy;flu&shy;ence",
+       {0, 8, 16},
+       {"aaaa of\u2010", "fice ef\u2010", "fluence"}},
+      {120, "aaaaaa ef&shy;fi&shy;cient of&shy;fi&shy;ces", {0, 13, 25}, {}},
+      {60, "waffle&shy;flour", {0, 7}, {"waffle\u2010", "flour"}},
+      {60, "baf&shy;fling", {0, 4}, {"baf\u2010", "fling"}},
+      // The ligature overflows the line whole, its part before the soft
+      // hyphen fits.
+      {215,
+       "chapters stiffness of&shy;fice waffle",
+       {0, 22},
+       {"chapters stiffness of\u2010", "fice waffle"}},
+  };
+  const std::string page = "<!DOCTYPE html><body style='margin:0;font:20px \"DejaVu Serif\"'>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    const Laid laid = layOut(page + "<p id=p style='margin:0;width:" + std::to_string(c.width) +
+                             "px'>" + c.paragraph + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+    std::vector<float> widths;
+    for (const RenderObject* t = laid.rendererOf("p"); t; t = t->nextInPreOrder())
+      if (t->isText())
+        for (const InlineTextBox* b = static_cast<const RenderText*>(t)->firstTextBox(); b;
+             b = b->nextTextBox())
+          widths.push_back(b->logicalWidth());
+    if (c.lines.empty()) continue;
+    ASSERT_EQ(widths.size(), c.lines.size());
+    for (size_t k = 0; k < c.lines.size(); ++k) {
+      const Laid alone =
+          layOut(page + "<p><span id=s style='white-space:nowrap'>" + c.lines[k] + "</span></p>");
+      EXPECT_NEAR(widths[k], textWidth(alone, "s"), 0.05) << k;
+    }
+  }
+  // On a first line of a larger size, its part before the break is
+  // measured in that size, with that size's hyphen: the line breaks where
+  // Chromium breaks it.
+  const Laid first = layOut(
+      "<!DOCTYPE html><style>p::first-line{font-size:1.2em}</style>"
+      "<body style='margin:0;font:20px \"DejaVu Serif\"'><p id=p style='margin:0;width:145px'>"
+      "baf&shy;fling dif&shy;fi&shy;cult</p>");
+  EXPECT_EQ(first.lineStarts("p"), (std::vector<unsigned>{0, 14}));
+}
+
 // Where overflow-wrap lets a word too long for the line break anywhere,
 // text whose white space does not wrap still keeps whole: a nowrap inline
 // stays on one line, and a long word is cut only after a character of text

@@ -239,6 +239,37 @@ TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
   }
 }
 
+// Words whose texts a soft hyphen or an empty inline parts inside a
+// ligature ("af-fair", "dif<a></a>ficult") paint every letter where they
+// do not break: a soft hyphen draws nothing (in small capitals the letter
+// before it was drawn at the full size), and a text that starts inside a
+// ligature of the text before it is shaped apart from it, as the same
+// letters with a joiner that takes no room between them paint (its "fi" was
+// drawn over the "c", the ligature's first letter alone with the room of
+// all three).
+TEST(Ligatures, WordsPartedInsideALigaturePaintEveryLetter) {
+  auto paint = [](const std::string& markup) {
+    return paintPage(
+        "<!DOCTYPE html><body style='margin:0'><p style=\"margin:0;font:40px 'DejaVu Serif'\">" +
+        markup + "</p>");
+  };
+  const struct {
+    const char* parted;
+    const char* whole;
+  } cases[] = {
+      {"<span style='font-variant:small-caps'>af&shy;fair</span>",
+       "<span style='font-variant:small-caps'>affair</span>"},
+      {"dif<a id=p12></a>ficult", "dif&#x200C;ficult"},
+      {"baf<span></span>fling of<span>fi</span>ce", "baf&#x200C;fling of&#x200C;fi&#x200C;ce"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parted);
+    const auto parted = paint(c.parted), whole = paint(c.whole);
+    ASSERT_TRUE(parted && whole);
+    EXPECT_EQ(differingPixels(*parted, *whole), 0);
+  }
+}
+
 // The first line paints in its ::first-line style, as it is measured: a
 // one-line paragraph styled through ::first-line paints as the paragraph
 // given that style (the line broke by the style but painted in the
