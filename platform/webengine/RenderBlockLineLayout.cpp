@@ -167,6 +167,9 @@ class LineLayout {
   // firstItem on), each text that starts inside a cluster of the others
   // shaped apart.
   ShapedText shapeRun(const Font& font, unsigned from, unsigned to, size_t firstItem);
+  // The combining marks that begin a text and stand over the last letter
+  // of the text before, which draws them (ShapedText::marksAfter).
+  void noteMarksAcrossTexts();
   // Whether the cluster of unit i goes on after it: the units after it that
   // take room of their own were given none.
   bool clusterGoesOn(unsigned i) const;
@@ -582,6 +585,53 @@ bool takesRoomOfItsOwn(UChar c) {
   return type != U_NON_SPACING_MARK && type != U_ENCLOSING_MARK &&
          type != U_COMBINING_SPACING_MARK && type != U_FORMAT_CHAR && type != U_CONTROL_CHAR &&
          !u_isUWhiteSpace(c) && !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool isCombiningMark(UChar c) {
+  const int8_t type = u_charType(c);
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+void LineLayout::noteMarksAcrossTexts() {
+  const unsigned n = static_cast<unsigned>(para_.size());
+  // At most this many marks go with a letter across texts.
+  constexpr unsigned kMaxMarks = 16;
+  for (const Item& item : items_) {
+    if (item.kind != ItemKind::Text || item.end <= item.start) continue;
+    ShapedText& shaped = static_cast<RenderText*>(item.object)->shaped();
+    shaped.marksAfter.clear();
+    shaped.marksDrawnBefore = 0;
+    const UChar last = para_[item.end - 1];
+    if (!isCombiningMark(last) && !u_isUWhiteSpace(last) && u_isgraph(last))
+      for (unsigned k = item.end; k < n && shaped.marksAfter.size() < kMaxMarks && itemAt_[k] &&
+                                  itemAt_[k]->kind == ItemKind::Text && isCombiningMark(para_[k]);
+           ++k)
+        shaped.marksAfter.push_back(para_[k]);
+    // Its letter joins with what follows the marks.
+    if (!shaped.marksAfter.empty()) {
+      const unsigned beyond = item.end + static_cast<unsigned>(shaped.marksAfter.size());
+      shaped.after = beyond < n ? para_[beyond] : 0;
+    }
+    // Its first letter joins with what stands before the marks there.
+    unsigned marksBefore = item.start;
+    while (marksBefore > 0 && isCombiningMark(para_[marksBefore - 1]) &&
+           item.start - marksBefore < kMaxMarks)
+      --marksBefore;
+    if (marksBefore < item.start) shaped.before = marksBefore > 0 ? para_[marksBefore - 1] : 0;
+    // Its own first marks, when a text before drew them.
+    unsigned base = item.start;
+    while (base > 0 && itemAt_[base - 1] && itemAt_[base - 1]->kind == ItemKind::Text &&
+           isCombiningMark(para_[base - 1]) && item.start - base < kMaxMarks)
+      --base;
+    if (base == 0 || !itemAt_[base - 1] || itemAt_[base - 1]->kind != ItemKind::Text ||
+        itemAt_[base - 1] == &item)
+      continue;
+    const UChar letter = para_[base - 1];
+    if (isCombiningMark(letter) || u_isUWhiteSpace(letter) || !u_isgraph(letter)) continue;
+    unsigned k = item.start;
+    while (k < item.end && isCombiningMark(para_[k]) && k - base < kMaxMarks) ++k;
+    shaped.marksDrawnBefore = k - item.start;
+  }
 }
 
 bool LineLayout::clusterGoesOn(unsigned i) const {
@@ -1150,6 +1200,10 @@ void LineLayout::run(float& height) {
           }
         }
         shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
+        shaped.before = item.start > 0 ? para_[item.start - 1] : 0;
+        shaped.after = item.end < n ? para_[item.end] : 0;
+        shaped.marksAfter = text.shaped().marksAfter;
+        shaped.marksDrawnBefore = text.shaped().marksDrawnBefore;
         for (unsigned i = item.start; i < item.end; ++i) {
           saved.emplace_back(i, advance_[i]);
           advance_[i] = para_[i] == 0xAD ? 0 : shaped.advances[i - item.start];
@@ -1418,6 +1472,8 @@ void LineLayout::measure() {
           own.complex.assign(run.complex.begin() + from, run.complex.begin() + to);
           text.shaped() = std::move(own);
         }
+        text.shaped().before = item.start > 0 ? para_[item.start - 1] : 0;
+        text.shaped().after = item.end < n ? para_[item.end] : 0;
         if (!text.isHorizontalWritingMode())
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
@@ -1458,6 +1514,7 @@ void LineLayout::measure() {
         break;
     }
   }
+  noteMarksAcrossTexts();
 }
 
 // Where each text item's shaping run ends: texts of one font shape as one

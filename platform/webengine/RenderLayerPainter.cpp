@@ -1,6 +1,7 @@
 #include "platform/webengine/RenderLayerPainter.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
@@ -355,9 +356,41 @@ SyntheticStyle syntheticStyle(const FontDescription& description, const SimpleFo
 // measured: the face the line layout measured the run with; a fallback
 // face is measured in its regular weight, so it is drawn so, emboldened
 // when the style is bold.
+// Whether a character of a joining script joins with the one after it, or
+// with the one before it (in logical order).
+bool joinsForward(UChar32 c) {
+  const int t = u_getIntPropertyValue(c, UCHAR_JOINING_TYPE);
+  return t == U_JT_DUAL_JOINING || t == U_JT_LEFT_JOINING || t == U_JT_JOIN_CAUSING;
+}
+bool joinsBackward(UChar32 c) {
+  const int t = u_getIntPropertyValue(c, UCHAR_JOINING_TYPE);
+  return t == U_JT_DUAL_JOINING || t == U_JT_RIGHT_JOINING || t == U_JT_JOIN_CAUSING;
+}
+
+// The run's text as it is shaped to draw it: a zero-width joiner stands for
+// the letter before or after it where they join (a word that an inline's
+// edge parts keeps its letters' joined forms on both sides).
+String withJoiningContext(std::u16string_view units, UChar before, UChar after) {
+  String text(units);
+  auto nonTransparent = [&](bool last) -> UChar {
+    for (size_t k = 0; k < units.size(); ++k) {
+      const UChar c = units[last ? units.size() - 1 - k : k];
+      if (u_getIntPropertyValue(c, UCHAR_JOINING_TYPE) != U_JT_TRANSPARENT) return c;
+    }
+    return 0;
+  };
+  if (units.empty()) return text;
+  if (before && joinsForward(before) && joinsBackward(nonTransparent(false)))
+    text.insert(text.begin(), 0x200D);
+  if (after && joinsBackward(after) && joinsForward(nonTransparent(true))) text.push_back(0x200D);
+  return text;
+}
+
 void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, bool rtl, double x,
-                     double baseline, const SimpleFontData* measured = nullptr) {
-  const std::string utf8 = toUTF8(units);
+                     double baseline, const SimpleFontData* measured = nullptr, UChar before = 0,
+                     UChar after = 0) {
+  const String shown = withJoiningContext(units, before, after);
+  const std::string utf8 = toUTF8(shown);
   // The font map and settings the line layout measured with, so the run
   // gets the same faces and advances it was given room for.
   FontCache& cache = FontCache::singleton();
@@ -846,7 +879,17 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   auto advanceOf = [&](unsigned i) {
     return (measured ? shaped.advances[i] : 0) + expansionAt(units, i, perSpace, hook);
   };
-  for (unsigned i = from; i < to;) {
+  // The units [k, next) as drawn: with the marks of the texts after that
+  // stand over the text's last letter.
+  auto drawn = [&](unsigned k, unsigned next) {
+    String run(std::u16string_view(units).substr(k, next - k));
+    if (next == units.size()) run += shaped.marksAfter;
+    return run;
+  };
+  // The marks the text before drew over its last letter (they add no room).
+  const unsigned first = std::max(from, std::min(shaped.marksDrawnBefore, to));
+  for (unsigned k = from; k < first; ++k) pen += advanceOf(k);
+  for (unsigned i = first; i < to;) {
     const bool complex = !measured || (i < shaped.complex.size() && shaped.complex[i]);
     unsigned end = i + 1;
     while (end < to &&
@@ -865,15 +908,18 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
         while (next < end && isSpace(units[next]) == space) advance += advanceOf(next++);
         if (!space) {
           const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;
-          paintComplexRun(cr, font, std::u16string_view(units).substr(k, next - k), rtl, left,
-                          baseline, shaped.fonts[k]);
+          paintComplexRun(cr, font, drawn(k, next), rtl, left, baseline, shaped.fonts[k],
+                          k > 0 ? units[k - 1] : shaped.before,
+                          next < units.size() ? units[next] : shaped.after);
         }
         at += advance;
         k = next;
       }
     } else if (complex) {
       const double left = rtl ? x + box.logicalWidth() - pen - width : x + pen;
-      paintComplexRun(cr, font, std::u16string_view(units).substr(i, end - i), rtl, left, baseline);
+      paintComplexRun(cr, font, drawn(i, end), rtl, left, baseline, nullptr,
+                      i > 0 ? units[i - 1] : shaped.before,
+                      end < units.size() ? units[end] : shaped.after);
     } else {
       double at = 0;
       for (unsigned k = i; k < end;) {
@@ -891,9 +937,9 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
         const bool pair = U16_IS_LEAD(c) && k + 1 < next && U16_IS_TRAIL(units[k + 1]);
         if (pair) c = U16_GET_SUPPLEMENTARY(c, units[k + 1]);
         const SimpleFontData* data = shaped.fonts[k];
-        if (next - k > (pair ? 2u : 1u)) {
-          paintComplexRun(cr, font, std::u16string_view(units).substr(k, next - k), rtl, left,
-                          baseline);
+        const bool withMarks = next == units.size() && !shaped.marksAfter.empty();
+        if (next - k > (pair ? 2u : 1u) || withMarks) {
+          paintComplexRun(cr, font, drawn(k, next), rtl, left, baseline);
         } else if (data && !isSpace(units[k]) && c != 0xAD && upright && (*upright)[k - from]) {
           // Centred in its own advance: the share of the expansion follows.
           drawUpright(data, c, left, advance - expansionAt(units, k, perSpace, hook));

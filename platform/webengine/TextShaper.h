@@ -26,6 +26,15 @@ struct ShapedText {
   std::vector<const SimpleFontData*> fonts;
   std::vector<uint8_t> levels;
   std::vector<uint8_t> complex;
+  // The characters of the paragraph just before and after the text (0 at
+  // its edges): letters at the text's ends join with them when drawn.
+  UChar before = 0, after = 0;
+  // Combining marks that begin the texts after it and stand over its last
+  // letter (an inline's edge parted them: "e<span>&#x301;</span>"): drawn
+  // with that letter, as one cluster; and how many marks at its own start
+  // the text before draws so.
+  String marksAfter;
+  unsigned marksDrawnBefore = 0;
   float width(unsigned from, unsigned to) const;
 };
 

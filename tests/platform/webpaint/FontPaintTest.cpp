@@ -239,34 +239,51 @@ TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
   }
 }
 
-// Words whose texts a soft hyphen or an empty inline parts inside a
-// ligature ("af-fair", "dif<a></a>ficult") paint every letter where they
-// do not break: a soft hyphen draws nothing (in small capitals the letter
-// before it was drawn at the full size), and a text that starts inside a
-// ligature of the text before it is shaped apart from it, as the same
-// letters with a joiner that takes no room between them paint (its "fi" was
-// drawn over the "c", the ligature's first letter alone with the room of
-// all three).
-TEST(Ligatures, WordsPartedInsideALigaturePaintEveryLetter) {
-  auto paint = [](const std::string& markup) {
+// Words whose texts an inline's edge or a soft hyphen parts paint as the
+// words written whole where they do not break: a soft hyphen draws nothing
+// (in small capitals the letter before it was drawn at the full size); a
+// text that starts inside a ligature of the text before it is shaped
+// apart from it, as the same letters with a joiner that takes no room
+// between them paint (its "fi" was drawn over the "c", the ligature's first
+// letter alone with the room of all three); marks parted from their letter
+// are drawn over it (alone, on a dotted circle); and letters of a joining
+// script keep their joined forms on both sides (each part was drawn as a
+// word of its own, unjoined, past its room). Arabic glyphs stand where the
+// parts' advances put them, within a few pixels' antialiasing of the
+// word drawn whole.
+TEST(Ligatures, WordsPartedByInlineEdgesPaintAsTheyAreWritten) {
+  auto paint = [](const std::string& family, const std::string& markup) {
     return paintPage(
-        "<!DOCTYPE html><body style='margin:0'><p style=\"margin:0;font:40px 'DejaVu Serif'\">" +
-        markup + "</p>");
+        "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+        "<body style='margin:0'><p style=\"margin:0;font:40px '" +
+        family + "'\">" + markup + "</p>");
   };
   const struct {
+    const char* family;
     const char* parted;
     const char* whole;
+    int tolerance;
   } cases[] = {
-      {"<span style='font-variant:small-caps'>af&shy;fair</span>",
-       "<span style='font-variant:small-caps'>affair</span>"},
-      {"dif<a id=p12></a>ficult", "dif&#x200C;ficult"},
-      {"baf<span></span>fling of<span>fi</span>ce", "baf&#x200C;fling of&#x200C;fi&#x200C;ce"},
+      {"DejaVu Serif", "<span style='font-variant:small-caps'>af&shy;fair</span>",
+       "<span style='font-variant:small-caps'>affair</span>", 0},
+      {"DejaVu Serif", "dif<a id=p12></a>ficult", "dif&#x200C;ficult", 0},
+      {"DejaVu Serif", "baf<span></span>fling of<span>fi</span>ce",
+       "baf&#x200C;fling of&#x200C;fi&#x200C;ce", 0},
+      {"DejaVu Sans", "e<span style='color:red'>&#x301;</span>te a<span>&#x301;&#x323;</span>b",
+       "e&#x301;te a&#x301;&#x323;b", 0},
+      {"DejaVu Sans", "\u0628<span>\u064E</span>\u0628", "\u0628\u064E\u0628", 20},
+      {"DejaVu Sans", "\u0628<span>\u0628</span>\u062A", "\u0628\u0628\u062A", 20},
+      {"DejaVu Sans", "\u0645<span>\u062D</span>\u0645", "\u0645\u062D\u0645", 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parted);
-    const auto parted = paint(c.parted), whole = paint(c.whole);
+    const auto parted = paint(c.family, c.parted), whole = paint(c.family, c.whole);
     ASSERT_TRUE(parted && whole);
-    EXPECT_EQ(differingPixels(*parted, *whole), 0);
+    if (c.tolerance == 0) {
+      EXPECT_EQ(differingPixels(*parted, *whole), 0);
+    } else {
+      EXPECT_LE(differingPixels(*parted, *whole), c.tolerance);
+    }
   }
 }
 
