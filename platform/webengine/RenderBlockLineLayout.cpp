@@ -125,6 +125,8 @@ float lineHeightFor(const RenderStyle& style, const FontMetrics& metrics) {
   }
 }
 
+bool takesRoomOfItsOwn(UChar c);
+
 class LineLayout {
  public:
   LineLayout(RenderBlock& block, std::vector<std::unique_ptr<RootInlineBox>>& lines)
@@ -209,9 +211,11 @@ class LineLayout {
   // browsers break.
   bool wrapsBeforeSpaces(unsigned i) const;
   // Whether a line may break before unit i without splitting a character
-  // (a surrogate pair, a base and its marks).
+  // (a surrogate pair, a base and its marks): a letter that a ligature took
+  // starts one (the ligature is cut there).
   bool isCharacterStart(unsigned i) const {
-    return i < para_.size() && !U16_IS_TRAIL(para_[i]) && advance_[i] != 0;
+    return i < para_.size() && !U16_IS_TRAIL(para_[i]) &&
+           (advance_[i] != 0 || takesRoomOfItsOwn(para_[i]));
   }
   // word-break and overflow-wrap of the text of unit i.
   bool breaksAll(unsigned i) const;

@@ -2245,9 +2245,10 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
 // wide as its own text with its hyphen, and the next line starts with the
 // letters after the break (the ligature's width stayed on the line before
 // and its glyph on neither: "of -" then "fce"; a ligature that overflowed
-// the line whole took its word to the next line). A soft hyphen at which a
-// word too long for the line breaks still shows its hyphen. The breaks are
-// Chromium's.
+// the line whole took its word to the next line). Letters that break
+// anywhere break inside a ligature (it moved whole, a letter earlier). A
+// soft hyphen at which a word too long for the line breaks still shows its
+// hyphen. The breaks are Chromium's.
 TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
   const struct {
     int width;
@@ -2262,6 +2263,12 @@ TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
       {120, "aaaaaa ef&shy;fi&shy;cient of&shy;fi&shy;ces", {0, 13, 25}, {}},
       {60, "waffle&shy;flour", {0, 7}, {"waffle\u2010", "flour"}},
       {60, "baf&shy;fling", {0, 4}, {"baf\u2010", "fling"}},
+      // Letters that break anywhere break inside a ligature too.
+      {33,
+       "<span style='word-break:break-all'>baffling affair</span>",
+       {0, 3, 7, 10, 14},
+       {"baf", "flin", "g a", "ffai", "r"}},
+      {47, "<span style='overflow-wrap:anywhere'>difficultoffice</span>", {0, 5, 9, 14}, {}},
       // The ligature overflows the line whole, its part before the soft
       // hyphen fits.
       {215,
