@@ -3251,21 +3251,28 @@ TEST(InlineLayout, LineHeightsScaledFromTheFontSizeAddUpOnTheLayoutGrid) {
 // what the clearing changed under it (a division by zero in a hash table,
 // the process killed, within a few hundred rounds). Rounds of fontsets of
 // new families, each followed by a clearing, run through.
+// Loads a fontset of each of count families that no font has (new ones
+// each round), takes a font of it first when asked, and lets it go.
+void loadFontsetsOfNewFamilies(const std::string& prefix, int round, int count, bool takeFont) {
+  FontCache& cache = FontCache::singleton();
+  for (int k = 0; k < count; ++k) {
+    const std::string name = prefix + " " + std::to_string(round) + " " + std::to_string(k);
+    PangoFontDescription* description = pango_font_description_from_string(name.c_str());
+    PangoFontset* set = pango_font_map_load_fontset(cache.fontMap(), cache.context(), description,
+                                                    pango_language_get_default());
+    pango_font_description_free(description);
+    ASSERT_TRUE(set);
+    if (PangoFont* font = takeFont ? pango_fontset_get_font(set, 'a') : nullptr)
+      g_object_unref(font);
+    g_object_unref(set);
+  }
+}
+
 TEST(Fonts, CachesClearedWhileFontsetsAreSortedLeaveThemWhole) {
   for (int round = 0; round < 300; ++round) {
-    FontCache& cache = FontCache::singleton();
-    for (int k = 0; k < 16; ++k) {
-      const std::string name = "Unknown " + std::to_string(round) + " " + std::to_string(k);
-      PangoFontDescription* description = pango_font_description_from_string(name.c_str());
-      PangoFontset* set = pango_font_map_load_fontset(cache.fontMap(), cache.context(), description,
-                                                      pango_language_get_default());
-      pango_font_description_free(description);
-      ASSERT_TRUE(set);
-      if (PangoFont* font = pango_fontset_get_font(set, 'a')) g_object_unref(font);
-      g_object_unref(set);
-    }
+    loadFontsetsOfNewFamilies("Unknown", round, 16, true);
     if (round % 2)
-      cache.invalidate();
+      FontCache::singleton().invalidate();
     else
       FontCache::release();
   }
@@ -3276,17 +3283,8 @@ TEST(Fonts, CachesClearedWhileFontsetsAreSortedLeaveThemWhole) {
 // cleared: the threads' work for them ends on fontsets still whole.
 TEST(Fonts, FontsetsLetGoOfAtOnceOutliveTheWorkOnThem) {
   for (int round = 0; round < 200; ++round) {
-    FontCache& cache = FontCache::singleton();
-    for (int k = 0; k < 32; ++k) {
-      const std::string name = "Dropped " + std::to_string(round) + " " + std::to_string(k);
-      PangoFontDescription* description = pango_font_description_from_string(name.c_str());
-      PangoFontset* set = pango_font_map_load_fontset(cache.fontMap(), cache.context(), description,
-                                                      pango_language_get_default());
-      pango_font_description_free(description);
-      ASSERT_TRUE(set);
-      g_object_unref(set);
-    }
-    cache.invalidate();
+    loadFontsetsOfNewFamilies("Dropped", round, 32, false);
+    FontCache::singleton().invalidate();
   }
 }
 
