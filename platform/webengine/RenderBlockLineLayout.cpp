@@ -605,7 +605,12 @@ void LineLayout::noteMarksAcrossTexts() {
     ShapedText& shaped = static_cast<RenderText*>(item.object)->shaped();
     shaped.marksAfter.clear();
     shaped.marksDrawnBefore = 0;
-    const UChar last = para_[item.end - 1];
+    // Its last letter, past the marks over it.
+    unsigned lastLetter = item.end - 1;
+    while (lastLetter > item.start && isCombiningMark(para_[lastLetter]) &&
+           item.end - lastLetter < kMaxMarks)
+      --lastLetter;
+    const UChar last = para_[lastLetter];
     if (!isCombiningMark(last) && !u_isUWhiteSpace(last) && u_isgraph(last))
       for (unsigned k = item.end; k < n && shaped.marksAfter.size() < kMaxMarks && itemAt_[k] &&
                                   itemAt_[k]->kind == ItemKind::Text && isCombiningMark(para_[k]);
