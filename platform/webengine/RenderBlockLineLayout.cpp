@@ -2918,15 +2918,32 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       const auto open = emptyAt.find(flow);
       const size_t k = open != emptyAt.end() ? open->second : items_.size();
       const unsigned at = k < items_.size() ? std::max(items_[k].start, start) : start;
+      // (In a right-to-left piece the unit's place is counted from the
+      // piece's right; after the piece logically before it, at that
+      // piece's end, its left in a right-to-left one.)
       left = contentLeft + offset;
+      bool rightToLeft = false;
+      const Leaf* before = nullptr;
       for (Leaf* l : order) {
         if (l->start <= at && at < l->end) {
-          left = l->box->x() - l->edges + widthOf(l->start, at);
+          rightToLeft = l->box->bidiLevel() & 1;
+          left = rightToLeft
+                     ? l->box->x() + l->box->logicalWidth() + l->edges - widthOf(l->start, at)
+                     : l->box->x() - l->edges + widthOf(l->start, at);
+          before = nullptr;
           break;
         }
-        if (l->end <= at) left = l->box->x() + l->box->logicalWidth();
+        if (l->end <= at && (!before || l->end >= before->end)) before = l;
       }
-      if (k < items_.size()) left += edgesBeforeItem(k) + inl->margins().left + b.left + p.left;
+      if (before) {
+        rightToLeft = before->box->bidiLevel() & 1;
+        left = rightToLeft ? before->box->x() : before->box->x() + before->box->logicalWidth();
+      }
+      if (k < items_.size()) {
+        const float edges = edgesBeforeItem(k);
+        left += rightToLeft ? -(edges + inl->margins().right + b.right + p.right)
+                            : edges + inl->margins().left + b.left + p.left;
+      }
       right = left;
     }
     if (flow->includeLeftEdge()) left -= b.left + p.left;

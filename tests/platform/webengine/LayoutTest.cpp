@@ -2306,6 +2306,35 @@ TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
   EXPECT_EQ(first.lineStarts("p"), (std::vector<unsigned>{0, 14}));
 }
 
+// An inline without content stands where its place in the text falls on
+// the line: inside or after a right-to-left piece, counted from that
+// piece's right (it stood at the piece's left, or at the right end of the
+// piece that came last on the line from the left). The places are
+// Chromium's.
+TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:20px \"DejaVu Sans\"'>"
+      "<p dir=rtl style='margin:0;width:300px'>\u0627\u0644\u062F\u0631<span id=a></span>"
+      "\u0633 \u0643\u062A\u0627\u0628</p>"
+      "<p dir=rtl style='margin:0;width:300px'>\u0643\u062A\u0627\u0628 "
+      "\u0627\u0644\u062F\u0631\u0633<span id=b></span></p>"
+      "<p dir=rtl style='margin:0;width:300px'><span id=c></span>\u0643\u062A\u0627\u0628</p>"
+      "<p style='margin:0;width:300px'>abc <span id=d></span>def</p>"
+      "<p style='margin:0;width:300px'>abc <b>\u0645\u0643\u062A\u0628\u0629<span id=e>"
+      "</span>\u0627\u0644\u0639\u0627\u0645\u0629</b> def</p>");
+  const struct {
+    const char* id;
+    int x, y;
+  } cases[] = {{"a", 268, 0}, {"b", 197, 24}, {"c", 300, 48}, {"d", 42, 72}, {"e", 100, 96}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const IntRect r = laid.box(c.id);
+    EXPECT_NEAR(r.x, c.x, 1);
+    EXPECT_EQ(r.y, c.y);
+    EXPECT_EQ(r.width, 0);
+  }
+}
+
 // Where overflow-wrap lets a word too long for the line break anywhere,
 // text whose white space does not wrap still keeps whole: a nowrap inline
 // stays on one line, and a long word is cut only after a character of text
