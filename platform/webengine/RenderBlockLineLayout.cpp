@@ -605,6 +605,8 @@ void LineLayout::noteMarksAcrossTexts() {
     ShapedText& shaped = static_cast<RenderText*>(item.object)->shaped();
     shaped.marksAfter.clear();
     shaped.marksDrawnBefore = 0;
+    // (Vertical lines draw their characters one by one.)
+    if (!item.object->isHorizontalWritingMode()) continue;
     // Its last letter, past the marks over it.
     unsigned lastLetter = item.end - 1;
     while (lastLetter > item.start && isCombiningMark(para_[lastLetter]) &&
