@@ -275,6 +275,11 @@ TEST(Ligatures, WordsPartedByInlineEdgesPaintAsTheyAreWritten) {
        "e&#x301;te a&#x301;&#x323;b a&#x301;&#x323;b", 0},
       {"DejaVu Sans", "\u0627\u0644\u0644\u0651<span>\u064E</span>\u0647",
        "\u0627\u0644\u0644\u0651\u064E\u0647", 20},
+      // A first letter of the paragraph's own style parts its word too.
+      {"DejaVu Serif", "<style>p::first-letter{color:black}</style>e&#x301;te", "e&#x301;te", 0},
+      {"DejaVu Serif", "<style>p::first-letter{color:black}</style>fish", "f&#x200C;ish", 0},
+      {"DejaVu Sans", "<style>p::first-letter{color:black}</style>\u0645\u062D\u0645\u062F",
+       "\u0645\u062D\u0645\u062F", 20},
       {"DejaVu Sans", "\u0628<span>\u064E</span>\u0628", "\u0628\u064E\u0628", 20},
       {"DejaVu Sans", "\u0628<span>\u0628</span>\u062A", "\u0628\u0628\u062A", 20},
       {"DejaVu Sans", "\u0645<span>\u062D</span>\u0645", "\u0645\u062D\u0645", 20},
