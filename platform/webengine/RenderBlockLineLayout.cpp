@@ -2148,7 +2148,8 @@ void LineLayout::placeEdgesVisually(const Line& line, std::vector<float>& left,
     }
   // An inline with pieces here takes its edges at their ends: its left one
   // before its leftmost piece, its right one after its rightmost. Others
-  // (an inline without content here) keep theirs where they are counted.
+  // (an inline without content here) keep theirs where they are counted:
+  // before the unit, on its right in a right-to-left piece.
   auto place = [&](const Item& item, float& here) {
     const float edge = itemEdge(item);
     if (edge == 0) return;
@@ -2169,7 +2170,9 @@ void LineLayout::placeEdgesVisually(const Line& line, std::vector<float>& left,
          ++k) {
       const Item& item = items_[k];
       if (leaf.start == line.start && closesContent(k)) continue;  // on the line before
-      if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) place(item, left[i]);
+      // (Counted before a right-to-left piece's first unit: at its right.)
+      if (item.kind == ItemKind::Open || item.kind == ItemKind::Close)
+        place(item, (leaf.level & 1) ? right[i] : left[i]);
     }
   }
   lineEnd = 0;

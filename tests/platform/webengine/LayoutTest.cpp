@@ -2309,8 +2309,9 @@ TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
 // An inline without content stands where its place in the text falls on
 // the line: inside or after a right-to-left piece, counted from that
 // piece's right (it stood at the piece's left, or at the right end of the
-// piece that came last on the line from the left). The places are
-// Chromium's.
+// piece that came last on the line from the left), its edges taking room
+// there (the texts on both sides touched, the room taken elsewhere). The
+// places are Chromium's.
 TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:20px \"DejaVu Sans\"'>"
@@ -2321,18 +2322,30 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
       "<p dir=rtl style='margin:0;width:300px'><span id=c></span>\u0643\u062A\u0627\u0628</p>"
       "<p style='margin:0;width:300px'>abc <span id=d></span>def</p>"
       "<p style='margin:0;width:300px'>abc <b>\u0645\u0643\u062A\u0628\u0629<span id=e>"
-      "</span>\u0627\u0644\u0639\u0627\u0645\u0629</b> def</p>");
+      "</span>\u0627\u0644\u0639\u0627\u0645\u0629</b> def</p>"
+      "<p dir=rtl style='margin:0;width:300px'>\u0627\u0644\u062F\u0631"
+      "<span id=f style='padding:0 3px 0 7px'></span>\u0633 \u0643\u062A\u0627\u0628</p>"
+      "<p dir=rtl style='margin:0;width:300px'>\u0627\u0644\u062F\u0631"
+      "<span id=g style='margin:0 4px'></span>\u0633 \u0643\u062A\u0627\u0628</p>");
   const struct {
     const char* id;
-    int x, y;
-  } cases[] = {{"a", 268, 0}, {"b", 197, 24}, {"c", 300, 48}, {"d", 42, 72}, {"e", 100, 96}};
+    int x, y, width;
+  } cases[] = {{"a", 268, 0, 0},  {"b", 197, 24, 0},   {"c", 300, 48, 0}, {"d", 42, 72, 0},
+               {"e", 100, 96, 0}, {"f", 258, 120, 10}, {"g", 264, 144, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const IntRect r = laid.box(c.id);
     EXPECT_NEAR(r.x, c.x, 1);
     EXPECT_EQ(r.y, c.y);
-    EXPECT_EQ(r.width, 0);
+    EXPECT_EQ(r.width, c.width);
   }
+  // Its edges take room between the texts on both sides: the text after
+  // it stands left of it.
+  const RenderObject* after = laid.rendererOf("f")->nextSibling();
+  ASSERT_TRUE(after && after->isText());
+  const InlineTextBox* box = static_cast<const RenderText*>(after)->firstTextBox();
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->x() + box->logicalWidth(), 258, 1);
 }
 
 // Where overflow-wrap lets a word too long for the line break anywhere,
