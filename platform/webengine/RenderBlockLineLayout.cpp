@@ -654,6 +654,7 @@ bool LineLayout::clusterGoesOn(unsigned i) const {
 
 ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, size_t firstItem) {
   ShapedText run = shapeText(font, para_, from, to, rtl_, options_);
+  if (run.advances.size() < to - from) return run;
   // Where a text of the run starts inside a cluster (a ligature over the
   // edge of an empty anchor inside a word, as in "dif<a></a>ficult"), each
   // side is shaped alone: the boxes of each text draw their own glyphs.
