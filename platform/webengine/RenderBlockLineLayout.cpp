@@ -1212,8 +1212,8 @@ void LineLayout::run(float& height) {
           }
         }
         shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
-        shaped.before = item.start > 0 ? para_[item.start - 1] : 0;
-        shaped.after = item.end < n ? para_[item.end] : 0;
+        shaped.before = text.shaped().before;
+        shaped.after = text.shaped().after;
         shaped.marksAfter = text.shaped().marksAfter;
         shaped.marksDrawnBefore = text.shaped().marksDrawnBefore;
         for (unsigned i = item.start; i < item.end; ++i) {

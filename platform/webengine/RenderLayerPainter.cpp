@@ -367,11 +367,10 @@ bool joinsBackward(UChar32 c) {
   return t == U_JT_DUAL_JOINING || t == U_JT_RIGHT_JOINING || t == U_JT_JOIN_CAUSING;
 }
 
-// The run's text as it is shaped to draw it: a zero-width joiner stands for
-// the letter before or after it where they join (a word that an inline's
-// edge parts keeps its letters' joined forms on both sides).
-String withJoiningContext(std::u16string_view units, UChar before, UChar after) {
-  String text(units);
+// The run's text as it is shaped to draw it, in UTF-8: a zero-width joiner
+// stands for the letter before or after it where they join (a word that an
+// inline's edge parts keeps its letters' joined forms on both sides).
+std::string withJoiningContext(std::u16string_view units, UChar before, UChar after) {
   auto nonTransparent = [&](bool last) -> UChar {
     for (size_t k = 0; k < units.size(); ++k) {
       const UChar c = units[last ? units.size() - 1 - k : k];
@@ -379,18 +378,21 @@ String withJoiningContext(std::u16string_view units, UChar before, UChar after) 
     }
     return 0;
   };
-  if (units.empty()) return text;
-  if (before && joinsForward(before) && joinsBackward(nonTransparent(false)))
-    text.insert(text.begin(), 0x200D);
-  if (after && joinsBackward(after) && joinsForward(nonTransparent(true))) text.push_back(0x200D);
-  return text;
+  const bool joinBefore =
+      !units.empty() && before && joinsForward(before) && joinsBackward(nonTransparent(false));
+  const bool joinAfter =
+      !units.empty() && after && joinsBackward(after) && joinsForward(nonTransparent(true));
+  if (!joinBefore && !joinAfter) return toUTF8(units);
+  String text(units);
+  if (joinBefore) text.insert(text.begin(), 0x200D);
+  if (joinAfter) text.push_back(0x200D);
+  return toUTF8(text);
 }
 
 void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, bool rtl, double x,
                      double baseline, const SimpleFontData* measured = nullptr, UChar before = 0,
                      UChar after = 0) {
-  const String shown = withJoiningContext(units, before, after);
-  const std::string utf8 = toUTF8(shown);
+  const std::string utf8 = withJoiningContext(units, before, after);
   // The font map and settings the line layout measured with, so the run
   // gets the same faces and advances it was given room for.
   FontCache& cache = FontCache::singleton();
@@ -881,10 +883,12 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   };
   // The units [k, next) as drawn: with the marks of the texts after that
   // stand over the text's last letter.
-  auto drawn = [&](unsigned k, unsigned next) {
-    String run(std::u16string_view(units).substr(k, next - k));
-    if (next == units.size()) run += shaped.marksAfter;
-    return run;
+  String withMarks;
+  auto drawn = [&](unsigned k, unsigned next) -> std::u16string_view {
+    const std::u16string_view run = std::u16string_view(units).substr(k, next - k);
+    if (next != units.size() || shaped.marksAfter.empty()) return run;
+    withMarks = String(run) + shaped.marksAfter;
+    return withMarks;
   };
   // The marks the text before drew over its last letter (they add no room).
   const unsigned first = std::max(from, std::min(shaped.marksDrawnBefore, to));
