@@ -465,6 +465,13 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   return cols;
 }
 
+// What a table's given width or height leaves out: nothing under
+// box-sizing: border-box (the table element's own default), its borders and
+// padding under content-box (a block displayed as a table).
+static float edgesOutsideSize(const RenderStyle& s, float edges) {
+  return s.keyword(CSSPropertyBoxSizing) == 1 ? 0 : edges;
+}
+
 bool RenderTable::fixedLayout() const {
   const Length& w = style().length(CSSPropertyWidth);
   return style().keyword(CSSPropertyTableLayout) == 1 && (w.isFixed() || w.isPercent());
@@ -496,16 +503,17 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
                            columnsMax);
   minWidth = edges + columnsMin, maxWidth = edges + columnsMax;
   const Length& w = style().length(CSSPropertyWidth);
+  const float given = w.isFixed() ? w.value + edgesOutsideSize(style(), edges - spacing) : 0;
   // A table of fixed layout is as wide as its width says, or as its
   // columns' given widths need, whatever its content.
   if (fixedLayout()) {
-    float given = 0;
-    for (float width : columnWidths(grid, 0, true)) given += width;
-    minWidth = edges + given;
-    maxWidth = w.isFixed() ? std::max(minWidth, w.value) : std::max(minWidth, maxWidth);
+    float columns = 0;
+    for (float width : columnWidths(grid, 0, true)) columns += width;
+    minWidth = edges + columns;
+    maxWidth = w.isFixed() ? std::max(minWidth, given) : std::max(minWidth, maxWidth);
     if (w.isFixed()) minWidth = maxWidth;
   } else if (w.isFixed()) {
-    minWidth = maxWidth = std::max(minWidth, w.value);
+    minWidth = maxWidth = std::max(minWidth, given);
   }
   // The table is at least as wide as its captions' longest unbreakable
   // pieces, as in browsers (a caption wraps, so its widest line does not
@@ -587,7 +595,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const Length& w = s.length(CSSPropertyWidth);
   float width;
   if (w.isFixed() || w.isPercent())
-    width = std::max(minWidth, valueForLength(w, percentWidthBaseOr(cbw)));
+    width =
+        std::max(minWidth, valueForLength(w, percentWidthBaseOr(cbw)) + edgesOutsideSize(s, edges));
   else
     width = std::max(minWidth, std::min(maxWidth, cbw - marginLeft - marginRight));
   width = clampLength(width);
@@ -766,9 +775,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // A taller height property (fixed, or a percentage of a definite
   // containing block height) shares what it adds among the rows.
   const Length& h = s.length(CSSPropertyHeight);
-  const float wanted = h.isFixed() || (h.isPercent() && cbh >= 0)
-                           ? valueForLength(h, cbh) - b.top - b.bottom - p.top - p.bottom
-                           : 0;
+  const float vEdges = b.top + b.bottom + p.top + p.bottom;
+  const bool heightGiven = h.isFixed() || (h.isPercent() && cbh >= 0);
+  const float givenHeight = heightGiven ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges) : 0;
+  const float wanted = heightGiven ? givenHeight - vEdges : 0;
   unsigned rowCount = 0;
   for (RenderTableSection* section : sectionsInOrder())
     rowCount += static_cast<unsigned>(section->rows().size());
@@ -778,9 +788,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   y += p.bottom + b.bottom;
   // A taller height property grows a table without rows below its body.
   const float bodyHeight = y - captionTop;
-  if (rowCount == 0 && (h.isFixed() || (h.isPercent() && cbh >= 0)) &&
-      valueForLength(h, cbh) > bodyHeight)
-    y += valueForLength(h, cbh) - bodyHeight;
+  if (rowCount == 0 && heightGiven && givenHeight > bodyHeight) y += givenHeight - bodyHeight;
   gridTop_ = captionTop;
   gridHeight_ = y - captionTop;
   layoutCaptions(1);

@@ -689,6 +689,42 @@ TEST(TableLayout, ATableWithoutColumnsHasNoSpacing) {
   EXPECT_EQ(t.rect("b"), (std::vector<int>{0, 20, 8, 8}));
   EXPECT_EQ(t.rect("c"), (std::vector<int>{0, 28, 0, 19}));
 }
+
+TEST(TableLayout, AGivenSizeHoldsTheBordersAndPaddingOnlyUnderBorderBox) {
+  // The table element's own style is border-box; a block displayed as a
+  // table is content-box, its borders and padding outside its given size.
+  const char* edges = "border:2px solid;padding:3px;";
+  const std::string cellOf =
+      "<td style='padding:0'><div style='width:10px;height:10px'></div></td>";
+  const std::string blockCell = "<div style='width:10px;height:10px'></div>";
+  struct Case {
+    std::string markup;
+    std::vector<int> size;
+  } cases[] = {
+      {std::string("<table id=t style='") + edges + "width:100px;height:50px'><tr>" + cellOf +
+           "</tr></table>",
+       {100, 50}},
+      {std::string("<table id=t style='") + edges +
+           "box-sizing:content-box;width:100px;height:50px'><tr>" + cellOf + "</tr></table>",
+       {110, 60}},
+      {std::string("<div id=t style='display:table;") + edges + "width:100px;height:50px'>" +
+           blockCell + "</div>",
+       {110, 60}},
+      {std::string("<div id=t style='display:table;table-layout:fixed;") + edges + "width:100px'>" +
+           blockCell + "</div>",
+       {110, 20}},
+      // Without rows the height still grows the table by what it leaves out.
+      {std::string("<div id=t style='display:table;") + edges + "height:50px'></div>", {10, 60}},
+      {"<div style='float:left'><div id=t style='display:table;" + std::string(edges) +
+           "width:100px'>" + blockCell + "</div></div>",
+       {110, 20}},
+  };
+  for (const Case& c : cases) {
+    const Table t = layOut(c.markup);
+    const std::vector<int> r = t.rect("t");
+    EXPECT_EQ((std::vector<int>{r[2], r[3]}), c.size) << c.markup;
+  }
+}
 TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
   // Each cell keeps half of the widest border at each of its edges.
   auto td = [](const char* id, const char* style = "", const char* attributes = "") {
