@@ -411,7 +411,9 @@ bool hasLineContent(const RenderBlock& block) {
 }  // namespace
 
 float RenderBlock::firstLineIndent(float contentWidth) const {
-  if (isAnonymousBlock() && previousSibling()) return 0;
+  // The anonymous block after a block sibling goes on with a paragraph; a
+  // floating first letter is anonymous too and takes the indent.
+  if (isAnonymousBlock() && !isFloating() && previousSibling()) return 0;
   return valueForLength(style().length(CSSPropertyTextIndent), contentWidth);
 }
 

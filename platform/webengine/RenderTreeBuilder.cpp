@@ -385,9 +385,10 @@ class Builder {
   // its strut, the texts directly inside it, and the inline boxes in it,
   // each styled again under its parent's first-line style (so that an em
   // keeps its italics and takes the line's colour), with their texts. A
-  // block of blocks passes it down to its first in-flow child, each block
-  // on the way styled again under it, unless that child has a first-line
-  // style of its own.
+  // block of blocks passes it down to its first in-flow child, unless that
+  // child has a first-line style of its own: the line's rules then stand
+  // just inside that child, inheriting from it (its own font size gives way
+  // to the line's, and its lengths in em keep the size they were given in).
   void applyFirstLineStyles(RenderView* root) {
     for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
       if (!o->isRenderBlock()) continue;
@@ -401,11 +402,12 @@ class Builder {
         if (!first || !first->isRenderBlock() || first->isTable() || first->isInline()) break;
         block = static_cast<RenderBlock*>(first);
         if (block->firstLineBlockStyle()) break;
-        if (block->node() && block->node()->isElementNode())
-          if (auto own = resolver_.styleForElementUnder(toElement(block->node()), *line))
-            line = std::move(own);
       }
       if (!block->childrenInline() || (block != o && block->firstLineBlockStyle())) continue;
+      if (block != o && o->node() && o->node()->isElementNode())
+        if (auto inside = resolver_.styleForElementUnder(toElement(o->node()), block->style(),
+                                                         PseudoId::FirstLine))
+          line = std::move(inside);
       block->setFirstLineStyle(line);
       dressFirstLine(block, line);
     }
@@ -429,7 +431,7 @@ class Builder {
 
   void dressFirstLine(RenderObject* parent, const std::shared_ptr<const RenderStyle>& line) {
     for (RenderObject* c = parent->firstChild(); c; c = c->nextSibling()) {
-      if (c->isText() && !c->isBR()) {
+      if (c->isText()) {
         c->setFirstLineStyle(line);
       } else if (c->isRenderInline()) {
         std::shared_ptr<const RenderStyle> own;

@@ -2917,9 +2917,13 @@ TEST(RenderTree, TheFirstLineStyleReachesTheTextsOfInlineBoxes) {
 // line, in its first in-flow child (an anonymous block of its text too),
 // not to later children; a child's own ::first-line style holds in it. The
 // text indent of an anonymous block after other boxes is none: its first
-// line is not its parent's first. The boxes are Chromium's. (The first-line
-// style reached no line of a child block, and text after a paragraph inside
-// an indented block was indented.)
+// line is not its parent's first. The line's rules stand just inside the
+// child: its own font size gives way to the line's, its lengths in em keep
+// its own size; a line of a break alone takes the line's size too. The boxes
+// are Chromium's. (The first-line style reached no line of a child block,
+// and text after a paragraph inside an indented block was indented; the
+// child's rules, styled again under the line, kept their font size and
+// counted their em in the line's; a break kept its own size.)
 TEST(RenderTree, TheFirstLineAndIndentOfABlockOfBlocksAreItsFirstChilds) {
   const struct {
     const char* content;
@@ -2931,6 +2935,11 @@ TEST(RenderTree, TheFirstLineAndIndentOfABlockOfBlocksAreItsFirstChilds) {
       {"<div class=f><div style='float:left'>x</div><p><span id=t>first</span></p></div>", 62, 35},
       {"<div class=f><p class=g><span id=t>first</span></p></div>", 41, 24},
       {"<div class=f><div><div><span id=t>deep</span></div></div></div>", 74, 35},
+      {"<div class=f><p style='font-size:12px'><span id=t>first</span></p></div>", 62, 35},
+      {"<div class=f><p style='letter-spacing:0.5em'><span id=t>first</span></p></div>", 102, 35},
+      {"<div class=f><p style='font-size:12px;letter-spacing:1em'><span "
+       "id=t>first</span></p></div>",
+       122, 35},
   };
   for (const auto& c : cases) {
     const Laid laid =
@@ -2940,6 +2949,10 @@ TEST(RenderTree, TheFirstLineAndIndentOfABlockOfBlocksAreItsFirstChilds) {
     EXPECT_EQ(laid.box("t").width, c.width) << c.content;
     EXPECT_EQ(laid.box("t").height, c.height) << c.content;
   }
+  const Laid breakFirst = layOut(
+      "<!DOCTYPE html><style>body{margin:8px;font:16px serif} .s::first-line{font-size:8px}"
+      "</style><div class=s style='font-size:30px'><br><span id=t>first</span></div>");
+  EXPECT_EQ(breakFirst.box("t").y, 17);
   const struct {
     const char* content;
     int left;  // of #t
@@ -3048,7 +3061,8 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
 // letter's own size. The positions of what follows are Chromium's. (The
 // letter took only the punctuation; spaces before an inline left the block
 // without a drop cap; the letter inherited from the block, not from its
-// inline or the first line; with a ::first-line rule it lost its size.)
+// inline or the first line; with a ::first-line rule it lost its size; after
+// an empty inline it lost the paragraph's indent.)
 TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine) {
   const struct {
     const char* content;
@@ -3065,6 +3079,10 @@ TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine)
       {"<p class=f>\u00ab\nW<span id=t>ord</span></p>", 30, -1},
       {"<p class=f id=p>\u201c</p><p><span id=t>x</span></p>", 0, 20},
       {"<p class=h id=p><span id=t>sit</span> dolor</p>", 0, 32},
+      // The paragraph's indent, within the floating letter, counted in the
+      // paragraph's own font size.
+      {"<p class=f style='text-indent:2em'><a></a>W<span id=t>ord</span></p>", 113, -1},
+      {"<div class='f g'><p style='text-indent:2em'>W<span id=t>ord</span></p></div>", 123, -1},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
