@@ -140,7 +140,10 @@ Font& Font::operator=(const Font& other) {
 }
 
 double platformFontSize(float size) {
-  return std::max(1.0, std::floor(double(size) * 64) / 64 * PANGO_SCALE);
+  // Cut to hundredths in single precision first, as browsers key their
+  // fonts (17.55 px is 1754 hundredths), then to 64ths.
+  const float hundredths = std::floor(size * 100.0f) / 100.0f;
+  return std::max(1.0, std::floor(double(hundredths) * 64) / 64 * PANGO_SCALE);
 }
 
 void Font::resolve() const {

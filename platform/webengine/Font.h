@@ -69,9 +69,10 @@ class GlyphBuffer {
 };
 
 // The size, in Pango units, that the platform font of a CSS font size is
-// made at: the size cut to whole 64ths of a pixel, as FreeType takes sizes
-// and as browsers measure and draw glyphs (a 14.4 px font is 921/64 px), at
-// least one unit.
+// made at: the size cut to hundredths of a pixel in single precision, then
+// to whole 64ths, as browsers key their fonts, FreeType takes sizes and
+// browsers measure and draw glyphs (a 14.4 px font is 921/64 px, a 17.55 px
+// one 1122/64), at least one unit.
 double platformFontSize(float size);
 
 class Font {

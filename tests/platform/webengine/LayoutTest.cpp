@@ -1570,7 +1570,8 @@ TEST(InlineLayout, TextsOfOneFontShapeTogetherAcrossInlines) {
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
-// line that a browser just fills broke a word early.
+// line that a browser just fills broke a word early; at 17.55 px (a third
+// level heading in 15 px text) it was 0.4 px wider.
 TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
   const std::string words =
       "The main abstractions in POSIX pthreads are: a set of threads sharing a common";
@@ -1587,6 +1588,10 @@ TEST(InlineLayout, GlyphsAreMeasuredAtTheSizeCutTo64thsOfAPixel) {
       {"14.99px", "DejaVu Sans", letters, 539.09f},
       {"15px", "DejaVu Sans", letters, 539.66f},
       {"90%", "DejaVu Sans", words, 583.73f},
+      // Cut to hundredths first: 17.55 px is 1754 hundredths, 1122/64.
+      {"17.55px", "DejaVu Sans", words, 711.13f},
+      {"17.3px", "DejaVu Sans", words, 700.98f},
+      {"1.17em", "DejaVu Sans", words, 758.66f},
       {"14.4px", "IPAMincho", "日本語の文章です日本語の文章です", 230.25f},
   };
   for (const auto& c : cases) {
