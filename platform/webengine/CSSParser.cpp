@@ -698,6 +698,27 @@ bool mediaQueryShapeValid(std::string_view parts) {
   return true;
 }
 
+// The screen's colours, as browsers answer for a screen: eight bits for each
+// colour component, no colour map, not monochrome.
+constexpr double kColorBits = 8;
+
+// Features of a whole number without a unit.
+bool isIntegerFeature(const String& name) {
+  std::u16string_view n = name;
+  if (n.starts_with(u"min-") || n.starts_with(u"max-")) n.remove_prefix(4);
+  return n == u"color" || n == u"color-index" || n == u"monochrome";
+}
+
+bool integerFeatureHolds(const MediaQuery::Feature& f) {
+  std::u16string_view n = f.name;
+  const bool min = n.starts_with(u"min-"), max = n.starts_with(u"max-");
+  if (min || max) n.remove_prefix(4);
+  const double value = n == u"color" ? kColorBits : 0;
+  if (min) return value >= f.px;
+  if (max) return value <= f.px;
+  return f.hasValue ? value == f.px : value != 0;
+}
+
 }  // namespace
 
 MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
@@ -768,6 +789,7 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
           while (q != end && q->is(T::Whitespace)) ++q;
           if (q != end && q->is(T::Colon)) {
             ++q;
+            feature.hasValue = true;
             while (q != end && q->is(T::Whitespace)) ++q;
             // A ratio ("16/9") or a resolution ("2dppx") keeps its text in
             // the keyword, its value in px (the ratio, dots per px).
@@ -790,7 +812,7 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
               feature.keyword = formatCSSNumber(q->number) + unit;
             } else if (q != end && q->is(T::Dimension)) {
               double px = q->number;
-              if (!mediaLengthPx(*q, px)) query.valid = false;
+              if (!mediaLengthPx(*q, px) || isIntegerFeature(feature.name)) query.valid = false;
               feature.px = px;
             } else if (q != end && q->is(T::Number)) {
               feature.px = q->number;
@@ -802,6 +824,8 @@ MediaQuerySet MediaQuerySet::parse(const CSSToken* begin, const CSSToken* end) {
         set.text += u"(" + feature.name;
         if (!feature.keyword.empty())
           set.text += u": " + feature.keyword;
+        else if (isIntegerFeature(feature.name))
+          set.text += feature.hasValue ? u": " + formatCSSNumber(feature.px) : String();
         else if (feature.px || feature.name.rfind(u"min-", 0) == 0 ||
                  feature.name.rfind(u"max-", 0) == 0)
           set.text += u": " + formatCSSNumber(feature.px) + u"px";
@@ -860,8 +884,8 @@ bool MediaQuerySet::matches(int width, int height) const {
         ok = height >= f.px;
       else if (f.name == u"max-device-height")
         ok = height <= f.px;
-      else if (f.name == u"color")
-        ok = true;
+      else if (isIntegerFeature(f.name))
+        ok = integerFeatureHolds(f);
       else if (f.name == u"min-device-width")
         ok = width >= f.px;
       else if (f.name == u"max-device-width")

@@ -30,6 +30,7 @@ struct MediaQuery {
     String name;  // "min-width", "orientation", ...
     double px = 0;
     String keyword;
+    bool hasValue = false;  // (name: value) rather than (name)
   };
   std::vector<Feature> features;
   bool valid = true;

@@ -104,7 +104,7 @@ TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
 }
 
 // Media features of the view (600 x 800 at one dot per pixel): widths,
-// heights, aspect ratios and resolutions, as Chromium evaluates them for
+// heights, aspect ratios, resolutions and colours, as Chromium evaluates them for
 // its window (the device's features are the view's: a page has no other
 // screen); the media text reads back as itself.
 TEST(Style, MediaFeaturesOfTheView) {
@@ -137,6 +137,22 @@ TEST(Style, MediaFeaturesOfTheView) {
       {"(400px >= width)", false},
       {"screen and (500px < width < 700px)", true},
       {"(400px <= width >= 800px)", false},  // bounds of one direction only
+      // Colours: eight bits a component, no colour map, not monochrome; a
+      // length is no colour depth. (Every bound on colours failed.)
+      {"(color)", true},
+      {"(color: 8)", true},
+      {"(color: 0)", false},
+      {"(min-color: 8)", true},
+      {"(min-color: 9)", false},
+      {"(max-color: 2)", false},
+      {"(monochrome)", false},
+      {"(monochrome: 0)", true},
+      {"(min-monochrome: 1)", false},
+      {"(max-monochrome: 0)", true},
+      {"(color-index)", false},
+      {"(max-color-index: 0)", true},
+      {"not all and (monochrome)", true},
+      {"(min-color: 1px)", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.media);
