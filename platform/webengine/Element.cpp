@@ -143,4 +143,12 @@ bool Element::setInnerHTML(std::u16string_view markup, ExceptionCode& ec) {
   return true;
 }
 
+String languageOf(const Element& element) {
+  for (const Element* e = &element; e; e = toElement(e->parentNode())) {
+    if (e->hasAttribute(u"xml:lang")) return e->getAttribute(u"xml:lang");
+    if (e->hasAttribute(u"lang")) return e->getAttribute(u"lang");
+  }
+  return {};
+}
+
 }  // namespace WebCore

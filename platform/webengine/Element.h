@@ -92,4 +92,8 @@ inline const Element* toElement(const Node* node) {
   return node && node->isElementNode() ? static_cast<const Element*>(node) : nullptr;
 }
 
+// The language the element is in: its own or its nearest ancestor's xml:lang
+// or lang attribute, empty when none gives one.
+String languageOf(const Element& element);
+
 }  // namespace WebCore

@@ -266,8 +266,8 @@ struct PreferredWidths {
     const EWhiteSpace ws = t.style().whiteSpace();
     const bool wrapping = wraps(ws), keepsTabs = !collapsesSpaces(ws);
     // Where a line may break: after spaces and hyphens, between ideographs.
-    std::vector<uint8_t> breaks =
-        wrapping ? lineBreakOpportunities(units) : std::vector<uint8_t>(units.size() + 1, 0);
+    std::vector<uint8_t> breaks = wrapping ? lineBreakOpportunities(units, lineBreakModeOf(t))
+                                           : std::vector<uint8_t>(units.size() + 1, 0);
     // (Not at soft hyphens where hyphens is none.)
     if (t.style().keyword(CSSPropertyHyphens) == kHyphensNone)
       for (size_t i = 1; i < units.size(); ++i)

@@ -223,6 +223,9 @@ class LineLayout {
   bool breaksAnywhere(unsigned i) const;
   // Whether a soft hyphen in the text of unit i may break its line.
   bool hyphenates(unsigned i) const;
+  // The paragraph's breaks, each text's by its line-break and language (the
+  // text before a break decides it).
+  std::vector<uint8_t> lineBreakOpportunitiesByMode(std::u16string_view text) const;
   bool wrapsAnywhere(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
@@ -768,6 +771,28 @@ bool LineLayout::breaksAnywhere(unsigned i) const {
          item->object->style().keyword(CSSPropertyLineBreak) == kLineBreakAnywhere;
 }
 
+std::vector<uint8_t> LineLayout::lineBreakOpportunitiesByMode(std::u16string_view text) const {
+  std::vector<std::pair<const Item*, LineBreakMode>> texts;
+  for (const Item& item : items_)
+    if (item.kind == ItemKind::Text) texts.push_back({&item, lineBreakModeOf(*item.object)});
+  const LineBreakMode first = texts.empty() ? LineBreakMode{} : texts.front().second;
+  std::vector<uint8_t> breaks = lineBreakOpportunities(text, first);
+  // The breaks of each other mode, found once, for the texts that break by it.
+  std::vector<bool> done(texts.size(), false);
+  for (size_t k = 1; k < texts.size(); ++k) {
+    if (done[k] || texts[k].second == first) continue;
+    const std::vector<uint8_t> other = lineBreakOpportunities(text, texts[k].second);
+    for (size_t j = k; j < texts.size(); ++j) {
+      if (done[j] || !(texts[j].second == texts[k].second)) continue;
+      done[j] = true;
+      const Item& item = *texts[j].first;
+      for (unsigned i = item.start + 1; i <= item.end && i < breaks.size(); ++i)
+        breaks[i] = other[i];
+    }
+  }
+  return breaks;
+}
+
 bool LineLayout::hyphenates(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
   return item && item->kind == ItemKind::Text &&
@@ -782,26 +807,13 @@ bool LineLayout::keepsAll(unsigned i) const {
 
 namespace {
 
-// The characters a word of word-break: keep-all is made of: letters,
-// digits, ideographs, kana and Hangul (the line-breaking classes between
-// which keep-all takes the breaks away).
+// The characters a word of word-break: keep-all is made of, as browsers
+// keep them: letters (kana, ideographs, Hangul, iteration marks and the
+// prolonged sound mark among them) and numbers, but for the scripts that
+// break by dictionary.
 bool isKeptTogether(UChar32 c) {
-  switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
-    case U_LB_ALPHABETIC:
-    case U_LB_AMBIGUOUS:
-    case U_LB_NUMERIC:
-    case U_LB_IDEOGRAPHIC:
-    case U_LB_CONDITIONAL_JAPANESE_STARTER:
-    case U_LB_HEBREW_LETTER:
-    case U_LB_H2:
-    case U_LB_H3:
-    case U_LB_JL:
-    case U_LB_JV:
-    case U_LB_JT:
-      return true;
-    default:
-      return false;
-  }
+  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) &&
+         u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_COMPLEX_CONTEXT;
 }
 
 }  // namespace
@@ -843,9 +855,17 @@ void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
         break;
     }
   }
-  const std::vector<uint8_t> opportunities = lineBreakOpportunities(ideographic);
+  const std::vector<uint8_t> opportunities = lineBreakOpportunitiesByMode(ideographic);
+  // (Beside a quotation mark the stand-ins would make it a mark between
+  // East Asian characters: its breaks are the text's own.)
+  auto isQuotation = [](UChar c) {
+    const int8_t type = u_charType(c);
+    return (type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION) &&
+           u_getIntPropertyValue(c, UCHAR_LINE_BREAK) == U_LB_QUOTATION;
+  };
   for (unsigned i = std::max(first, 1u); i < n; ++i)
-    if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) && isCharacterStart(i))
+    if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) &&
+        isCharacterStart(i) && !isQuotation(text[i - 1]) && !isQuotation(text[i]))
       breaks_[i] = 1;
 }
 
@@ -1055,7 +1075,8 @@ void LineLayout::run(float& height) {
     if (breakText.empty()) breakText = para_;
     breakText[item.start] = combined.combinedText()[0];
   }
-  breaks_ = lineBreakOpportunities(breakText.empty() ? std::u16string_view(para_) : breakText);
+  breaks_ =
+      lineBreakOpportunitiesByMode(breakText.empty() ? std::u16string_view(para_) : breakText);
   // word-break: break-all lets lines break inside its words, its letters
   // and digits breaking as ideographs do: between any two of them, not
   // before closing punctuation or after opening punctuation.
@@ -1070,6 +1091,8 @@ void LineLayout::run(float& height) {
     UChar32 before = 0, after = 0;
     unsigned at = i;
     U16_PREV(para_.data(), 0, at, before);
+    // A mark counts as the character it goes with.
+    if ((U_GET_GC_MASK(before) & U_GC_M_MASK) && at > 0) U16_PREV(para_.data(), 0, at, before);
     at = i;
     U16_NEXT(para_.data(), at, n, after);
     if (isKeptTogether(before) && isKeptTogether(after)) breaks_[i] = 0;

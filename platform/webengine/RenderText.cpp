@@ -286,4 +286,12 @@ const ShapedText& RenderText::shapedFor(const InlineTextBox& box) const {
   return box.isFirstLineStyle() && !firstLineShaped_.advances.empty() ? firstLineShaped_ : shaped_;
 }
 
+LineBreakMode lineBreakModeOf(const RenderObject& text) {
+  const Node* node = text.node();
+  const Element* element =
+      node ? toElement(node->isElementNode() ? node : node->parentNode()) : nullptr;
+  const String language = element ? languageOf(*element) : String();
+  return lineBreakMode(text.style().keyword(CSSPropertyLineBreak), language);
+}
+
 }  // namespace WebCore

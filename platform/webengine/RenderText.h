@@ -106,4 +106,8 @@ String transformedText(const String& text, ETextTransform transform, bool smallC
 // stops. Negative when tab-size gives no stops.
 float tabStopAdvance(const RenderStyle& tabStyle, const Font& blockFont, float x);
 
+// The mode a text breaks its lines by: its line-break in the language of
+// its element.
+LineBreakMode lineBreakModeOf(const RenderObject& text);
+
 }  // namespace WebCore

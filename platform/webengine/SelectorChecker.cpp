@@ -130,14 +130,6 @@ bool isLink(const Element& element) {
   return (element.hasTagName(u"a") || element.hasTagName(u"area")) && element.hasAttribute(u"href");
 }
 
-String languageOf(const Element& element) {
-  for (const Element* e = &element; e; e = parentElement(*e)) {
-    if (e->hasAttribute(u"xml:lang")) return e->getAttribute(u"xml:lang");
-    if (e->hasAttribute(u"lang")) return e->getAttribute(u"lang");
-  }
-  return {};
-}
-
 bool simpleMatches(const SimpleSelector& s, const Element& element) {
   switch (s.match) {
     case SimpleSelector::Universal:

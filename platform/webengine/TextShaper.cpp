@@ -518,16 +518,34 @@ constexpr std::array<uint8_t, 0x80> kAsciiBreakClasses = asciiBreakClasses();
 
 namespace {
 
-// ICU's word or line break iterator of the thread, made on first use
-// (null where ICU cannot make it).
-icu::BreakIterator* threadBreakIterator(bool words) {
-  thread_local std::unique_ptr<icu::BreakIterator> wordIterator, lineIterator;
-  std::unique_ptr<icu::BreakIterator>& iterator = words ? wordIterator : lineIterator;
+// ICU's word iterator, or its line break iterator of a mode, of the thread,
+// made on first use (null where ICU cannot make it).
+icu::BreakIterator* threadBreakIterator(bool words, LineBreakMode mode = {}) {
+  thread_local std::unique_ptr<icu::BreakIterator> wordIterator, lineIterators[12];
+  const unsigned line =
+      static_cast<unsigned>(mode.rules) * 3 + static_cast<unsigned>(mode.language);
+  std::unique_ptr<icu::BreakIterator>& iterator = words ? wordIterator : lineIterators[line];
   if (!iterator) {
     UErrorCode status = U_ZERO_ERROR;
-    iterator.reset(
-        words ? icu::BreakIterator::createWordInstance(icu::Locale("en"), status)
-              : icu::BreakIterator::createLineInstance(icu::Locale("en@lb=normal"), status));
+    if (words) {
+      iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale("en"), status));
+    } else {
+      // The rules browsers break by: auto as normal, in Chinese text in its
+      // Chinese form (in Japanese text in the common one); the others in
+      // their Chinese and Japanese forms in that text.
+      const char* keyword = mode.rules == LineBreakRules::Strict  ? "@lb=strict"
+                            : mode.rules == LineBreakRules::Loose ? "@lb=loose"
+                                                                  : "@lb=normal";
+      const bool common =
+          mode.language == LineBreakLanguage::Other ||
+          (mode.rules == LineBreakRules::Auto && mode.language == LineBreakLanguage::Japanese);
+      const std::string locale =
+          std::string(common                                         ? "en"
+                      : mode.language == LineBreakLanguage::Japanese ? "ja"
+                                                                     : "zh") +
+          keyword;
+      iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale(locale.c_str()), status));
+    }
     if (U_FAILURE(status)) iterator.reset();
   }
   return iterator.get();
@@ -559,19 +577,99 @@ std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before) {
   return out;
 }
 
-std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text) {
+namespace {
+
+bool isEastAsian(UChar32 c) {
+  const int width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+  return width == U_EA_FULLWIDTH || width == U_EA_WIDE || width == U_EA_HALFWIDTH;
+}
+
+// Quotation marks between East Asian characters, as browsers break them
+// (the rules of Unicode 15.1, which this system's ICU predates): a line may
+// break before an opening mark and after a closing one wherever it could
+// between an ideograph and the character on the mark's other side
+// (“ in 说“你好” and ’ in 猫’と). The iterator breaks by the text's mode.
+void addQuotationBreaks(icu::BreakIterator& iterator, std::u16string_view text,
+                        std::vector<uint8_t>& out) {
+  const int32_t n = static_cast<int32_t>(text.size());
+  std::u16string standIn;
+  std::vector<std::pair<int32_t, bool>> marks;  // index, opening
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    const UChar c = text[i];
+    if (u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_QUOTATION) continue;
+    const int8_t type = u_charType(c);
+    if (type != U_INITIAL_PUNCTUATION && type != U_FINAL_PUNCTUATION) continue;
+    UChar32 before = 0, after = 0;
+    int32_t at = i;
+    U16_PREV(text.data(), 0, at, before);
+    at = i + 1;
+    U16_NEXT(text.data(), at, n, after);
+    if (!isEastAsian(before) || !isEastAsian(after)) continue;
+    if (standIn.empty()) standIn.assign(text);
+    standIn[i] = 0x4E00;
+    marks.push_back({i, type == U_INITIAL_PUNCTUATION});
+  }
+  if (marks.empty()) return;
+  icu::UnicodeString string(false, standIn.data(), n);
+  iterator.setText(string);
+  for (const auto& [i, opening] : marks) {
+    // (The stand-in keeps a prefix before it and a postfix after it, as
+    // an ideograph does; a quotation mark lets them part.)
+    const int32_t at = opening ? i : i + 1;
+    const int lb = u_getIntPropertyValue(opening ? text[i - 1] : text[i + 1], UCHAR_LINE_BREAK);
+    if (!out[at] &&
+        (iterator.isBoundary(at) || lb == (opening ? U_LB_PREFIX_NUMERIC : U_LB_POSTFIX_NUMERIC)))
+      out[at] = 1;
+  }
+  iterator.setText(icu::UnicodeString());
+}
+
+}  // namespace
+
+LineBreakMode lineBreakMode(int keyword, std::u16string_view language) {
+  // The keywords in the order the property lists them: auto loose normal
+  // strict anywhere.
+  LineBreakMode mode;
+  mode.rules = keyword == 1   ? LineBreakRules::Loose
+               : keyword == 2 ? LineBreakRules::Normal
+               : keyword == 3 ? LineBreakRules::Strict
+                              : LineBreakRules::Auto;
+  auto primary = [&](std::u16string_view code) {
+    return language.size() >= 2 && (language[0] | 0x20) == code[0] &&
+           (language[1] | 0x20) == code[1] &&
+           (language.size() == 2 || language[2] == '-' || language[2] == '_');
+  };
+  mode.language = primary(u"ja")   ? LineBreakLanguage::Japanese
+                  : primary(u"zh") ? LineBreakLanguage::Chinese
+                                   : LineBreakLanguage::Other;
+  return mode;
+}
+
+std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text, LineBreakMode mode) {
   // ICU's line breaking (UAX #14 as the oracle browsers apply it); one
-  // iterator serves every paragraph of the thread.
+  // iterator of each mode serves every paragraph of the thread.
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> out(n + 1, 0);
   if (!n) return out;
-  icu::BreakIterator* iterator = threadBreakIterator(false);
+  icu::BreakIterator* iterator = threadBreakIterator(false, mode);
   if (!iterator) return out;
   icu::UnicodeString string(false, text.data(), static_cast<int32_t>(n));
   iterator->setText(string);
   for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) {
     if (at <= 0 || at >= static_cast<int32_t>(n)) continue;
     out[at] = iterator->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
+  }
+  addQuotationBreaks(*iterator, text, out);
+  // The Chinese and Japanese forms of ICU take “ and ” for an opening and a
+  // closing bracket; strict browsers break around them as around the other
+  // quotation marks (after ” only between East Asian characters).
+  if (mode.language != LineBreakLanguage::Other && mode.rules == LineBreakRules::Strict &&
+      text.find_first_of(u"\u201C\u201D") != std::u16string_view::npos) {
+    const std::vector<uint8_t> common =
+        lineBreakOpportunities(text, {mode.rules, LineBreakLanguage::Other});
+    for (unsigned i = 1; i < n; ++i)
+      if (text[i - 1] == 0x201C || text[i - 1] == 0x201D || text[i] == 0x201C || text[i] == 0x201D)
+        out[i] = common[i];
   }
   // Between two printable ASCII characters the layout breaks as browsers
   // do: after a hyphen before a letter, a digit after a letter or digit

@@ -60,10 +60,25 @@ String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower = nul
 // as browsers capitalize them).
 std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before);
 
+// The rules of line-break a text breaks by: auto (and anywhere, which adds
+// breaks of its own), normal, strict or loose, each with forms of its own in
+// Chinese and Japanese text.
+enum class LineBreakRules : uint8_t { Auto, Normal, Strict, Loose };
+enum class LineBreakLanguage : uint8_t { Other, Chinese, Japanese };
+struct LineBreakMode {
+  LineBreakRules rules = LineBreakRules::Auto;
+  LineBreakLanguage language = LineBreakLanguage::Other;
+  bool operator==(const LineBreakMode&) const = default;
+};
+
+// The mode of a line-break keyword (as the property stores it) for text in
+// language (a language tag).
+LineBreakMode lineBreakMode(int keyword, std::u16string_view language);
+
 // Line-break opportunities of a paragraph: result[i] is 1 when a line may
 // break before unit i, 2 when it must (after a forced break); size + 1
 // entries.
-std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text);
+std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text, LineBreakMode mode = {});
 
 // Whether any unit of the text has an odd (right-to-left) bidi level for
 // the base direction.

@@ -2544,6 +2544,40 @@ TEST(InlineLayout, KeepAllBreaksOnlyAtSpacesAndPunctuation) {
   }
 }
 
+// Each text breaks by its own line-break in its language, in lines and in
+// the least width of a cell: strict keeps small kana off a line's start,
+// and keep-all keeps iteration marks and the prolonged sound mark with
+// their word. The lines and widths are Chromium's. (Every text broke by
+// normal's rules; keep-all broke after iteration marks and not after the
+// ditto mark.)
+TEST(InlineLayout, TextsBreakByTheirLineBreakInTheirLanguage) {
+  struct Case {
+    const char* style;
+    const char* text;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"", "あいうえおかきっくけこさしすせそ", {0, 7, 14}},
+      {"line-break:strict", "あいうえおかきっくけこさしすせそ", {0, 6, 13}},
+      {"", "あいうえおか<span style='line-break:strict'>きっく</span>けこさしすせそ", {0, 0, 0, 4}},
+      {"word-break:keep-all", "日々の暮らし、ゝゞヽヾと〃の記号が並ぶ", {0, 12}},
+      {"word-break:keep-all", "ーーーーー〃あいうえお〃かきくけこさしす", {0, 6, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><html lang=ja><body style='margin:0;font:20px serif'><p id=p "
+        "style=\"width:150px;" +
+        std::string(c.style) + "\">" + c.text + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+  const Laid cells = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:20px serif'><table style='width:0;"
+      "border-spacing:0'><tr><td id=s lang=ja style='padding:0;line-break:strict'>あいうっえおっか"
+      "</td><td id=q lang=zh style='padding:0'>他说“你好”吧</td></tr></table>");
+  EXPECT_EQ(cells.box("s").width, 40);
+  EXPECT_EQ(cells.box("q").width, 30);
+}
+
 // A line that a preserved newline ends is not spread, as one that a br
 // ends is not; a line that wraps in pre-wrap text still is.
 TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {

@@ -67,4 +67,47 @@ TEST(LineBreak, BetweenPrintableAsciiCharactersAsBrowsersBreak) {
   for (const Case& c : cases) EXPECT_EQ(breaks(c.text), c.breaks) << c.text;
 }
 
+// line-break in the language of the text: strict keeps small kana and the
+// prolonged sound mark off a line's start; normal breaks before the wave dash
+// in Japanese and Chinese text, auto only in Chinese; loose in Japanese and
+// Chinese text before iteration marks, the middle dot, exclamation marks and
+// the percent sign; quotation marks between East Asian characters part from
+// the text before an opening and after a closing one (“ and ” as brackets
+// in Chinese and Japanese text but for strict). The breaks are Chromium's.
+// (Every text broke by normal's common rules.)
+TEST(LineBreak, EachModeInTheLanguageOfTheText) {
+  const struct {
+    const char* language;
+    int keyword;  // auto, loose, normal, strict
+    std::u16string text;
+    std::vector<unsigned> breaks;
+  } cases[] = {
+      {"ja", 3, u"きゃっとーと言った", {3, 5, 6, 8}},
+      {"ja", 0, u"きゃっとーと言った", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"ja", 2, u"あ〜い゠う", {1, 2, 3, 4}},
+      {"ja", 0, u"あ〜い゠う", {2, 4}},
+      {"ja-JP", 1, u"あ々い・う！え％お", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"en", 1, u"あ々い・う！え％お", {1, 2, 4, 6, 8}},
+      {"zh", 0, u"你好〜吧", {1, 2, 3}},
+      {"zh", 2, u"他说“你好”吧", {1, 2, 4, 6}},
+      {"zh", 3, u"他说“你好”吧", {1, 2, 4, 6}},
+      {"zh", 3, u"你‘吧’”注问", {1, 6}},
+      {"zh", 0, u"是“3”a", {1, 4}},
+      {"ja", 2, u"猫’と‘犬’が", {2, 3, 6}},
+      {"", 0, u"猫’と‘犬’が", {2, 3, 6}},
+      {"ja", 2, u"】’％", {2}},
+      {"zh-Hant", 1, u"〜–“ゝ", {2}},
+      {"ja", 3, u"“中”“a”", {}},
+  };
+  for (const auto& c : cases) {
+    const std::u16string language(c.language, c.language + std::string(c.language).size());
+    const std::vector<uint8_t> opportunities =
+        lineBreakOpportunities(c.text, lineBreakMode(c.keyword, language));
+    std::vector<unsigned> found;
+    for (unsigned i = 1; i < c.text.size(); ++i)
+      if (opportunities[i]) found.push_back(i);
+    EXPECT_EQ(found, c.breaks) << c.language << " " << c.keyword << " case " << (&c - cases);
+  }
+}
+
 }  // namespace
