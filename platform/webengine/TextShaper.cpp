@@ -596,7 +596,7 @@ void addQuotationBreaks(icu::BreakIterator& iterator, std::u16string_view text,
   std::vector<std::pair<int32_t, bool>> marks;  // index, opening
   for (int32_t i = 1; i + 1 < n; ++i) {
     const UChar c = text[i];
-    if (u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_QUOTATION) continue;
+    if (c < 0xAB || u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_QUOTATION) continue;
     const int8_t type = u_charType(c);
     if (type != U_INITIAL_PUNCTUATION && type != U_FINAL_PUNCTUATION) continue;
     UChar32 before = 0, after = 0;
