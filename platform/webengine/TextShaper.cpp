@@ -521,31 +521,28 @@ namespace {
 // ICU's word iterator, or its line break iterator of a mode, of the thread,
 // made on first use (null where ICU cannot make it).
 icu::BreakIterator* threadBreakIterator(bool words, LineBreakMode mode = {}) {
-  thread_local std::unique_ptr<icu::BreakIterator> wordIterator, lineIterators[12];
-  const unsigned line =
-      static_cast<unsigned>(mode.rules) * 3 + static_cast<unsigned>(mode.language);
-  std::unique_ptr<icu::BreakIterator>& iterator = words ? wordIterator : lineIterators[line];
+  // The rules browsers break each mode by, in each language (Other,
+  // Chinese, Japanese, Korean): the common ones, or the Chinese and Japanese
+  // forms, which ICU keeps for those languages; auto breaks as normal does.
+  static constexpr const char* kLocales[4][4] = {
+      // auto, normal, strict, loose
+      {"en@lb=normal", "en@lb=normal", "en@lb=strict", "en@lb=loose"},
+      {"zh@lb=normal", "zh@lb=normal", "zh@lb=strict", "zh@lb=loose"},
+      {"en@lb=normal", "ja@lb=normal", "ja@lb=strict", "ja@lb=loose"},
+      {"en@lb=normal", "zh@lb=normal", "en@lb=normal", "zh@lb=loose"},
+  };
+  const unsigned language = static_cast<unsigned>(mode.language) % 4;
+  const unsigned rules = static_cast<unsigned>(mode.rules) % 4;
+  thread_local std::unique_ptr<icu::BreakIterator> wordIterator, lineIterators[4][4];
+  std::unique_ptr<icu::BreakIterator>& iterator =
+      words ? wordIterator : lineIterators[language][rules];
   if (!iterator) {
     UErrorCode status = U_ZERO_ERROR;
-    if (words) {
+    if (words)
       iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale("en"), status));
-    } else {
-      // The rules browsers break by: auto as normal, in Chinese text in its
-      // Chinese form (in Japanese text in the common one); the others in
-      // their Chinese and Japanese forms in that text.
-      const char* keyword = mode.rules == LineBreakRules::Strict  ? "@lb=strict"
-                            : mode.rules == LineBreakRules::Loose ? "@lb=loose"
-                                                                  : "@lb=normal";
-      const bool common =
-          mode.language == LineBreakLanguage::Other ||
-          (mode.rules == LineBreakRules::Auto && mode.language == LineBreakLanguage::Japanese);
-      const std::string locale =
-          std::string(common                                         ? "en"
-                      : mode.language == LineBreakLanguage::Japanese ? "ja"
-                                                                     : "zh") +
-          keyword;
-      iterator.reset(icu::BreakIterator::createLineInstance(icu::Locale(locale.c_str()), status));
-    }
+    else
+      iterator.reset(
+          icu::BreakIterator::createLineInstance(icu::Locale(kLocales[language][rules]), status));
     if (U_FAILURE(status)) iterator.reset();
   }
   return iterator.get();
@@ -641,6 +638,7 @@ LineBreakMode lineBreakMode(int keyword, std::u16string_view language) {
   };
   mode.language = primary(u"ja")   ? LineBreakLanguage::Japanese
                   : primary(u"zh") ? LineBreakLanguage::Chinese
+                  : primary(u"ko") ? LineBreakLanguage::Korean
                                    : LineBreakLanguage::Other;
   return mode;
 }
@@ -663,7 +661,9 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text, LineBreakM
   // The Chinese and Japanese forms of ICU take “ and ” for an opening and a
   // closing bracket; strict browsers break around them as around the other
   // quotation marks (after ” only between East Asian characters).
-  if (mode.language != LineBreakLanguage::Other && mode.rules == LineBreakRules::Strict &&
+  if ((mode.language == LineBreakLanguage::Chinese ||
+       mode.language == LineBreakLanguage::Japanese) &&
+      mode.rules == LineBreakRules::Strict &&
       text.find_first_of(u"\u201C\u201D") != std::u16string_view::npos) {
     const std::vector<uint8_t> common =
         lineBreakOpportunities(text, {mode.rules, LineBreakLanguage::Other});

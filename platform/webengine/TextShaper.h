@@ -62,9 +62,9 @@ std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before);
 
 // The rules of line-break a text breaks by: auto (and anywhere, which adds
 // breaks of its own), normal, strict or loose, each with forms of its own in
-// Chinese and Japanese text.
+// Chinese, Japanese and Korean text.
 enum class LineBreakRules : uint8_t { Auto, Normal, Strict, Loose };
-enum class LineBreakLanguage : uint8_t { Other, Chinese, Japanese };
+enum class LineBreakLanguage : uint8_t { Other, Chinese, Japanese, Korean };
 struct LineBreakMode {
   LineBreakRules rules = LineBreakRules::Auto;
   LineBreakLanguage language = LineBreakLanguage::Other;

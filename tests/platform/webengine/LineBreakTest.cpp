@@ -73,8 +73,9 @@ TEST(LineBreak, BetweenPrintableAsciiCharactersAsBrowsersBreak) {
 // Chinese text before iteration marks, the middle dot, exclamation marks and
 // the percent sign; quotation marks between East Asian characters part from
 // the text before an opening and after a closing one (“ and ” as brackets
-// in Chinese and Japanese text but for strict). The breaks are Chromium's.
-// (Every text broke by normal's common rules.)
+// in Chinese and Japanese text but for strict, and in Korean text, whose
+// normal and loose break as in Chinese text and strict as normal). The
+// breaks are Chromium's. (Every text broke by normal's common rules.)
 TEST(LineBreak, EachModeInTheLanguageOfTheText) {
   const struct {
     const char* language;
@@ -98,6 +99,12 @@ TEST(LineBreak, EachModeInTheLanguageOfTheText) {
       {"ja", 2, u"】’％", {2}},
       {"zh-Hant", 1, u"〜–“ゝ", {2}},
       {"ja", 3, u"“中”“a”", {}},
+      // Korean: normal and loose in their Chinese forms, strict as normal.
+      {"ko", 2, u"아“a다”3", {1, 3, 5}},
+      {"ko", 0, u"아“a다”3", {3}},
+      {"ko", 3, u"한あっ〜다", {1, 2, 4}},
+      {"ko-KR", 1, u"다！가々나", {1, 2, 3, 4}},
+      {"ko", 2, u"다！가々나", {2, 4}},
   };
   for (const auto& c : cases) {
     const std::u16string language(c.language, c.language + std::string(c.language).size());
