@@ -658,6 +658,29 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text, LineBreakM
     out[at] = iterator->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
   }
   addQuotationBreaks(*iterator, text, out);
+  // After a hyphen or dash that starts a word (the figure and en dashes and
+  // the double oblique hyphen count, as newer Unicode rules count them) no
+  // line breaks before a letter, as browsers break: "–word" stays whole.
+  // (Before an ASCII letter a hyphen breaks by the ASCII rules below.)
+  for (unsigned i = 1; i < n; ++i) {
+    const UChar dash = text[i - 1];
+    const bool hyphen = dash == '-' && text[i] >= 0x80;
+    if (!out[i] ||
+        (!hyphen && dash != 0x2010 && dash != 0x2012 && dash != 0x2013 && dash != 0x2E17))
+      continue;
+    if (i >= 2) {
+      const int before = u_getIntPropertyValue(text[i - 2], UCHAR_LINE_BREAK);
+      if (before != U_LB_SPACE && before != U_LB_ZWSPACE && before != U_LB_GLUE &&
+          before != U_LB_MANDATORY_BREAK && before != U_LB_CARRIAGE_RETURN &&
+          before != U_LB_LINE_FEED && before != U_LB_NEXT_LINE)
+        continue;
+    }
+    UChar32 after = 0;
+    unsigned at = i;
+    U16_NEXT(text.data(), at, n, after);
+    const int lb = u_getIntPropertyValue(after, UCHAR_LINE_BREAK);
+    if (lb == U_LB_ALPHABETIC || lb == U_LB_AMBIGUOUS || lb == U_LB_HEBREW_LETTER) out[i] = 0;
+  }
   // The Chinese and Japanese forms of ICU take “ and ” for an opening and a
   // closing bracket; strict browsers break around them as around the other
   // quotation marks (after ” only between East Asian characters).

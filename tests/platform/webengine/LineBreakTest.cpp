@@ -117,4 +117,26 @@ TEST(LineBreak, EachModeInTheLanguageOfTheText) {
   }
 }
 
+// A figure dash, en dash or double oblique hyphen that starts a word (after
+// a space, a no-break space or the text's start), a hyphen too before a
+// letter beyond ASCII, keeps the letter after it, as Chromium breaks; inside
+// a word it lets the line break after it. (The line broke after "–" in
+// "–word".)
+TEST(LineBreak, AWordInitialDashKeepsItsWord) {
+  const struct {
+    std::u16string text;
+    std::vector<unsigned> breaks;
+  } cases[] = {
+      {u"x –b", {2}}, {u"–b", {}},       {u"x\u00A0–y", {}}, {u"x ‒b", {2}},   {u"x ⸗b", {2}},
+      {u"a–b", {2}},  {u"x —b", {2, 3}}, {u"y9‑‑‐aè", {}},   {u"5‐e‑-ü", {2}}, {u"x –“b", {2}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> opportunities = lineBreakOpportunities(c.text);
+    std::vector<unsigned> found;
+    for (unsigned i = 1; i < c.text.size(); ++i)
+      if (opportunities[i]) found.push_back(i);
+    EXPECT_EQ(found, c.breaks) << "case " << (&c - cases);
+  }
+}
+
 }  // namespace
