@@ -658,6 +658,24 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text, LineBreakM
     out[at] = iterator->getRuleStatus() >= UBRK_LINE_HARD ? 2 : 1;
   }
   addQuotationBreaks(*iterator, text, out);
+  // After a maqaf between Hebrew words a line may break, as browsers break
+  // (newer Unicode rules keep only hyphens with the Hebrew letter before
+  // them): ספר־|תורה.
+  for (unsigned i = 2; i < n; ++i) {
+    if (out[i] || text[i - 1] != 0x05BE ||
+        u_getIntPropertyValue(text[i - 2], UCHAR_LINE_BREAK) != U_LB_HEBREW_LETTER)
+      continue;
+    switch (u_getIntPropertyValue(text[i], UCHAR_LINE_BREAK)) {
+      case U_LB_HEBREW_LETTER:
+      case U_LB_ALPHABETIC:
+      case U_LB_NUMERIC:
+      case U_LB_OPEN_PUNCTUATION:
+        out[i] = 1;
+        break;
+      default:
+        break;
+    }
+  }
   // After a hyphen or dash that starts a word (the figure and en dashes and
   // the double oblique hyphen count, as newer Unicode rules count them) no
   // line breaks before a letter, as browsers break: "–word" stays whole.

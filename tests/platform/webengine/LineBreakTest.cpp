@@ -139,4 +139,24 @@ TEST(LineBreak, AWordInitialDashKeepsItsWord) {
   }
 }
 
+// After a maqaf between Hebrew words the line may break, as Chromium breaks
+// it. (Compounds joined by maqafs never broke.)
+TEST(LineBreak, AMaqafBetweenHebrewWordsLetsTheLineBreak) {
+  const struct {
+    std::u16string text;
+    std::vector<unsigned> breaks;
+  } cases[] = {
+      {u"ספר־תורה", {4}},
+      {u"שמית־צפון־מערבית,", {5, 10}},
+      {u"כ״ב ספר", {4}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> opportunities = lineBreakOpportunities(c.text);
+    std::vector<unsigned> found;
+    for (unsigned i = 1; i < c.text.size(); ++i)
+      if (opportunities[i]) found.push_back(i);
+    EXPECT_EQ(found, c.breaks) << "case " << (&c - cases);
+  }
+}
+
 }  // namespace
