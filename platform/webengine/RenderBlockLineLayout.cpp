@@ -213,8 +213,10 @@ class LineLayout {
   // Whether a line may break before unit i without splitting a character
   // (a surrogate pair, a base and its marks): a letter that a ligature took
   // starts one (the ligature is cut there).
-  bool isCharacterStart(unsigned i) const {
-    return i < para_.size() && !U16_IS_TRAIL(para_[i]) &&
+  // (break-all breaks inside conjuncts, by characters and their marks.)
+  bool isCharacterStart(unsigned i, bool conjunctsWhole = true) const {
+    return i < para_.size() && !U16_IS_TRAIL(para_[i]) && i < graphemeStart_.size() &&
+           (graphemeStart_[i] == 1 || (graphemeStart_[i] == 2 && !conjunctsWhole)) &&
            (advance_[i] != 0 || takesRoomOfItsOwn(para_[i]));
   }
   // word-break and overflow-wrap of the text of unit i.
@@ -238,8 +240,9 @@ class LineLayout {
   std::map<const RenderStyle*, Font> fonts_;
   std::vector<Item> items_;
   String para_;
-  std::vector<float> advance_;     // per paragraph unit
-  std::vector<float> edgeBefore_;  // inline start edges before each unit
+  std::vector<float> advance_;          // per paragraph unit
+  std::vector<uint8_t> graphemeStart_;  // per paragraph unit: 1 where a character starts
+  std::vector<float> edgeBefore_;       // inline start edges before each unit
   // The part of edgeBefore_ that ends inlines with content before the
   // unit: it stays on a line that ends there.
   std::vector<float> closeBefore_;
@@ -865,7 +868,7 @@ void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
   };
   for (unsigned i = std::max(first, 1u); i < n; ++i)
     if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) &&
-        isCharacterStart(i) && !isQuotation(text[i - 1]) && !isQuotation(text[i]))
+        isCharacterStart(i, false) && !isQuotation(text[i - 1]) && !isQuotation(text[i]))
       breaks_[i] = 1;
 }
 
@@ -1075,6 +1078,7 @@ void LineLayout::run(float& height) {
     if (breakText.empty()) breakText = para_;
     breakText[item.start] = combined.combinedText()[0];
   }
+  graphemeStart_ = graphemeStarts(para_);
   breaks_ =
       lineBreakOpportunitiesByMode(breakText.empty() ? std::u16string_view(para_) : breakText);
   // word-break: break-all lets lines break inside its words, its letters

@@ -623,6 +623,64 @@ void addQuotationBreaks(icu::BreakIterator& iterator, std::u16string_view text,
 
 }  // namespace
 
+namespace {
+
+// The viramas that link consonants into one cluster, and the consonants
+// they link (the scripts whose conjuncts newer Unicode rules keep whole, and
+// the Khmer and Myanmar stackers, as browsers keep them).
+bool isConjunctLinker(UChar c) {
+  return c == 0x094D || c == 0x09CD || c == 0x0ACD || c == 0x0B4D || c == 0x0C4D || c == 0x0D4D ||
+         c == 0x17D2 || c == 0x1039;
+}
+bool isConjunctConsonant(UChar c) {
+  const bool script = (c >= 0x0900 && c <= 0x09FF) || (c >= 0x0A80 && c <= 0x0B7F) ||
+                      (c >= 0x0C00 && c <= 0x0C7F) || (c >= 0x0D00 && c <= 0x0D7F) ||
+                      (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF);
+  return script && u_charType(c) == U_OTHER_LETTER;
+}
+
+}  // namespace
+
+std::vector<uint8_t> graphemeStarts(std::u16string_view text) {
+  const unsigned n = static_cast<unsigned>(text.size());
+  std::vector<uint8_t> out(n, 1);
+  bool simple = true;  // below the combining marks: a character a unit
+  for (UChar c : text)
+    if (c >= 0x0300) {
+      simple = false;
+      break;
+    }
+  for (unsigned i = 1; i < n; ++i)
+    if (text[i - 1] == '\r' && text[i] == '\n') out[i] = 0;
+  if (simple || !n) return out;
+  thread_local std::unique_ptr<icu::BreakIterator> clusters;
+  if (!clusters) {
+    UErrorCode status = U_ZERO_ERROR;
+    clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) clusters.reset();
+  }
+  if (!clusters) return out;
+  std::fill(out.begin(), out.end(), 0);
+  icu::UnicodeString string(false, text.data(), static_cast<int32_t>(n));
+  clusters->setText(string);
+  for (int32_t at = clusters->first(); at != icu::BreakIterator::DONE; at = clusters->next())
+    if (at < static_cast<int32_t>(n)) out[at] = 1;
+  clusters->setText(icu::UnicodeString());
+  // A consonant after a virama (past marks and joiners) after a consonant
+  // goes on the conjunct's cluster (where ICU starts a cluster there too).
+  for (unsigned i = 1; i < n; ++i) {
+    if (!isConjunctConsonant(text[i])) continue;
+    unsigned j = i;
+    bool linked = false;
+    while (j > 0 && ((U_GET_GC_MASK(text[j - 1]) & U_GC_M_MASK) || text[j - 1] == 0x200D)) {
+      linked = linked || isConjunctLinker(text[j - 1]);
+      --j;
+    }
+    if (linked && j > 0 && isConjunctConsonant(text[j - 1])) out[i] = 2;
+  }
+  return out;
+}
+
 LineBreakMode lineBreakMode(int keyword, std::u16string_view language) {
   // The keywords in the order the property lists them: auto loose normal
   // strict anywhere.

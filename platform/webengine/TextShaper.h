@@ -71,6 +71,14 @@ struct LineBreakMode {
   bool operator==(const LineBreakMode&) const = default;
 };
 
+// Where the text's characters start, as browsers cut text into them: 1 at
+// the first unit of each extended grapheme cluster (a base with its marks,
+// an Indic conjunct whose consonants a virama links), 0 inside one, 2 at a
+// consonant that a virama links to the one before it (inside a conjunct, yet
+// where word-break: break-all breaks, as it breaks by characters and their
+// marks); size entries.
+std::vector<uint8_t> graphemeStarts(std::u16string_view text);
+
 // The mode of a line-break keyword (as the property stores it) for text in
 // language (a language tag).
 LineBreakMode lineBreakMode(int keyword, std::u16string_view language);

@@ -2578,6 +2578,30 @@ TEST(InlineLayout, TextsBreakByTheirLineBreakInTheirLanguage) {
   EXPECT_EQ(cells.box("q").width, 30);
 }
 
+// A line that breaks anywhere breaks between characters, never between a
+// base and its signs: the starts are Chromium's. (Thai vowels and
+// Devanagari signs went to lines of their own.)
+TEST(InlineLayout, BreakingAnywhereKeepsEachCharacterWhole) {
+  struct Case {
+    const char* style;
+    const char* text;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"overflow-wrap:anywhere", "ดีมาก", {0, 2, 3, 4}},
+      {"overflow-wrap:break-word", "कीभाषा", {0, 2, 4}},
+      {"word-break:break-all", "हिन्दी", {0, 2, 4}},  // inside the conjunct, as Chromium
+      {"line-break:anywhere", "ดีมาก", {0, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:20px sans-serif'><p id=p "
+        "style='width:0;" +
+        std::string(c.style) + "'>" + c.text + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+}
+
 // A line that a preserved newline ends is not spread, as one that a br
 // ends is not; a line that wraps in pre-wrap text still is.
 TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {

@@ -159,4 +159,34 @@ TEST(LineBreak, AMaqafBetweenHebrewWordsLetsTheLineBreak) {
   }
 }
 
+// Characters are the extended grapheme clusters browsers cut text into
+// where a line may break anywhere: a Thai or Devanagari base with its vowel
+// signs, a conjunct whose consonants a virama (or a Khmer coeng) links, a
+// letter and its accent, emoji sequences; a joiner goes with the character
+// before it. The starts are Chromium's, each character on a line of its own
+// under overflow-wrap: anywhere. (Lines broke between a base and its signs.)
+TEST(LineBreak, CharactersAreExtendedGraphemeClusters) {
+  const struct {
+    std::u16string text;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {u"ดีมาก", {0, 2, 3, 4}},
+      {u"कीभाषा", {0, 2, 4}},
+      {u"हिन्दी", {0, 2}},  // (2 at the linked द, where break-all breaks)
+      {u"ភាសាខ្មែរ", {0, 2, 4, 8}},
+      {u"e\u0301te\u0301", {0, 2, 3}},
+      {u"👨\u200D👩\u200D👧👍🏽🇫🇷", {0, 8, 12}},
+      {u"a\u200Db", {0, 2}},
+      {u"क्\u200Dष", {0}},
+      {u"plain\r\ntext", {0, 1, 2, 3, 4, 5, 7, 8, 9, 10}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> starts = graphemeStarts(c.text);
+    std::vector<unsigned> found;
+    for (unsigned i = 0; i < c.text.size(); ++i)
+      if (starts[i] == 1) found.push_back(i);
+    EXPECT_EQ(found, c.starts) << "case " << (&c - cases);
+  }
+}
+
 }  // namespace
