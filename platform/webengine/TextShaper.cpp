@@ -644,9 +644,11 @@ bool isConjunctConsonant(UChar c) {
 std::vector<uint8_t> graphemeStarts(std::u16string_view text) {
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> out(n, 1);
-  bool simple = true;  // below the combining marks: a character a unit
+  // Below the combining marks, and general punctuation and currency signs
+  // (curly quotes, dashes): a character a unit.
+  bool simple = true;
   for (UChar c : text)
-    if (c >= 0x0300) {
+    if (c >= 0x0300 && (c < 0x2010 || c > 0x20CF)) {
       simple = false;
       break;
     }
