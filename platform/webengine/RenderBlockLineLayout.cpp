@@ -810,6 +810,15 @@ bool LineLayout::keepsAll(unsigned i) const {
 
 namespace {
 
+// Whether a unit hangs past the end of the line it wraps: a collapsible
+// space, a space or tab that pre-wrap keeps, an ideographic space where
+// spaces collapse or pre-wrap keeps them (as browsers hang it).
+bool hangsAtWrap(UChar c, EWhiteSpace whiteSpace) {
+  if (c == 0x3000) return whiteSpace == EWhiteSpace::PreWrap || collapsesSpaces(whiteSpace);
+  if (c != ' ' && c != '\t') return false;
+  return whiteSpace == EWhiteSpace::PreWrap || (c == ' ' && collapsesSpaces(whiteSpace));
+}
+
 // The characters a word of word-break: keep-all is made of, as browsers
 // keep them: letters (kana, ideographs, Hangul, iteration marks and the
 // prolonged sound mark among them) and numbers, but for the scripts that
@@ -969,12 +978,11 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     meetFloats(i, width - trailing, available, i == start);
     if (para_[i] == '\n') return i + 1;  // a forced break ends the line
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
-    // pre-wrap keeps: they never push a line past its width.
+    // pre-wrap keeps and ideographic spaces: they never push a line past its
+    // width.
     const EWhiteSpace whiteSpace =
         itemAt_[i] ? itemAt_[i]->object->style().whiteSpace() : EWhiteSpace::Normal;
-    const bool space =
-        itemAt_[i] && (para_[i] == ' ' || para_[i] == '\t') &&
-        (whiteSpace == EWhiteSpace::PreWrap || (para_[i] == ' ' && collapsesSpaces(whiteSpace)));
+    const bool space = itemAt_[i] && hangsAtWrap(para_[i], whiteSpace);
     // The end edges of inlines that closed where the line starts lie on the
     // line before.
     const float edges = edgesOnLine(i, start);
@@ -1950,12 +1958,14 @@ bool LineLayout::collectLeaves(Line& line) {
   // The spaces and tabs ending the text leaf at k, split off as a leaf of
   // their own at that level (the whole leaf when it holds nothing else);
   // the leaf that holds them, or nullptr when there are none.
-  auto splitTrailingSpaces = [&](size_t k, unsigned char level, bool lastOnly = false) -> Leaf* {
+  auto splitTrailingSpaces = [&](size_t k, unsigned char level, bool lastOnly = false,
+                                 bool ideographicOnly = false) -> Leaf* {
     Leaf& tail = leaves[k];
     unsigned from = tail.end;
-    while (from > tail.start && (para_[from - 1] == ' ' || para_[from - 1] == '\t') &&
-           (!lastOnly || from == tail.end))
-      --from;
+    auto spaceAt = [&](unsigned u) {
+      return para_[u] == 0x3000 || (!ideographicOnly && (para_[u] == ' ' || para_[u] == '\t'));
+    };
+    while (from > tail.start && spaceAt(from - 1) && (!lastOnly || from == tail.end)) --from;
     if (from == tail.end) return nullptr;
     if (from == tail.start) {
       tail.level = level;
@@ -1969,11 +1979,16 @@ bool LineLayout::collectLeaves(Line& line) {
   // The spaces and tabs that pre-wrap keeps at the end of a wrapped line
   // hang: a piece of their own at the paragraph's level, at the line's
   // visual end, taking no room from its alignment or justification, as
-  // browsers place them (before a forced break they stay on the line).
+  // browsers place them (before a forced break they stay on the line); so
+  // do ideographic spaces there in text that collapses its spaces.
   const Leaf& last = leaves.back();
-  if (!endsWithBreak && !hyphenated && end < para_.size() && last.item->kind == ItemKind::Text &&
-      last.item->object->style().whiteSpace() == EWhiteSpace::PreWrap)
-    if (Leaf* hanging = splitTrailingSpaces(leaves.size() - 1, rtl_ ? 1 : 0)) hanging->hangs = true;
+  if (!endsWithBreak && !hyphenated && end < para_.size() && last.item->kind == ItemKind::Text) {
+    const EWhiteSpace whiteSpace = last.item->object->style().whiteSpace();
+    if (whiteSpace == EWhiteSpace::PreWrap || collapsesSpaces(whiteSpace))
+      if (Leaf* hanging = splitTrailingSpaces(leaves.size() - 1, rtl_ ? 1 : 0, false,
+                                              whiteSpace != EWhiteSpace::PreWrap))
+        hanging->hangs = true;
+  }
   // Those break-spaces keeps there take their room and share the
   // justification, but for the line's last one (nothing follows it), and
   // but for all of them where they end a text after its words, as

@@ -2578,6 +2578,32 @@ TEST(InlineLayout, TextsBreakByTheirLineBreakInTheirLanguage) {
   EXPECT_EQ(cells.box("q").width, 30);
 }
 
+// An ideographic space at the end of a wrapped line hangs past its end, as
+// Chromium hangs it, where spaces collapse and under pre-wrap: the line
+// holds the characters before it (a piece of its own, past the line's
+// width); other wide spaces do not hang. (The line broke a character
+// early, before the space's ideograph.)
+TEST(InlineLayout, AnIdeographicSpaceHangsAtTheEndOfALine) {
+  struct Case {
+    const char* style;
+    const char* text;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"", "あいうえおかきくけ！　こさしす", {0, 10, 11}},
+      {"white-space:pre-wrap", "あいうえおかきくけ！　こさしす", {0, 10, 11}},
+      {"text-align:justify", "あいうえおかきく！　けこさしすせそたちつ", {0, 9, 10}},
+      {"", "あいうえおかきくけこ\u2003さしすせそ", {0, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><html lang=ja><body style='margin:0;font:20px serif'><p id=p "
+        "style=\"width:200px;" +
+        std::string(c.style) + "\">" + c.text + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+}
+
 // A line that breaks anywhere breaks between characters, never between a
 // base and its signs: the starts are Chromium's. (Thai vowels and
 // Devanagari signs went to lines of their own.)
