@@ -1958,12 +1958,14 @@ bool LineLayout::collectLeaves(Line& line) {
   // The spaces and tabs ending the text leaf at k, split off as a leaf of
   // their own at that level (the whole leaf when it holds nothing else);
   // the leaf that holds them, or nullptr when there are none.
+  // (kinds: 1 spaces and tabs, 2 ideographic spaces, 3 both.)
   auto splitTrailingSpaces = [&](size_t k, unsigned char level, bool lastOnly = false,
-                                 bool ideographicOnly = false) -> Leaf* {
+                                 int kinds = 1) -> Leaf* {
     Leaf& tail = leaves[k];
     unsigned from = tail.end;
     auto spaceAt = [&](unsigned u) {
-      return para_[u] == 0x3000 || (!ideographicOnly && (para_[u] == ' ' || para_[u] == '\t'));
+      return ((kinds & 2) && para_[u] == 0x3000) ||
+             ((kinds & 1) && (para_[u] == ' ' || para_[u] == '\t'));
     };
     while (from > tail.start && spaceAt(from - 1) && (!lastOnly || from == tail.end)) --from;
     if (from == tail.end) return nullptr;
@@ -1986,7 +1988,7 @@ bool LineLayout::collectLeaves(Line& line) {
     const EWhiteSpace whiteSpace = last.item->object->style().whiteSpace();
     if (whiteSpace == EWhiteSpace::PreWrap || collapsesSpaces(whiteSpace))
       if (Leaf* hanging = splitTrailingSpaces(leaves.size() - 1, rtl_ ? 1 : 0, false,
-                                              whiteSpace != EWhiteSpace::PreWrap))
+                                              whiteSpace == EWhiteSpace::PreWrap ? 3 : 2))
         hanging->hangs = true;
   }
   // Those break-spaces keeps there take their room and share the
