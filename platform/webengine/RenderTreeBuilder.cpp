@@ -386,9 +386,10 @@ class Builder {
   // each styled again under its parent's first-line style (so that an em
   // keeps its italics and takes the line's colour), with their texts. A
   // block of blocks passes it down to its first in-flow child, unless that
-  // child has a first-line style of its own: the line's rules then stand
-  // just inside that child, inheriting from it (its own font size gives way
-  // to the line's, and its lengths in em keep the size they were given in).
+  // child has a first-line style of its own; the line's rules stand just
+  // inside the block that holds the line, inheriting from it (its own font
+  // size gives way to the line's, its lengths in em keep the size they were
+  // given in).
   void applyFirstLineStyles(RenderView* root) {
     for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
       if (!o->isRenderBlock()) continue;
