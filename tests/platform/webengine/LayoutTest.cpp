@@ -2517,31 +2517,42 @@ TEST(InlineLayout, LinesBreakBeforeTheSpacesAfterWrappingTextInANowrapBlock) {
   }
 }
 
+// A paragraph's text and style, and the starts of its text boxes.
+struct LineCase {
+  const char* style;
+  const char* text;
+  std::vector<unsigned> starts;
+};
+
+// Lays each case out as a paragraph of that width in a document of those
+// html attributes and that font, and checks its text boxes' starts.
+void expectLineStarts(const std::vector<LineCase>& cases, int width, const char* html = "lang=ja",
+                      const char* font = "20px serif") {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.text);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><html ") + html + "><body style='margin:0;font:" + font +
+               "'><p id=p style=\"width:" + std::to_string(width) + "px;" + c.style + "\">" +
+               c.text + "</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+}
+
 // word-break: keep-all breaks lines only at spaces and punctuation, not
 // between ideographs, kana, letters or digits, as browsers break them; a
 // word longer than the line overflows it.
 TEST(InlineLayout, KeepAllBreaksOnlyAtSpacesAndPunctuation) {
   const char* sentence = "日本語の文章、句読点で区切る。長い文は行を越える。";
-  struct Case {
-    const char* style;
-    const char* text;
-    std::vector<unsigned> starts;
-  } cases[] = {
-      {"", sentence, {0, 7, 13, 20}},
-      {"word-break:keep-all", sentence, {0, 7, 15}},
-      {"word-break:keep-all",
-       "日本語 の 文章 English words mixed 句読点、。かなカナ「括弧」です。漢字123と456abc",
-       {0, 9, 23, 29, 34, 38, 45}},
-      {"word-break:keep-all;width:60px", "長い単語は行を越える", {0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.style) + " " + c.text);
-    const Laid laid = layOut(
-        "<!DOCTYPE html><html lang=ja><body style='margin:0;font:20px serif'><p id=p "
-        "style=\"width:150px;" +
-        std::string(c.style) + "\">" + c.text + "</p>");
-    EXPECT_EQ(laid.lineStarts("p"), c.starts);
-  }
+  expectLineStarts(
+      {
+          {"", sentence, {0, 7, 13, 20}},
+          {"word-break:keep-all", sentence, {0, 7, 15}},
+          {"word-break:keep-all",
+           "日本語 の 文章 English words mixed 句読点、。かなカナ「括弧」です。漢字123と456abc",
+           {0, 9, 23, 29, 34, 38, 45}},
+          {"word-break:keep-all;width:60px", "長い単語は行を越える", {0}},
+      },
+      150);
 }
 
 // Each text breaks by its own line-break in its language, in lines and in
@@ -2551,25 +2562,17 @@ TEST(InlineLayout, KeepAllBreaksOnlyAtSpacesAndPunctuation) {
 // normal's rules; keep-all broke after iteration marks and not after the
 // ditto mark.)
 TEST(InlineLayout, TextsBreakByTheirLineBreakInTheirLanguage) {
-  struct Case {
-    const char* style;
-    const char* text;
-    std::vector<unsigned> starts;
-  } cases[] = {
-      {"", "あいうえおかきっくけこさしすせそ", {0, 7, 14}},
-      {"line-break:strict", "あいうえおかきっくけこさしすせそ", {0, 6, 13}},
-      {"", "あいうえおか<span style='line-break:strict'>きっく</span>けこさしすせそ", {0, 0, 0, 4}},
-      {"word-break:keep-all", "日々の暮らし、ゝゞヽヾと〃の記号が並ぶ", {0, 12}},
-      {"word-break:keep-all", "ーーーーー〃あいうえお〃かきくけこさしす", {0, 6, 12}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.style) + " " + c.text);
-    const Laid laid = layOut(
-        "<!DOCTYPE html><html lang=ja><body style='margin:0;font:20px serif'><p id=p "
-        "style=\"width:150px;" +
-        std::string(c.style) + "\">" + c.text + "</p>");
-    EXPECT_EQ(laid.lineStarts("p"), c.starts);
-  }
+  expectLineStarts(
+      {
+          {"", "あいうえおかきっくけこさしすせそ", {0, 7, 14}},
+          {"line-break:strict", "あいうえおかきっくけこさしすせそ", {0, 6, 13}},
+          {"",
+           "あいうえおか<span style='line-break:strict'>きっく</span>けこさしすせそ",
+           {0, 0, 0, 4}},
+          {"word-break:keep-all", "日々の暮らし、ゝゞヽヾと〃の記号が並ぶ", {0, 12}},
+          {"word-break:keep-all", "ーーーーー〃あいうえお〃かきくけこさしす", {0, 6, 12}},
+      },
+      150);
   const Laid cells = layOut(
       "<!DOCTYPE html><body style='margin:0;font:20px serif'><table style='width:0;"
       "border-spacing:0'><tr><td id=s lang=ja style='padding:0;line-break:strict'>あいうっえおっか"
@@ -2584,48 +2587,28 @@ TEST(InlineLayout, TextsBreakByTheirLineBreakInTheirLanguage) {
 // width); other wide spaces do not hang. (The line broke a character
 // early, before the space's ideograph.)
 TEST(InlineLayout, AnIdeographicSpaceHangsAtTheEndOfALine) {
-  struct Case {
-    const char* style;
-    const char* text;
-    std::vector<unsigned> starts;
-  } cases[] = {
-      {"", "あいうえおかきくけ！　こさしす", {0, 10, 11}},
-      {"white-space:pre-wrap", "あいうえおかきくけ！　こさしす", {0, 10, 11}},
-      {"text-align:justify", "あいうえおかきく！　けこさしすせそたちつ", {0, 9, 10}},
-      {"", "あいうえおかきくけこ\u2003さしすせそ", {0, 9}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.style) + " " + c.text);
-    const Laid laid = layOut(
-        "<!DOCTYPE html><html lang=ja><body style='margin:0;font:20px serif'><p id=p "
-        "style=\"width:200px;" +
-        std::string(c.style) + "\">" + c.text + "</p>");
-    EXPECT_EQ(laid.lineStarts("p"), c.starts);
-  }
+  expectLineStarts(
+      {
+          {"", "あいうえおかきくけ！　こさしす", {0, 10, 11}},
+          {"white-space:pre-wrap", "あいうえおかきくけ！　こさしす", {0, 10, 11}},
+          {"text-align:justify", "あいうえおかきく！　けこさしすせそたちつ", {0, 9, 10}},
+          {"", "あいうえおかきくけこ\u2003さしすせそ", {0, 9}},
+      },
+      200);
 }
 
 // A line that breaks anywhere breaks between characters, never between a
 // base and its signs: the starts are Chromium's. (Thai vowels and
 // Devanagari signs went to lines of their own.)
 TEST(InlineLayout, BreakingAnywhereKeepsEachCharacterWhole) {
-  struct Case {
-    const char* style;
-    const char* text;
-    std::vector<unsigned> starts;
-  } cases[] = {
-      {"overflow-wrap:anywhere", "ดีมาก", {0, 2, 3, 4}},
-      {"overflow-wrap:break-word", "कीभाषा", {0, 2, 4}},
-      {"word-break:break-all", "हिन्दी", {0, 2, 4}},  // inside the conjunct, as Chromium
-      {"line-break:anywhere", "ดีมาก", {0, 2, 3, 4}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.style) + " " + c.text);
-    const Laid laid = layOut(
-        "<!DOCTYPE html><body style='margin:0;font:20px sans-serif'><p id=p "
-        "style='width:0;" +
-        std::string(c.style) + "'>" + c.text + "</p>");
-    EXPECT_EQ(laid.lineStarts("p"), c.starts);
-  }
+  expectLineStarts(
+      {
+          {"overflow-wrap:anywhere", "ดีมาก", {0, 2, 3, 4}},
+          {"overflow-wrap:break-word", "कीभाषा", {0, 2, 4}},
+          {"word-break:break-all", "हिन्दी", {0, 2, 4}},  // inside the conjunct, as Chromium
+          {"line-break:anywhere", "ดีมาก", {0, 2, 3, 4}},
+      },
+      0, "", "20px sans-serif");
 }
 
 // A line that a preserved newline ends is not spread, as one that a br

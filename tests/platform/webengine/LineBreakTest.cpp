@@ -24,6 +24,16 @@ std::vector<unsigned> breaks(const std::string& text) {
   return out;
 }
 
+// The offsets where a line may break in a text of that mode, between its
+// first and last units.
+std::vector<unsigned> breaksIn(const std::u16string& text, LineBreakMode mode = {}) {
+  const std::vector<uint8_t> opportunities = lineBreakOpportunities(text, mode);
+  std::vector<unsigned> out;
+  for (unsigned i = 1; i < text.size(); ++i)
+    if (opportunities[i]) out.push_back(i);
+  return out;
+}
+
 TEST(LineBreak, BetweenPrintableAsciiCharactersAsBrowsersBreak) {
   struct Case {
     const char* text;
@@ -108,12 +118,8 @@ TEST(LineBreak, EachModeInTheLanguageOfTheText) {
   };
   for (const auto& c : cases) {
     const std::u16string language(c.language, c.language + std::string(c.language).size());
-    const std::vector<uint8_t> opportunities =
-        lineBreakOpportunities(c.text, lineBreakMode(c.keyword, language));
-    std::vector<unsigned> found;
-    for (unsigned i = 1; i < c.text.size(); ++i)
-      if (opportunities[i]) found.push_back(i);
-    EXPECT_EQ(found, c.breaks) << c.language << " " << c.keyword << " case " << (&c - cases);
+    EXPECT_EQ(breaksIn(c.text, lineBreakMode(c.keyword, language)), c.breaks)
+        << c.language << " " << c.keyword << " case " << (&c - cases);
   }
 }
 
@@ -130,13 +136,7 @@ TEST(LineBreak, AWordInitialDashKeepsItsWord) {
       {u"x –b", {2}}, {u"–b", {}},       {u"x\u00A0–y", {}}, {u"x ‒b", {2}},   {u"x ⸗b", {2}},
       {u"a–b", {2}},  {u"x —b", {2, 3}}, {u"y9‑‑‐aè", {}},   {u"5‐e‑-ü", {2}}, {u"x –“b", {2}},
   };
-  for (const auto& c : cases) {
-    const std::vector<uint8_t> opportunities = lineBreakOpportunities(c.text);
-    std::vector<unsigned> found;
-    for (unsigned i = 1; i < c.text.size(); ++i)
-      if (opportunities[i]) found.push_back(i);
-    EXPECT_EQ(found, c.breaks) << "case " << (&c - cases);
-  }
+  for (const auto& c : cases) EXPECT_EQ(breaksIn(c.text), c.breaks) << "case " << (&c - cases);
 }
 
 // After a maqaf between Hebrew words the line may break, as Chromium breaks
@@ -150,13 +150,7 @@ TEST(LineBreak, AMaqafBetweenHebrewWordsLetsTheLineBreak) {
       {u"שמית־צפון־מערבית,", {5, 10}},
       {u"כ״ב ספר", {4}},
   };
-  for (const auto& c : cases) {
-    const std::vector<uint8_t> opportunities = lineBreakOpportunities(c.text);
-    std::vector<unsigned> found;
-    for (unsigned i = 1; i < c.text.size(); ++i)
-      if (opportunities[i]) found.push_back(i);
-    EXPECT_EQ(found, c.breaks) << "case " << (&c - cases);
-  }
+  for (const auto& c : cases) EXPECT_EQ(breaksIn(c.text), c.breaks) << "case " << (&c - cases);
 }
 
 // Characters are the extended grapheme clusters browsers cut text into
