@@ -80,9 +80,50 @@ class Builder {
     return renderer;
   }
 
+  // The quote marks of a language, as browsers take them for quotes: auto
+  // (opening and closing, then those of the second level): of the whole
+  // tag, else of its shorter prefixes, else the English marks.
+  static std::vector<String> languageQuotes(std::u16string_view language) {
+    static const struct {
+      const char16_t* tag;
+      const char16_t* marks;  // open, close, second open, second close
+    } kQuotes[] = {
+        {u"ar", u"\u201D\u201C\u2019\u2018"},      {u"bg", u"\u201E\u201C\u201E\u201C"},
+        {u"ca", u"\u00AB\u00BB\u201C\u201D"},      {u"cs", u"\u201E\u201C\u201A\u2018"},
+        {u"de", u"\u201E\u201C\u201A\u2018"},      {u"el", u"\u00AB\u00BB\u201C\u201D"},
+        {u"et", u"\u201E\u201C\u201A\u2018"},      {u"fa", u"\u00AB\u00BB\u2039\u203A"},
+        {u"fi", u"\u201D\u201D\u2019\u2019"},      {u"fr", u"\u00AB\u00BB\u00AB\u00BB"},
+        {u"fr-ca", u"\u00AB\u00BB\u201C\u201D"},   {u"fr-ch", u"\u00AB\u00BB\u2039\u203A"},
+        {u"he", u"\u201D\u201D\u2019\u2019"},      {u"hr", u"\u201E\u201C\u201A\u2018"},
+        {u"hu", u"\u201E\u201D\u00BB\u00AB"},      {u"it", u"\u00AB\u00BB\u201C\u201D"},
+        {u"ja", u"\u300C\u300D\u300E\u300F"},      {u"lt", u"\u201E\u201C\u201E\u201C"},
+        {u"nb", u"\u00AB\u00BB\u2018\u2019"},      {u"nl", u"\u2018\u2019\u2018\u2019"},
+        {u"no", u"\u00AB\u00BB\u2018\u2019"},      {u"pl", u"\u201E\u201D\u00AB\u00BB"},
+        {u"pt-pt", u"\u00AB\u00BB\u201C\u201D"},   {u"ro", u"\u201E\u201D\u00AB\u00BB"},
+        {u"ru", u"\u00AB\u00BB\u201E\u201C"},      {u"sk", u"\u201E\u201C\u201A\u2018"},
+        {u"sl", u"\u201E\u201C\u201A\u2018"},      {u"sr", u"\u201E\u201C\u201A\u2018"},
+        {u"sv", u"\u201D\u201D\u2019\u2019"},      {u"uk", u"\u00AB\u00BB\u201E\u201C"},
+        {u"zh-hant", u"\u300C\u300D\u300E\u300F"},
+    };
+    std::u16string tag(language);
+    for (char16_t& c : tag) c = c == u'_' ? u'-' : (c >= u'A' && c <= u'Z' ? c + 32 : c);
+    while (!tag.empty()) {
+      for (const auto& entry : kQuotes)
+        if (tag == entry.tag) {
+          const std::u16string_view m = entry.marks;
+          return {String(m.substr(0, 1)), String(m.substr(1, 1)), String(m.substr(2, 1)),
+                  String(m.substr(3, 1))};
+        }
+      const size_t dash = tag.rfind(u'-');
+      tag.resize(dash == std::u16string::npos ? 0 : dash);
+    }
+    return {u"\u201C", u"\u201D", u"\u2018", u"\u2019"};
+  }
+
   // The quote mark of a nesting depth: from the quotes property (pairs of
-  // strings, the last pair for deeper levels), else the English marks.
-  static String quote(const RenderStyle& style, int depth, bool open) {
+  // strings, the last pair for deeper levels), else those of the element's
+  // language.
+  static String quote(const RenderStyle& style, const Element& element, int depth, bool open) {
     std::vector<String> marks;
     if (const CSSValue* quotes = style.component(CSSPropertyQuotes)) {
       if (quotes->kind == CSSValue::List)
@@ -90,7 +131,7 @@ class Builder {
           if (v.kind == CSSValue::String) marks.push_back(v.text);
       if (quotes->isIdent(u"none")) return {};
     }
-    if (marks.size() < 2) marks = {u"\u201C", u"\u201D", u"\u2018", u"\u2019"};
+    if (marks.size() < 2) marks = languageQuotes(languageOf(element));
     const size_t pairs = marks.size() / 2;
     const size_t pair = std::min<size_t>(static_cast<size_t>(depth), pairs - 1);
     return marks[pair * 2 + (open ? 0 : 1)];
@@ -142,9 +183,9 @@ class Builder {
       else if (v.kind == CSSValue::Function)
         addText(counters_.text(v, self, &element));
       else if (v.isIdent(u"open-quote"))
-        addText(quote(*style, quoteDepth_++, true));
+        addText(quote(*style, element, quoteDepth_++, true));
       else if (v.isIdent(u"close-quote"))
-        addText(quote(*style, quoteDepth_ > 0 ? --quoteDepth_ : 0, false));
+        addText(quote(*style, element, quoteDepth_ > 0 ? --quoteDepth_ : 0, false));
       else if (v.isIdent(u"no-open-quote"))
         ++quoteDepth_;
       else if (v.isIdent(u"no-close-quote") && quoteDepth_ > 0)

@@ -1,5 +1,5 @@
 // Generated content: counters through their resets, sets and increments
-// in document order, their scopes and styles, and attr(). The texts are
+// in document order, their scopes and styles, attr() and quotation marks. The texts are
 // those Chromium shows for the same pages.
 #include <gtest/gtest.h>
 
@@ -39,6 +39,35 @@ struct Page {
     return text;
   }
 };
+
+// Quotation marks of q elements follow the element's language, as
+// Chromium takes them (a region's marks before its language's, the English
+// ones for a language without marks of its own); quotes given in the style
+// hold whatever the language. (Every language had the English marks.)
+TEST(GeneratedContent, QuotationMarksFollowTheLanguage) {
+  const struct {
+    const char* language;
+    const char* outer;  // the outer q's ::before and ::after
+    const char* inner;
+  } cases[] = {
+      {"en", "\u201C\u201D", "\u2018\u2019"},    {"fr", "\u00AB\u00BB", "\u00AB\u00BB"},
+      {"fr-CA", "\u00AB\u00BB", "\u201C\u201D"}, {"fr-ch", "\u00AB\u00BB", "\u2039\u203A"},
+      {"de-AT", "\u201E\u201C", "\u201A\u2018"}, {"ja", "\u300C\u300D", "\u300E\u300F"},
+      {"zh", "\u201C\u201D", "\u2018\u2019"},    {"zh-Hant-TW", "\u300C\u300D", "\u300E\u300F"},
+      {"ru", "\u00AB\u00BB", "\u201E\u201C"},    {"pl", "\u201E\u201D", "\u00AB\u00BB"},
+      {"pt-PT", "\u00AB\u00BB", "\u201C\u201D"}, {"pt-BR", "\u201C\u201D", "\u2018\u2019"},
+      {"tlh", "\u201C\u201D", "\u2018\u2019"},
+  };
+  for (const auto& c : cases) {
+    const Page page(std::string("<!DOCTYPE html><html lang=") + c.language +
+                    "><body><p><q id=o>a <q id=i>b</q></q></p>");
+    EXPECT_EQ(page.generated("o"), c.outer) << c.language;
+    EXPECT_EQ(page.generated("i"), c.inner) << c.language;
+  }
+  const Page given(
+      "<!DOCTYPE html><html lang=ja><body><p style=\"quotes:'<' '>'\"><q id=o>a</q></p>");
+  EXPECT_EQ(given.generated("o"), "<>");
+}
 
 TEST(GeneratedContent, CountersFollowTheirScopes) {
   const Page page(
