@@ -257,7 +257,9 @@ struct PreferredWidths {
       }
       // As the line layout shows it: transformed (an upper-case word is
       // wider).
-      collapsed = transformedText(collapsed, t.style().textTransform(), t.style().smallCaps());
+      const Element* element = t.node() ? toElement(t.node()->parentNode()) : nullptr;
+      collapsed = transformedText(collapsed, t.style().textTransform(), t.style().smallCaps(),
+                                  element ? caseLocale(languageOf(*element)) : "");
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
                         t.style().direction() == EDirection::Rtl, nullptr);
     }

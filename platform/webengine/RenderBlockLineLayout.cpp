@@ -484,6 +484,10 @@ void LineLayout::collapseText(RenderText& text) {
   out.reserve(in.size());
   const ETextTransform tt = style.textTransform();
   const bool smallCaps = style.smallCaps();
+  const char* locale = "";
+  if (tt != ETextTransform::None || smallCaps)
+    if (const Element* element = text.node() ? toElement(text.node()->parentNode()) : nullptr)
+      locale = caseLocale(languageOf(*element));
   // Words to capitalize go on from the text before (across inline edges).
   std::vector<uint8_t> wordStarts;
   if (tt == ETextTransform::Capitalize)
@@ -521,7 +525,7 @@ void LineLayout::collapseText(RenderText& text) {
     // Units that keep the count keep their own places; when the count
     // changes, every unit stands for the character's first.
     const size_t before = out.size();
-    const unsigned units = appendTransformed(in, i, c, tt, starts, out, smallCaps);
+    const unsigned units = appendTransformed(in, i, c, tt, starts, out, smallCaps, locale);
     const size_t shown = out.size() - before;
     for (size_t k = 0; k < shown; ++k)
       offsets.push_back(text.domStart() + i + (shown == units ? static_cast<unsigned>(k) : 0));

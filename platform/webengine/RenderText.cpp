@@ -1,5 +1,6 @@
 #include "platform/webengine/RenderText.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -178,17 +179,40 @@ namespace {
 
 // A character (one unit, or a surrogate pair) in the case the transform
 // asks for, by Unicode's full case mappings for upper and lower case ("ß"
-// and "ﬁ" grow to "SS" and "FI" in upper case); capitalizing gives the
-// simple title case ("ß" and "ﬁ" stay), as browsers show them.
-String transform(std::u16string_view c, ETextTransform t) {
+// and "ﬁ" grow to "SS" and "FI" in upper case) in the locale's forms;
+// capitalizing gives the simple title case ("ß" and "ﬁ" stay, a Turkish i
+// becomes I), as browsers show them.
+String transform(std::u16string_view c, ETextTransform t, const char* locale) {
   UChar out[8];
   UErrorCode error = U_ZERO_ERROR;
   const int32_t length = static_cast<int32_t>(c.size());
   int32_t n = 0;
+  if (t == ETextTransform::Uppercase && locale[0] == 'e') {
+    // Greek capitals drop their accents and breathings (keeping the
+    // diaeresis), as browsers upper-case Greek words; one character alone
+    // would read to ICU as a word of its own, which keeps them.
+    UChar upper[8];
+    const int32_t u = u_strToUpper(upper, 8, c.data(), length, "", &error);
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(error);
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(error);
+    if (U_FAILURE(error) || u <= 0 || u > 8) return String(c);
+    icu::UnicodeString decomposed = nfd->normalize(icu::UnicodeString(upper, u), error);
+    icu::UnicodeString kept;
+    for (int32_t k = 0; k < decomposed.length(); ++k) {
+      const UChar m = decomposed[k];
+      if (m == 0x0300 || m == 0x0301 || m == 0x0342 || m == 0x0313 || m == 0x0314 || m == 0x0343 ||
+          m == 0x0344)
+        continue;
+      kept.append(m);
+    }
+    const icu::UnicodeString composed = nfc->normalize(kept, error);
+    if (U_FAILURE(error) || composed.length() > 8) return String(c);
+    return String(std::u16string_view(composed.getBuffer(), composed.length()));
+  }
   if (t == ETextTransform::Uppercase) {
-    n = u_strToUpper(out, 8, c.data(), length, "", &error);
+    n = u_strToUpper(out, 8, c.data(), length, locale, &error);
   } else if (t == ETextTransform::Lowercase) {
-    n = u_strToLower(out, 8, c.data(), length, "", &error);
+    n = u_strToLower(out, 8, c.data(), length, locale, &error);
   } else {
     UChar32 cp = 0;
     size_t at = 0;
@@ -203,12 +227,25 @@ String transform(std::u16string_view c, ETextTransform t) {
 
 }  // namespace
 
+const char* caseLocale(std::u16string_view language) {
+  auto primary = [&](std::u16string_view code) {
+    return language.size() >= 2 && (language[0] | 0x20) == code[0] &&
+           (language[1] | 0x20) == code[1] &&
+           (language.size() == 2 || language[2] == '-' || language[2] == '_');
+  };
+  for (const char* code : {"tr", "az", "lt", "el"})
+    if (primary(std::u16string(code, code + 2))) return code;
+  return "";
+}
+
 unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTransform tt,
-                           bool wordStart, String& out, bool smallCaps) {
-  // Unchanged characters and ASCII ones take the quick way.
+                           bool wordStart, String& out, bool smallCaps, const char* locale) {
+  // Unchanged characters and ASCII ones take the quick way (but for the i
+  // and I of Turkish and Azerbaijani, and the Lithuanian dotted i).
   const bool upper =
       tt == ETextTransform::Uppercase || (tt == ETextTransform::Capitalize && wordStart);
-  if (c < 0x80 ||
+  const bool special = locale[0] && (c == 'i' || c == 'I');
+  if ((c < 0x80 && !special) ||
       ((tt == ETextTransform::None || (tt == ETextTransform::Capitalize && !wordStart)) &&
        !smallCaps)) {
     if (tt == ETextTransform::Lowercase && c >= 'A' && c <= 'Z')
@@ -223,7 +260,7 @@ unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTra
   const std::u16string_view character = text.substr(i, units);
   const bool transforms =
       tt != ETextTransform::None && (tt != ETextTransform::Capitalize || wordStart);
-  const String shown = transforms ? transform(character, tt) : String(character);
+  const String shown = transforms ? transform(character, tt, locale) : String(character);
   if (!smallCaps) {
     out += shown;
     return units;
@@ -236,21 +273,22 @@ unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTra
     UChar32 cp = 0;
     U16_NEXT(shown.data(), k, shown.size(), cp);
     const std::u16string_view one = std::u16string_view(shown).substr(from, k - from);
-    const String capitals = transform(one, ETextTransform::Uppercase);
+    const String capitals = transform(one, ETextTransform::Uppercase, locale);
     const bool several = u_countChar32(capitals.data(), static_cast<int32_t>(capitals.size())) > 1;
-    out += several ? transform(capitals, ETextTransform::Lowercase) : String(one);
+    out += several ? transform(capitals, ETextTransform::Lowercase, locale) : String(one);
   }
   return units;
 }
 
-String transformedText(const String& text, ETextTransform tt, bool smallCaps) {
+String transformedText(const String& text, ETextTransform tt, bool smallCaps, const char* locale) {
   if (tt == ETextTransform::None && !smallCaps) return text;
   String out;
   out.reserve(text.size());
   std::vector<uint8_t> starts;
   if (tt == ETextTransform::Capitalize) starts = capitalizedStarts(text, 0);
   for (size_t i = 0; i < text.size();)
-    i += appendTransformed(text, i, text[i], tt, !starts.empty() && starts[i], out, smallCaps);
+    i += appendTransformed(text, i, text[i], tt, !starts.empty() && starts[i], out, smallCaps,
+                           locale);
   return out;
 }
 

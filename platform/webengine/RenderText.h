@@ -90,13 +90,22 @@ bool isWordBreakElement(const RenderObject& o);
 // whether it starts a word; smallCaps: whether it is shown in small
 // capitals (a letter whose capitals are several stands as their lower
 // case, "ß" as "ss"). The units of text it took (1 or 2).
+// locale: the ICU locale of the text's case mappings (caseLocale).
 unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTransform transform,
-                           bool wordStart, String& out, bool smallCaps = false);
+                           bool wordStart, String& out, bool smallCaps = false,
+                           const char* locale = "");
 
 // A collapsed text as text-transform and small capitals show it (words
 // start where capitalizedStarts finds them, the text taken as a
 // paragraph's start).
-String transformedText(const String& text, ETextTransform transform, bool smallCaps = false);
+String transformedText(const String& text, ETextTransform transform, bool smallCaps = false,
+                       const char* locale = "");
+
+// The ICU locale of the case mappings of text in language (a language tag):
+// Turkish, Azerbaijani, Lithuanian and Greek map cases their own way, as
+// browsers map them ("i" to "İ", Greek capitals without their accents);
+// "" for the others.
+const char* caseLocale(std::u16string_view language);
 
 // The advance of a tab that white space keeps, x from its line's start:
 // to the next tab stop, a multiple of the tab's tab-size spaces or of its

@@ -722,6 +722,40 @@ TEST(InlineLayout, TextTransformsTakeFullCaseMappings) {
   }
 }
 
+// Upper and lower case follow the text's language where it maps cases its
+// own way, as Chromium shows them (its innerText of the same texts):
+// Turkish and Azerbaijani dotted and dotless i, Greek capitals without
+// accents, Lithuanian dotted i before accents; capitalizing takes the
+// simple title case in every language. (Every language took the common
+// mappings.)
+TEST(InlineLayout, CaseMappingsFollowTheLanguage) {
+  const struct {
+    const char* language;
+    const char* style;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"tr", "uppercase", "istanbul i\u011Fd\u0131r", "\u0130STANBUL \u0130\u011EDIR"},
+      {"en", "uppercase", "istanbul i\u011Fd\u0131r", "ISTANBUL I\u011EDIR"},
+      {"tr-TR", "lowercase", "\u0130STANBUL I\u011EDIR", "istanbul \u0131\u011Fd\u0131r"},
+      {"az", "uppercase", "istanbul", "\u0130STANBUL"},
+      {"el", "uppercase", "\u03AC\u03BB\u03C6\u03B1 \u03AE\u03BB\u03B9\u03BF\u03C2 \u0390",
+       "\u0391\u039B\u03A6\u0391 \u0397\u039B\u0399\u039F\u03A3 \u03AA"},
+      {"lt", "lowercase", "\u012E\u00CC\u00CD\u0128",
+       "\u012Fi\u0307\u0300i\u0307\u0301i\u0307\u0303"},
+      {"tr", "capitalize", "istanbul \u0131l\u0131k", "Istanbul Il\u0131k"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.style);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><html lang=") + c.language +
+               "><body><p id=p style='text-transform:" + c.style + "'>" + c.text + "</p>");
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf("p")->firstChild());
+    ASSERT_TRUE(text && text->isText());
+    EXPECT_EQ(toUTF8(text->text()), c.shown);
+  }
+}
+
 // Capitalizing starts each word as Chromium finds words (its innerText of
 // the same texts): at ICU's word boundaries, and after a full stop or an
 // at sign; not after an apostrophe, an underscore or a digit. A word goes
