@@ -227,6 +227,33 @@ String transform(std::u16string_view c, ETextTransform t, const char* locale) {
 
 }  // namespace
 
+namespace {
+
+bool isGreekLetter(UChar c) {
+  return ((c >= 0x0370 && c <= 0x03FF) || (c >= 0x1F00 && c <= 0x1FFF)) && u_isalpha(c);
+}
+
+// What Greek upper case makes of a character by the ones beside it, as
+// browsers upper-case Greek words: "ή" standing alone (the word "or")
+// keeps its accent; an ι or υ after a vowel whose accent went takes a
+// diaeresis ("ρολόι" as "ΡΟΛΟΪ", "άυλος" as "ΑΫΛΟΣ").
+void greekContext(std::u16string_view text, size_t i, unsigned units, String& shown) {
+  const UChar c = text[i];
+  const UChar before = i > 0 ? text[i - 1] : 0;
+  const UChar after = i + units < text.size() ? text[i + units] : 0;
+  if (c == 0x03AE && !isGreekLetter(before) && !isGreekLetter(after)) {
+    shown = String(u"\u0389");
+    return;
+  }
+  const bool accentedVowel = before == 0x03AC || before == 0x03AD || before == 0x03AE ||
+                             before == 0x03AF || before == 0x03CC || before == 0x03CD ||
+                             before == 0x03CE;
+  if (accentedVowel && c == 0x03B9) shown = String(u"\u03AA");
+  if (accentedVowel && c == 0x03C5) shown = String(u"\u03AB");
+}
+
+}  // namespace
+
 const char* caseLocale(std::u16string_view language) {
   auto primary = [&](std::u16string_view code) {
     return language.size() >= 2 && (language[0] | 0x20) == code[0] &&
@@ -260,7 +287,9 @@ unsigned appendTransformed(std::u16string_view text, size_t i, UChar c, ETextTra
   const std::u16string_view character = text.substr(i, units);
   const bool transforms =
       tt != ETextTransform::None && (tt != ETextTransform::Capitalize || wordStart);
-  const String shown = transforms ? transform(character, tt, locale) : String(character);
+  String shown = transforms ? transform(character, tt, locale) : String(character);
+  if (transforms && tt == ETextTransform::Uppercase && locale[0] == 'e')
+    greekContext(text, i, units, shown);
   if (!smallCaps) {
     out += shown;
     return units;

@@ -741,6 +741,13 @@ TEST(InlineLayout, CaseMappingsFollowTheLanguage) {
       {"az", "uppercase", "istanbul", "\u0130STANBUL"},
       {"el", "uppercase", "\u03AC\u03BB\u03C6\u03B1 \u03AE\u03BB\u03B9\u03BF\u03C2 \u0390",
        "\u0391\u039B\u03A6\u0391 \u0397\u039B\u0399\u039F\u03A3 \u03AA"},
+      // ή ρολόι άυλος είναι: a lone ή keeps its accent, ι and υ after an
+      // accented vowel take a diaeresis.
+      {"el", "uppercase",
+       "\u03AE \u03C1\u03BF\u03BB\u03CC\u03B9 \u03AC\u03C5\u03BB\u03BF\u03C2 "
+       "\u03B5\u03AF\u03BD\u03B1\u03B9",
+       "\u0389 \u03A1\u039F\u039B\u039F\u03AA \u0391\u03AB\u039B\u039F\u03A3 "
+       "\u0395\u0399\u039D\u0391\u0399"},
       {"lt", "lowercase", "\u012E\u00CC\u00CD\u0128",
        "\u012Fi\u0307\u0300i\u0307\u0301i\u0307\u0303"},
       {"tr", "capitalize", "istanbul \u0131l\u0131k", "Istanbul Il\u0131k"},
