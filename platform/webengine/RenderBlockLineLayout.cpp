@@ -883,6 +883,14 @@ void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
     if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) &&
         isCharacterStart(i, false) && !isQuotation(text[i - 1]) && !isQuotation(text[i]))
       breaks_[i] = 1;
+  // An ASCII hyphen, vertical bar or plus sign parts from the letter or
+  // digit on either side of it, as browsers break ASCII text by break-all.
+  auto alnum = [](UChar c) { return c < 0x80 && u_isalnum(c); };
+  auto parts = [](UChar c) { return c == '-' || c == '|' || c == '+'; };
+  for (unsigned i = std::max(first, 1u); i < n; ++i)
+    if (!breaks_[i] && breaksAll(i - 1) && breaksAll(i) &&
+        ((alnum(text[i - 1]) && parts(text[i])) || (parts(text[i - 1]) && alnum(text[i]))))
+      breaks_[i] = 1;
 }
 
 bool LineLayout::wrapsBeforeSpaces(unsigned i) const {

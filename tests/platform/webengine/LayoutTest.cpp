@@ -2640,7 +2640,8 @@ TEST(InlineLayout, AnIdeographicSpaceHangsAtTheEndOfALine) {
 
 // A line that breaks anywhere breaks between characters, never between a
 // base and its signs: the starts are Chromium's. (Thai vowels and
-// Devanagari signs went to lines of their own.)
+// Devanagari signs went to lines of their own; break-all kept an ASCII
+// hyphen, bar or plus sign with the letter before or after it.)
 TEST(InlineLayout, BreakingAnywhereKeepsEachCharacterWhole) {
   expectLineStarts(
       {
@@ -2648,6 +2649,10 @@ TEST(InlineLayout, BreakingAnywhereKeepsEachCharacterWhole) {
           {"overflow-wrap:break-word", "कीभाषा", {0, 2, 4}},
           {"word-break:break-all", "हिन्दी", {0, 2, 4}},  // inside the conjunct, as Chromium
           {"line-break:anywhere", "ดีมาก", {0, 2, 3, 4}},
+          // An ASCII hyphen, bar or plus sign parts from the letters on
+          // both sides under break-all (it kept the one before it).
+          {"word-break:break-all", "ab-cd+ef|gh", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+          {"", "ab-cd+ef|gh", {0, 3}},
       },
       0, "", "20px sans-serif");
 }
