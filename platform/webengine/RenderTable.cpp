@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -503,7 +504,13 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
                            columnsMax);
   minWidth = edges + columnsMin, maxWidth = edges + columnsMax;
   const Length& w = style().length(CSSPropertyWidth);
-  const float given = w.isFixed() ? w.value + edgesOutsideSize(style(), edges - spacing) : 0;
+  const float outside = edgesOutsideSize(style(), edges - spacing);
+  // A fixed max-width lowers a fixed width; a fixed min-width raises both
+  // widths (a fixed max-width lowers the widest, not below the least).
+  const Length& most = style().length(CSSPropertyMaxWidth);
+  const Length& least = style().length(CSSPropertyMinWidth);
+  float given = w.isFixed() ? w.value + outside : 0;
+  if (w.isFixed() && most.isFixed()) given = std::min(given, most.value + outside);
   // A table of fixed layout is as wide as its width says, or as its
   // columns' given widths need, whatever its content.
   if (fixedLayout()) {
@@ -514,6 +521,11 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
     if (w.isFixed()) minWidth = maxWidth;
   } else if (w.isFixed()) {
     minWidth = maxWidth = std::max(minWidth, given);
+  }
+  if (most.isFixed()) maxWidth = std::max(minWidth, std::min(maxWidth, most.value + outside));
+  if (least.isFixed()) {
+    minWidth = std::max(minWidth, least.value + outside);
+    maxWidth = std::max(maxWidth, least.value + outside);
   }
   // The table is at least as wide as its captions' longest unbreakable
   // pieces, as in browsers (a caption wraps, so its widest line does not
@@ -594,11 +606,25 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   computePreferredWidths(minWidth, maxWidth);
   const Length& w = s.length(CSSPropertyWidth);
   float width;
-  if (w.isFixed() || w.isPercent())
-    width =
-        std::max(minWidth, valueForLength(w, percentWidthBaseOr(cbw)) + edgesOutsideSize(s, edges));
-  else
+  // max-width and min-width bound the width asked for, never below the
+  // columns' least width, as browsers bound a table's.
+  auto bound = [&](CSSPropertyID id) {
+    const Length& l = s.length(id);
+    return l.isFixed() || l.isPercent()
+               ? std::optional<float>(valueForLength(l, percentWidthBaseOr(cbw)) +
+                                      edgesOutsideSize(s, edges))
+               : std::nullopt;
+  };
+  const std::optional<float> most = bound(CSSPropertyMaxWidth), least = bound(CSSPropertyMinWidth);
+  if (w.isFixed() || w.isPercent()) {
+    float asked = valueForLength(w, percentWidthBaseOr(cbw)) + edgesOutsideSize(s, edges);
+    if (most) asked = std::min(asked, *most);
+    width = std::max(minWidth, asked);
+  } else {
     width = std::max(minWidth, std::min(maxWidth, cbw - marginLeft - marginRight));
+    if (most) width = std::max(minWidth, std::min(width, *most));
+  }
+  if (least) width = std::max(width, *least);
   width = clampLength(width);
   if (!isInline()) resolveHorizontalMargins(*this, cbw, width, marginLeft, marginRight);
   setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,
@@ -776,8 +802,15 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // containing block height) shares what it adds among the rows.
   const Length& h = s.length(CSSPropertyHeight);
   const float vEdges = b.top + b.bottom + p.top + p.bottom;
-  const bool heightGiven = h.isFixed() || (h.isPercent() && cbh >= 0);
-  const float givenHeight = heightGiven ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges) : 0;
+  // (min-height raises the height asked for, as a taller height would.)
+  const Length& hMin = s.length(CSSPropertyMinHeight);
+  const bool minGiven = hMin.isFixed() || (hMin.isPercent() && cbh >= 0);
+  const bool heightGiven = h.isFixed() || (h.isPercent() && cbh >= 0) || minGiven;
+  float givenHeight = h.isFixed() || (h.isPercent() && cbh >= 0)
+                          ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges)
+                          : 0;
+  if (minGiven)
+    givenHeight = std::max(givenHeight, valueForLength(hMin, cbh) + edgesOutsideSize(s, vEdges));
   const float wanted = heightGiven ? givenHeight - vEdges : 0;
   unsigned rowCount = 0;
   for (RenderTableSection* section : sectionsInOrder())

@@ -725,6 +725,39 @@ TEST(TableLayout, AGivenSizeHoldsTheBordersAndPaddingOnlyUnderBorderBox) {
     EXPECT_EQ((std::vector<int>{r[2], r[3]}), c.size) << c.markup;
   }
 }
+// min-width and max-width bound a table's width, auto or given, never below
+// its columns' least width, and min-height raises its height, as Chromium
+// lays them out (its boxes); a float holding the table widens with it.
+// (Tables took no min- and max- sizes.)
+TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
+  const std::string box10 = "<div style='width:10px;height:10px'></div>";
+  const std::string cell10 = "<tr><td style='padding:0'>" + box10 + "</td></tr>";
+  const std::string wide =
+      "<tr><td style='padding:0'><div style='width:80px;height:10px'></div></td></tr>";
+  struct Case {
+    std::string markup;
+    std::vector<int> size;
+  } cases[] = {
+      {"<table id=t style='min-width:300px;border-spacing:0'>" + cell10 + "</table>", {300, 10}},
+      {"<div id=t style='display:table;min-width:200px;padding:5px'>" + box10 + "</div>",
+       {210, 20}},
+      {"<table id=t style='width:300px;max-width:100px;border-spacing:0'>" + cell10 + "</table>",
+       {100, 10}},
+      {"<table id=t style='max-width:50px;border-spacing:0'>" + wide + "</table>", {80, 10}},
+      {"<div style='float:left'><table id=t style='min-width:200px;border-spacing:0'>" + cell10 +
+           "</table></div>",
+       {200, 10}},
+      {"<table id=t style='min-height:60px;height:20px;border-spacing:0'>" + cell10 + "</table>",
+       {10, 60}},
+      {"<div id=t style='display:table;min-height:40px;padding:3px'></div>", {6, 46}},
+  };
+  for (const Case& c : cases) {
+    const Table t = layOut(c.markup);
+    const std::vector<int> r = t.rect("t");
+    EXPECT_EQ((std::vector<int>{r[2], r[3]}), c.size) << c.markup;
+  }
+}
+
 TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
   // Each cell keeps half of the widest border at each of its edges.
   auto td = [](const char* id, const char* style = "", const char* attributes = "") {
