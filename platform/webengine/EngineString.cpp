@@ -55,4 +55,9 @@ bool equalIgnoringASCIICase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+bool isLanguage(std::u16string_view tag, const char* code) {
+  return tag.size() >= 2 && (tag[0] | 0x20) == code[0] && (tag[1] | 0x20) == code[1] &&
+         (tag.size() == 2 || tag[2] == '-' || tag[2] == '_');
+}
+
 }  // namespace WebCore

@@ -19,5 +19,8 @@ std::string toUTF8(std::u16string_view text);
 String asciiLower(std::u16string_view text);
 String asciiUpper(std::u16string_view text);
 bool equalIgnoringASCIICase(std::u16string_view a, std::u16string_view b);
+// Whether a language tag is of the language of a two-letter code ("ja" for
+// "ja", "JA-jp" or "ja_JP"), its primary subtag compared without case.
+bool isLanguage(std::u16string_view tag, const char* code);
 
 }  // namespace WebCore

@@ -255,13 +255,8 @@ void greekContext(std::u16string_view text, size_t i, unsigned units, String& sh
 }  // namespace
 
 const char* caseLocale(std::u16string_view language) {
-  auto primary = [&](std::u16string_view code) {
-    return language.size() >= 2 && (language[0] | 0x20) == code[0] &&
-           (language[1] | 0x20) == code[1] &&
-           (language.size() == 2 || language[2] == '-' || language[2] == '_');
-  };
   for (const char* code : {"tr", "az", "lt", "el"})
-    if (primary(std::u16string(code, code + 2))) return code;
+    if (isLanguage(language, code)) return code;
   return "";
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/webengine/EngineString.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ShapeCache.h"
@@ -691,15 +692,10 @@ LineBreakMode lineBreakMode(int keyword, std::u16string_view language) {
                : keyword == 2 ? LineBreakRules::Normal
                : keyword == 3 ? LineBreakRules::Strict
                               : LineBreakRules::Auto;
-  auto primary = [&](std::u16string_view code) {
-    return language.size() >= 2 && (language[0] | 0x20) == code[0] &&
-           (language[1] | 0x20) == code[1] &&
-           (language.size() == 2 || language[2] == '-' || language[2] == '_');
-  };
-  mode.language = primary(u"ja")   ? LineBreakLanguage::Japanese
-                  : primary(u"zh") ? LineBreakLanguage::Chinese
-                  : primary(u"ko") ? LineBreakLanguage::Korean
-                                   : LineBreakLanguage::Other;
+  mode.language = isLanguage(language, "ja")   ? LineBreakLanguage::Japanese
+                  : isLanguage(language, "zh") ? LineBreakLanguage::Chinese
+                  : isLanguage(language, "ko") ? LineBreakLanguage::Korean
+                                               : LineBreakLanguage::Other;
   return mode;
 }
 
