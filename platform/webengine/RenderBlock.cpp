@@ -257,9 +257,8 @@ struct PreferredWidths {
       }
       // As the line layout shows it: transformed (an upper-case word is
       // wider).
-      const Element* element = t.node() ? toElement(t.node()->parentNode()) : nullptr;
       collapsed = transformedText(collapsed, t.style().textTransform(), t.style().smallCaps(),
-                                  element ? caseLocale(languageOf(*element)) : "");
+                                  caseLocale(languageOfText(t)));
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
                         t.style().direction() == EDirection::Rtl, nullptr);
     }

@@ -484,10 +484,8 @@ void LineLayout::collapseText(RenderText& text) {
   out.reserve(in.size());
   const ETextTransform tt = style.textTransform();
   const bool smallCaps = style.smallCaps();
-  const char* locale = "";
-  if (tt != ETextTransform::None || smallCaps)
-    if (const Element* element = text.node() ? toElement(text.node()->parentNode()) : nullptr)
-      locale = caseLocale(languageOf(*element));
+  const char* locale =
+      tt != ETextTransform::None || smallCaps ? caseLocale(languageOfText(text)) : "";
   // Words to capitalize go on from the text before (across inline edges).
   std::vector<uint8_t> wordStarts;
   if (tt == ETextTransform::Capitalize)

@@ -348,12 +348,15 @@ const ShapedText& RenderText::shapedFor(const InlineTextBox& box) const {
   return box.isFirstLineStyle() && !firstLineShaped_.advances.empty() ? firstLineShaped_ : shaped_;
 }
 
-LineBreakMode lineBreakModeOf(const RenderObject& text) {
+String languageOfText(const RenderObject& text) {
   const Node* node = text.node();
   const Element* element =
       node ? toElement(node->isElementNode() ? node : node->parentNode()) : nullptr;
-  const String language = element ? languageOf(*element) : String();
-  return lineBreakMode(text.style().keyword(CSSPropertyLineBreak), language);
+  return element ? languageOf(*element) : String();
+}
+
+LineBreakMode lineBreakModeOf(const RenderObject& text) {
+  return lineBreakMode(text.style().keyword(CSSPropertyLineBreak), languageOfText(text));
 }
 
 }  // namespace WebCore

@@ -115,6 +115,10 @@ const char* caseLocale(std::u16string_view language);
 // stops. Negative when tab-size gives no stops.
 float tabStopAdvance(const RenderStyle& tabStyle, const Font& blockFont, float x);
 
+// The language of a text: that of its element (xml:lang or lang, its own or
+// an ancestor's); empty when none gives one.
+String languageOfText(const RenderObject& text);
+
 // The mode a text breaks its lines by: its line-break in the language of
 // its element.
 LineBreakMode lineBreakModeOf(const RenderObject& text);
