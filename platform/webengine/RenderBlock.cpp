@@ -257,8 +257,10 @@ struct PreferredWidths {
       }
       // As the line layout shows it: transformed (an upper-case word is
       // wider).
-      collapsed = transformedText(collapsed, t.style().textTransform(), t.style().smallCaps(),
-                                  caseLocale(languageOfText(t)));
+      const ETextTransform transform = t.style().textTransform();
+      const bool smallCaps = t.style().smallCaps();
+      if (transform != ETextTransform::None || smallCaps)
+        collapsed = transformedText(collapsed, transform, smallCaps, caseLocale(languageOfText(t)));
       local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
                         t.style().direction() == EDirection::Rtl, nullptr);
     }
