@@ -872,14 +872,10 @@ void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
   const std::vector<uint8_t> opportunities = lineBreakOpportunitiesByMode(ideographic);
   // (Beside a quotation mark the stand-ins would make it a mark between
   // East Asian characters: its breaks are the text's own.)
-  auto isQuotation = [](UChar c) {
-    const int8_t type = u_charType(c);
-    return (type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION) &&
-           u_getIntPropertyValue(c, UCHAR_LINE_BREAK) == U_LB_QUOTATION;
-  };
   for (unsigned i = std::max(first, 1u); i < n; ++i)
     if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) &&
-        isCharacterStart(i, false) && !isQuotation(text[i - 1]) && !isQuotation(text[i]))
+        isCharacterStart(i, false) && !isPairedQuotation(text[i - 1]) &&
+        !isPairedQuotation(text[i]))
       breaks_[i] = 1;
   // An ASCII hyphen, vertical bar or plus sign parts from the letter or
   // digit on either side of it, as browsers break ASCII text by break-all.

@@ -575,6 +575,12 @@ std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before) {
   return out;
 }
 
+bool isPairedQuotation(UChar c) {
+  if (c < 0xAB || u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_QUOTATION) return false;
+  const int8_t type = u_charType(c);
+  return type == U_INITIAL_PUNCTUATION || type == U_FINAL_PUNCTUATION;
+}
+
 namespace {
 
 bool isEastAsian(UChar32 c) {
@@ -594,9 +600,7 @@ void addQuotationBreaks(icu::BreakIterator& iterator, std::u16string_view text,
   std::vector<std::pair<int32_t, bool>> marks;  // index, opening
   for (int32_t i = 1; i + 1 < n; ++i) {
     const UChar c = text[i];
-    if (c < 0xAB || u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_QUOTATION) continue;
-    const int8_t type = u_charType(c);
-    if (type != U_INITIAL_PUNCTUATION && type != U_FINAL_PUNCTUATION) continue;
+    if (!isPairedQuotation(c)) continue;
     UChar32 before = 0, after = 0;
     int32_t at = i;
     U16_PREV(text.data(), 0, at, before);
@@ -605,7 +609,7 @@ void addQuotationBreaks(icu::BreakIterator& iterator, std::u16string_view text,
     if (!isEastAsian(before) || !isEastAsian(after)) continue;
     if (standIn.empty()) standIn.assign(text);
     standIn[i] = 0x4E00;
-    marks.push_back({i, type == U_INITIAL_PUNCTUATION});
+    marks.push_back({i, u_charType(c) == U_INITIAL_PUNCTUATION});
   }
   if (marks.empty()) return;
   icu::UnicodeString string(false, standIn.data(), n);

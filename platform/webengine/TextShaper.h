@@ -79,6 +79,10 @@ struct LineBreakMode {
 // marks); size entries.
 std::vector<uint8_t> graphemeStarts(std::u16string_view text);
 
+// Whether c is an opening or closing quotation mark of the quotation line
+// breaking class (“ ” ‘ ’ « » and the like, not " or ').
+bool isPairedQuotation(UChar c);
+
 // The mode of a line-break keyword (as the property stores it) for text in
 // language (a language tag).
 LineBreakMode lineBreakMode(int keyword, std::u16string_view language);
