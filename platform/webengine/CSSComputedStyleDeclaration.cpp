@@ -216,6 +216,14 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
       const std::string n = std::to_string(style.fontWeight());
       return String(n.begin(), n.end());
     }
+    case CSSPropertyFontStretch: {
+      // The width as a percentage (normal, then ultra-condensed to
+      // ultra-expanded).
+      static constexpr std::u16string_view kWidths[] = {
+          u"100%", u"50%", u"62.5%", u"75%", u"87.5%", u"112.5%", u"125%", u"150%", u"200%"};
+      const int keyword = style.keyword(CSSPropertyFontStretch);
+      return String(kWidths[keyword >= 0 && keyword < 9 ? keyword : 0]);
+    }
     case CSSPropertyLineHeight: {
       const Length& l = style.lineHeight();
       if (l.type == Length::Normal) return u"normal";
@@ -404,6 +412,10 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyBorderLeft:
       return computedValueText(style, parts[0]) + u" " + computedValueText(style, parts[1]) + u" " +
              computedValueText(style, parts[2]);
+    case CSSPropertyFontSynthesis:
+      return fontSynthesisText(computedValueText(style, parts[0]),
+                               computedValueText(style, parts[1]),
+                               computedValueText(style, parts[2]));
     case CSSPropertyTextDecoration: {
       String out = computedValueText(style, parts[0]);
       const String s = computedValueText(style, parts[1]);

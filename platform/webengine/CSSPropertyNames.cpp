@@ -49,6 +49,7 @@ const char* const kShorthandNames[] = {
     "border-inline-width",
     "border-inline-style",
     "border-inline-color",
+    "font-synthesis",
 };
 static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
               CSSPropertyCount - kFirstShorthand);
@@ -189,6 +190,8 @@ struct Names {
          CSSPropertyFontStretch, CSSPropertyFontSize, CSSPropertyLineHeight, CSSPropertyFontFamily,
          CSSPropertyFontKerning, CSSPropertyFontVariantLigatures, CSSPropertyFontVariantNumeric,
          CSSPropertyFontFeatureSettings});
+    set(CSSPropertyFontSynthesis, {CSSPropertyFontSynthesisWeight, CSSPropertyFontSynthesisStyle,
+                                   CSSPropertyFontSynthesisSmallCaps});
     set(CSSPropertyMarginBlock, {CSSPropertyMarginBlockStart, CSSPropertyMarginBlockEnd});
     set(CSSPropertyMarginInline, {CSSPropertyMarginInlineStart, CSSPropertyMarginInlineEnd});
     set(CSSPropertyPaddingBlock, {CSSPropertyPaddingBlockStart, CSSPropertyPaddingBlockEnd});
@@ -303,6 +306,15 @@ std::u16string_view keywordAt(CSSPropertyID id, int index) {
   const std::vector<String>& words = names().keywords[id];
   return static_cast<size_t>(index) < words.size() ? std::u16string_view(words[index])
                                                    : std::u16string_view();
+}
+
+String fontSynthesisText(std::u16string_view weight, std::u16string_view style,
+                         std::u16string_view smallCaps) {
+  String text;
+  for (auto [value, name] : {std::pair{weight, u"weight"}, std::pair{style, u"style"},
+                             std::pair{smallCaps, u"small-caps"}})
+    if (value == u"auto") text += (text.empty() ? u"" : u" ") + String(name);
+  return text.empty() ? String(u"none") : text;
 }
 
 String initialValueText(CSSPropertyID id) {

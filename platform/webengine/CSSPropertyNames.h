@@ -195,7 +195,10 @@ enum class CSSGrammar : uint8_t {
   X(FontKerning, "font-kerning", true, Keyword, "auto normal none")                               \
   X(FontVariantLigatures, "font-variant-ligatures", true, Component, "")                          \
   X(FontVariantNumeric, "font-variant-numeric", true, Component, "")                              \
-  X(FontFeatureSettings, "font-feature-settings", true, Component, "")
+  X(FontFeatureSettings, "font-feature-settings", true, Component, "")                            \
+  X(FontSynthesisWeight, "font-synthesis-weight", true, Keyword, "auto none")                     \
+  X(FontSynthesisStyle, "font-synthesis-style", true, Keyword, "auto none")                       \
+  X(FontSynthesisSmallCaps, "font-synthesis-small-caps", true, Keyword, "auto none")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"
@@ -240,6 +243,7 @@ enum CSSPropertyID : uint16_t {
   CSSPropertyBorderInlineWidth,
   CSSPropertyBorderInlineStyle,
   CSSPropertyBorderInlineColor,
+  CSSPropertyFontSynthesis,
   CSSPropertyCount,
 };
 
@@ -317,6 +321,11 @@ const std::vector<CSSPropertyID>& shorthandLonghands(CSSPropertyID id);
 // The initial value of a longhand as a shorthand sets it for the parts it
 // leaves out ("medium", "currentcolor", ...).
 String initialValueText(CSSPropertyID id);
+
+// font-synthesis as its longhands' keywords (auto or none) write it: the
+// syntheses allowed ("weight small-caps"), or none.
+String fontSynthesisText(std::u16string_view weight, std::u16string_view style,
+                         std::u16string_view smallCaps);
 
 // Keyword index of a keyword property (-1 when not one of its keywords).
 int keywordIndex(CSSPropertyID id, std::u16string_view keyword);

@@ -949,6 +949,27 @@ std::optional<CSSValue> consumeContentSize(Stream& s) {
   return std::nullopt;
 }
 
+// A font-stretch percentage as the keyword of the face a width selects:
+// below 100% the nearest keyword width at or below it, above 100% the
+// nearest at or above it (the faces a family has come in keyword widths).
+std::optional<CSSValue> consumeStretchPercentage(Stream& s) {
+  if (s.atEnd() || !s.peek().is(T::Percentage) || !(s.peek().number >= 0)) return std::nullopt;
+  const double width = s.take().number;
+  static constexpr std::pair<double, std::u16string_view> kWidths[] = {
+      {50, u"ultra-condensed"},  {62.5, u"extra-condensed"}, {75, u"condensed"},
+      {87.5, u"semi-condensed"}, {100, u"normal"},           {112.5, u"semi-expanded"},
+      {125, u"expanded"},        {150, u"extra-expanded"},   {200, u"ultra-expanded"}};
+  if (width < 100) {
+    std::u16string_view keyword = kWidths[0].second;
+    for (const auto& [w, name] : kWidths)
+      if (w <= width) keyword = name;
+    return CSSValue::ident(String(keyword));
+  }
+  for (const auto& [w, name] : kWidths)
+    if (w >= width) return CSSValue::ident(String(name));
+  return CSSValue::ident(u"ultra-expanded");
+}
+
 // One longhand value from the stream (not necessarily to its end).
 std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
                                         const CSSParserContext& context) {
@@ -1200,6 +1221,29 @@ bool parseFont(Stream& s, bool important, const CSSParserContext& context,
   return true;
 }
 
+// font-synthesis: none | [weight || style || small-caps], each named
+// synthesis allowed and the others not.
+bool parseFontSynthesis(Stream& s, bool important, std::vector<CSSProperty>& out) {
+  bool weight = false, style = false, smallCaps = false;
+  if (!consumeIdent(s, u"none")) {
+    while (!s.atEnd()) {
+      bool* flag = consumeIdent(s, u"weight")       ? &weight
+                   : consumeIdent(s, u"style")      ? &style
+                   : consumeIdent(s, u"small-caps") ? &smallCaps
+                                                    : nullptr;
+      if (!flag || *flag) return false;
+      *flag = true;
+    }
+    if (!weight && !style && !smallCaps) return false;
+  }
+  if (!s.atEnd()) return false;
+  auto value = [](bool allowed) { return CSSValue::ident(allowed ? u"auto" : u"none"); };
+  add(out, CSSPropertyFontSynthesisWeight, value(weight), important);
+  add(out, CSSPropertyFontSynthesisStyle, value(style), important);
+  add(out, CSSPropertyFontSynthesisSmallCaps, value(smallCaps), important);
+  return true;
+}
+
 struct BackgroundLayerParts {
   std::optional<CSSValue> color, image, repeat, attachment, position, size, origin, clip;
 };
@@ -1414,6 +1458,8 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
     }
     case CSSPropertyFont:
       return parseFont(s, important, context, out);
+    case CSSPropertyFontSynthesis:
+      return parseFontSynthesis(s, important, out);
     case CSSPropertyBackground:
       return parseBackground(s, important, context, out);
     default:
@@ -1493,7 +1539,11 @@ bool parseCSSPropertyValue(CSSPropertyID id, const CSSToken* begin, const CSSTok
   if (isShorthand(id)) {
     ok = parseShorthand(id, s, important, context, parsed);
   } else {
-    std::optional<CSSValue> v = consumeLonghand(s, id, context);
+    // font-stretch alone takes a percentage (the font shorthand's width is
+    // a keyword).
+    std::optional<CSSValue> v =
+        id == CSSPropertyFontStretch ? consumeStretchPercentage(s) : std::nullopt;
+    if (!v) v = consumeLonghand(s, id, context);
     ok = v && s.atEnd();
     if (ok) add(parsed, id, std::move(*v), important);
   }

@@ -75,6 +75,9 @@ std::string variantFeatures(const RenderStyle& style) {
       {u"ordinal", "ordn 1"},
       {u"slashed-zero", "zero 1"},
   };
+  // Small capitals that may not be drawn from capitals: the font's own.
+  if (style.keyword(CSSPropertyFontVariant) != 0 && !style.smallCaps())
+    addFeature(features, style.keyword(CSSPropertyFontVariant) == 2 ? "smcp 1, c2sc 1" : "smcp 1");
   for (CSSPropertyID id : {CSSPropertyFontVariantLigatures, CSSPropertyFontVariantNumeric}) {
     const CSSValue* value = style.component(id);
     if (!value) continue;
@@ -105,6 +108,8 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.vertical = !style.isHorizontalWritingMode();
   d.smallCaps = style.smallCaps();
   d.allSmallCaps = style.allSmallCaps();
+  d.synthesizeBold = style.keyword(CSSPropertyFontSynthesisWeight) == 0;
+  d.synthesizeOblique = style.keyword(CSSPropertyFontSynthesisStyle) == 0;
   const Length& letter = style.length(CSSPropertyLetterSpacing);
   const Length& word = style.length(CSSPropertyWordSpacing);
   d.letterSpacing = letter.isFixed() ? letter.value : 0;

@@ -27,6 +27,9 @@ struct FontDescription {
   bool vertical = false;
   bool smallCaps = false;
   bool allSmallCaps = false;  // capitals drawn small as well
+  // Whether a face lacking the weight or the slant may be drawn emboldened
+  // or slanted (font-synthesis).
+  bool synthesizeBold = true, synthesizeOblique = true;
   float letterSpacing = 0, wordSpacing = 0;
   // The OpenType features of the font variants and kerning ("kern 0, onum
   // 1"), and those of font-feature-settings, which come after them; empty

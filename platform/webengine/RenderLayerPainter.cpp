@@ -342,14 +342,16 @@ double syntheticBoldStroke(double size) {
 // them: slanted when the style is italic and the face upright; emboldened
 // when the style asks for a weight more than 200 above the face's, or, for
 // a fallback face (taken in its regular weight), a weight of 600 or more.
-// The advances stay the face's own.
+// The advances stay the face's own; font-synthesis may forbid either.
 SyntheticStyle syntheticStyle(const FontDescription& description, const SimpleFontData& face,
                               bool fallback) {
   SyntheticStyle synthetic;
   const int weight = face.platformData().drawnWeight();
-  if (fallback ? description.weight >= 600 && weight < 600 : description.weight > weight + 200)
+  if (description.synthesizeBold &&
+      (fallback ? description.weight >= 600 && weight < 600 : description.weight > weight + 200))
     synthetic.bold = syntheticBoldStroke(description.size);
-  synthetic.oblique = description.italic && !face.platformData().drawsSlanted();
+  synthetic.oblique =
+      description.synthesizeOblique && description.italic && !face.platformData().drawsSlanted();
   return synthetic;
 }
 

@@ -238,9 +238,13 @@ class RenderStyle {
     return static_cast<ERubyPosition>(keyword(CSSPropertyRubyPosition));
   }
   EFontStyle fontStyle() const { return static_cast<EFontStyle>(keyword(CSSPropertyFontStyle)); }
-  bool smallCaps() const { return keyword(CSSPropertyFontVariant) != 0; }
+  // Small capitals drawn from capitals at a smaller size (none where
+  // font-synthesis forbids it: the font's own small capitals or none).
+  bool smallCaps() const {
+    return keyword(CSSPropertyFontVariant) != 0 && keyword(CSSPropertyFontSynthesisSmallCaps) == 0;
+  }
   // Capitals too are drawn small (all-small-caps).
-  bool allSmallCaps() const { return keyword(CSSPropertyFontVariant) == 2; }
+  bool allSmallCaps() const { return smallCaps() && keyword(CSSPropertyFontVariant) == 2; }
   ETextTransform textTransform() const {
     return static_cast<ETextTransform>(keyword(CSSPropertyTextTransform));
   }

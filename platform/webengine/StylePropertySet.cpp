@@ -179,6 +179,10 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
         text += u" / " + serializeCSSValue(parts[5]->value);
       return text + u" " + serializeCSSValue(parts[6]->value);
     }
+    case CSSPropertyFontSynthesis:
+      return fontSynthesisText(serializeCSSValue(parts[0]->value),
+                               serializeCSSValue(parts[1]->value),
+                               serializeCSSValue(parts[2]->value));
     case CSSPropertyBorder:
       // Written as its width, style and colour groups (the reference
       // engine's form).
@@ -245,7 +249,7 @@ String StylePropertySet::asText() const {
       CSSPropertyMarginBlock, CSSPropertyMarginInline, CSSPropertyPaddingBlock,
       CSSPropertyPaddingInline, CSSPropertyBorderRadius, CSSPropertyOverflow, CSSPropertyListStyle,
       CSSPropertyFont, CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration,
-      CSSPropertyBackground};
+      CSSPropertyBackground, CSSPropertyFontSynthesis};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;
   auto append = [&](std::u16string_view name, const String& value, bool important) {

@@ -810,14 +810,24 @@ TEST(InlineLayout, SmallCapitalsShowEveryCapitalOfALetter) {
       "<p><span id=b style='font-variant:small-caps'>Stra\u00DFe</span></p>"
       "<p><span id=c style='font-variant:all-small-caps'>Stra\u00DFe</span></p>"
       "<p><span id=d style='font-variant:small-caps'>\uFB01</span></p>"
-      "<p><span id=e style='font-variant:small-caps;text-transform:capitalize'>\u00DFa</span></p>");
+      "<p><span id=e style='font-variant:small-caps;text-transform:capitalize'>\u00DFa</span></p>"
+      // Where font-synthesis forbids drawing them from capitals, the face's
+      // own small capitals (none here): the letters as they are.
+      "<p><span id=f style='font-variant:small-caps;font-synthesis:weight style'>Stra\u00DFe"
+      "</span></p>"
+      "<p style='font-synthesis:none'><span id=g style='font-variant:all-small-caps'>Stra\u00DFe"
+      "</span></p>"
+      "<p><span id=h style='font-variant:all-small-caps;font-synthesis:small-caps'>Stra\u00DFe"
+      "</span></p>"
+      "<p><span id=i>Stra\u00DFe</span></p>");
   const struct {
     const char* id;
     const char* shown;
     float width;
   } cases[] = {
-      {"a", "ss", 13.97f}, {"b", "Strasse", 52.52f}, {"c", "Strasse", 49.34f},
-      {"d", "fi", 9.58f},  {"e", "ssa", 21.70f},
+      {"a", "ss", 13.97f},          {"b", "Strasse", 52.52f}, {"c", "Strasse", 49.34f},
+      {"d", "fi", 9.58f},           {"e", "ssa", 21.70f},     {"f", "Stra\u00DFe", 52.73f},
+      {"g", "Stra\u00DFe", 52.73f}, {"h", "Strasse", 49.34f}, {"i", "Stra\u00DFe", 52.73f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -3344,7 +3354,15 @@ TEST(Fonts, ExAndChAreTheXHeightAndTheAdvanceOfTheZeroOfTheFaceTheStyleChooses) 
       "<div id=condensed style=\"font:200px 'DejaVu Sans';font-stretch:condensed;width:1ch\"></div>"
       "<div id=semi style=\"font:200px 'DejaVu Sans';font-stretch:semi-condensed;width:1ch\"></div>"
       "<div id=wide style=\"font:200px 'DejaVu Sans';font-stretch:ultra-expanded;width:1ch\"></div>"
-      "<div id=both style=\"font:condensed bold 200px 'DejaVu Serif';width:1ch\"></div>",
+      "<div id=both style=\"font:condensed bold 200px 'DejaVu Serif';width:1ch\"></div>"
+      // A width as a percentage: the nearest keyword width at or below it
+      // under 100%, at or above it over (it was not taken).
+      "<div id=p80 style=\"font:200px 'DejaVu Sans';font-stretch:80%;width:1ch\"></div>"
+      "<div id=p99 style=\"font:200px 'DejaVu Sans';font-stretch:99.5%;width:1ch\"></div>"
+      "<div id=p100 style=\"font:200px 'DejaVu Sans';font-stretch:100%;width:1ch\"></div>"
+      "<div id=p130 style=\"font:200px 'DejaVu Sans';font-stretch:130%;width:1ch\"></div>"
+      "<div style=\"font:200px 'DejaVu Sans';font-stretch:condensed\">"
+      "<div id=negative style='font-stretch:-10%;width:1ch'></div></div>",
       600, 800);
   const struct {
     const char* id;
@@ -3353,7 +3371,9 @@ TEST(Fonts, ExAndChAreTheXHeightAndTheAdvanceOfTheZeroOfTheFaceTheStyleChooses) 
       {"sans", 127.23f, 109.36f}, {"serif", 127.23f, 104},    {"mono", 120.41f, 109.36f},
       {"sized", 62.6f, 1},  // 104 px of monospace
       {"bold", 139.16f, -1},      {"condensed", 114.45f, -1}, {"semi", 114.45f, -1},
-      {"wide", 127.23f, -1},      {"both", 125.19f, -1},
+      {"wide", 127.23f, -1},      {"both", 125.19f, -1},      {"p80", 114.45f, -1},
+      {"p99", 114.45f, -1},       {"p100", 127.23f, -1},      {"p130", 127.23f, -1},
+      {"negative", 114.45f, -1},  // invalid: the inherited width
   };
   for (const auto& c : cases) {
     const RenderObject* o = laid.rendererOf(c.id);

@@ -714,6 +714,59 @@ TEST(Style, TheFontShorthandResetsTheFeatureLonghandsAndIsWrittenFolded) {
   for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
 }
 
+// font-synthesis names the syntheses allowed (none, or weight, style and
+// small-caps in any order, each once), sets its three longhands and is
+// written folded; font-stretch computes to a percentage. Chromium's
+// computed values and texts.
+TEST(Style, FontSynthesisSetsItsLonghandsAndFontStretchComputesToAPercentage) {
+  struct Case {
+    const char* style;
+    const char* values;  // font-synthesis, its three longhands, font-stretch
+  } cases[] = {
+      {"color: red", "style none auto none 100%"},
+      {"font-synthesis: none", "none none none none 100%"},
+      {"font-synthesis: style weight", "weight style auto auto none 100%"},
+      {"font-synthesis: small-caps", "small-caps none none auto 100%"},
+      {"font-synthesis-style: none", "none none none none 100%"},
+      {"font-synthesis-small-caps: auto", "style small-caps none auto auto 100%"},
+      {"font-synthesis: none; font: bold 20px serif", "none none none none 100%"},
+      // Invalid: the inherited value stays.
+      {"font-synthesis: none none", "style none auto none 100%"},
+      {"font-synthesis: weight weight", "style none auto none 100%"},
+      {"font-synthesis: bold", "style none auto none 100%"},
+      {"font-synthesis: ", "style none auto none 100%"},
+      {"font-stretch: condensed", "style none auto none 75%"},
+      {"font-stretch: 112.5%", "style none auto none 112.5%"},
+      {"font-stretch: -1%", "style none auto none 100%"},
+      {"font: 80% serif", "weight style small-caps auto auto auto 100%"},
+  };
+  for (const Case& c : cases) {
+    // The parent allows style alone (but for the font shorthand's case,
+    // which is on a parent of its own).
+    const bool shorthand = std::string(c.style).rfind("font:", 0) == 0;
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><html><body><div style='") +
+                                 (shorthand ? "" : "font-synthesis: style") + "'><p id=t style='" +
+                                 c.style + "'>t</p></div></body></html>");
+    EXPECT_EQ(computedValues(byId(*doc, "t"),
+                             {"font-synthesis", "font-synthesis-weight", "font-synthesis-style",
+                              "font-synthesis-small-caps", "font-stretch"}),
+              c.values)
+        << c.style;
+  }
+  struct Written {
+    const char* declarations;
+    const char* text;
+  } written[] = {
+      {"font-synthesis: none", "font-synthesis: none;"},
+      {"font-synthesis: small-caps weight", "font-synthesis: weight small-caps;"},
+      {"font-synthesis: style !important", "font-synthesis: style !important;"},
+      {"font-synthesis-style: none", "font-synthesis-style: none;"},
+      {"font-synthesis: inherit", "font-synthesis: inherit;"},
+      {"font-synthesis: none; font-synthesis-weight: auto", "font-synthesis: weight;"},
+  };
+  for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
+}
+
 // The background shorthand takes comma-separated layers, the colour in
 // the last alone; each longhand lists the layers' parts, and the text
 // written folds them back per layer.

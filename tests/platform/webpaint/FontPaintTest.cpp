@@ -391,6 +391,17 @@ TEST(SyntheticStyles, FacesLackingAWeightOrStyleAreDrawnEmboldenedOrSlanted) {
       {"own face italic", "IPAMincho", "font-style:italic", false, ""},
       // A face is emboldened for more than 200 above its weight.
       {"own face 600", "IPAMincho", "font-weight:600", false, nullptr},
+      // Neither where font-synthesis forbids it.
+      {"fallback bold, none", "'DejaVu Serif'", "font-weight:bold;font-synthesis:none", false,
+       nullptr},
+      {"own face bold, none", "IPAMincho", "font-weight:bold;font-synthesis:none", false, nullptr},
+      {"own face italic, weight", "IPAMincho", "font-style:italic;font-synthesis:weight", false,
+       nullptr},
+      {"fallback bold italic, style", "'DejaVu Serif'",
+       "font-weight:bold;font-style:italic;font-synthesis:style", false,
+       "font-weight:bold;font-synthesis:style"},
+      {"fallback bold, weight", "'DejaVu Sans'", "font-weight:bold;font-synthesis:weight", true,
+       nullptr},
   };
   const Ink plain = paint("IPAMincho", "");
   // A face that fontconfig emboldens is not emboldened again.
