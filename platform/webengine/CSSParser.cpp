@@ -516,6 +516,8 @@ class RuleParser {
         descriptors.weight = trimmed;
       } else if (name == u"font-style") {
         descriptors.style = trimmed;
+      } else if (name == u"font-stretch") {
+        descriptors.stretch = trimmed;
       }
       if (!descriptors.text.empty()) descriptors.text += u' ';
       descriptors.text += name + u": " + trimmed + u";";

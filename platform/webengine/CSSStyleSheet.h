@@ -114,7 +114,7 @@ struct FontFaceDescriptors {
   String family;
   std::vector<String> sources;  // url() references as written, in order
   std::vector<std::pair<unsigned, unsigned>> unicodeRanges;  // empty: all
-  String weight = u"normal", style = u"normal";
+  String weight = u"normal", style = u"normal", stretch = u"normal";
   String text;  // the block as written back
 };
 

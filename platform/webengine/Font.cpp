@@ -11,6 +11,7 @@
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/FontCache.h"
+#include "platform/webengine/FontFaceMatching.h"
 #include "platform/webengine/TextShaper.h"
 #include "platform/webengine/WidthIterator.h"
 
@@ -155,30 +156,44 @@ void Font::resolve() const {
   FontCache& cache = FontCache::singleton();
   if (primary_ && generation_ == cache.generation()) return;
   if (pango_) pango_font_description_free(pango_);
-  // A family whose @font-face face for this weight and style failed to
-  // load draws nothing in it: the next family takes its place.
+  // The fontconfig families of each family: the faces CSS font matching
+  // chooses for one that @font-face rules declare (none when they failed:
+  // the next family takes its place), and those of them that may draw a
+  // space; else the family itself.
   const size_t count = description_.families.size();
-  std::vector<bool> failed(count, false);
-  for (size_t i = 0; i < count; ++i)
-    failed[i] = !description_.families[i].generic &&
-                cache.chosenCustomFaceFailed(description_.families[i].name, description_.weight,
-                                             description_.italic);
-  std::string families;
+  std::vector<std::vector<std::string>> drawing(count), spacing(count);
   for (size_t i = 0; i < count; ++i) {
-    if (failed[i]) continue;
-    if (!families.empty()) families += ",";
-    families += cache.familyFor(description_.families[i].name, description_.families[i].generic,
-                                description_.weight, description_.italic);
+    const FontFamilyName& family = description_.families[i];
+    std::optional<std::vector<FontCache::FaceChoice>> faces;
+    if (!family.generic)
+      faces = cache.customFaces(family.name, description_.weight, description_.italic,
+                                stretchPercentage(description_.stretch));
+    if (!faces) {
+      drawing[i] = spacing[i] = {
+          cache.familyFor(family.name, family.generic, description_.weight, description_.italic)};
+      continue;
+    }
+    for (const FontCache::FaceChoice& face : *faces) {
+      drawing[i].push_back(face.fcFamily);
+      if (face.drawsSpace) spacing[i].push_back(face.fcFamily);
+    }
   }
-  if (!cache.defaultFallbackFontFace().empty())
-    families += (families.empty() ? "" : ",") + cache.defaultFallbackFontFace();
+  auto join = [](std::string& list, const std::vector<std::string>& names) {
+    for (const std::string& name : names) list += (list.empty() ? "" : ",") + name;
+  };
   // The standard font ends a list without a generic family: when no family
   // named is installed, it draws the text, as in browsers, not whatever
   // face the font configuration would give for a name it does not know. A
   // generic family stands for itself.
   const bool generic = std::any_of(description_.families.begin(), description_.families.end(),
                                    [](const FontFamilyName& family) { return family.generic; });
-  if (!generic) families += (families.empty() ? "" : ",") + cache.familyFor(u"serif", true);
+  auto finish = [&](std::string& list, bool standardFirst) {
+    if (!cache.defaultFallbackFontFace().empty()) join(list, {cache.defaultFallbackFontFace()});
+    if (!standardFirst && !generic) join(list, {cache.familyFor(u"serif", true)});
+  };
+  std::string families;
+  for (size_t i = 0; i < count; ++i) join(families, drawing[i]);
+  finish(families, false);
   pango_ = pango_font_description_new();
   pango_font_description_set_family(pango_, families.c_str());
   const float size = description_.size == description_.size
@@ -189,26 +204,20 @@ void Font::resolve() const {
   pango_font_description_set_style(pango_,
                                    description_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_font_description_set_stretch(pango_, static_cast<PangoStretch>(description_.stretch));
-  // The primary font: the first family that may draw a space (the
-  // standard font when none may).
+  // The primary font: the first face that may draw a space (the standard
+  // font when none may); a face that may not is no candidate, also where
+  // the font configuration passes over a family it does not know.
   size_t first = 0;
-  while (first < count && !description_.families[first].generic &&
-         (failed[first] || cache.excludesSpace(toUTF8(description_.families[first].name))))
-    ++first;
+  while (first < count && spacing[first].empty()) ++first;
   PangoFont* font = nullptr;
-  if (first == 0) {
+  if (spacing == drawing) {
     font = pango_font_map_load_font(cache.fontMap(), cache.context(), pango_);
   } else {
     std::string rest;
-    for (size_t i = first; i < count; ++i)
-      if (!failed[i])
-        rest += (rest.empty() ? "" : ",") +
-                cache.familyFor(description_.families[i].name, description_.families[i].generic,
-                                description_.weight, description_.italic);
+    for (size_t i = first; i < count; ++i) join(rest, spacing[i]);
     const bool standardFirst = rest.empty();
     if (standardFirst) rest = cache.familyFor(u"serif", true);
-    if (!cache.defaultFallbackFontFace().empty()) rest += "," + cache.defaultFallbackFontFace();
-    if (!standardFirst && !generic) rest += "," + cache.familyFor(u"serif", true);
+    finish(rest, standardFirst);
     PangoFontDescription* primary = pango_font_description_copy(pango_);
     pango_font_description_set_family(primary, rest.c_str());
     font = pango_font_map_load_font(cache.fontMap(), cache.context(), primary);

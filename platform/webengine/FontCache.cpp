@@ -228,62 +228,48 @@ bool FontCache::isCustomFamily(const std::string& family) const {
   return custom_.count(familyKey(fromUTF8(family))) != 0;
 }
 
-void FontCache::setExcludesSpace(const String& family, bool excludes) {
-  const std::string name = familyKey(family);
-  if (excludes ? withoutSpace_.insert(name).second : withoutSpace_.erase(name) != 0) changed();
-}
-
-bool FontCache::excludesSpace(const std::string& family) const {
-  return withoutSpace_.count(familyKey(fromUTF8(family))) != 0;
-}
-
-void FontCache::declareCustomFace(const std::string& key, const String& family, int weight,
-                                  bool italic, bool failed) {
-  DeclaredFace face{familyKey(family), weight, italic, failed};
-  auto [it, added] = declared_.emplace(key, face);
-  if (!added && it->second.failed == failed) return;
-  it->second = face;
-  changed();
+void FontCache::declareFace(const std::string& key, const String& family,
+                            const FontFaceTraits& traits, const std::string& fcFamily) {
+  auto [at, added] = declaredByKey_.emplace(key, declared_.size());
+  if (added) {
+    declared_.push_back({familyKey(family), traits, fcFamily});
+  } else {
+    DeclaredFace& face = declared_[at->second];
+    if (face.traits == traits && face.fcFamily == fcFamily) return;
+    face.traits = traits;
+    face.fcFamily = fcFamily;
+  }
   // A family's faces changed: fonts resolve again.
-  if (failed || !added) invalidate();
+  invalidate();
 }
 
-bool FontCache::chosenCustomFaceFailed(const String& family, int weight, bool italic) const {
-  if (declared_.empty()) return false;
+void FontCache::declareFailedFace(const std::string& key, const String& family,
+                                  const FontFaceTraits& traits) {
+  auto known = declaredByKey_.find(key);
+  // A face that loaded once keeps drawing.
+  if (known != declaredByKey_.end() && !declared_[known->second].fcFamily.empty()) return;
+  declareFace(key, family, traits, "");
+}
+
+std::optional<std::vector<FontCache::FaceChoice>> FontCache::customFaces(std::u16string_view family,
+                                                                         int weight, bool italic,
+                                                                         float stretch) const {
+  if (declared_.empty()) return std::nullopt;
   const std::string name = familyKey(family);
   std::vector<const DeclaredFace*> faces;
-  for (const auto& [key, face] : declared_)
-    if (face.family == name) faces.push_back(&face);
-  if (faces.empty()) return false;
-  // The style first: the faces of the asked style when there are any, else
-  // the others.
-  const bool ofStyle = std::any_of(faces.begin(), faces.end(),
-                                   [&](const DeclaredFace* f) { return f->italic == italic; });
-  // Then the weight, in the order CSS font matching tries them: from 400
-  // to 500, the weights up to 500 above the asked one, then those below it
-  // (nearest first), then those above 500; below 400, those below (nearest
-  // first), then above; above 500, those above, then below.
-  auto order = [&](int w) {
-    if (weight >= 400 && weight <= 500) {
-      if (w >= weight && w <= 500) return std::pair{0, w};
-      if (w < weight) return std::pair{1, -w};
-      return std::pair{2, w};
-    }
-    if (weight < 400) return w <= weight ? std::pair{0, -w} : std::pair{1, w};
-    return w >= weight ? std::pair{0, w} : std::pair{1, -w};
-  };
-  const DeclaredFace* chosen = nullptr;
-  for (const DeclaredFace* f : faces)
-    if ((f->italic == italic) == ofStyle && (!chosen || order(f->weight) < order(chosen->weight)))
-      chosen = f;
-  // Of several rules alike, one that loaded draws.
-  for (const DeclaredFace* f : faces)
-    if (f->italic == chosen->italic && f->weight == chosen->weight && !f->failed) return false;
-  return true;
+  std::vector<const FontFaceTraits*> traits;
+  for (const DeclaredFace& face : declared_)
+    if (face.family == name) faces.push_back(&face), traits.push_back(&face.traits);
+  if (faces.empty()) return std::nullopt;
+  std::vector<FaceChoice> chosen;
+  for (size_t i : matchFontFaces(traits, weight, italic, stretch))
+    if (!faces[i]->fcFamily.empty())
+      chosen.push_back({faces[i]->fcFamily, faces[i]->traits.covers(' ')});
+  return chosen;
 }
 
 bool FontCache::addCustomFace(const std::string& key, const String& family,
-                              const std::string& bytes, int weight, bool italic) {
+                              const std::string& bytes, const FontFaceTraits& traits) {
   if (faceKeys_.count(key)) return !badFaceKeys_.count(key);
   faceKeys_.insert(key);
   // Every way out below but the last is a failure.
@@ -315,20 +301,44 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
   }
   faceFiles_.push_back(path);
   removeAtExit(path);
-  // The face answers to the rule's family, weight and style; a file that
-  // is bolder or slanted keeps its own, so that it is not emboldened or
-  // slanted again for a style that it draws itself (a bold file under a
-  // rule of normal weight, for bold text), as browsers draw it.
-  const std::string name = toUTF8(family);
+  // The face answers to a family of its own (unique in the process, whose
+  // font configuration outlives a cache), which the rule's family resolves
+  // to where CSS font matching chooses the face, then to the rule's family
+  // for other readers of the font configuration (SVG text); it covers only
+  // the characters of the rule's unicode ranges. It keeps the rule's weight
+  // and slant, or its file's where that is bolder or slanted, so that it is
+  // not emboldened or slanted for a style that it draws itself (a bold file
+  // under a rule of normal weight, for bold text), as browsers draw it.
+  static unsigned faces = 0;  // the engine's thread only
+  const std::string name = "webengine face " + std::to_string(++faces);
+  const std::string ruleFamily = toUTF8(family);
   FcPatternDel(pattern, FC_FAMILY);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(ruleFamily.c_str()));
   int fileWeight = FC_WEIGHT_REGULAR, fileSlant = FC_SLANT_ROMAN;
   FcPatternGetInteger(pattern, FC_WEIGHT, 0, &fileWeight);
   FcPatternGetInteger(pattern, FC_SLANT, 0, &fileSlant);
   FcPatternDel(pattern, FC_WEIGHT);
-  FcPatternAddInteger(pattern, FC_WEIGHT, std::max(FcWeightFromOpenType(weight), fileWeight));
+  FcPatternAddInteger(pattern, FC_WEIGHT,
+                      std::max(FcWeightFromOpenType(traits.weightMax), fileWeight));
   FcPatternDel(pattern, FC_SLANT);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : fileSlant);
+  FcPatternAddInteger(pattern, FC_SLANT, traits.italic ? FC_SLANT_ITALIC : fileSlant);
+  FcCharSet* own = nullptr;
+  if (!traits.ranges.empty() &&
+      FcPatternGetCharSet(pattern, FC_CHARSET, 0, &own) == FcResultMatch) {
+    if (FcCharSet* limited = FcCharSetCreate()) {
+      FcChar32 map[FC_CHARSET_MAP_SIZE], next = 0;
+      for (FcChar32 base = FcCharSetFirstPage(own, map, &next); base != FC_CHARSET_DONE;
+           base = FcCharSetNextPage(own, map, &next))
+        for (unsigned word = 0; word < FC_CHARSET_MAP_SIZE; ++word)
+          for (unsigned bit = 0; bit < 32; ++bit)
+            if (map[word] & (1u << bit) && traits.covers(base + word * 32 + bit))
+              FcCharSetAddChar(limited, base + word * 32 + bit);
+      FcPatternDel(pattern, FC_CHARSET);
+      FcPatternAddCharSet(pattern, FC_CHARSET, limited);
+      FcCharSetDestroy(limited);
+    }
+  }
   FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
   if (!set) {
     // The application set exists once a first file was added to it.
@@ -341,7 +351,7 @@ bool FontCache::addCustomFace(const std::string& key, const String& family,
   }
   addCustomFamily(family);
   badFaceKeys_.erase(key);
-  invalidate();
+  declareFace(key, family, traits, name);
   return true;
 }
 

@@ -12,12 +12,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/webengine/EngineString.h"
+#include "platform/webengine/FontFaceMatching.h"
 #include "platform/webengine/SimpleFontData.h"
 
 namespace WebCore {
@@ -58,30 +60,34 @@ class FontCache {
   // A family an @font-face rule declared: its faces count as custom
   // (downloaded) fonts, which the hooks treat apart.
   void addCustomFamily(const String& family);
-  // Offers the face of an @font-face rule (the font file's bytes, as the
-  // resource hook delivered them) under the rule's family, weight and
-  // style; fontconfig reads it from a private temporary file that lives as
-  // long as the cache. The same source (key) is added once; false when the
-  // bytes are not a font.
-  bool addCustomFace(const std::string& key, const String& family, const std::string& bytes,
-                     int weight, bool italic);
   bool isCustomFamily(const std::string& family) const;
-  // Records a face that an @font-face rule without unicode ranges declares
-  // (key: its source and descriptors), loaded or failed (its file missing,
-  // or no font). CSS font matching chooses among all the faces declared for
-  // a family, the failed ones too.
-  void declareCustomFace(const std::string& key, const String& family, int weight, bool italic,
-                         bool failed);
-  // Whether the face that CSS font matching chooses for weight and style
-  // among those declared for family failed: the family then draws nothing
-  // in that style, and the next family of the list takes its place, as in
-  // browsers. False for a family without declared faces.
-  bool chosenCustomFaceFailed(const String& family, int weight, bool italic) const;
-  // A custom family whose faces' unicode ranges leave out the space: it
-  // draws the characters it covers but is never a style's primary font
-  // (the font whose metrics the boxes take).
-  void setExcludesSpace(const String& family, bool excludes);
-  bool excludesSpace(const std::string& family) const;
+  // Offers the face of an @font-face rule (the font file's bytes, as the
+  // resource hook delivered them) under the rule's family and traits;
+  // fontconfig reads it from a private temporary file that lives as long as
+  // the cache, under a family of its own that customFaces gives where CSS
+  // font matching chooses the face. The same source and rule (key) is
+  // added once; false when the bytes are not a font.
+  bool addCustomFace(const std::string& key, const String& family, const std::string& bytes,
+                     const FontFaceTraits& traits);
+  // Records a face that an @font-face rule declares and that failed (its
+  // file missing, or no font): CSS font matching chooses among all the
+  // faces declared for a family, the failed ones too.
+  void declareFailedFace(const std::string& key, const String& family,
+                         const FontFaceTraits& traits);
+  // The faces that draw a family in a weight, slant and width (a
+  // font-stretch percentage), as CSS font matching chooses them among those
+  // its rules declared: their fontconfig families in the order tried, and
+  // whether each may draw a space (a face whose unicode ranges leave it out
+  // is never a style's primary font, the font whose metrics the boxes
+  // take). Empty when the chosen faces failed: the family then draws
+  // nothing in that style, and the next family of the list takes its
+  // place, as in browsers; nullopt for a family no rule declares.
+  struct FaceChoice {
+    std::string fcFamily;
+    bool drawsSpace = true;
+  };
+  std::optional<std::vector<FaceChoice>> customFaces(std::u16string_view family, int weight,
+                                                     bool italic, float stretch) const;
   // The family tried after a style's own families.
   void setDefaultFallbackFontFace(const std::string& family);
   const std::string& defaultFallbackFontFace() const { return fallback_; }
@@ -106,20 +112,24 @@ class FontCache {
   // What familyFor gave the names of the metric groups, by weight and style.
   mutable std::map<std::tuple<std::string, int, bool>, std::string> resolved_;
   std::set<std::string> custom_;
-  std::set<std::string> withoutSpace_;
   std::set<std::string> faceKeys_;
   std::set<std::string> badFaceKeys_;  // of faces whose bytes are no font
   struct DeclaredFace {
     std::string family;  // lower case
-    int weight = 400;
-    bool italic = false;
-    bool failed = false;
+    FontFaceTraits traits;
+    std::string fcFamily;  // empty for a face that failed
   };
-  std::map<std::string, DeclaredFace> declared_;
+  // In the order first declared.
+  std::vector<DeclaredFace> declared_;
+  std::map<std::string, size_t> declaredByKey_;
   std::vector<std::string> faceFiles_;  // removed with the cache
   unsigned generation_ = 1;
   unsigned state_;
   void changed();
+  // Records the face of a rule under key (fcFamily empty: failed); fonts
+  // resolve again when it changes what was recorded.
+  void declareFace(const std::string& key, const String& family, const FontFaceTraits& traits,
+                   const std::string& fcFamily);
 };
 
 }  // namespace WebCore

@@ -140,20 +140,12 @@ void FrameView::registerFontFaces(Document& document) {
     const CachedResource::Status status = face.resource->status();
     if (status != CachedResource::Cached && status != CachedResource::LoadError) continue;
     const FontFaceDescriptors& d = *face.descriptors;
-    const std::string weightText = toUTF8(d.weight);
-    int weight = weightText == "bold" ? 700 : std::atoi(weightText.c_str());
-    if (weight < 1 || weight > 1000) weight = 400;
-    const bool italic = d.style == u"italic" || d.style == u"oblique";
-    const std::string key = face.resource->url().string() + "#" + toUTF8(d.family) + "#" +
-                            std::to_string(weight) + (italic ? "i" : "");
-    bool failed = status == CachedResource::LoadError;
-    if (!failed) {
-      bool space = d.unicodeRanges.empty();
-      for (const auto& [first, last] : d.unicodeRanges) space |= first <= 0x20 && 0x20 <= last;
-      cache.setExcludesSpace(d.family, !space);
-      failed = !cache.addCustomFace(key, d.family, face.resource->data(), weight, italic);
-    }
-    if (d.unicodeRanges.empty()) cache.declareCustomFace(key, d.family, weight, italic, failed);
+    const FontFaceTraits traits = fontFaceTraits(d);
+    // A face per source and rule.
+    const std::string key = face.resource->url().string() + "#" + toUTF8(d.text);
+    if (status == CachedResource::LoadError ||
+        !cache.addCustomFace(key, d.family, face.resource->data(), traits))
+      cache.declareFailedFace(key, d.family, traits);
   }
 }
 

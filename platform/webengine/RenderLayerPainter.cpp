@@ -341,14 +341,17 @@ double syntheticBoldStroke(double size) {
 // How glyphs of a face are drawn for a style it lacks, as browsers draw
 // them: slanted when the style is italic and the face upright; emboldened
 // when the style asks for a weight more than 200 above the face's, or, for
-// a fallback face (taken in its regular weight), a weight of 600 or more.
-// The advances stay the face's own; font-synthesis may forbid either.
+// a fallback face (taken in its regular weight) and a face of an
+// @font-face rule (of the rule's weight or its file's, the bolder), a
+// weight of 600 or more where the face's is less. The advances stay the
+// face's own; font-synthesis may forbid either.
 SyntheticStyle syntheticStyle(const FontDescription& description, const SimpleFontData& face,
                               bool fallback) {
   SyntheticStyle synthetic;
   const int weight = face.platformData().drawnWeight();
   if (description.synthesizeBold &&
-      (fallback ? description.weight >= 600 && weight < 600 : description.weight > weight + 200))
+      (fallback || face.platformData().isCustom() ? description.weight >= 600 && weight < 600
+                                                  : description.weight > weight + 200))
     synthetic.bold = syntheticBoldStroke(description.size);
   synthetic.oblique =
       description.synthesizeOblique && description.italic && !face.platformData().drawsSlanted();

@@ -317,7 +317,7 @@ function probeFrame(doc) {
   }
   return out.join('\n');
 }
-window.addEventListener('load', function() {
+whenLoaded(function() {
   var frames = document.querySelectorAll('iframe'), all = [];
   for (var i = 0; i < frames.length; i++) {
     all.push('file\t' + frames[i].getAttribute('data-file'));
@@ -345,6 +345,22 @@ def parse_pages(args, usage):
     return pages
 
 
+# Runs a probe once every page has loaded and the faces its text asked for
+# have loaded too: a face of an @font-face rule with unicode ranges starts
+# loading only when the layout meets a character of its ranges, which may be
+# after the load event.
+WHEN_LOADED = r"""
+function whenLoaded(probe) {
+  window.addEventListener('load', function() {
+    var frames = document.querySelectorAll('iframe'), ready = [];
+    for (var i = 0; i < frames.length; i++)
+      try { ready.push(frames[i].contentDocument.fonts.ready); } catch (e) {}
+    Promise.all(ready).then(probe, probe);
+  });
+}
+"""
+
+
 def probe_frames(pages, probe, folder):
     """Loads every page in an iframe of its size in one Chromium run and
     returns the text that probe (a script run once all loaded) left in the
@@ -369,7 +385,7 @@ def probe_frames(pages, probe, folder):
     outer = os.path.join(folder, 'outer.html')
     with open(outer, 'w') as f:
         f.write('<!DOCTYPE html><html><body style="margin:0">%s<pre id="result"></pre>'
-                '<script>%s</script></body></html>' % (''.join(frames), probe))
+                '<script>%s%s</script></body></html>' % (''.join(frames), WHEN_LOADED, probe))
     out = run(['--allow-file-access-from-files', '--font-render-hinting=none',
                '--virtual-time-budget=20000', '--dump-dom', 'file://' + outer], folder)
     found = re.search(rb'<pre id="result">(.*?)</pre>', out, re.S)
@@ -388,7 +404,7 @@ def boxes(args):
 
 CHARS_PROBE = r"""
 var RANGES = %(ranges)s;
-window.addEventListener('load', function() {
+whenLoaded(function() {
   var frames = document.querySelectorAll('iframe'), all = [];
   var f = function(v) { return (Math.round(v * 100) / 100).toString(); };
   var nodesOf = [];

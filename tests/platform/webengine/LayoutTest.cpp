@@ -3490,8 +3490,9 @@ TEST(Fonts, AFamilyThatCannotDrawASpaceIsNeverThePrimaryFont) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   FontCache& cache = FontCache::singleton();
-  ASSERT_TRUE(cache.addCustomFace("book.css#digits", u"Digits Only", bytes, 400, false));
-  cache.setExcludesSpace(u"Digits Only", true);
+  FontFaceTraits digits;
+  digits.ranges = {{'0', '9'}};
+  ASSERT_TRUE(cache.addCustomFace("book.css#digits", u"Digits Only", bytes, digits));
   FontDescription serif;
   serif.families = {{u"serif", true}};
   const FontMetrics standard = Font(serif).fontMetrics();
@@ -3510,7 +3511,6 @@ TEST(Fonts, AFamilyThatCannotDrawASpaceIsNeverThePrimaryFont) {
     EXPECT_EQ(font.fontMetrics().ascent, standard.ascent) << c.what;
     EXPECT_EQ(font.fontMetrics().descent, standard.descent) << c.what;
   }
-  cache.setExcludesSpace(u"Digits Only", false);
 }
 
 TEST(Fonts, FamiliesThatAreNotInstalledFallToTheStandardFontOrTheirGenericFamily) {
@@ -3545,9 +3545,9 @@ TEST(Fonts, FaceOfAFontFaceRuleAnswersToItsFamilyAsACustomFont) {
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_GT(bytes.size(), 1000u);
   FontCache& cache = FontCache::singleton();
-  EXPECT_FALSE(cache.addCustomFace("broken", u"Broken Face", std::string(500, 'x'), 400, false));
-  EXPECT_FALSE(cache.addCustomFace("truncated", u"Broken Face", bytes.substr(0, 200), 400, false));
-  ASSERT_TRUE(cache.addCustomFace("book.css#mono", u"Book Face", bytes, 400, false));
+  EXPECT_FALSE(cache.addCustomFace("broken", u"Broken Face", std::string(500, 'x'), {}));
+  EXPECT_FALSE(cache.addCustomFace("truncated", u"Broken Face", bytes.substr(0, 200), {}));
+  ASSERT_TRUE(cache.addCustomFace("book.css#mono", u"Book Face", bytes, {}));
   FontDescription d;
   d.families = {{u"Book Face", false}};
   const Font font(d);

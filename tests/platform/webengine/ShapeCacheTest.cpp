@@ -96,7 +96,7 @@ TEST(ShapeCache, ChangedFontsOrOptionsShapeAnew) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_TRUE(FontCache::singleton().addCustomFace("book.css#probe", u"Cache Probe Face", bytes,
-                                                   400, false));
+                                                   FontFaceTraits()));
   const Font face(probe);
   const ShapedText after = shapeText(face, text, false, nullptr);
   EXPECT_NE(after.width(0, 10), before.width(0, 10));

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "PaintTestSupport.h"
+#include "platform/webengine/InlineBox.h"
+#include "platform/webengine/RenderText.h"
 #include "support/WebFontFiles.h"
 
 namespace {
@@ -75,7 +77,8 @@ TEST(FontFaces, WebFontFilesPaintAsTheFaceTheyHold) {
 // draw it: a bold file under a rule of normal weight is not emboldened
 // again for a bold style, nor an oblique one slanted again for an italic
 // style (they were drawn doubly bold and doubly slanted); a regular file
-// under a rule of normal weight and style is emboldened and slanted.
+// under a rule of normal weight and style is emboldened from 600 and
+// slanted.
 TEST(FontFaces, AFaceIsNotEmboldenedOrSlantedWhereItsFileIsBoldOrOblique) {
   const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
   ImageHost host(
@@ -102,6 +105,9 @@ TEST(FontFaces, AFaceIsNotEmboldenedOrSlantedWhereItsFileIsBoldOrOblique) {
       {"oblique.ttf", "font-style: italic", false},
       {"regular.ttf", "font-weight: bold", true},
       {"regular.ttf", "font-style: italic", true},
+      // From 600, as for a fallback face (more than 200 above it before).
+      {"regular.ttf", "font-weight: 600", true},
+      {"regular.ttf", "font-weight: 550", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.style);
@@ -171,6 +177,82 @@ TEST(FontFaces, AFamilyWhoseChosenFaceFailedGivesWayToTheNextFamily) {
       EXPECT_EQ(differingPixels(*drawn, *serif), 0);
     else
       EXPECT_GT(differingPixels(*drawn, *serif), 500);
+  }
+}
+
+// CSS font matching: the width nearest first, then the slant (italic and
+// oblique alike), then the weight in its order (from 400 to 500 the lighter
+// before those past 500) or its range; of faces of one style, each
+// character from the last declared that covers it; a face whose unicode
+// ranges leave out the space is never the primary font, though the family
+// before it is not installed. The widths are Chromium's, its faces loaded.
+// (The font configuration chose the nearest weight and style whatever the
+// width and ranges, the first declared of faces alike, and a face of a
+// range for all text.)
+TEST(FontFaces, CSSFontMatchingChoosesTheFacesThatDrawAStyle) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  ImageHost host(
+      {{"brevel:/book/fonts/sans.ttf", testsupport::read_bytes(dejavu + "DejaVuSans.ttf"), ""},
+       {"brevel:/book/fonts/serif.ttf", testsupport::read_bytes(dejavu + "DejaVuSerif.ttf"), ""},
+       {"brevel:/book/fonts/mono.ttf", testsupport::read_bytes(dejavu + "DejaVuSansMono.ttf"), ""},
+       {"brevel:/book/fonts/light.ttf",
+        testsupport::read_bytes(dejavu + "DejaVuSans-ExtraLight.ttf"), ""}});
+  const std::string rules =
+      "@font-face{font-family:A;src:url(../fonts/sans.ttf);font-weight:300}"
+      "@font-face{font-family:A;src:url(../fonts/serif.ttf);font-weight:600}"
+      "@font-face{font-family:A;src:url(../fonts/mono.ttf);font-weight:800}"
+      "@font-face{font-family:B;src:url(../fonts/sans.ttf);font-style:italic}"
+      "@font-face{font-family:B;src:url(../fonts/serif.ttf);font-style:oblique}"
+      "@font-face{font-family:C;src:url(../fonts/sans.ttf);font-stretch:condensed}"
+      "@font-face{font-family:C;src:url(../fonts/serif.ttf);font-stretch:expanded}"
+      "@font-face{font-family:D;src:url(../fonts/sans.ttf);font-weight:100 400}"
+      "@font-face{font-family:D;src:url(../fonts/serif.ttf);font-weight:500 900}"
+      "@font-face{font-family:E;src:url(../fonts/sans.ttf);unicode-range:U+61-7A}"
+      "@font-face{font-family:E;src:url(../fonts/mono.ttf)}"
+      "@font-face{font-family:E2;src:url(../fonts/mono.ttf)}"
+      "@font-face{font-family:E2;src:url(../fonts/sans.ttf);unicode-range:U+61-7A}"
+      "@font-face{font-family:F;src:url(../fonts/sans.ttf);unicode-range:U+30-39}"
+      "@font-face{font-family:L;src:url(../fonts/light.ttf);font-weight:100;"
+      "font-style:oblique;unicode-range:U+41-5A}";
+  const struct {
+    const char* style;
+    const char* text;
+    float width;
+  } cases[] = {
+      {"font-family:A;font-weight:400", "Hello World 123", 127.13f},
+      {"font-family:A;font-weight:450", "Hello World 123", 127.13f},
+      {"font-family:A;font-weight:550", "Hello World 123", 132},
+      {"font-family:A;font-weight:700", "Hello World 123", 144.5f},
+      {"font-family:B", "Hello World 123", 132},
+      {"font-family:B;font-style:italic", "Hello World 123", 132},
+      {"font-family:C", "Hello World 123", 127.13f},
+      {"font-family:C;font-stretch:expanded", "Hello World 123", 132},
+      {"font-family:D;font-weight:100", "Hello World 123", 127.13f},
+      {"font-family:D;font-weight:450", "Hello World 123", 132},
+      {"font-family:E", "Hello World 123", 144.5f},
+      {"font-family:E2", "Hello World 123", 126.92f},
+      {"font-family:F, monospace", "Hello World 123", 146.14f},
+      {"font-family:Alt, L;font-weight:800", "sit To sit", 76.55f},
+      {"font-family:L;font-weight:400", "sit To sit", 69.09f},
+  };
+  std::string body;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    body += "<p><span id=s" + std::to_string(i) + " style='" + cases[i].style + "'>" +
+            cases[i].text + "</span></p>";
+  PicturePage page("<!DOCTYPE html><style>" + rules +
+                       " body { font: 16px serif } p { margin: 0 }</style>" + body,
+                   "text/html", 600, 800, "brevel:/book/text/page.html");
+  page.frame()->view()->layout();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Element* span = page.document()->getElementById(fromUTF8("s" + std::to_string(i)));
+    const RenderObject* text = span ? page.frame()->view()->firstRendererOf(span) : nullptr;
+    text = text ? text->firstChild() : nullptr;
+    ASSERT_TRUE(text && text->isText()) << cases[i].style;
+    float width = 0;
+    for (InlineTextBox* b = static_cast<const RenderText*>(text)->firstTextBox(); b;
+         b = b->nextTextBox())
+      width += b->logicalWidth();
+    EXPECT_NEAR(width, cases[i].width, 0.05) << cases[i].style;
   }
 }
 
