@@ -180,9 +180,7 @@ bool RenderBlock::createsBlockFormattingContext() const {
   if (isRenderView() || isInline() || isOutOfFlow(this) || hasOtherWritingModeThanHolder())
     return true;
   const RenderStyle& s = style();
-  if ((s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) &&
-      !overflowPropagatesToViewport())
-    return true;
+  if (s.hasOverflowClip() && !overflowPropagatesToViewport()) return true;
   const EDisplay d = s.display();
   if (d == EDisplay::TableCell || d == EDisplay::TableCaption || d == EDisplay::FlowRoot ||
       d == EDisplay::Flex || d == EDisplay::Grid || d == EDisplay::Table)
@@ -1217,6 +1215,10 @@ float RenderBlock::lastLineBaseline() const {
   for (RenderObject* c = lastChild(); c; c = c->previousSibling()) {
     if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
     const auto* child = static_cast<const RenderBlock*>(c);
+    // A child that clips its overflow gives its bottom margin edge, its own
+    // lines aside, as browsers take it.
+    if (child->style().hasOverflowClip())
+      return child->y() + child->height() + child->margins().bottom;
     const float b = child->lastLineBaseline();
     if (b >= 0) return child->y() + b;
   }
@@ -1225,8 +1227,7 @@ float RenderBlock::lastLineBaseline() const {
 
 float RenderBlock::inlineBlockBaseline() const {
   // A box that clips its overflow sits on its bottom margin edge.
-  if (style().overflowX() != EOverflow::Visible || style().overflowY() != EOverflow::Visible)
-    return -1;
+  if (style().hasOverflowClip()) return -1;
   return lastLineBaseline();
 }
 

@@ -37,8 +37,7 @@ int RenderLayer::zIndex() const {
 
 bool RenderLayer::clipsOverflow() const {
   const RenderStyle& s = renderer_->style();
-  return renderer_->isBox() && !renderer_->isRenderView() &&
-         (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible) &&
+  return renderer_->isBox() && !renderer_->isRenderView() && s.hasOverflowClip() &&
          !renderer_->overflowPropagatesToViewport();
 }
 

@@ -199,8 +199,7 @@ bool RenderBoxModelObject::requiresLayer() const {
   if (s.position() != EPosition::Static) return true;
   if (s.opacity() < 1) return true;
   if (isBox() && s.hasTransform()) return true;
-  if (isBox() && (s.overflowX() != EOverflow::Visible || s.overflowY() != EOverflow::Visible))
-    return true;
+  if (isBox() && s.hasOverflowClip()) return true;
   return false;
 }
 
@@ -332,7 +331,7 @@ bool RenderObject::overflowPropagatesToViewport() const {
   if (!rootNode || !rootNode->parentNode() || !rootNode->parentNode()->isDocumentNode())
     return false;
   const RenderStyle& r = root->style();
-  return r.overflowX() == EOverflow::Visible && r.overflowY() == EOverflow::Visible;
+  return !r.hasOverflowClip();
 }
 
 }  // namespace WebCore

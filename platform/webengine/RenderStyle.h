@@ -210,6 +210,10 @@ class RenderStyle {
   EClear clear() const { return static_cast<EClear>(keyword(CSSPropertyClear)); }
   EOverflow overflowX() const { return static_cast<EOverflow>(keyword(CSSPropertyOverflowX)); }
   EOverflow overflowY() const { return static_cast<EOverflow>(keyword(CSSPropertyOverflowY)); }
+  // Overflow other than visible on either axis (the box clips).
+  bool hasOverflowClip() const {
+    return overflowX() != EOverflow::Visible || overflowY() != EOverflow::Visible;
+  }
   EVisibility visibility() const {
     return static_cast<EVisibility>(keyword(CSSPropertyVisibility));
   }

@@ -574,7 +574,7 @@ class Builder {
     // does not clip (an object's fallback content, which the user agent
     // sheet would clip).
     std::shared_ptr<const RenderStyle> style = inlineBox->stylePtr();
-    if (style->overflowX() != EOverflow::Visible || style->overflowY() != EOverflow::Visible) {
+    if (style->hasOverflowClip()) {
       auto visible = std::make_shared<RenderStyle>(*style);
       visible->setKeyword(CSSPropertyOverflowX, 0);
       visible->setKeyword(CSSPropertyOverflowY, 0);

@@ -150,7 +150,11 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
       "<span style='display:table-row'><span style='display:table-cell;padding:20px'>b</span>"
       "</span></span></p>"
       "<p>x <span id=clip style='display:inline-block;overflow:hidden'>a<br>b</span>"
-      "<span id=empty style='display:inline-block;width:5px;height:50px'></span></p>");
+      "<span id=empty style='display:inline-block;width:5px;height:50px'></span></p>"
+      "<p>x <span id=kid style='display:inline-block'><span "
+      "style='display:block;overflow:hidden;height:20px;"
+      "margin-bottom:7px;position:relative;top:-5px'>a</span></span>"
+      "<span id=kidEmpty style='display:inline-block;width:5px;height:27px'></span></p>");
   struct Case {
     const char* outer;
     const char* inner;
@@ -163,9 +167,14 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
   };
   for (const Case& c : cases)
     EXPECT_EQ(textTop(laid, c.inner, c.innerLine), textTop(laid, c.outer)) << c.outer;
-  // A box that clips its overflow sits on its bottom edge, as an empty one.
+  // A box that clips its overflow sits on its bottom edge, as an empty one;
+  // one whose last child clips sits on that child's bottom margin edge
+  // where it stands in the flow, its lines aside (it sat on the child's
+  // line), as in Chromium.
   const std::vector<int> clip = laid.rect("clip"), empty = laid.rect("empty");
   EXPECT_EQ(clip[1] + clip[3], empty[1] + empty[3]);
+  const std::vector<int> kid = laid.rect("kid"), kidEmpty = laid.rect("kidEmpty");
+  EXPECT_EQ(kid[1] + 27, kidEmpty[1] + kidEmpty[3]);
 }
 
 // Chromium's widths and places: an inline-block's percentage padding comes
