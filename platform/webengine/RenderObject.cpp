@@ -136,10 +136,17 @@ RenderObject* RenderObject::nextInPreOrderAfterChildren(const RenderObject* stay
 RenderBlock* RenderObject::containingBlock() const {
   RenderObject* o = parent_;
   if (isPositioned()) {
+    // A transformed box holds positioned boxes of every kind, as a
+    // positioned one holds absolute ones.
+    auto transformed = [](const RenderObject* r) {
+      return r->isBox() && r->style().hasTransform();
+    };
     if (style_->position() == EPosition::Fixed) {
-      while (o && !o->isRenderView()) o = o->parent_;
+      while (o && !o->isRenderView() && !transformed(o)) o = o->parent_;
     } else {
-      while (o && !o->isRenderView() && o->style().position() == EPosition::Static) o = o->parent_;
+      while (o && !o->isRenderView() && o->style().position() == EPosition::Static &&
+             !transformed(o))
+        o = o->parent_;
       // An inline ancestor that is positioned hands over to its block.
       while (o && !o->isRenderBlock()) o = o->parent_;
     }

@@ -146,4 +146,27 @@ TEST(Transforms, PaintedBoxesScaleAroundTheirOrigin) {
   }
 }
 
+// A transformed box holds the absolutely positioned and fixed boxes inside
+// it, which move with it: a 20 x 20 square at (10, 10) in a box translated
+// to (50, 30), as Chromium paints it (they were placed against the page and
+// drawn untransformed).
+TEST(Transforms, ATransformedBoxHoldsThePositionedBoxesInside) {
+  using namespace paint_test;
+  for (const char* position : {"absolute", "fixed"}) {
+    SCOPED_TRACE(position);
+    PicturePage page(std::string("<!DOCTYPE html><html><body style='margin:0'><div style='"
+                                 "margin:20px 0 0 40px;width:60px;height:60px;"
+                                 "transform:translate(10px,10px)'><p style='margin:0'>"
+                                 "<span style='position:") +
+                         position +
+                         ";left:10px;top:10px;width:20px;height:20px;background:#f00'></span>"
+                         "</p></div></body></html>",
+                     "text/html", 150, 150, "brevel:/book/text/page.html");
+    const std::unique_ptr<ImageBuffer> bitmap = page.paintView(150, 150);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, colors::kRed, {60, 40, 20, 20}), 400);
+    EXPECT_EQ(countPixels(*bitmap, colors::kRed), 400);
+  }
+}
+
 }  // namespace
