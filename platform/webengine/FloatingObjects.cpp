@@ -47,7 +47,9 @@ bool FloatingObjects::place(float width, float height, float y, bool right, floa
     const float l = leftOffset(y, lineLeft), r = rightOffset(y, lineRight);
     // The next float bottom below y, where the band may widen.
     const float next = nextBottomBelow(y);
-    if (r - l >= width - 0.01f || next == std::numeric_limits<float>::infinity()) {
+    // A float wider than the room stays where no float narrows the room.
+    const bool narrowed = l > lineLeft || r < lineRight;
+    if (r - l >= width - 0.01f || !narrowed || next == std::numeric_limits<float>::infinity()) {
       x = right ? r - width : l;
       break;
     }

@@ -56,6 +56,17 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:right;width:150px;height:50px") +
            "<div id=t style='display:flow-root;height:20px'></div>",
        {0, 0, 450, 20}},
+      // A float wider than its block stays at its place where no float
+      // narrows the block's room (it went below a float outside that room),
+      // and goes below one that does. Chromium's boxes.
+      {"a float too wide beside a float outside its block",
+       box("float:right;width:10px;height:60px") + "<div style='width:60px'>" +
+           "<div id=t style='float:left;width:80px;height:20px'></div></div>",
+       {0, 0, 80, 20}},
+      {"a float too wide beside a float narrowing its block",
+       box("float:left;width:10px;height:60px") + "<div style='width:60px'>" +
+           "<div id=t style='float:left;width:80px;height:20px'></div></div>",
+       {0, 60, 80, 20}},
       {"too wide for the band",
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;width:300px;height:20px'></div>",
