@@ -1666,6 +1666,29 @@ static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
   return std::floor((lineHeight - (m.ascent + m.descent)) / 2);
 }
 
+// Text set in horizontal lines of normal height takes the room of every
+// font it is drawn in, each with its own half-leading: a fallback font of
+// other metrics (Hebrew in a Japanese face) makes its line as tall as that
+// font needs, as browsers set it.
+static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* primary, Extent& e) {
+  const auto& text = static_cast<const RenderText&>(*box.renderer());
+  const ShapedText& shaped = text.shapedFor(box);
+  const SimpleFontData* last = primary;
+  const size_t end = std::min<size_t>(box.start() + box.len(), shaped.fonts.size());
+  for (size_t i = box.start(); i < end; ++i) {
+    const SimpleFontData* font = shaped.fonts[i];
+    if (!font || font == last || font == primary) continue;
+    last = font;
+    const FontMetrics& m = font->fontMetrics();
+    const float lineHeight = static_cast<float>(m.lineSpacing());
+    const float top = m.ascent + halfLeadingAbove(lineHeight, m);
+    e.ascent = std::max(e.ascent, static_cast<float>(m.ascent));
+    e.descent = std::max(e.descent, static_cast<float>(m.descent));
+    e.top = std::max(e.top, top);
+    e.bottom = std::max(e.bottom, lineHeight - top);
+  }
+}
+
 // A box's extent: its font's ascent and descent with half-leading (a
 // replaced or inline-block box: its margin box), and its baseline shifted
 // from its parent's as vertical-align says.
@@ -1695,6 +1718,10 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     e.descent = m.descent;
     e.top = m.ascent + halfLeadingAbove(lh, m);
     e.bottom = lh - e.top;
+    if (box->isInlineTextBox() && s.lineHeight().type == Length::Normal &&
+        s.isHorizontalWritingMode())
+      uniteUsedFonts(static_cast<const InlineTextBox&>(*box),
+                     fontFor(styleOf(o, firstLine)).primaryFont(), e);
     // An inline of another font joins its parent on central baselines.
     if (central && box->isInlineFlowBox()) shift = (m.ascent - m.descent) / 2.0f - centralRaise;
   } else if (o->isRubyRun()) {

@@ -1618,6 +1618,33 @@ TEST(InlineLayout, TextsOfOneFontShapeTogetherAcrossInlines) {
   }
 }
 
+// Text of normal line height takes the room of every font it is drawn in:
+// a character the Japanese face lacks, drawn in a fallback face of larger
+// ascent and descent, makes its line as tall as that face needs; a given
+// line height keeps its own. The heights are Chromium's. (The lines kept
+// the primary face's height.)
+TEST(InlineLayout, LinesOfNormalHeightTakeTheRoomOfTheFallbackFaces) {
+  const char* const rows[] = {
+      "\u543E\u8F29\u306F\u732B",
+      "\u543E\u8F29\u306F\u732B \u2211",
+      "<small>\u543E\u8F29\u306F\u732B \u2211</small>",
+      "<b style='font-size:1.5em'>\u543E\u8F29\u306F\u732B \u2211</b>",
+      "<b style='font-size:1.5em'>\u543E\u8F29\u306F\u732B <small>\u2211</small></b>",
+      "\u543E\u8F29\u306F\u732B \u05E9\u05DC\u05D5\u05DD",
+      "<span style='line-height:1'>\u543E\u8F29\u306F\u732B \u2211</span>",
+  };
+  const int heights[] = {16, 19, 17, 28, 26, 19, 16};
+  std::string body;
+  for (size_t i = 0; i < std::size(rows); ++i)
+    body += "<p id=p" + std::to_string(i) + ">" + rows[i] + "</p>";
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html><head><meta charset='utf-8'><style>body { margin: 0; font: 16px "
+      "IPAMincho } p { margin: 0 }</style></head><body>" +
+      body + "</body></html>");
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(laid.box(("p" + std::to_string(i)).c_str()).height, heights[i]) << rows[i];
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
