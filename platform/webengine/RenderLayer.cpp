@@ -27,12 +27,14 @@ RenderLayer* RenderLayer::parent() const {
 bool RenderLayer::isStackingContext() const {
   const RenderStyle& s = renderer_->style();
   return renderer_->isRenderView() || (s.position() != EPosition::Static && !s.hasAutoZIndex()) ||
-         s.opacity() < 1;
+         s.opacity() < 1 || (renderer_->isBox() && s.hasTransform());
 }
 
 int RenderLayer::zIndex() const {
+  // z-index counts for positioned boxes alone: another stacking context
+  // (translucent, transformed) stands at level 0, in document order.
   const RenderStyle& s = renderer_->style();
-  return s.hasAutoZIndex() ? 0 : s.zIndex();
+  return s.hasAutoZIndex() || s.position() == EPosition::Static ? 0 : s.zIndex();
 }
 
 bool RenderLayer::clipsOverflow() const {
@@ -41,12 +43,14 @@ bool RenderLayer::clipsOverflow() const {
          !renderer_->overflowPropagatesToViewport();
 }
 
-void RenderLayer::collectLayers(RenderLayer* stackingContext, std::vector<RenderLayer*>& normal) {
-  // The layers below this one in the render tree, without descending into
-  // them (each collects its own); positioned layers and stacking contexts
-  // go to the z-order lists of the stacking context, the rest to the
-  // normal flow in document order.
-  RenderObject* root = renderer_;
+void RenderLayer::collectLayers(RenderObject* root, RenderLayer* stackingContext,
+                                std::vector<RenderLayer*>* normal) {
+  // The layers below root in the render tree, without descending into them
+  // (each paints its own): positioned layers and stacking contexts go to
+  // the z-order lists of the stacking context, the rest to the normal flow
+  // in document order. A layer that is no stacking context leaves the
+  // positioned boxes and stacking contexts inside it to its stacking
+  // context, so the walk goes on inside it for those.
   for (RenderObject* o = root->firstChild(); o;) {
     RenderLayer* layer = o->layer();
     if (!layer) {
@@ -55,13 +59,12 @@ void RenderLayer::collectLayers(RenderLayer* stackingContext, std::vector<Render
     }
     const bool positioned = o->style().position() != EPosition::Static;
     if (positioned || layer->isStackingContext()) {
-      if (layer->zIndex() < 0)
-        stackingContext->neg_.push_back(layer);
-      else
-        stackingContext->pos_.push_back(layer);
-    } else {
-      normal.push_back(layer);
+      if (stackingContext)
+        (layer->zIndex() < 0 ? stackingContext->neg_ : stackingContext->pos_).push_back(layer);
+    } else if (normal) {
+      normal->push_back(layer);
     }
+    if (stackingContext && !layer->isStackingContext()) collectLayers(o, stackingContext, nullptr);
     o = o->nextInPreOrderAfterChildren(root);
   }
 }
@@ -70,7 +73,7 @@ void RenderLayer::updateZOrderLists() {
   neg_.clear();
   pos_.clear();
   normal_.clear();
-  collectLayers(this, normal_);
+  collectLayers(renderer_, isStackingContext() ? this : nullptr, &normal_);
   auto byZ = [](const RenderLayer* a, const RenderLayer* b) { return a->zIndex() < b->zIndex(); };
   std::stable_sort(neg_.begin(), neg_.end(), byZ);
   std::stable_sort(pos_.begin(), pos_.end(), byZ);

@@ -1,8 +1,10 @@
 // A layer: a renderer that paints as a unit (the root, positioned boxes,
 // boxes that clip their overflow, translucent boxes). Layers form a tree
-// that follows the render tree; each keeps its children in z-order lists
-// (negative, positive: stacking contexts only) and a normal-flow list
-// (children with auto z-index in document order).
+// that follows the render tree; a stacking context keeps the positioned
+// layers and stacking contexts inside it (but for those inside nested
+// stacking contexts) in z-order lists (negative, positive), and each layer
+// keeps the other layers below it in a normal-flow list (in document
+// order).
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 namespace WebCore {
 
 class RenderBoxModelObject;
+class RenderObject;
 
 class RenderLayer {
  public:
@@ -44,7 +47,8 @@ class RenderLayer {
   bool clipsOverflow() const;
 
  private:
-  void collectLayers(RenderLayer* stackingContext, std::vector<RenderLayer*>& normal);
+  void collectLayers(RenderObject* root, RenderLayer* stackingContext,
+                     std::vector<RenderLayer*>* normal);
 
   RenderBoxModelObject* renderer_;
   std::vector<RenderLayer*> neg_, pos_, normal_;

@@ -1371,6 +1371,23 @@ void paintScrollbars(GraphicsContext& context, const PaintHooks& hooks, const Re
   paintScrollbarPart(context, hooks, parts.horizontalThumbStyle, parts.horizontalThumb, border);
 }
 
+// Clips what is drawn next to the renderer's padding box less the room of
+// its scroll bars and shifts it by its scroll offset, which it returns.
+IntPoint enterContentClip(GraphicsContext& context, RenderBoxModelObject& renderer) {
+  if (!renderer.isBox()) return {};
+  auto& box = static_cast<RenderBox&>(renderer);
+  const RectD border = borderBox(box);
+  const BoxEdges b = physicalBordersOf(renderer);
+  const IntSize gutter = box.scrollbarGutter();
+  context.clip(
+      enclosingIntRect(static_cast<float>(border.x + b.left), static_cast<float>(border.y + b.top),
+                       static_cast<float>(border.width - b.left - b.right - gutter.width),
+                       static_cast<float>(border.height - b.top - b.bottom - gutter.height)));
+  const IntPoint scroll = scrollOffsetOf(renderer);
+  context.translate(-scroll.x, -scroll.y);
+  return scroll;
+}
+
 // Whether the renderer's containing block is container or lies inside it.
 bool hasContainingBlockWithin(const RenderObject& renderer, const RenderObject& container) {
   for (const RenderObject* o = renderer.containingBlock(); o; o = o->parent())
@@ -1409,31 +1426,37 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   const IntPoint scroll = clips ? scrollOffsetOf(renderer) : IntPoint{};
   const IntRect contentDirty{dirtyRect.x + scroll.x, dirtyRect.y + scroll.y, dirtyRect.width,
                              dirtyRect.height};
-  // The clip is the padding box less the room of the scroll bars.
   const IntSize gutter =
       clips && renderer.isBox() ? static_cast<RenderBox&>(renderer).scrollbarGutter() : IntSize{};
   auto enterClip = [&] {
     context.save();
-    if (!clips) return;
-    const BoxEdges b = physicalBordersOf(renderer);
-    context.clip(
-        enclosingIntRect(static_cast<float>(box.x + b.left), static_cast<float>(box.y + b.top),
-                         static_cast<float>(box.width - b.left - b.right - gutter.width),
-                         static_cast<float>(box.height - b.top - b.bottom - gutter.height)));
-    context.translate(-scroll.x, -scroll.y);
+    if (clips) enterContentClip(context, renderer);
   };
-  // Stacked layers whose containing block lies inside this box are clipped
-  // and scrolled with its content; the others (a fixed box, an absolute box
-  // placed by an ancestor of this one) are not.
+  // Stacked layers whose containing block lies inside a box that clips are
+  // clipped and scrolled with its content, this one's and those of the
+  // layers between (a stacked layer stands in the lists of its stacking
+  // context); the others (a fixed box, an absolute box placed by an
+  // ancestor of the box) are not.
   auto paintStacked = [&](const std::vector<RenderLayer*>* list) {
     if (!list) return;
     for (RenderLayer* child : *list) {
-      if (!clips || !hasContainingBlockWithin(*child->renderer(), renderer)) {
+      std::vector<RenderBoxModelObject*> clippers;
+      for (RenderLayer* a = child->parent(); a && a != &layer; a = a->parent())
+        if (a->clipsOverflow() && hasContainingBlockWithin(*child->renderer(), *a->renderer()))
+          clippers.push_back(a->renderer());
+      if (clips && hasContainingBlockWithin(*child->renderer(), renderer))
+        clippers.push_back(&renderer);
+      if (clippers.empty()) {
         paintLayer(context, *child, dirtyRect);
         continue;
       }
-      enterClip();
-      paintLayer(context, *child, contentDirty);
+      context.save();
+      IntRect dirty = dirtyRect;
+      for (auto it = clippers.rbegin(); it != clippers.rend(); ++it) {
+        const IntPoint shift = enterContentClip(context, **it);
+        dirty.x += shift.x, dirty.y += shift.y;
+      }
+      paintLayer(context, *child, dirty);
       context.restore();
     }
   };

@@ -61,6 +61,36 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
        "width:50px;height:50px;background:#0f0;z-index:-1'></div><div style='height:50px;"
        "background:#f00'></div></div>",
        25, 25, colors::kRed},
+      // z-index counts for positioned boxes alone: a translucent or
+      // transformed box stands at level 0 in document order whatever its
+      // z-index (a translucent one with a z-index painted over a later
+      // positioned box), as in Chromium.
+      {"a z-index on a translucent box that is not positioned",
+       "<div style='height:50px;opacity:0.99;z-index:3'><div style='height:100px;"
+       "background:#f00'></div></div><div style='position:relative;height:50px;"
+       "background:#0f0'></div>",
+       25, 75, colors::kGreen},
+      {"a z-index on a transformed box that is not positioned",
+       "<div style='height:50px;transform:translate(0,0);z-index:3'><div style='height:100px;"
+       "background:#f00'></div></div><div style='position:relative;height:50px;"
+       "background:#0f0'></div>",
+       25, 75, colors::kGreen},
+      {"a transformed box above the flow",
+       "<div style='height:50px;transform:translate(0,0)'><div style='height:100px;"
+       "background:#0f0'></div></div><div style='height:50px;background:#f00'></div>",
+       25, 75, colors::kGreen},
+      // A box of auto z-index leaves the positioned boxes inside it to the
+      // stacking context around it (they were stacked within the box), and
+      // a clip of a block between still holds them.
+      {"a z-index inside a positioned box of auto z-index",
+       "<div style='position:relative'><div style='position:absolute;top:0;left:0;width:50px;"
+       "height:50px;background:#0f0;z-index:5'></div></div><div style='position:relative;"
+       "z-index:2;height:50px;background:#f00'></div>",
+       25, 25, colors::kGreen},
+      {"a positioned box inside a block that clips",
+       "<div style='overflow:hidden;height:20px'><div style='position:relative;z-index:1;"
+       "height:100px;background:#f00'></div></div>",
+       100, 50, colors::kWhite},
       {"overflow clipped to the padding box",
        "<div style='height:20px;overflow:hidden'><div style='height:100px;background:#f00'>"
        "</div></div>",
