@@ -1065,6 +1065,9 @@ const RenderObject* inlineLayerOf(const RenderObject* o, const RenderBlock& bloc
   return nullptr;
 }
 
+void paintAtomic(GraphicsContext& context, const PaintHooks& hooks, RenderBox& box,
+                 const IntRect& dirtyRect);
+
 // The block's lines, or with owner only the pieces of them that the inline
 // owner paints as its layer: an inline with a layer (one positioned or
 // translucent) paints its boxes and text in its own layer, so that they
@@ -1111,6 +1114,16 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
         if (child->isInlineFlowBox()) flows.push_back(static_cast<const InlineFlowBox*>(child));
     }
     for (const InlineBox* leaf : line->leaves()) {
+      // An inline-block, inline table or replaced box paints whole in its
+      // place on the line, over the backgrounds of the inlines round it.
+      if (!leaf->isInlineTextBox() && leaf->renderer()->isBox() && !leaf->renderer()->layer() &&
+          (leaf->renderer()->isReplaced() || leaf->renderer()->isRenderBlock())) {
+        if (inlineLayerOf(leaf->renderer()->parent(), block) == owner)
+          paintAtomic(context, hooks,
+                      const_cast<RenderBox&>(static_cast<const RenderBox&>(*leaf->renderer())),
+                      dirtyRect);
+        continue;
+      }
       if (!leaf->isInlineTextBox() || leaf->renderer()->isBR()) continue;
       if (inlineLayerOf(leaf->renderer()->parent(), block) != owner) continue;
       FloatPoint at = origin;
@@ -1131,12 +1144,20 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
   }
 }
 
-// The renderers of the layer's own flow: not those with layers of their
-// own (they paint themselves), in tree order.
+// Whether a box of a flow paints whole in its place, as a stacking context
+// of its own would (the painting order of CSS): a float, an inline-block or
+// inline table.
+bool paintsAtomically(const RenderObject& o) {
+  return o.isBox() && !o.layer() && (o.isFloating() || (o.isInline() && o.isRenderBlock()));
+}
+
+// The renderers of the layer's own flow, in tree order: not those with
+// layers of their own (they paint themselves), nor what lies inside a box
+// that paints atomically (it paints that itself).
 template <class Visit>
 void forEachInFlow(RenderObject& root, Visit visit) {
   for (RenderObject* o = root.firstChild(); o;) {
-    if (o->layer() || isSVGRoot(*o)) {
+    if (o->layer() || isSVGRoot(*o) || paintsAtomically(*o)) {
       if (!o->layer()) visit(*o);
       o = o->nextInPreOrderAfterChildren(&root);
       continue;
@@ -1305,26 +1326,33 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
                                                 static_cast<float>(rect.y + b.top + p.top)});
 }
 
+// A block's decorations: its background and borders (with collapsed
+// borders the cells draw the table's borders too).
+void paintBlockDecorations(GraphicsContext& context, const PaintHooks& hooks, RenderObject& o) {
+  const RectD rect = decorationBox(static_cast<RenderBox&>(o));
+  if (o.isTableCell()) paintCellBackdrop(context, hooks, static_cast<RenderTableCell&>(o), rect);
+  const bool collapsedCell = o.isTableCell() && static_cast<RenderTableCell&>(o).collapsedEdges();
+  if (collapsedCell || (o.isTable() && static_cast<RenderTable&>(o).collapseBorders())) {
+    paintBoxDecorations(context, hooks, o, rect, PaintEdges{false, false, false, false});
+    if (collapsedCell) paintCollapsedCell(context, static_cast<RenderTableCell&>(o), rect);
+  } else {
+    paintBoxDecorations(context, hooks, o, rect);
+  }
+}
+
 void paintContents(GraphicsContext& context, const PaintHooks& hooks,
                    RenderBoxModelObject& renderer, const IntRect& dirtyRect) {
-  // Block backgrounds and borders, then replaced content, then lines.
+  // The painting order of CSS: block backgrounds and borders, then floats,
+  // then block-level replaced content and lines (with the inline-blocks
+  // and replaced boxes on them), then outlines; a float or an inline-block
+  // paints whole in its place.
   forEachInFlow(renderer, [&](RenderObject& o) {
-    if (!o.isRenderBlock() || o.isInline()) return;
-    const RectD rect = decorationBox(static_cast<RenderBox&>(o));
-    if (o.isTableCell()) paintCellBackdrop(context, hooks, static_cast<RenderTableCell&>(o), rect);
-    // With collapsed borders the cells draw the table's borders too.
-    const bool collapsedCell = o.isTableCell() && static_cast<RenderTableCell&>(o).collapsedEdges();
-    if (collapsedCell || (o.isTable() && static_cast<RenderTable&>(o).collapseBorders())) {
-      paintBoxDecorations(context, hooks, o, rect, PaintEdges{false, false, false, false});
-      if (collapsedCell) paintCollapsedCell(context, static_cast<RenderTableCell&>(o), rect);
-    } else {
-      paintBoxDecorations(context, hooks, o, rect);
-    }
+    if (o.isRenderBlock() && !o.isInline() && !o.isFloating())
+      paintBlockDecorations(context, hooks, o);
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
-    if (o.isBox() && o.isInline() && o.isRenderBlock())
-      paintBoxDecorations(context, hooks, o, decorationBox(static_cast<RenderBox&>(o)));
-    if (o.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(o));
+    if (o.isFloating() && paintsAtomically(o))
+      paintAtomic(context, hooks, static_cast<RenderBox&>(o), dirtyRect);
   });
   if (renderer.isRenderBlock()) {
     paintLines(context, hooks, static_cast<RenderBlock&>(renderer), dirtyRect);
@@ -1339,13 +1367,26 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   };
   paintMarker(renderer);
   forEachInFlow(renderer, [&](RenderObject& o) {
+    if (paintsAtomically(o)) return;
+    if (o.isReplaced() && !o.isInline()) paintReplaced(context, hooks, static_cast<RenderBox&>(o));
     paintMarker(o);
     if (o.isRenderBlock()) paintLines(context, hooks, static_cast<RenderBlock&>(o), dirtyRect);
   });
   forEachInFlow(renderer, [&](RenderObject& o) {
-    if (o.isBox())
+    if (o.isBox() && !paintsAtomically(o))
       paintOutlineOf(context, o.physicalStyle(), borderBox(static_cast<RenderBox&>(o)));
   });
+}
+
+void paintAtomic(GraphicsContext& context, const PaintHooks& hooks, RenderBox& box,
+                 const IntRect& dirtyRect) {
+  if (box.isReplaced()) {
+    paintReplaced(context, hooks, box);
+  } else {
+    paintBlockDecorations(context, hooks, box);
+    paintContents(context, hooks, box, dirtyRect);
+  }
+  paintOutlineOf(context, box.physicalStyle(), borderBox(box));
 }
 
 // A scroll bar's track or thumb: its background and borders, in the part's

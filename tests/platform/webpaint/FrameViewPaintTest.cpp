@@ -91,6 +91,22 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
        "<div style='overflow:hidden;height:20px'><div style='position:relative;z-index:1;"
        "height:100px;background:#f00'></div></div>",
        100, 50, colors::kWhite},
+      // The painting order of CSS: a float over the backgrounds of the
+      // blocks after it, an inline-block whole over the background of the
+      // inline round it, and its own blocks over its background (they were
+      // painted under it).
+      {"a float over a later block's background",
+       "<div><span style='float:left;width:50px;height:60px;background:#0f0'></span>x</div>"
+       "<div style='height:40px;background:#f00'></div>",
+       25, 40, colors::kGreen},
+      {"an inline-block over its inline's background",
+       "<span style='background:#f00;padding:20px 0'><span style='display:inline-block;"
+       "width:40px;height:20px;background:#0f0'></span></span>",
+       20, 10, colors::kGreen},
+      {"an inline-block's blocks over its background",
+       "<div style='display:inline-block;background:#f00;padding:10px'><div style='"
+       "background:#0f0;width:50px;height:30px'></div></div>",
+       30, 20, colors::kGreen},
       {"overflow clipped to the padding box",
        "<div style='height:20px;overflow:hidden'><div style='height:100px;background:#f00'>"
        "</div></div>",
