@@ -421,9 +421,16 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   }
   pango_layout_set_font_description(layout, face ? face : font.pangoDescription());
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-  if (const std::string features = textFontFeatures(description); !features.empty()) {
+  // Characters the primary face draws decomposed stay in it, as the line
+  // layout measured them.
+  const bool decomposed =
+      (!measured || measured == font.primaryFont()) && drawsDecomposedInPrimary(font, units);
+  const std::string features = textFontFeatures(description);
+  if (!features.empty() || decomposed) {
     PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new(features.c_str()));
+    if (!features.empty())
+      pango_attr_list_insert(attrs, pango_attr_font_features_new(features.c_str()));
+    if (decomposed) pango_attr_list_insert(attrs, pango_attr_fallback_new(FALSE));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }

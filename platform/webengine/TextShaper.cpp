@@ -3,6 +3,7 @@
 #include <hb.h>
 #include <pango/pangocairo.h>
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -285,6 +286,18 @@ void shapeSmallCaps(const Font& font, std::u16string_view text, bool rtl,
   }
 }
 
+// A fallback item of characters the primary face draws decomposed goes to
+// the primary face; true when it went.
+bool keepDecomposedInPrimary(PangoItem* item, const Font& font, std::u16string_view units) {
+  PangoFont* own = font.primaryFont()->platformData().font();
+  if (!item->analysis.font || !own || item->analysis.font == own ||
+      !drawsDecomposedInPrimary(font, units))
+    return false;
+  g_object_unref(item->analysis.font);
+  item->analysis.font = PANGO_FONT(g_object_ref(own));
+  return true;
+}
+
 // A fallback font is taken in its regular face (drawn emboldened or
 // slanted as the style asks, with the regular advances), as fallback fonts
 // are chosen by character, not by weight.
@@ -443,15 +456,18 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
   const FontDescription& description = font.fontDescription();
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
-    useRegularFallback(item, font);
     const unsigned first = utf8.unitOfByte[item->offset] - from;
     const unsigned end = utf8.unitOfByte[item->offset + item->length] - from;
+    // Decomposed characters take more glyphs than characters: shaped whole.
+    const bool decomposed = keepDecomposedInPrimary(item, font, text.substr(first, end - first));
+    useRegularFallback(item, font);
     const SimpleFontData* data =
         item->analysis.font
             ? cache.fontData(item->analysis.font, description.size, description.vertical,
                              font.primaryFont()->isCustomFont())
             : font.primaryFont();
-    const bool simple = isSimpleScript(item->analysis.script) && !(item->analysis.level & 1) &&
+    const bool simple = !decomposed && isSimpleScript(item->analysis.script) &&
+                        !(item->analysis.level & 1) &&
                         !Font::needsComplexPath(text.substr(first, end - first));
     for (unsigned u = first; u < end; ++u) {
       out.fonts[u] = data;
@@ -550,6 +566,28 @@ icu::BreakIterator* threadBreakIterator(bool words, LineBreakMode mode = {}) {
 }
 
 }  // namespace
+
+bool drawsDecomposedInPrimary(const Font& font, std::u16string_view text) {
+  const SimpleFontData* primary = font.primaryFont();
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (!primary || U_FAILURE(status)) return false;
+  bool lacks = false;
+  for (size_t i = 0; i < text.size();) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, text.size(), c);
+    if (primary->glyphForCharacter(c)) continue;
+    icu::UnicodeString parts;
+    if (!nfd->getDecomposition(c, parts)) return false;
+    for (int32_t k = 0; k < parts.length();) {
+      const UChar32 part = parts.char32At(k);
+      if (!primary->glyphForCharacter(part)) return false;
+      k += U16_LENGTH(part);
+    }
+    lacks = true;
+  }
+  return lacks;
+}
 
 std::vector<uint8_t> capitalizedStarts(std::u16string_view text, UChar before) {
   const unsigned n = static_cast<unsigned>(text.size());

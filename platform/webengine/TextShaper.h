@@ -114,6 +114,12 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
 // last included), then those of font-feature-settings, which override all.
 std::string textFontFeatures(const FontDescription& description);
 
+// Whether the primary face draws text decomposed: it lacks a character of
+// it but has the canonical decomposition of each it lacks (α and the
+// combining acute for ά), which the shaper then draws, as browsers draw
+// such text in that face instead of a fallback face.
+bool drawsDecomposedInPrimary(const Font& font, std::u16string_view text);
+
 // Gives each glyph of a character that no font has the missing-glyph shape
 // of the font that shaped it (its glyph 0), with that glyph's advance, as
 // browsers draw such characters, instead of Pango's box with the code.

@@ -1645,6 +1645,33 @@ TEST(InlineLayout, LinesOfNormalHeightTakeTheRoomOfTheFallbackFaces) {
     EXPECT_EQ(laid.box(("p" + std::to_string(i)).c_str()).height, heights[i]) << rows[i];
 }
 
+// A precomposed letter the primary face lacks but whose decomposition it
+// has is measured and drawn decomposed in that face, as Chromium draws it:
+// "\u03AC" in IPA Mincho (which has alpha and the combining acute) is as
+// wide as alpha and leaves its line of the face's height (it went to a
+// fallback face, narrower and taller); a letter without a decomposition
+// the face has still falls back.
+TEST(InlineLayout, ALetterThePrimaryFaceDrawsDecomposedStaysInIt) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html><head><meta charset='utf-8'><style>body { margin: 0; font: 16px "
+      "IPAMincho } p { margin: 0 }</style></head><body>"
+      "<p id=a><span id=acute>\u03AC</span></p><p><span id=eta>\u03AE</span></p>"
+      "<p><span id=word>\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC</span></p>"
+      "<p><span id=sum>\u2211</span> <span id=alpha>\u03B1</span></p></body></html>");
+  EXPECT_NEAR(textWidth(laid, "acute"), 16, 0.01);
+  EXPECT_NEAR(textWidth(laid, "eta"), 16, 0.01);
+  EXPECT_NEAR(textWidth(laid, "word"), 128, 0.01);
+  EXPECT_EQ(laid.box("a").height, 16);
+  auto faceOf = [&](const char* id) -> const SimpleFontData* {
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf(id)->firstChild());
+    return text && text->isText() && !text->shaped().fonts.empty() ? text->shaped().fonts[0]
+                                                                   : nullptr;
+  };
+  ASSERT_NE(faceOf("alpha"), nullptr);
+  EXPECT_EQ(faceOf("acute"), faceOf("alpha"));
+  EXPECT_NE(faceOf("sum"), faceOf("alpha"));
+}
+
 // Glyphs are measured at the font size cut to 64ths of a pixel, as
 // browsers measure them: the widths are Chromium's, of one line each. At
 // 14.4 px (90 % of 16) the text was 0.37 px wider than in a browser, and a
