@@ -1666,10 +1666,10 @@ static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
   return std::floor((lineHeight - (m.ascent + m.descent)) / 2);
 }
 
-// Text set in horizontal lines of normal height takes the room of every
-// font it is drawn in, each with its own half-leading: a fallback font of
-// other metrics (Hebrew in a Japanese face) makes its line as tall as that
-// font needs, as browsers set it.
+// Text set in lines of normal height takes the room of every font it is
+// drawn in, each with its own half-leading: a fallback font of other
+// metrics (Hebrew in a Japanese face) makes its line as tall, a vertical
+// line as wide, as that font needs, as browsers set it.
 static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* primary, Extent& e) {
   const auto& text = static_cast<const RenderText&>(*box.renderer());
   const ShapedText& shaped = text.shapedFor(box);
@@ -1718,8 +1718,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     e.descent = m.descent;
     e.top = m.ascent + halfLeadingAbove(lh, m);
     e.bottom = lh - e.top;
-    if (box->isInlineTextBox() && s.lineHeight().type == Length::Normal &&
-        s.isHorizontalWritingMode())
+    if (box->isInlineTextBox() && s.lineHeight().type == Length::Normal)
       uniteUsedFonts(static_cast<const InlineTextBox&>(*box),
                      fontFor(styleOf(o, firstLine)).primaryFont(), e);
     // An inline of another font joins its parent on central baselines.

@@ -1620,8 +1620,8 @@ TEST(InlineLayout, TextsOfOneFontShapeTogetherAcrossInlines) {
 
 // Text of normal line height takes the room of every font it is drawn in:
 // a character the Japanese face lacks, drawn in a fallback face of larger
-// ascent and descent, makes its line as tall as that face needs; a given
-// line height keeps its own. The heights are Chromium's. (The lines kept
+// ascent and descent, makes its line as tall (a vertical line as wide) as
+// that face needs; a given line height keeps its own. The heights are Chromium's. (The lines kept
 // the primary face's height.)
 TEST(InlineLayout, LinesOfNormalHeightTakeTheRoomOfTheFallbackFaces) {
   const char* const rows[] = {
@@ -1643,6 +1643,15 @@ TEST(InlineLayout, LinesOfNormalHeightTakeTheRoomOfTheFallbackFaces) {
       body + "</body></html>");
   for (size_t i = 0; i < std::size(rows); ++i)
     EXPECT_EQ(laid.box(("p" + std::to_string(i)).c_str()).height, heights[i]) << rows[i];
+  // The same across vertical lines: the fallback face's sideways sum sign
+  // widens its column.
+  const Laid vertical = layOut(
+      "<!DOCTYPE html><html><head><meta charset='utf-8'><style>html { writing-mode: vertical-rl } "
+      "body { margin: 0; font: 16px IPAMincho } p { margin: 0 }</style></head><body>"
+      "<p id=v0>" +
+      std::string(rows[0]) + "</p><p id=v1>" + rows[1] + "</p></body></html>");
+  EXPECT_EQ(vertical.box("v0").width, 16);
+  EXPECT_EQ(vertical.box("v1").width, 19);
 }
 
 // A precomposed letter the primary face lacks but whose decomposition it
