@@ -1215,9 +1215,9 @@ float RenderBlock::lastLineBaseline() const {
   for (RenderObject* c = lastChild(); c; c = c->previousSibling()) {
     if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
     const auto* child = static_cast<const RenderBlock*>(c);
-    // A child that clips its overflow gives its bottom margin edge, its own
-    // lines aside, as browsers take it.
-    if (child->style().hasOverflowClip())
+    // A child that is a scroll container gives its bottom margin edge, its
+    // own lines aside, as browsers take it.
+    if (child->style().isScrollContainer())
       return child->y() + child->height() + child->margins().bottom;
     const float b = child->lastLineBaseline();
     if (b >= 0) return child->y() + b;
@@ -1226,8 +1226,9 @@ float RenderBlock::lastLineBaseline() const {
 }
 
 float RenderBlock::inlineBlockBaseline() const {
-  // A box that clips its overflow sits on its bottom margin edge.
-  if (style().hasOverflowClip()) return -1;
+  // A scroll container sits on its bottom margin edge (one that clips
+  // alone sits on its last line).
+  if (style().isScrollContainer()) return -1;
   return lastLineBaseline();
 }
 

@@ -214,6 +214,12 @@ class RenderStyle {
   bool hasOverflowClip() const {
     return overflowX() != EOverflow::Visible || overflowY() != EOverflow::Visible;
   }
+  // Overflow hidden, scroll or auto on either axis (clip alone is no
+  // scroll container).
+  bool isScrollContainer() const {
+    auto scrolls = [](EOverflow o) { return o != EOverflow::Visible && o != EOverflow::Clip; };
+    return scrolls(overflowX()) || scrolls(overflowY());
+  }
   EVisibility visibility() const {
     return static_cast<EVisibility>(keyword(CSSPropertyVisibility));
   }

@@ -154,7 +154,12 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
       "<p>x <span id=kid style='display:inline-block'><span "
       "style='display:block;overflow:hidden;height:20px;"
       "margin-bottom:7px;position:relative;top:-5px'>a</span></span>"
-      "<span id=kidEmpty style='display:inline-block;width:5px;height:27px'></span></p>");
+      "<span id=kidEmpty style='display:inline-block;width:5px;height:27px'></span></p>"
+      // overflow: clip makes no scroll container: the box sits on its line.
+      "<p id=cl>x <span style='display:inline-block;overflow:clip'>a<br>"
+      "<span id=clIn>b</span></span></p>"
+      "<p id=clKid>x <span style='display:inline-block'><span style='display:block;"
+      "overflow:clip;height:20px;margin-bottom:7px'><span id=clKidIn>a</span></span></span></p>");
   struct Case {
     const char* outer;
     const char* inner;
@@ -164,13 +169,15 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
       {"two", "twoIn", 0},        // the last line, not the first
       {"nested", "nestedIn", 0},  // the last line of its last block
       {"tab", "tabIn", 0},        // the first row of an inline table
+      {"cl", "clIn", 0},          // a box that clips alone
+      {"clKid", "clKidIn", 0},    // a child that clips alone
   };
   for (const Case& c : cases)
     EXPECT_EQ(textTop(laid, c.inner, c.innerLine), textTop(laid, c.outer)) << c.outer;
-  // A box that clips its overflow sits on its bottom edge, as an empty one;
-  // one whose last child clips sits on that child's bottom margin edge
-  // where it stands in the flow, its lines aside (it sat on the child's
-  // line), as in Chromium.
+  // A scroll container sits on its bottom edge, as an empty one; a box
+  // whose last child is one sits on that child's bottom margin edge where
+  // it stands in the flow, its lines aside (it sat on the child's line), as
+  // in Chromium.
   const std::vector<int> clip = laid.rect("clip"), empty = laid.rect("empty");
   EXPECT_EQ(clip[1] + clip[3], empty[1] + empty[3]);
   const std::vector<int> kid = laid.rect("kid"), kidEmpty = laid.rect("kidEmpty");
