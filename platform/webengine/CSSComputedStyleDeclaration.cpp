@@ -216,14 +216,10 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
       const std::string n = std::to_string(style.fontWeight());
       return String(n.begin(), n.end());
     }
-    case CSSPropertyFontStretch: {
-      // The width as a percentage (normal, then ultra-condensed to
-      // ultra-expanded).
-      static constexpr std::u16string_view kWidths[] = {
-          u"100%", u"50%", u"62.5%", u"75%", u"87.5%", u"112.5%", u"125%", u"150%", u"200%"};
-      const int keyword = style.keyword(CSSPropertyFontStretch);
-      return String(kWidths[keyword >= 0 && keyword < 9 ? keyword : 0]);
-    }
+    case CSSPropertyFontStretch:
+      // The width as a percentage.
+      return serializeCSSValue(CSSValue::numeric(
+          CSSValue::Percentage, fontStretchPercentage(style.keyword(CSSPropertyFontStretch))));
     case CSSPropertyLineHeight: {
       const Length& l = style.lineHeight();
       if (l.type == Length::Normal) return u"normal";

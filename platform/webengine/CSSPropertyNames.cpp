@@ -1,5 +1,6 @@
 #include "platform/webengine/CSSPropertyNames.h"
 
+#include <iterator>
 #include <map>
 
 namespace WebCore {
@@ -306,6 +307,12 @@ std::u16string_view keywordAt(CSSPropertyID id, int index) {
   const std::vector<String>& words = names().keywords[id];
   return static_cast<size_t>(index) < words.size() ? std::u16string_view(words[index])
                                                    : std::u16string_view();
+}
+
+float fontStretchPercentage(int keyword) {
+  static constexpr float kPercentages[] = {100, 50, 62.5, 75, 87.5, 112.5, 125, 150, 200};
+  return keyword >= 0 && keyword < static_cast<int>(std::size(kPercentages)) ? kPercentages[keyword]
+                                                                             : 100;
 }
 
 String fontSynthesisText(std::u16string_view weight, std::u16string_view style,

@@ -322,6 +322,10 @@ const std::vector<CSSPropertyID>& shorthandLonghands(CSSPropertyID id);
 // leaves out ("medium", "currentcolor", ...).
 String initialValueText(CSSPropertyID id);
 
+// The width a font-stretch keyword stands for, as a percentage (keyword
+// index: normal, then ultra-condensed to ultra-expanded); 100 for another.
+float fontStretchPercentage(int keyword);
+
 // font-synthesis as its longhands' keywords (auto or none) write it: the
 // syntheses allowed ("weight small-caps"), or none.
 String fontSynthesisText(std::u16string_view weight, std::u16string_view style,

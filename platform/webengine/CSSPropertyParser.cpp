@@ -955,19 +955,14 @@ std::optional<CSSValue> consumeContentSize(Stream& s) {
 std::optional<CSSValue> consumeStretchPercentage(Stream& s) {
   if (s.atEnd() || !s.peek().is(T::Percentage) || !(s.peek().number >= 0)) return std::nullopt;
   const double width = s.take().number;
-  static constexpr std::pair<double, std::u16string_view> kWidths[] = {
-      {50, u"ultra-condensed"},  {62.5, u"extra-condensed"}, {75, u"condensed"},
-      {87.5, u"semi-condensed"}, {100, u"normal"},           {112.5, u"semi-expanded"},
-      {125, u"expanded"},        {150, u"extra-expanded"},   {200, u"ultra-expanded"}};
-  if (width < 100) {
-    std::u16string_view keyword = kWidths[0].second;
-    for (const auto& [w, name] : kWidths)
-      if (w <= width) keyword = name;
-    return CSSValue::ident(String(keyword));
+  // Keywords 1 to 8 run from ultra-condensed to ultra-expanded, 0 is normal.
+  int chosen = width < 100 ? 1 : width == 100 ? 0 : 8;
+  for (int k = 1; k <= 8; ++k) {
+    const float w = fontStretchPercentage(k);
+    if (width < 100 && w <= width) chosen = k;
+    if (width > 100 && w >= width && (chosen == 8 || w < fontStretchPercentage(chosen))) chosen = k;
   }
-  for (const auto& [w, name] : kWidths)
-    if (w >= width) return CSSValue::ident(String(name));
-  return CSSValue::ident(u"ultra-expanded");
+  return CSSValue::ident(String(keywordAt(CSSPropertyFontStretch, chosen)));
 }
 
 // One longhand value from the stream (not necessarily to its end).

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/webengine/CSSPropertyNames.h"
 #include "platform/webengine/CSSStyleSheet.h"
 
 namespace WebCore {
@@ -40,11 +41,6 @@ std::optional<double> numberOf(const std::string& word, const char* unit) {
   return value;
 }
 
-constexpr std::pair<const char*, float> kStretchKeywords[] = {
-    {"normal", 100},   {"ultra-condensed", 50},  {"extra-condensed", 62.5},
-    {"condensed", 75}, {"semi-condensed", 87.5}, {"semi-expanded", 112.5},
-    {"expanded", 125}, {"extra-expanded", 150},  {"ultra-expanded", 200}};
-
 std::optional<double> weightOf(const std::string& word) {
   if (word == "normal") return 400;
   if (word == "bold") return 700;
@@ -54,8 +50,8 @@ std::optional<double> weightOf(const std::string& word) {
 }
 
 std::optional<double> stretchOf(const std::string& word) {
-  for (const auto& [name, percent] : kStretchKeywords)
-    if (word == name) return percent;
+  if (const int keyword = keywordIndex(CSSPropertyFontStretch, fromUTF8(word)); keyword >= 0)
+    return fontStretchPercentage(keyword);
   std::optional<double> n = numberOf(word, "%");
   if (n && *n >= 0) return n;
   return std::nullopt;
@@ -135,8 +131,9 @@ FontFaceTraits fontFaceTraits(const FontFaceDescriptors& descriptors) {
 }
 
 float stretchPercentage(int pangoStretch) {
-  static constexpr float kPercentages[] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
-  return pangoStretch >= 0 && pangoStretch < 9 ? kPercentages[pangoStretch] : 100;
+  // Pango counts without normal between semi-condensed and semi-expanded.
+  if (pangoStretch < 0 || pangoStretch > 8 || pangoStretch == 4) return 100;
+  return fontStretchPercentage(pangoStretch < 4 ? pangoStretch + 1 : pangoStretch);
 }
 
 std::vector<size_t> matchFontFaces(const std::vector<const FontFaceTraits*>& faces, int weight,

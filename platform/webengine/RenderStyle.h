@@ -216,10 +216,8 @@ class RenderStyle {
   }
   // Overflow hidden, scroll or auto on either axis (clip alone is no
   // scroll container).
-  bool isScrollContainer() const {
-    auto scrolls = [](EOverflow o) { return o != EOverflow::Visible && o != EOverflow::Clip; };
-    return scrolls(overflowX()) || scrolls(overflowY());
-  }
+  static bool scrolls(EOverflow o) { return o != EOverflow::Visible && o != EOverflow::Clip; }
+  bool isScrollContainer() const { return scrolls(overflowX()) || scrolls(overflowY()); }
   EVisibility visibility() const {
     return static_cast<EVisibility>(keyword(CSSPropertyVisibility));
   }

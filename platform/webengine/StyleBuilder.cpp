@@ -500,10 +500,9 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
       (ctx.isRoot || positioned || style.floating() != EFloat::None))
     style.setKeyword(CSSPropertyDisplay, static_cast<int>(blockified(style.display())));
   // Overflow: visible beside a scrolling axis becomes auto.
-  const auto scrolls = [](EOverflow o) { return o != EOverflow::Visible && o != EOverflow::Clip; };
-  if (scrolls(style.overflowX()) && style.overflowY() == EOverflow::Visible)
+  if (RenderStyle::scrolls(style.overflowX()) && style.overflowY() == EOverflow::Visible)
     style.setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Auto));
-  if (scrolls(style.overflowY()) && style.overflowX() == EOverflow::Visible)
+  if (RenderStyle::scrolls(style.overflowY()) && style.overflowX() == EOverflow::Visible)
     style.setKeyword(CSSPropertyOverflowX, static_cast<int>(EOverflow::Auto));
   // text-align: match-parent takes the parent's side.
   if (style.textAlign() == ETextAlignValue::MatchParent) {
