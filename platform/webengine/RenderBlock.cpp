@@ -114,9 +114,10 @@ float heightBetweenOffsets(const RenderBox& box, float cbh, float edges) {
       s.length(CSSPropertyTop).isAuto() || s.length(CSSPropertyBottom).isAuto())
     return -1;
   const BoxEdges m = box.margins();
-  return std::max(0.0f, cbh - valueForLength(s.length(CSSPropertyTop), cbh) -
-                            valueForLength(s.length(CSSPropertyBottom), cbh) - m.top - m.bottom -
-                            edges);
+  // The room between the offsets is never less than none.
+  const float between = std::max(0.0f, cbh - valueForLength(s.length(CSSPropertyTop), cbh) -
+                                           valueForLength(s.length(CSSPropertyBottom), cbh));
+  return std::max(0.0f, between - m.top - m.bottom - edges);
 }
 
 }  // namespace
@@ -565,35 +566,34 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
   float content;
   const bool shrinkToFit = isInline() || isOutOfFlow(this) || isOrthogonalToHolder();
+  // A positioned box has the room its offsets leave it (never less than
+  // none), or, with neither, the room from its static position.
+  float room = cbw - marginLeft - marginRight;
+  if (isPositioned() && s.length(CSSPropertyLeft).isAuto() && s.length(CSSPropertyRight).isAuto())
+    room -= staticStartOffset_;
+  else if (isPositioned())
+    room = std::max(0.0f, cbw - valueForLength(s.length(CSSPropertyLeft), cbw) -
+                              valueForLength(s.length(CSSPropertyRight), cbw)) -
+           marginLeft - marginRight;
   if (isRenderView()) {
     content = cbw - edges;
   } else if (w.isFixed() || w.isPercent()) {
     content = valueForLength(w, percentWidthBaseOr(cbw));
     if (borderBox) content -= edges;
   } else if (w.isContentSized() && !isTableCell()) {
-    content = contentSizedWidth(w, cbw - marginLeft - marginRight, percentPadding) - edges;
+    content = contentSizedWidth(w, room, percentPadding) - edges;
   } else if (isPositioned() && !s.length(CSSPropertyLeft).isAuto() &&
              !s.length(CSSPropertyRight).isAuto()) {
     // Both offsets given: the box fills the space between them.
-    content = cbw - valueForLength(s.length(CSSPropertyLeft), cbw) -
-              valueForLength(s.length(CSSPropertyRight), cbw) - marginLeft - marginRight - edges;
+    content = room - edges;
   } else if (shrinkToFit) {
     float mn, mx;
     preferredWidths(mn, mx);
-    float available = cbw - marginLeft - marginRight;
-    // A positioned box has the room its offset leaves it, or its static
-    // position when it has neither.
-    if (isPositioned() && s.length(CSSPropertyLeft).isAuto() && s.length(CSSPropertyRight).isAuto())
-      available -= staticStartOffset_;
-    else if (isPositioned())
-      available -= valueForLength(s.length(CSSPropertyLeft), cbw) +
-                   valueForLength(s.length(CSSPropertyRight), cbw);
-    content = std::min(std::max(mn + percentPadding, available), mx + percentPadding) - edges;
+    content = std::min(std::max(mn + percentPadding, room), mx + percentPadding) - edges;
   } else {
     content = cbw - marginLeft - marginRight - edges;
   }
   // The max width, then the min width, which wins over it.
-  const float room = cbw - marginLeft - marginRight;
   if (const Length& mx = s.length(CSSPropertyMaxWidth); mx.isContentSized() && !isTableCell())
     content = std::min(content, contentSizedWidth(mx, room, percentPadding) - edges);
   content = minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth,
@@ -836,6 +836,8 @@ void RenderBlock::layoutBlockChildren(float& height) {
         else
           static_cast<RenderReplaced*>(box)->layoutReplaced(cw, percentHeightBase_);
         if (placeFloat(box, box->y())) continue;
+      } else if (!box->isFloating()) {
+        box->setX(staticPositionX(*box, box->y()));
       }
       positioned_.push_back(box);
       continue;
@@ -1096,18 +1098,25 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   }
   const RenderStyle& s = child->style();
   const bool rtl = style().direction() == EDirection::Rtl;
+  // The static position is a start point in the direction of the block it
+  // was met in: in a right-to-left one the box ends there.
+  const RenderObject* metIn = child->parent();
+  while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
+  const bool staticRtl =
+      metIn && metIn->style().direction() == EDirection::Rtl && cb->isHorizontalWritingMode();
   if (child->isRenderBlock()) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's
-    // start (only left to right: a right-to-left one keeps its room).
-    block->staticStartOffset_ =
-        rtl ? 0 : std::max(0.0f, child->x() + parentOffset.x - cbBorders.left);
+    // start: the room the box has to shrink to.
+    const float staticX = child->x() + parentOffset.x - cbBorders.left;
+    block->staticStartOffset_ = std::max(0.0f, staticRtl ? cbw - staticX : staticX);
     block->layoutBlock(cbw, cbh);
   } else if (child->isReplaced()) {
     static_cast<RenderReplaced*>(child)->layoutReplaced(cbw, cbh);
   }
   BoxEdges m = child->margins();
   float x = child->x() + m.left, y = child->y() + m.top;  // the static position
+  if (staticRtl && !child->isFloating()) x = child->x() - m.right - child->width();
   if (child->isFloating()) {
     // Beyond the float limit: left where it was met.
     child->setX(x);
@@ -1118,17 +1127,18 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   const Length& right = s.length(CSSPropertyRight);
   const Length& top = s.length(CSSPropertyTop);
   const Length& bottom = s.length(CSSPropertyBottom);
-  // Given both offsets and a size, the auto margins share the room left
-  // (across, none below zero at the start side; down, also below zero);
-  // without auto margins a right-to-left block drops the left offset.
-  // A picture's size is never left to the offsets.
-  const bool sized = child->isReplaced();
+  // Given both offsets, the auto margins share the room the size leaves
+  // between them (across, none below zero at the start side; down, also
+  // below zero): a size of its own or one its min or max size made; without
+  // auto margins a right-to-left block drops the left offset. The room
+  // between the offsets is never less than none.
   bool fromRight = left.isAuto() && !right.isAuto();
-  if (!left.isAuto() && !right.isAuto() && (sized || !s.length(CSSPropertyWidth).isAuto())) {
+  if (!left.isAuto() && !right.isAuto()) {
     const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
     const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
-    const float room = cbw - valueForLength(left, cbw) - valueForLength(right, cbw) -
-                       child->width() - (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
+    const float room =
+        std::max(0.0f, cbw - valueForLength(left, cbw) - valueForLength(right, cbw)) -
+        child->width() - (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
     if (autoLeft && autoRight) {
       m.left = m.right = room / 2;
       if (room < 0) (rtl ? m.left : m.right) = room, (rtl ? m.right : m.left) = 0;
@@ -1140,11 +1150,12 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
       fromRight = rtl;
     }
   }
-  if (!top.isAuto() && !bottom.isAuto() && (sized || !s.length(CSSPropertyHeight).isAuto())) {
+  if (!top.isAuto() && !bottom.isAuto()) {
     const bool autoTop = s.length(CSSPropertyMarginTop).isAuto();
     const bool autoBottom = s.length(CSSPropertyMarginBottom).isAuto();
-    const float room = cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh) -
-                       child->height() - (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
+    const float room =
+        std::max(0.0f, cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh)) -
+        child->height() - (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
     if (autoTop && autoBottom)
       m.top = m.bottom = room / 2;
     else if (autoTop)
@@ -1165,6 +1176,19 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
         parentOffset.y;
   child->setX(x);
   child->setY(y);
+}
+
+float RenderBlock::staticPositionX(const RenderBox& box, float y) const {
+  // The start of the content box, in its direction; a box that was
+  // inline-level starts where a line would, beside the floats.
+  const float contentLeft = borders().left + paddingBox().left;
+  const bool rtl = style().direction() == EDirection::Rtl && isHorizontalWritingMode();
+  if (!box.style().originalDisplayInline() || !floats_)
+    return rtl ? contentLeft + contentWidth() : contentLeft;
+  const float at = floatOrigin_.y + y, lineLeft = floatOrigin_.x + contentLeft;
+  return (rtl ? floats_->rightOffset(at, lineLeft + contentWidth())
+              : floats_->leftOffset(at, lineLeft)) -
+         floatOrigin_.x;
 }
 
 bool RenderBlock::placeFloat(RenderBox* box, float y) {

@@ -135,6 +135,9 @@ class RenderBlock : public RenderBox {
   // Places a laid-out float child at y (in this block's coordinates) on
   // its side of the content box; false when the list is full.
   bool placeFloat(RenderBox* box, float y);
+  // Where a positioned child met among the blocks at y starts across: its
+  // static position (a right-to-left block's start is its right).
+  float staticPositionX(const RenderBox& box, float y) const;
 
   // The leading the content before this block leaves below its last line
   // (ruby annotations of the first line may reach into it), and the one

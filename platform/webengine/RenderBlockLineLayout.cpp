@@ -346,6 +346,7 @@ class LineLayout {
   // line's bottom when content stands before them on it (else its top).
   struct StaticPlace {
     float x, top, below;
+    bool atWrap;  // at the end of a line that wraps there
   };
   std::map<const Item*, StaticPlace> staticPlaces_;
   void placeOutOfFlowOnLine(const Line& line);
@@ -1644,17 +1645,16 @@ void LineLayout::finish(float height, float& y) {
   for (const Item& item : items_)
     if (item.kind == ItemKind::OutOfFlow && !item.object->isFloating()) {
       RenderBox* box = static_cast<RenderBox*>(item.object);
-      const float left = block_.borders().left + block_.paddingBox().left;
       auto place = staticPlaces_.find(&item);
       if (place == staticPlaces_.end()) {
-        box->setX(left);
         box->setY(lines_.empty() ? height : lines_.front()->lineTop());
+        box->setX(block_.staticPositionX(*box, box->y()));
       } else if (box->style().originalDisplayInline()) {
         box->setX(place->second.x);
         box->setY(place->second.top);
       } else {
-        box->setX(left);
         box->setY(place->second.below);
+        box->setX(block_.staticPositionX(*box, box->y()));
       }
       block_.addPositioned(box);
     }
@@ -1797,11 +1797,20 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
     const Item& item = items_[k];
     const unsigned at = item.start;
     // A box at the line's end belongs to the next line when that one starts
-    // there (a later line overwrites the place).
+    // there (a later line overwrites the place), but for an inline-level one
+    // where the line wraps: it stays after the line's content.
     if (at > line.end) break;
     if (item.kind != ItemKind::OutOfFlow || item.object->isFloating()) continue;
+    if (auto known = staticPlaces_.find(&item); known != staticPlaces_.end() &&
+                                                known->second.atWrap &&
+                                                item.object->style().originalDisplayInline())
+      continue;
     float x = line.root->x();
     bool before = false;  // content before it on the line
+    // The edges of the inlines opened or closed right before it (margins,
+    // borders and padding) stand before it too, in left-to-right text.
+    const float edges = edgesBeforeItem(k);
+    bool afterLeaf = true;
     for (const Leaf& leaf : line.leaves) {
       const InlineBox* box = leaf.box;
       if (!box) continue;
@@ -1811,17 +1820,29 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
         for (unsigned i = leaf.start; i < at; ++i) into += advance_[i];
         x = rtl ? box->x() + box->logicalWidth() - into : box->x() + into;
         before = true;
+        afterLeaf = false;
         break;
       }
       if (leaf.start >= at) {
-        if (!before) x = rtl ? box->x() + box->logicalWidth() : box->x();
+        // The first content after it: before that content's own edges.
+        if (!before) {
+          x = rtl ? box->x() + box->logicalWidth() : box->x() - leaf.edges;
+          afterLeaf = !rtl;
+        }
         break;
       }
       x = rtl ? box->x() : box->x() + box->logicalWidth();
+      afterLeaf = !rtl;
       before = true;
     }
+    if (afterLeaf) x += edges;
     const float top = line.root->lineTop();
-    staticPlaces_[&item] = {x, top, before ? line.root->lineBottom() : top};
+    // (Where the line wraps after a collapsible space that fits on it.)
+    const bool atWrap = at == line.end && !line.endsWithBreak && line.end < para_.size() &&
+                        at > line.start && para_[at - 1] == ' ' && itemAt_[at - 1] &&
+                        collapsesSpaces(itemAt_[at - 1]->object->style().whiteSpace()) &&
+                        widthOf(line.start, at) <= lineAvailable_ + 0.01f;
+    staticPlaces_[&item] = {x, top, before ? line.root->lineBottom() : top, atWrap};
   }
 }
 
@@ -3007,7 +3028,8 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       bool rightToLeft = false;
       const Leaf* before = nullptr;
       for (Leaf* l : order) {
-        if (l->start <= at && at < l->end) {
+        // (A forced break at its place stands after its edges, as a unit.)
+        if ((l->start <= at && at < l->end) || (l->start == at && l->end == at)) {
           rightToLeft = l->box->bidiLevel() & 1;
           left = rightToLeft
                      ? l->box->x() + l->box->logicalWidth() + l->edges - widthOf(l->start, at)

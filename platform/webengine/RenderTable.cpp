@@ -802,13 +802,17 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // containing block height) shares what it adds among the rows.
   const Length& h = s.length(CSSPropertyHeight);
   const float vEdges = b.top + b.bottom + p.top + p.bottom;
-  // (min-height raises the height asked for, as a taller height would.)
+  // (max-height lowers the height asked for, min-height raises it, as a
+  // taller height would.)
   const Length& hMin = s.length(CSSPropertyMinHeight);
+  const Length& hMax = s.length(CSSPropertyMaxHeight);
   const bool minGiven = hMin.isFixed() || (hMin.isPercent() && cbh >= 0);
   const bool heightGiven = h.isFixed() || (h.isPercent() && cbh >= 0) || minGiven;
   float givenHeight = h.isFixed() || (h.isPercent() && cbh >= 0)
                           ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges)
                           : 0;
+  if (hMax.isFixed() || (hMax.isPercent() && cbh >= 0))
+    givenHeight = std::min(givenHeight, valueForLength(hMax, cbh) + edgesOutsideSize(s, vEdges));
   if (minGiven)
     givenHeight = std::max(givenHeight, valueForLength(hMin, cbh) + edgesOutsideSize(s, vEdges));
   const float wanted = heightGiven ? givenHeight - vEdges : 0;

@@ -573,12 +573,29 @@ class Builder {
     // Overflow does not apply to an inline: the block that stands in for it
     // does not clip (an object's fallback content, which the user agent
     // sheet would clip).
+    // Nor do sizes, nor margins in the block direction: the block is as
+    // large as its content, as the inline would be.
     std::shared_ptr<const RenderStyle> style = inlineBox->stylePtr();
-    if (style->hasOverflowClip()) {
-      auto visible = std::make_shared<RenderStyle>(*style);
-      visible->setKeyword(CSSPropertyOverflowX, 0);
-      visible->setKeyword(CSSPropertyOverflowY, 0);
-      style = std::move(visible);
+    static const RenderStyle initial;
+    static constexpr CSSPropertyID kSizes[] = {CSSPropertyWidth,    CSSPropertyHeight,
+                                               CSSPropertyMinWidth, CSSPropertyMinHeight,
+                                               CSSPropertyMaxWidth, CSSPropertyMaxHeight};
+    const bool horizontal = style->isHorizontalWritingMode();
+    bool sized = style->hasOverflowClip();
+    for (CSSPropertyID id : kSizes) sized |= !(style->length(id) == initial.length(id));
+    if (horizontal)
+      sized |= !(style->length(CSSPropertyMarginTop) == Length::fixed(0)) ||
+               !(style->length(CSSPropertyMarginBottom) == Length::fixed(0));
+    if (sized) {
+      auto plain = std::make_shared<RenderStyle>(*style);
+      plain->setKeyword(CSSPropertyOverflowX, 0);
+      plain->setKeyword(CSSPropertyOverflowY, 0);
+      for (CSSPropertyID id : kSizes) plain->setLength(id, initial.length(id));
+      if (horizontal) {
+        plain->setLength(CSSPropertyMarginTop, Length::fixed(0));
+        plain->setLength(CSSPropertyMarginBottom, Length::fixed(0));
+      }
+      style = std::move(plain);
     }
     auto* block = new RenderBlock(inlineBox->node(), std::move(style));
     block->setInline(false);

@@ -607,6 +607,59 @@ TEST(InlineLayout, APositionedBoxInALineStandsWhereItWasMet) {
   }
 }
 
+// The static position of an absolutely positioned box starts in the
+// direction of the block it was met in (a right-to-left one's right), one
+// that was inline-level starting beside the floats and after the edges of
+// the inlines that close before it, or after a line's last word when the
+// line wraps at a space that fits on it; the room a box shrinks to starts
+// there; auto margins share what a max-width leaves between both offsets,
+// and the room between offsets is never less than none. Boxes as Chromium
+// lays them out.
+TEST(BlockLayout, AbsoluteBoxesStartAtTheirStaticPlaceAndKeepTheirRoom) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif'>"
+      "<div id=max style='position:absolute;left:-10px;right:2em;margin:0 auto;max-width:200px;"
+      "height:1px'></div>"
+      "<div style='position:absolute;top:0'><div id=imcb style='position:absolute;top:30px;"
+      "bottom:30px;margin:auto -5px -5px 10%;width:1px'></div></div>"
+      "<div style='position:relative;height:300px;margin-left:8px'>Three words here"
+      "<div id=fit style='position:absolute;width:fit-content'>fox a lazy quick of reading the "
+      "curious a quick quick fox quick a long brown a reading chapters fox a lazy</div></div>"
+      "<div style='direction:rtl'>dog<div id=rtl style='position:absolute'>reading</div>"
+      "while</div>"
+      "<div><p style='float:left;margin:0'>brownbooks</p><div id=float "
+      "style='position:absolute;display:inline-block;width:5px;height:5px'></div></div>"
+      "<div><span style='border:6px solid'>of</span><div id=border "
+      "style='position:absolute;display:inline'>a</div> text</div>"
+      "<div style='width:50px'>a brownthe chapters a <span id=keep "
+      "style='position:absolute'>lazy</span> curious</div>"
+      "<div style='width:63px'>while curious <span id=next "
+      "style='position:absolute'>lazy</span> reading</div>"
+      "<div style='width:80px;white-space:pre-wrap'>a brownthe   <span id=kept "
+      "style='position:absolute'>lazy</span>chapters a</div>");
+  const struct {
+    const char* id;
+    float x, y, width, height;
+  } cases[] = {
+      {"max", 179, 0, 200, 1},             // centred in what the max width leaves
+      {"imcb", 0, 30, 1, 5},               // offsets meeting: no room, less the end margin
+      {"fit", 8, 20, 592, 40},             // fit-content from its static start
+      {"rtl", 537.44f, 320, 62.56f, 20},   // ends at the right-to-left block's start
+      {"float", 98.94f, 320, 5, 5},        // inline-level: beside the float
+      {"border", 126.5f, 320, 9.55f, 20},  // after the closed inline's border
+      {"keep", 9.55f, 400, 32.13f, 20},    // after "a", whose space fits on its line
+      {"next", 0, 480, 32.13f, 20},        // "curious " does not fit: the next line
+      {"kept", 0, 540, 32.13f, 20},        // kept spaces hang: the next line
+  };
+  for (const auto& c : cases) {
+    const IntRect b = laid.box(c.id);
+    EXPECT_NEAR(b.x, c.x, 1) << c.id;
+    EXPECT_NEAR(b.y, c.y, 1) << c.id;
+    EXPECT_NEAR(b.width, c.width, 1) << c.id;
+    EXPECT_NEAR(b.height, c.height, 1) << c.id;
+  }
+}
+
 // calc() sums lengths and percentages scaled by numbers; what is no length
 // (a product of lengths, a division by zero, a number added) is invalid and
 // the declaration dropped. Boxes as Chromium lays them out, but for the
@@ -2465,6 +2518,33 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
   const InlineTextBox* box = static_cast<const RenderText*>(after)->firstTextBox();
   ASSERT_TRUE(box);
   EXPECT_NEAR(box->x() + box->logicalWidth(), 258, 1);
+}
+
+// An inline without content before a forced break stands where the break
+// is, before it (it stood after its own edges); an inline holding a block
+// takes no size and no margins above and below (the block standing for it
+// was as high as its height said). Boxes as Chromium lays them out.
+TEST(InlineLayout, AnEmptyInlineStandsBeforeABreakAndAnInlineOfBlocksTakesNoSize) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif'>"
+      "<div>x<span id=a style='border:3px solid'></span><br>y</div>"
+      "<div>one <span id=b style='padding:0 5px;margin-left:4px'></span><br></div>"
+      "<div id=c style='width:300px'><span id=d style='height:200px;margin:30px 0;"
+      "min-height:100px;width:50px;max-width:2px'>a<div id=e>b</div>c</span></div>");
+  const struct {
+    const char* id;
+    float x, y, width, height;
+  } cases[] = {
+      {"a", 9.03f, -3, 6, 25}, {"b", 33.41f, 40, 10, 19}, {"c", 0, 60, 300, 60},
+      {"d", 0, 60, 300, 60},   {"e", 0, 80, 300, 20},
+  };
+  for (const auto& c : cases) {
+    const IntRect b = laid.box(c.id);
+    EXPECT_NEAR(b.x, c.x, 1) << c.id;
+    EXPECT_NEAR(b.y, c.y, 1) << c.id;
+    EXPECT_NEAR(b.width, c.width, 1) << c.id;
+    EXPECT_NEAR(b.height, c.height, 1) << c.id;
+  }
 }
 
 // Where overflow-wrap lets a word too long for the line break anywhere,

@@ -726,9 +726,10 @@ TEST(TableLayout, AGivenSizeHoldsTheBordersAndPaddingOnlyUnderBorderBox) {
   }
 }
 // min-width and max-width bound a table's width, auto or given, never below
-// its columns' least width, and min-height raises its height, as Chromium
-// lays them out (its boxes); a float holding the table widens with it.
-// (Tables took no min- and max- sizes.)
+// its columns' least width, max-height lowers the height asked for and
+// min-height raises it, as Chromium lays them out (its boxes); a float
+// holding the table widens with it. (Tables took no min- and max- sizes,
+// then no max-height.)
 TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
   const std::string box10 = "<div style='width:10px;height:10px'></div>";
   const std::string cell10 = "<tr><td style='padding:0'>" + box10 + "</td></tr>";
@@ -750,6 +751,12 @@ TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
       {"<table id=t style='min-height:60px;height:20px;border-spacing:0'>" + cell10 + "</table>",
        {10, 60}},
       {"<div id=t style='display:table;min-height:40px;padding:3px'></div>", {6, 46}},
+      {"<div id=t style='display:table;height:48px;max-height:20px'></div>", {0, 20}},
+      {"<table id=t style='height:100px;max-height:50px;min-height:70px;border-spacing:0'>" +
+           cell10 + "</table>",
+       {10, 70}},
+      {"<table id=t style='height:100px;max-height:5px;border-spacing:0'>" + cell10 + "</table>",
+       {10, 10}},
   };
   for (const Case& c : cases) {
     const Table t = layOut(c.markup);
