@@ -1071,16 +1071,72 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
   return l > lineLeft || r < lineRight;
 }
 
+namespace {
+
+// The padding box of a positioned inline holding an absolutely positioned
+// box, in the coordinates of the block that lays the box out (horizontal
+// text): across, from the start of the inline's first line box to the end
+// of its last, in the direction of the block holding its lines (inside its
+// borders where the inline runs that way too; none when the end comes
+// first), down from the first one's top to the last one's bottom. False
+// when the box's nearest positioned ancestor is no inline with line boxes.
+bool inlineHolderRect(const RenderBox& child, const RenderBlock& cb, float& x, float& y,
+                      float& width, float& height, bool& rtl) {
+  if (child.style().position() != EPosition::Absolute || !cb.isHorizontalWritingMode())
+    return false;
+  const RenderInline* holder = nullptr;
+  for (const RenderObject* o = child.parent(); o && o != &cb; o = o->parent())
+    if (o->style().position() != EPosition::Static || (o->isBox() && o->style().hasTransform())) {
+      if (o->isRenderInline()) holder = static_cast<const RenderInline*>(o);
+      break;
+    }
+  const RenderBlock* lines = holder ? holder->containingBlock() : nullptr;
+  if (!lines || holder->lineBoxes().empty() || !lines->isHorizontalWritingMode()) return false;
+  const InlineFlowBox* first = holder->lineBoxes().front();
+  const InlineFlowBox* last = holder->lineBoxes().back();
+  rtl = holder->style().direction() == EDirection::Rtl;
+  const bool rtlLines = lines->style().direction() == EDirection::Rtl;
+  const bool sameDirection = rtl == rtlLines;
+  const BoxEdges b = holder->borders();
+  float left, right;
+  if (!rtlLines) {
+    left = first->x() + (sameDirection ? b.left : 0);
+    right = std::max(left, last->x() + last->logicalWidth() - (sameDirection ? b.right : 0));
+  } else {
+    right = first->x() + first->logicalWidth() - (sameDirection ? b.right : 0);
+    left = std::min(right, last->x() + (sameDirection ? b.left : 0));
+  }
+  // From the block that holds the inline's lines, up to the one laying out.
+  FloatPoint origin = holder->offsetFromContainer();
+  for (const RenderObject* o = lines; o && o != &cb; o = o->parent()) {
+    const FloatPoint off = o->offsetFromContainer();
+    origin.x += off.x, origin.y += off.y;
+  }
+  const float top = first->y() + b.top;
+  x = origin.x + left;
+  y = origin.y + top;
+  width = right - left;
+  height = std::max(0.0f, last->y() + last->logicalHeight() - b.bottom - top);
+  return true;
+}
+
+}  // namespace
+
 void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // Offsets are relative to the containing block's padding box; the child
   // keeps coordinates relative to its parent in the tree.
   RenderBlock* cb = this;
   const BoxEdges cbBorders = borders();
-  const float cbw = width() - cbBorders.left - cbBorders.right;
+  float originX = cbBorders.left, originY = cbBorders.top;
+  float cbw = width() - cbBorders.left - cbBorders.right;
   // The view stands for the initial containing block: the page box, not
   // the (longer) column of content.
-  const float cbh = isRenderView() ? static_cast<const RenderView*>(this)->pageHeight()
-                                   : height() - cbBorders.top - cbBorders.bottom;
+  float cbh = isRenderView() ? static_cast<const RenderView*>(this)->pageHeight()
+                             : height() - cbBorders.top - cbBorders.bottom;
+  bool rtl = style().direction() == EDirection::Rtl;
+  // A positioned inline inside holds it instead: offsets are then relative
+  // to the inline's padding box.
+  inlineHolderRect(*child, *cb, originX, originY, cbw, cbh, rtl);
   // Where the parent chain sits inside the containing block.
   FloatPoint parentOffset;
   for (RenderObject* o = child->parent(); o && o != cb; o = o->parent()) {
@@ -1097,7 +1153,6 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     parentOffset.y += off.y;
   }
   const RenderStyle& s = child->style();
-  const bool rtl = style().direction() == EDirection::Rtl;
   // The static position is a start point in the direction of the block it
   // was met in: in a right-to-left one the box ends there.
   const RenderObject* metIn = child->parent();
@@ -1108,7 +1163,7 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's
     // start: the room the box has to shrink to.
-    const float staticX = child->x() + parentOffset.x - cbBorders.left;
+    const float staticX = child->x() + parentOffset.x - originX;
     block->staticStartOffset_ = std::max(0.0f, staticRtl ? cbw - staticX : staticX);
     block->layoutBlock(cbw, cbh);
   } else if (child->isReplaced()) {
@@ -1165,15 +1220,13 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   }
   child->setMargins(m);
   if (fromRight)
-    x = cbBorders.left + cbw - valueForLength(right, cbw) - child->width() - m.right -
-        parentOffset.x;
+    x = originX + cbw - valueForLength(right, cbw) - child->width() - m.right - parentOffset.x;
   else if (!left.isAuto())
-    x = cbBorders.left + valueForLength(left, cbw) + m.left - parentOffset.x;
+    x = originX + valueForLength(left, cbw) + m.left - parentOffset.x;
   if (!top.isAuto())
-    y = cbBorders.top + valueForLength(top, cbh) + m.top - parentOffset.y;
+    y = originY + valueForLength(top, cbh) + m.top - parentOffset.y;
   else if (!bottom.isAuto())
-    y = cbBorders.top + cbh - valueForLength(bottom, cbh) - child->height() - m.bottom -
-        parentOffset.y;
+    y = originY + cbh - valueForLength(bottom, cbh) - child->height() - m.bottom - parentOffset.y;
   child->setX(x);
   child->setY(y);
 }

@@ -365,7 +365,8 @@ class LineLayout {
 float LineLayout::belowFloats(unsigned start, unsigned end, float y, float bottom,
                               float available) const {
   if (!wraps(block_.style().whiteSpace())) return y;
-  if (floatEdges(y, bottom) <= 0) return y;
+  // (A content box of no width is no narrower beside the floats.)
+  if (floatEdges(y, bottom) <= 0 || block_.contentWidth() <= 0) return y;
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
          (para_[visibleEnd - 1] == '\n' ||

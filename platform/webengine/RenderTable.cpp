@@ -604,6 +604,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   float marginLeft = valueForLength(ml, cbw), marginRight = valueForLength(mr, cbw);
   float minWidth, maxWidth;
   computePreferredWidths(minWidth, maxWidth);
+  // The widths from the content count percentage padding as none: the
+  // table has the padding its containing block gives it on top of them.
+  if (!collapseBorders()) {
+    const BoxEdges p0 = padding(0);
+    const float percentPadding = p.left + p.right - p0.left - p0.right;
+    minWidth += percentPadding, maxWidth += percentPadding;
+  }
   const Length& w = s.length(CSSPropertyWidth);
   float width;
   // max-width and min-width bound the width asked for, never below the
@@ -621,7 +628,12 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     if (most) asked = std::min(asked, *most);
     width = std::max(minWidth, asked);
   } else {
-    width = std::max(minWidth, std::min(maxWidth, cbw - marginLeft - marginRight));
+    // A width of min-content or max-content is the content's; auto and
+    // fit-content fill the room within them.
+    width = w.type == Length::MinContent   ? minWidth
+            : w.type == Length::MaxContent ? maxWidth
+                                           : std::min(maxWidth, cbw - marginLeft - marginRight);
+    width = std::max(minWidth, width);
     if (most) width = std::max(minWidth, std::min(width, *most));
   }
   if (least) width = std::max(width, *least);

@@ -44,6 +44,17 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") + box("float:right;width:100px;height:80px") +
            "<div>" + piece("t", 450) + "</div>",
        {0, 50, 450, 10}},
+      // A content box of no width is no narrower beside a float reaching
+      // into it: its line stays there (it went below the float), as in
+      // Chromium; one of some width goes below.
+      {"a line of a block of no width",
+       "<div style='width:0;padding-left:20px'>" +
+           box("float:left;width:35px;height:10px;margin-left:-20px") + piece("t", 50) + "</div>",
+       {35, 0, 50, 10}},
+      {"a line of a narrow block",
+       "<div style='width:10px;padding-left:20px'>" +
+           box("float:left;width:35px;height:10px;margin-left:-20px") + piece("t", 50) + "</div>",
+       {20, 10, 50, 10}},
       {"a later piece wraps beside",
        box("float:left;width:400px;height:50px") + "<div>" + piece("a", 150) + " " +
            piece("t", 150) + "</div>",

@@ -660,6 +660,56 @@ TEST(BlockLayout, AbsoluteBoxesStartAtTheirStaticPlaceAndKeepTheirRoom) {
   }
 }
 
+// A positioned inline holds the absolutely positioned boxes inside it: their
+// offsets, percentages and the room they shrink to are of its padding box,
+// from its first line box's start to its last one's end in the direction
+// of its lines (none when the end comes first), and they move with its
+// relative offset. (They were placed in the block holding the inline.)
+// Boxes as Chromium lays them out.
+TEST(BlockLayout, APositionedInlineHoldsTheAbsoluteBoxesInside) {
+  const std::string p = "<p style='margin:0'>Some text <span style='position:relative";
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif'>" + p +
+      ";padding:0 10px'>dog <span id=a style='position:absolute;left:0;top:0'>A</span> of "
+      "fox</span> more</p>" +
+      p +
+      "'>dog <span id=b style='position:absolute;right:0;bottom:0'>B</span> of fox</span> "
+      "more</p>" +
+      p + "'>dog <span id=c style='position:absolute'>books over</span> of fox</span> more</p>" +
+      p +
+      "'>dog <span id=d style='position:absolute;left:10px;width:50%'>w</span> of fox</span> "
+      "more</p>"
+      "<p style='width:200px;margin:0'>Some text here <span style='position:relative;"
+      "border:3px solid;padding:2px'>dog and cat and many more words <span id=e "
+      "style='position:absolute;left:0;top:0;width:20px;height:20px'></span> of fox</span> "
+      "more</p>"
+      "<p dir=rtl style='width:200px;margin:0'>Some text <span style='position:relative'>dog and "
+      "cat and many more words <span id=f style='position:absolute;left:0;top:0'>C</span> of "
+      "fox</span> more</p>"
+      "<div style='position:relative;margin:20px'><p style='margin:10px'>x <span "
+      "style='position:relative;left:5px;top:7px'>dog<span id=g "
+      "style='position:absolute;left:50%;top:100%'>D</span></span></p></div>");
+  const struct {
+    const char* id;
+    float x, y, width, height;
+  } cases[] = {
+      {"a", 86.77f, 0, 11.56f, 20},     // its padding box's corner
+      {"b", 155.42f, 19, 11.77f, 20},   // the far corner
+      {"c", 121.97f, 40, 47.42f, 40},   // shrunk to the room left from its static place
+      {"d", 96.77f, 60, 40.2f, 20},     // half the inline's width
+      {"e", 131.73f, 78, 20, 20},       // the last line ends first: its first line's start
+      {"f", 107.77f, 140, 12.25f, 20},  // right to left: from the last line's end
+      {"g", 64.17f, 246, 12.83f, 20},   // with the inline's relative offset
+  };
+  for (const auto& c : cases) {
+    const IntRect b = laid.box(c.id);
+    EXPECT_NEAR(b.x, c.x, 1) << c.id;
+    EXPECT_NEAR(b.y, c.y, 1) << c.id;
+    EXPECT_NEAR(b.width, c.width, 1) << c.id;
+    EXPECT_NEAR(b.height, c.height, 1) << c.id;
+  }
+}
+
 // calc() sums lengths and percentages scaled by numbers; what is no length
 // (a product of lengths, a division by zero, a number added) is invalid and
 // the declaration dropped. Boxes as Chromium lays them out, but for the

@@ -733,6 +733,8 @@ TEST(TableLayout, AGivenSizeHoldsTheBordersAndPaddingOnlyUnderBorderBox) {
 TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
   const std::string box10 = "<div style='width:10px;height:10px'></div>";
   const std::string cell10 = "<tr><td style='padding:0'>" + box10 + "</td></tr>";
+  const std::string box40 = "<div style='width:40px;height:10px;display:inline-block'></div>";
+  const std::string box30 = "<div style='width:30px;height:10px;display:inline-block'></div>";
   const std::string wide =
       "<tr><td style='padding:0'><div style='width:80px;height:10px'></div></td></tr>";
   struct Case {
@@ -757,6 +759,23 @@ TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
        {10, 70}},
       {"<table id=t style='height:100px;max-height:5px;border-spacing:0'>" + cell10 + "</table>",
        {10, 10}},
+      // Percentage padding comes on top of the content's widths (it was
+      // taken from them), and a width of min-content or max-content is the
+      // content's (it was auto: the room).
+      {"<div style='width:500px'><div id=t style='padding:0 2%;display:table'>"
+       "<div style='width:26px;height:10px'></div></div></div>",
+       {46, 10}},
+      {"<div style='width:500px'><table id=t style='padding:0 5%;border-spacing:0'><tr>"
+       "<td style='padding:0'><div style='width:11px;height:10px'></div></td></tr></table></div>",
+       {61, 10}},
+      {"<div style='width:50px'><table id=t style='width:max-content;border-spacing:0'><tr>"
+       "<td style='padding:0'>" +
+           box40 + " " + box40 + "</td></tr></table></div>",
+       {85, 19}},
+      {"<div style='width:50px'><table id=t style='width:min-content;border-spacing:0'><tr>"
+       "<td style='padding:0'>" +
+           box30 + " " + box30 + "</td></tr></table></div>",
+       {30, 38}},
   };
   for (const Case& c : cases) {
     const Table t = layOut(c.markup);
