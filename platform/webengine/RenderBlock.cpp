@@ -106,6 +106,9 @@ RenderBlock::RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style)
 
 namespace {
 
+// Blocks of an orthogonal writing mode being laid out to measure them.
+thread_local int g_measuringAcross = 0;
+
 // The content height of an absolutely positioned box of auto height given
 // both a top and a bottom: the room between them; -1 for any other box.
 float heightBetweenOffsets(const RenderBox& box, float cbh, float edges) {
@@ -332,7 +335,17 @@ struct PreferredWidths {
   // A block, an inline-block or a picture: it answers for its content.
   void box(const RenderObject& o) {
     float childMin = 0, childMax = 0;
-    if (o.isRenderBlock()) {
+    const bool across =
+        o.isRenderBlock() && static_cast<const RenderBox&>(o).isOrthogonalToHolder();
+    if (across) {
+      // A block whose lines run across this one's is as wide as it is laid
+      // out in its own mode (its layout is done again in its place).
+      auto& block = const_cast<RenderBlock&>(static_cast<const RenderBlock&>(o));
+      ++g_measuringAcross;
+      block.layoutInOwnWritingMode(0);
+      --g_measuringAcross;
+      childMin = childMax = block.width();
+    } else if (o.isRenderBlock()) {
       static_cast<const RenderBlock&>(o).preferredWidths(childMin, childMax);
     } else {
       const auto& replaced = static_cast<const RenderReplaced&>(o);
@@ -340,8 +353,14 @@ struct PreferredWidths {
       childMax = replaced.preferredWidth(false);
     }
     const RenderStyle& cs = o.style();
-    const float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
-                          valueForLength(cs.length(CSSPropertyMarginRight), 0);
+    float margins = valueForLength(cs.length(CSSPropertyMarginLeft), 0) +
+                    valueForLength(cs.length(CSSPropertyMarginRight), 0);
+    // One laid out across: its margins as it was laid out, in this block's
+    // terms.
+    if (across) {
+      const BoxEdges m = static_cast<const RenderBox&>(o).margins();
+      margins = m.left + m.right;
+    }
     if (o.isFloating()) {
       min = std::max(min, childMin + margins);
       floating(o, childMax + margins);
@@ -550,8 +569,9 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   const RenderStyle& s = style();
   const BoxEdges b = borders();
   // Percentage margins and padding are of the containing block's width,
-  // also for a box laid out beside floats in a narrower band.
-  const float base = percentWidthBaseOr(cbw);
+  // also for a box laid out beside floats in a narrower band, and the
+  // holder's for one of an orthogonal writing mode.
+  const float base = edgePercentBase_ >= 0 ? edgePercentBase_ : percentWidthBaseOr(cbw);
   const BoxEdges p = padding(base);
   setPaddingBox(p);
   const float edges = b.left + b.right + p.left + p.right;
@@ -762,18 +782,59 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
 
 void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
   const bool orthogonal = isOrthogonalToHolder();
+  float blockBase = -1;
   if (orthogonal) {
+    // Its lines run across the holder's: as long as the holder is high
+    // when that is definite, else as the page. Its own block size and the
+    // percentages of its margins and padding are of the holder's width.
+    // (A holder's max-height bounds the page's.)
+    const RenderBlock* holder = containingBlock();
+    const float definite = holder ? holder->percentHeightBase() : -1;
+    blockBase = edgePercentBase_ = containingWidth;
     const RenderView* v = view();
     const bool vertical = isVerticalWritingMode(writingMode());
-    containingWidth = !v ? 0 : vertical ? v->pagePhysicalHeight() : v->pageWidth();
+    containingWidth = definite >= 0 ? definite
+                      : !v          ? 0
+                      : vertical    ? v->pagePhysicalHeight()
+                                    : v->pageWidth();
+    if (const Length& most = holder ? holder->style().length(CSSPropertyMaxHeight) : Length{};
+        definite < 0 && most.isFixed()) {
+      const BoxEdges hb = holder->borders(), hp = holder->paddingBox();
+      const float edges = holder->style().keyword(CSSPropertyBoxSizing) == 1
+                              ? hb.top + hb.bottom + hp.top + hp.bottom
+                              : 0;
+      containingWidth = std::min(containingWidth, std::max(0.0f, most.value - edges));
+    }
   }
-  layoutBlock(containingWidth, -1);
+  layoutBlock(containingWidth, blockBase);
+  edgePercentBase_ = -1;
   if (orthogonal) {
     const float w = width(), h = height();
     setWidth(h);
     setHeight(w);
   }
-  setMargins(logicalEdges(physicalEdges(margins(), writingMode()), holderWritingMode()));
+  BoxEdges m = logicalEdges(physicalEdges(margins(), writingMode()), holderWritingMode());
+  if (orthogonal && blockBase > 0 && !isFloating() && !isInline() && !isOutOfFlow(this)) {
+    // Auto margins along the holder's lines share the room it leaves there
+    // (a float's and an inline-block's are none).
+    const RenderStyle& s = style();
+    const BoxEdges autos =
+        logicalEdges(physicalEdges({s.length(CSSPropertyMarginTop).isAuto() ? 1.0f : 0.0f,
+                                    s.length(CSSPropertyMarginRight).isAuto() ? 1.0f : 0.0f,
+                                    s.length(CSSPropertyMarginBottom).isAuto() ? 1.0f : 0.0f,
+                                    s.length(CSSPropertyMarginLeft).isAuto() ? 1.0f : 0.0f},
+                                   writingMode()),
+                     holderWritingMode());
+    const float room =
+        blockBase - width() - (autos.left > 0 ? 0 : m.left) - (autos.right > 0 ? 0 : m.right);
+    if (room > 0 && autos.left > 0 && autos.right > 0)
+      m.left = m.right = room / 2;
+    else if (room > 0 && autos.left > 0)
+      m.left = room;
+    else if (room > 0 && autos.right > 0)
+      m.right = room;
+  }
+  setMargins(m);
   collapsedMarginsFromOwn();
 }
 
@@ -786,7 +847,8 @@ void RenderBlock::layoutPositionedObjects() {
     RenderBox* child = positioned_[i];
     RenderBlock* cb = child->isFloating() ? this : child->containingBlock();
     if (cb && cb != this) {
-      cb->addPositioned(child);
+      // (Not while a block is measured: its layout in place hands it up.)
+      if (g_measuringAcross == 0) cb->addPositioned(child);
       continue;
     }
     layoutPositionedChild(child);
@@ -1265,8 +1327,10 @@ RootInlineBox* RenderBlock::firstLineInFlow() const {
       if (!line->leaves().empty()) return line.get();
     return nullptr;
   }
+  // (A block whose lines run across this one's gives no baseline.)
   for (RenderObject* c = firstChild(); c; c = c->nextSibling()) {
-    if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
+    if (!c->isRenderBlock() || isOutOfFlow(c) || static_cast<RenderBox*>(c)->isOrthogonalToHolder())
+      continue;
     if (RootInlineBox* line = static_cast<const RenderBlock*>(c)->firstLineInFlow()) return line;
   }
   return nullptr;
@@ -1290,7 +1354,8 @@ float RenderBlock::lastLineBaseline() const {
     return -1;
   }
   for (RenderObject* c = lastChild(); c; c = c->previousSibling()) {
-    if (!c->isRenderBlock() || isOutOfFlow(c)) continue;
+    if (!c->isRenderBlock() || isOutOfFlow(c) || static_cast<RenderBox*>(c)->isOrthogonalToHolder())
+      continue;
     const auto* child = static_cast<const RenderBlock*>(c);
     // A child that is a scroll container gives its bottom margin edge, its
     // own lines aside, as browsers take it.
@@ -1305,7 +1370,8 @@ float RenderBlock::lastLineBaseline() const {
 float RenderBlock::inlineBlockBaseline() const {
   // A scroll container sits on its bottom margin edge (one that clips
   // alone sits on its last line).
-  if (style().isScrollContainer()) return -1;
+  // One whose lines run across its line's sits on its bottom margin edge too.
+  if (style().isScrollContainer() || isOrthogonalToHolder()) return -1;
   return lastLineBaseline();
 }
 

@@ -198,6 +198,9 @@ class RenderBlock : public RenderBox {
   // far that position lies from its containing block's start (the room it
   // has to shrink to).
   float staticStartOffset_ = 0;
+  // The width percentages of margins and padding are of while a box of an
+  // orthogonal writing mode lays out (its holder's); -1 otherwise.
+  float edgePercentBase_ = -1;
   bool quirkyHeightBase_ = false;
   std::vector<RenderBox*> positioned_;
   std::unique_ptr<FloatingObjects> ownFloats_;

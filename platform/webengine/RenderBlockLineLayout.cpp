@@ -407,7 +407,9 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
   if (it == floatsAt_.end()) return;
   const float cw = block_.contentWidth();
   for (RenderBox* box : it->second) {
-    if (box->isRenderBlock())
+    if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
+      static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+    else if (box->isRenderBlock())
       static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
     else if (box->isReplaced())
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
@@ -1551,7 +1553,10 @@ void LineLayout::measure() {
       }
       case ItemKind::Atomic: {
         RenderBox* box = static_cast<RenderBox*>(item.object);
-        if (box->isRenderBlock())
+        // (One of another writing mode lays its lines out its own way.)
+        if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
+          static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+        else if (box->isRenderBlock())
           static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
         else
           static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());

@@ -499,6 +499,11 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
   if (style.display() != EDisplay::None && style.display() != EDisplay::Contents &&
       (ctx.isRoot || positioned || style.floating() != EFloat::None))
     style.setKeyword(CSSPropertyDisplay, static_cast<int>(blockified(style.display())));
+  // An inline of another writing mode than its parent's is an inline-block:
+  // its lines run its own way.
+  if (style.display() == EDisplay::Inline && parent && !ctx.isRoot &&
+      style.writingMode() != parent->writingMode())
+    style.setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::InlineBlock));
   // Overflow: visible beside a scrolling axis becomes auto.
   if (RenderStyle::scrolls(style.overflowX()) && style.overflowY() == EOverflow::Visible)
     style.setKeyword(CSSPropertyOverflowY, static_cast<int>(EOverflow::Auto));

@@ -173,6 +173,55 @@ TEST(WritingModes, HorizontalFigureInVerticalTextKeepsItsOwnExtent) {
   EXPECT_EQ(laid.box("after").x, fig.x - 20);
 }
 
+// A box whose lines run across its holder's, laid out in its own mode: an
+// inline of another mode is an inline-block (it stayed an inline), which,
+// as a float (laid out across the holder's lines), sits in its line on its
+// bottom edge; its lines are as long as a definite holder is high (a
+// max-height bounds the page's height), its own block size and the
+// percentages of its margins and padding are of the holder's width, and a
+// shrink-to-fit holder is as wide as it is laid out (not as its text is
+// long). Boxes as Chromium lays them out.
+TEST(WritingModes, BoxesOfAnOrthogonalModeAreLaidOutInTheirOwn) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif'>"
+      "<div>ab<span id=a style='writing-mode:vertical-rl'>\u6240\u3067\u30CB\u30E3\u30FC</span>"
+      "cd<span id=b style='display:inline-block;writing-mode:vertical-rl'>"
+      "\u6240\u3067\u30CB\u30E3\u30FC</span><span id=after>x</span></div>"
+      "<div>lazy<div id=c style='writing-mode:vertical-rl;float:right'>"
+      "\u30CB\u30E3\u30FC\u30CB\u30E3\u30FC\u6CE3\u3044\u3066\u3044\u305F</div></div>"
+      "<div id=d style='writing-mode:vertical-lr;width:50%;padding:5%;clear:both'>"
+      "\u308B\u3002\u540D</div>"
+      "<div style='height:300px'><div id=e style='writing-mode:vertical-lr;height:50%'>"
+      "\u308B\u3002\u540D</div></div>"
+      "<div style='max-height:100px'><div id=f style='writing-mode:vertical-rl'>"
+      "\u898B\u5F53\u304C\u3064\u304B\u306C\u3002\u4F55\u3067\u3082\u8584\u6697\u3044"
+      "</div></div>"
+      "<div style='display:inline-block' id=g><div style='writing-mode:vertical-rl'>fox while "
+      "brown</div>\u3044\u3002</div>");
+  const struct {
+    const char* id;
+    float x, y, width, height;
+  } cases[] = {
+      {"a", 19.78f, 0, 20, 80}, {"b", 58.98f, 0, 20, 80}, {"after", 78.98f, 65, 9.03f, 19},
+      {"c", 580, 85, 20, 176},  {"d", 0, 261, 360, 108},  {"e", 0, 369, 20, 150},
+      {"f", 0, 669, 60, 100},   {"g", 0, 769, 32, 150},
+  };
+  for (const auto& c : cases) {
+    const IntRect b = laid.box(c.id);
+    EXPECT_NEAR(b.x, c.x, 1) << c.id;
+    EXPECT_NEAR(b.y, c.y, 1) << c.id;
+    EXPECT_NEAR(b.width, c.width, 1) << c.id;
+    EXPECT_NEAR(b.height, c.height, 1) << c.id;
+  }
+  // Auto margins along the holder's lines centre a block there.
+  const Laid centred = layOut(
+      "<!DOCTYPE html><html style='writing-mode:vertical-lr'><body style='margin:0;"
+      "font:16px/20px serif'><div id=h style='writing-mode:horizontal-tb;margin:auto'>"
+      "\u3051\u306F\u8A18\u61B6</div></body></html>");
+  EXPECT_NEAR(centred.box("h").y, (800 - 20) / 2, 1);
+  EXPECT_EQ(centred.box("h").width, 64);
+}
+
 TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   // DejaVu has no vertical metrics: an upright Latin letter advances by
   // its whole-pixel ascent and descent (19 + 5 at 20 px); on its side it
