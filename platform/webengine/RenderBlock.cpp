@@ -342,7 +342,7 @@ struct PreferredWidths {
       // out in its own mode (its layout is done again in its place).
       auto& block = const_cast<RenderBlock&>(static_cast<const RenderBlock&>(o));
       ++g_measuringAcross;
-      block.layoutInOwnWritingMode(0);
+      block.layoutInOwnWritingMode(-1);
       --g_measuringAcross;
       childMin = childMax = block.width();
     } else if (o.isRenderBlock()) {
@@ -783,14 +783,20 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
 void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
   const bool orthogonal = isOrthogonalToHolder();
   float blockBase = -1;
+  const float bandBase = percentWidthBaseOr(-1);
   if (orthogonal) {
     // Its lines run across the holder's: as long as the holder is high
     // when that is definite, else as the page. Its own block size and the
     // percentages of its margins and padding are of the holder's width.
     // (A holder's max-height bounds the page's.)
+    // (The holder's width is its whole content width beside floats too;
+    // none when the box is measured for its holder's preferred widths, its
+    // percentages then being of nothing.)
     const RenderBlock* holder = containingBlock();
     const float definite = holder ? holder->percentHeightBase() : -1;
-    blockBase = edgePercentBase_ = containingWidth;
+    blockBase = containingWidth < 0 ? -1 : percentWidthBaseOr(containingWidth);
+    edgePercentBase_ = std::max(0.0f, blockBase);
+    setPercentWidthBase(-1);
     const RenderView* v = view();
     const bool vertical = isVerticalWritingMode(writingMode());
     containingWidth = definite >= 0 ? definite
@@ -808,6 +814,7 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
   }
   layoutBlock(containingWidth, blockBase);
   edgePercentBase_ = -1;
+  setPercentWidthBase(bandBase);
   if (orthogonal) {
     const float w = width(), h = height();
     setWidth(h);

@@ -69,7 +69,8 @@ class RenderBlock : public RenderBox {
   bool passesQuirkyHeight() const { return quirkyHeightBase_; }
   // Lays out a block whose writing mode differs from its holder's: in its
   // own mode (shrunk to fit the page box when the modes are orthogonal),
-  // then its size and margins turned into the holder's terms.
+  // then its size and margins turned into the holder's terms. A negative
+  // containing width measures it for its holder's preferred widths.
   void layoutInOwnWritingMode(float containingWidth);
   // The collapsed margins this block hands to its parent.
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }

@@ -85,6 +85,23 @@ float specifiedCellWidth(const RenderTableCell& cell, float base) {
   return value;
 }
 
+// A cell's fixed min-width raises its widths and its fixed max-width lowers
+// its widest (never below its narrowest), as browsers size cells.
+void boundCellWidths(const RenderTableCell& cell, float& cmin, float& cmax) {
+  const RenderStyle& s = cell.style();
+  float edges = 0;
+  if (s.keyword(CSSPropertyBoxSizing) != 1) {
+    const BoxEdges b = cell.borders(), p = cell.padding(0);
+    edges = b.left + b.right + p.left + p.right;
+  }
+  if (const Length& most = s.length(CSSPropertyMaxWidth); most.isFixed())
+    cmax = std::max(cmin, std::min(cmax, most.value + edges));
+  if (const Length& least = s.length(CSSPropertyMinWidth); least.isFixed() && least.value > 0) {
+    cmin = std::max(cmin, least.value + edges);
+    cmax = std::max(cmax, cmin);
+  }
+}
+
 // In quirks mode a cell with a nowrap attribute is never narrower than its
 // fixed width, as in browsers.
 bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
@@ -391,11 +408,13 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     // A fixed width is the column's widest, not its narrowest: a table
     // too narrow for its fixed widths narrows those columns down to their
     // content, as browsers do (a quirks-mode nowrap cell excepted).
-    if (cell->style().length(CSSPropertyWidth).isFixed()) {
+    const bool fixedCell = cell->style().length(CSSPropertyWidth).isFixed();
+    if (fixedCell) {
       cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
       if (keepsFixedWidthAsMinimum(*cell)) cmin = cmax;
-      col.fixed = std::max(col.fixed, cmax);
     }
+    boundCellWidths(*cell, cmin, cmax);
+    if (fixedCell) col.fixed = std::max(col.fixed, cmax);
     col.percent = std::max(col.percent, percentOf(*cell));
     col.min = std::max(col.min, cmin);
     col.max = std::max(col.max, cmax);
@@ -420,6 +439,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     // A width given to the cell is its widest, as a single column's cell.
     const bool fixedCell = cell->style().length(CSSPropertyWidth).isFixed();
     if (fixedCell) cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
+    boundCellWidths(*cell, cmin, cmax);
     const unsigned begin = cell->column, end = begin + cell->usedColSpan;
     const float inner = hs * (cell->usedColSpan - 1);
     float havePercent = 0, freeMax = 0;

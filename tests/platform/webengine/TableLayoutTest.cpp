@@ -784,6 +784,34 @@ TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
   }
 }
 
+// A cell's fixed max-width lowers its column's widest width, also below a
+// fixed width, and its min-width raises both; a wider table still shares
+// its room past them in proportion to those widths. (Cells took no min- and
+// max- widths.) Cells as Chromium lays them out.
+TEST(TableLayout, MinAndMaxWidthsBoundTheCells) {
+  const Table t = layOut(
+      "<div style='font:16px/20px serif'>"
+      "<table><tr><td id=a style='max-width:150px'>the quick brown fox jumps over the lazy "
+      "dog again and again</td><td>b</td></tr></table>"
+      "<table><tr><td id=b style='max-width:150px;width:300px'>the quick brown fox jumps over "
+      "the lazy dog again and again</td><td>b</td></tr></table>"
+      "<table><tr><td id=c style='min-width:200px'>x</td><td>b</td></tr></table>"
+      "<table style='width:100%'><tr><td id=d style='max-width:50px'>the quick brown</td>"
+      "<td>b</td></tr></table>"
+      "<div id=e style='display:table-cell;max-width:100px'>the quick brown fox jumps over</div>"
+      "</div>");
+  const struct {
+    const char* id;
+    int width, height;
+  } cases[] = {{"a", 152, 82}, {"b", 152, 82}, {"c", 202, 22}, {"d", 481, 22}, {"e", 100, 60}};
+  // (Within 3 px: the room is shared by text widths that differ a little.)
+  for (const auto& c : cases) {
+    const std::vector<int> r = t.rect(c.id);
+    EXPECT_NEAR(r[2], c.width, 3) << c.id;
+    EXPECT_EQ(r[3], c.height) << c.id;
+  }
+}
+
 TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
   // Each cell keeps half of the widest border at each of its edges.
   auto td = [](const char* id, const char* style = "", const char* attributes = "") {

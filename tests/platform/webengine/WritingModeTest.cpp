@@ -213,6 +213,40 @@ TEST(WritingModes, BoxesOfAnOrthogonalModeAreLaidOutInTheirOwn) {
     EXPECT_NEAR(b.width, c.width, 1) << c.id;
     EXPECT_NEAR(b.height, c.height, 1) << c.id;
   }
+  // Beside a float the percentages are still of the holder's whole width;
+  // measured for a shrink-to-fit holder, a percentage block size is of
+  // nothing known (it was of none: the holder took no width); a
+  // percentage max size beside a float is of the page.
+  const Laid beside = layOut(
+      "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
+      "font:16px/20px serif'><div style='height:8em;float:right'>jumps</div>"
+      "<div id=a style='writing-mode:horizontal-tb;padding:2%'>fox</div>"
+      "<div style='writing-mode:horizontal-tb' id=b><div id=c style='writing-mode:vertical-lr;"
+      "width:50%'>\u3093\u3068\u898B\u5F53\u304C\u3064\u304B\u306C\u3002</div></div>"
+      "</body></html>");
+  const Laid pageBound = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif'>"
+      "<div style='float:left;width:100px;height:30px'></div>"
+      "<div id=d style='writing-mode:vertical-lr;max-height:40%'>\u3082\u8584\u6697\u3044"
+      "\u3058\u3081\u3058\u3081\u3057\u305F\u6240\u3067\u30CB\u30E3\u30FC\u30CB"
+      "\u30E3</div>");
+  const struct {
+    const Laid* laid;
+    const char* id;
+    float x, y, width, height;
+  } more[] = {
+      {&beside, "a", 543.42f, 0, 56.58f, 52},
+      {&beside, "b", 523.42f, 0, 20, 144},
+      {&beside, "c", 523.42f, 0, 10, 144},
+      {&pageBound, "d", 100, 0, 20, 272},
+  };
+  for (const auto& c : more) {
+    const IntRect b = c.laid->box(c.id);
+    EXPECT_NEAR(b.x, c.x, 1) << c.id;
+    EXPECT_NEAR(b.y, c.y, 1) << c.id;
+    EXPECT_NEAR(b.width, c.width, 1) << c.id;
+    EXPECT_NEAR(b.height, c.height, 1) << c.id;
+  }
   // Auto margins along the holder's lines centre a block there.
   const Laid centred = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-lr'><body style='margin:0;"
