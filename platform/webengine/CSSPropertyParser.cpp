@@ -969,7 +969,9 @@ std::optional<CSSValue> consumeStretchPercentage(Stream& s) {
 std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
                                         const CSSParserContext& context) {
   const bool quirks = context.quirks && isQuirkyProperty(id);
-  if (id == CSSPropertyWidth || id == CSSPropertyMinWidth || id == CSSPropertyMaxWidth)
+  // (A height of the content's is auto across lines, a width down them.)
+  if (id == CSSPropertyWidth || id == CSSPropertyMinWidth || id == CSSPropertyMaxWidth ||
+      id == CSSPropertyHeight || id == CSSPropertyMinHeight || id == CSSPropertyMaxHeight)
     if (auto size = consumeContentSize(s)) return size;
   switch (propertyInfo(id).grammar) {
     case CSSGrammar::Keyword:

@@ -1079,6 +1079,8 @@ void paintAtomic(GraphicsContext& context, const PaintHooks& hooks, RenderBox& b
 // owner paints as its layer: an inline with a layer (one positioned or
 // translucent) paints its boxes and text in its own layer, so that they
 // stack and fade with it.
+bool paintsInFlow(const RenderObject& o);
+
 void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderBlock& block,
                 const IntRect& dirtyRect, const RenderObject* owner = nullptr) {
   const FloatPoint origin = block.localToAbsolute();
@@ -1123,7 +1125,8 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
     for (const InlineBox* leaf : line->leaves()) {
       // An inline-block, inline table or replaced box paints whole in its
       // place on the line, over the backgrounds of the inlines round it.
-      if (!leaf->isInlineTextBox() && leaf->renderer()->isBox() && !leaf->renderer()->layer() &&
+      if (!leaf->isInlineTextBox() && leaf->renderer()->isBox() &&
+          (!leaf->renderer()->layer() || paintsInFlow(*leaf->renderer())) &&
           (leaf->renderer()->isReplaced() || leaf->renderer()->isRenderBlock())) {
         if (inlineLayerOf(leaf->renderer()->parent(), block) == owner)
           paintAtomic(context, hooks,
@@ -1154,22 +1157,55 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
 // Whether a box of a flow paints whole in its place, as a stacking context
 // of its own would (the painting order of CSS): a float, an inline-block or
 // inline table.
+IntPoint enterContentClip(GraphicsContext& context, RenderBoxModelObject& renderer);
+
+// A box whose layer only clips its overflow (not positioned, no stacking
+// context, no scroll bars) paints in its parent's flow as any box does, its
+// content inside its clip, as browsers paint it: a later box's background
+// goes under the text inside it.
+bool paintsInFlow(const RenderObject& o) {
+  const RenderLayer* layer = o.layer();
+  if (!layer || !o.isBox() || o.isRenderView() || o.isReplaced()) return false;
+  const RenderStyle& s = o.style();
+  const IntSize gutter = static_cast<const RenderBox&>(o).scrollbarGutter();
+  return s.position() == EPosition::Static && !layer->isStackingContext() &&
+         layer->clipsOverflow() && gutter.width == 0 && gutter.height == 0;
+}
+
 bool paintsAtomically(const RenderObject& o) {
-  return o.isBox() && !o.layer() && (o.isFloating() || (o.isInline() && o.isRenderBlock()));
+  return o.isBox() && (!o.layer() || paintsInFlow(o)) &&
+         (o.isFloating() || (o.isInline() && o.isRenderBlock()));
 }
 
 // The renderers of the layer's own flow, in tree order: not those with
 // layers of their own (they paint themselves), nor what lies inside a box
-// that paints atomically (it paints that itself).
+// that paints atomically (it paints that itself). Inside a block that
+// paints in the flow and clips, the walk is inside its clip (and so is
+// the block itself when clipsSelf: its own lines).
 template <class Visit>
-void forEachInFlow(RenderObject& root, Visit visit) {
-  for (RenderObject* o = root.firstChild(); o;) {
-    if (o->layer() || isSVGRoot(*o) || paintsAtomically(*o)) {
-      if (!o->layer()) visit(*o);
+void forEachInFlow(GraphicsContext& context, RenderObject& root, bool clipsSelf, Visit visit) {
+  std::vector<const RenderObject*> clipEnds;  // where each clip entered ends
+  for (RenderObject* o = root.firstChild();;) {
+    while (!clipEnds.empty() && o == clipEnds.back()) {
+      context.restore();
+      clipEnds.pop_back();
+    }
+    if (!o) break;
+    const bool clipped = paintsInFlow(*o) && !paintsAtomically(*o);
+    if (!clipped && (o->layer() || isSVGRoot(*o) || paintsAtomically(*o))) {
+      if (!o->layer() || paintsInFlow(*o)) visit(*o);
       o = o->nextInPreOrderAfterChildren(&root);
       continue;
     }
-    visit(*o);
+    if (clipped) {
+      if (!clipsSelf) visit(*o);
+      context.save();
+      enterContentClip(context, static_cast<RenderBox&>(*o));
+      clipEnds.push_back(o->nextInPreOrderAfterChildren(&root));
+      if (clipsSelf) visit(*o);
+    } else {
+      visit(*o);
+    }
     o = o->nextInPreOrder(&root);
   }
 }
@@ -1321,10 +1357,21 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
       }
     }
   } else if (const auto* image = dynamic_cast<const RenderImage*>(&box);
-             image && image->showsBrokenIcon())
+             image && image->showsBrokenIcon()) {
     paintBrokenImage(context, *image);
-  else
+  } else {
+    // Rounded corners clip the picture along the inner edge of the borders.
+    const BorderRadii radii = radiiFor(box.physicalStyle(), rect.width, rect.height);
+    const BoxEdges b = box.physicalBorders();
+    if (!radii.isZero()) {
+      context.save();
+      context.clipRoundedRect({rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
+                               rect.height - b.top - b.bottom},
+                              radii.shrunk(b.top, b.right, b.bottom, b.left));
+    }
     paintImage(context, box);
+    if (!radii.isZero()) context.restore();
+  }
   RenderHelper* hook = hooks.renderHelper();
   if (!hook || !box.isInline() || !box.style().textDecorationsInEffect()) return;
   const BoxEdges b = box.physicalBorders(), p = box.physicalPadding();
@@ -1353,11 +1400,11 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
   // then block-level replaced content and lines (with the inline-blocks
   // and replaced boxes on them), then outlines; a float or an inline-block
   // paints whole in its place.
-  forEachInFlow(renderer, [&](RenderObject& o) {
+  forEachInFlow(context, renderer, false, [&](RenderObject& o) {
     if (o.isRenderBlock() && !o.isInline() && !o.isFloating())
       paintBlockDecorations(context, hooks, o);
   });
-  forEachInFlow(renderer, [&](RenderObject& o) {
+  forEachInFlow(context, renderer, false, [&](RenderObject& o) {
     if (o.isFloating() && paintsAtomically(o))
       paintAtomic(context, hooks, static_cast<RenderBox&>(o), dirtyRect);
   });
@@ -1373,13 +1420,13 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
       paintOutsideMarker(context, hooks, static_cast<RenderListItem&>(o));
   };
   paintMarker(renderer);
-  forEachInFlow(renderer, [&](RenderObject& o) {
+  forEachInFlow(context, renderer, true, [&](RenderObject& o) {
     if (paintsAtomically(o)) return;
     if (o.isReplaced() && !o.isInline()) paintReplaced(context, hooks, static_cast<RenderBox&>(o));
     paintMarker(o);
     if (o.isRenderBlock()) paintLines(context, hooks, static_cast<RenderBlock&>(o), dirtyRect);
   });
-  forEachInFlow(renderer, [&](RenderObject& o) {
+  forEachInFlow(context, renderer, false, [&](RenderObject& o) {
     if (o.isBox() && !paintsAtomically(o))
       paintOutlineOf(context, o.physicalStyle(), borderBox(static_cast<RenderBox&>(o)));
   });
@@ -1391,7 +1438,14 @@ void paintAtomic(GraphicsContext& context, const PaintHooks& hooks, RenderBox& b
     paintReplaced(context, hooks, box);
   } else {
     paintBlockDecorations(context, hooks, box);
+    // (One that clips paints its content inside its clip.)
+    const bool clips = paintsInFlow(box);
+    if (clips) {
+      context.save();
+      enterContentClip(context, box);
+    }
     paintContents(context, hooks, box, dirtyRect);
+    if (clips) context.restore();
   }
   paintOutlineOf(context, box.physicalStyle(), borderBox(box));
 }
@@ -1431,6 +1485,12 @@ IntPoint enterContentClip(GraphicsContext& context, RenderBoxModelObject& render
       enclosingIntRect(static_cast<float>(border.x + b.left), static_cast<float>(border.y + b.top),
                        static_cast<float>(border.width - b.left - b.right - gutter.width),
                        static_cast<float>(border.height - b.top - b.bottom - gutter.height)));
+  // Rounded corners round the clip too, along the inner edge of the borders.
+  const BorderRadii radii = radiiFor(renderer.physicalStyle(), border.width, border.height);
+  if (!radii.isZero())
+    context.clipRoundedRect({border.x + b.left, border.y + b.top, border.width - b.left - b.right,
+                             border.height - b.top - b.bottom},
+                            radii.shrunk(b.top, b.right, b.bottom, b.left));
   const IntPoint scroll = scrollOffsetOf(renderer);
   context.translate(-scroll.x, -scroll.y);
   return scroll;
@@ -1514,8 +1574,24 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   if (renderer.isReplaced()) paintReplaced(context, hooks, static_cast<RenderBox&>(renderer));
   enterClip();
   paintContents(context, hooks, renderer, contentDirty);
-  if (const std::vector<RenderLayer*>* normal = layer.normalFlowList())
-    for (RenderLayer* child : *normal) paintLayer(context, *child, contentDirty);
+  // The layers that paint in the flow painted with it; those inside them
+  // that do not, inside their clips.
+  auto paintNormal = [&](auto&& self, RenderLayer& holder) -> void {
+    const std::vector<RenderLayer*>* normal = holder.normalFlowList();
+    if (!normal) return;
+    for (RenderLayer* child : *normal) {
+      if (!paintsInFlow(*child->renderer())) {
+        paintLayer(context, *child, contentDirty);
+        continue;
+      }
+      child->updateZOrderLists();
+      context.save();
+      enterContentClip(context, *child->renderer());
+      self(self, *child);
+      context.restore();
+    }
+  };
+  paintNormal(paintNormal, layer);
   context.restore();
   if (gutter.width > 0 || gutter.height > 0)
     paintScrollbars(context, hooks, static_cast<RenderBox&>(renderer), box);

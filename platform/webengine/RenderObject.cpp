@@ -206,7 +206,8 @@ bool RenderBoxModelObject::requiresLayer() const {
   if (s.position() != EPosition::Static) return true;
   if (s.opacity() < 1) return true;
   if (isBox() && s.hasTransform()) return true;
-  if (isBox() && s.hasOverflowClip()) return true;
+  // (A picture clips its own content where it paints in its line.)
+  if (isBox() && s.hasOverflowClip() && !isReplaced()) return true;
   return false;
 }
 

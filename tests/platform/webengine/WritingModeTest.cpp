@@ -256,6 +256,23 @@ TEST(WritingModes, BoxesOfAnOrthogonalModeAreLaidOutInTheirOwn) {
   EXPECT_EQ(centred.box("h").width, 64);
 }
 
+// A height of the content's is the inline size of vertical text (it was
+// not read: the column filled the page), and auto in horizontal text.
+// Boxes as Chromium lays them out.
+TEST(WritingModes, ContentSizedHeightsSizeVerticalLines) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
+      "font:16px/20px serif'><div id=a style='height:fit-content'>"
+      "\u543E\u8F29\u306F\u732B\u3067\u3042\u308B\u3002</div>"
+      "<div id=b style='height:min-content'>\u543E\u8F29\u306F "
+      "\u732B\u3067\u3042\u308B\u3002</div>"
+      "<div id=c style='writing-mode:horizontal-tb;height:max-content'>x</div></body></html>");
+  EXPECT_EQ(laid.box("a").height, 128);
+  EXPECT_EQ(laid.box("b").height, 32);
+  EXPECT_EQ(laid.box("b").width, 100);
+  EXPECT_EQ(laid.box("c").height, 20);
+}
+
 TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   // DejaVu has no vertical metrics: an upright Latin letter advances by
   // its whole-pixel ascent and descent (19 + 5 at 20 px); on its side it

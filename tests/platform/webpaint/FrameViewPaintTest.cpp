@@ -115,6 +115,27 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
        "<div style='height:20px;overflow:hidden'><div style='height:100px;background:#f00'>"
        "</div></div>",
        100, 10, colors::kRed},
+      // A block that clips paints in the flow: a later one's background
+      // goes under an earlier block's inline-block (it painted over it,
+      // last); rounded corners round the clip; an inline-block that clips
+      // inside one still paints.
+      {"an earlier inline-block over a later block that clips",
+       "<div style='height:10px'><span style='display:inline-block;width:50px;height:60px;"
+       "background:#0f0'></span></div><div style='overflow:hidden;height:40px;"
+       "background:#f00'></div>",
+       25, 30, colors::kGreen},
+      {"a rounded clip cuts its content's corner",
+       "<div style='width:100px;height:100px;border-radius:50px;overflow:hidden'>"
+       "<div style='height:100px;background:#f00'></div></div>",
+       5, 5, colors::kWhite},
+      {"inside a rounded clip",
+       "<div style='width:100px;height:100px;border-radius:50px;overflow:hidden'>"
+       "<div style='height:100px;background:#f00'></div></div>",
+       50, 50, colors::kRed},
+      {"an inline-block that clips inside a block that clips",
+       "<div style='overflow:hidden;height:50px'><span style='display:inline-block;"
+       "overflow:hidden;width:40px;height:40px;background:#0f0'></span></div>",
+       20, 20, colors::kGreen},
       {"rotated a quarter turn",
        "<div style='margin:80px 0 0 0;width:200px;height:40px;background:#f00;"
        "transform:rotate(90deg)'></div>",

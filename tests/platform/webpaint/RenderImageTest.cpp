@@ -540,6 +540,34 @@ TEST(RenderImage, IntrinsicSizeComesFromTheImageKit) {
 // object-fit and object-position place an 80 x 60 picture inside its
 // content box as Chromium does, and a picture larger than the box shows
 // only inside it: the blue pixels of each page are the rectangle given.
+// A picture paints in its line (it painted after the page's flow, over a
+// later inline-block) and rounded corners clip it (it stayed square).
+TEST(RenderImage, APicturePaintsInItsLineWithinItsRoundedCorners) {
+  ImageHost host{{{"brevel:/book/pic.png", solidPNG(80, 60, 0x0000FF), "image/png"}}};
+  const struct {
+    const char* markup;
+    int x, y;
+    uint32_t argb;
+  } cases[] = {
+      {"<div style='height:10px'><img src=pic.png style='vertical-align:top'></div>"
+       "<span style='display:inline-block;width:50px;height:50px;background:#0f0'></span>",
+       25, 30, colors::kGreen},
+      {"<img src=pic.png style='display:block;width:100px;height:100px;border-radius:50px'>", 4, 4,
+       colors::kWhite},
+      {"<img src=pic.png style='display:block;width:100px;height:100px;border-radius:50px'>", 50,
+       50, 0xFF0000FF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    PicturePage page(std::string("<!DOCTYPE html><body style='margin:0'>") + c.markup, "text/html",
+                     200, 200, "brevel:/book/page.html");
+    page.frame()->view()->layout();
+    std::unique_ptr<ImageBuffer> bitmap = page.paintView(200, 200);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->pixelAt(c.x, c.y), c.argb);
+  }
+}
+
 TEST(RenderImage, ObjectFitAndPositionPlaceThePictureInItsContentBox) {
   const struct {
     const char* style;
