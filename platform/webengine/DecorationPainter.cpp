@@ -201,7 +201,7 @@ void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShap
 }
 
 void paintOutline(GraphicsContext& context, const RectD& borderBox, double width, double offset,
-                  EBorderStyle style, Color color) {
+                  EBorderStyle style, Color color, const BorderRadii& radii) {
   if (!(width > 0) || style == EBorderStyle::None || style == EBorderStyle::Hidden) return;
   const double grow = offset + width;
   const RectD outer{borderBox.x - grow, borderBox.y - grow, borderBox.width + 2 * grow,
@@ -209,7 +209,16 @@ void paintOutline(GraphicsContext& context, const RectD& borderBox, double width
   if (outer.isEmpty()) return;
   BorderEdges edges;
   for (BorderEdge& edge : edges.side) edge = {width, style, color};
-  paintBorder(context, outer, edges, BorderRadii{});
+  // Rounded corners of the box round the outline's, as far out as it lies.
+  BorderRadii outerRadii;
+  auto grown = [&](const CornerRadius& r) {
+    return r.isZero() ? CornerRadius{}
+                      : CornerRadius{std::max(0.0, r.width + grow), std::max(0.0, r.height + grow)};
+  };
+  outerRadii = {grown(radii.topLeft), grown(radii.topRight), grown(radii.bottomLeft),
+                grown(radii.bottomRight)};
+  outerRadii.constrain(outer.width, outer.height);
+  paintBorder(context, outer, edges, outerRadii);
 }
 
 std::vector<std::vector<std::pair<double, double>>> contoursOfUnion(

@@ -75,10 +75,11 @@ void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShap
                           Color color);
 
 // An outline: a border of width and style drawn outside the border box,
-// offset from it (a negative offset draws inside). style none or hidden
+// offset from it (a negative offset draws inside), its corners rounded
+// where the box's are (radii of the border box). style none or hidden
 // draws nothing; auto is drawn solid.
 void paintOutline(GraphicsContext& context, const RectD& borderBox, double width, double offset,
-                  EBorderStyle style, Color color);
+                  EBorderStyle style, Color color, const BorderRadii& radii = {});
 
 // The outline of an inline's boxes (one per line it spans): a box alone
 // as paintOutline draws it; several as one line around the area they

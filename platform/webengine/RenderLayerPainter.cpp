@@ -318,8 +318,9 @@ void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const Re
   const float width = style.borderWidth(CSSPropertyOutlineWidth);
   if (width <= 0 || rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   const float offset = valueForLength(style.length(CSSPropertyOutlineOffset), 0);
-  paintOutline(context, snappedToPixels(rect), width, offset, outline,
-               styleColor(style, CSSPropertyOutlineColor));
+  const RectD box = snappedToPixels(rect);
+  paintOutline(context, box, width, offset, outline, styleColor(style, CSSPropertyOutlineColor),
+               radiiFor(style, box.width, box.height));
 }
 
 bool isSVGRoot(const RenderObject& o) {

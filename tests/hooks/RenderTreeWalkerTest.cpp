@@ -60,10 +60,11 @@ const Fixture kFixtures[] = {
      "<p><a href=\"next.html\"><img src=\"pic.png\" width=\"50\" height=\"40\"></a> x</p>"
      "<table><tr><td>cell</td></tr></table><hr>",
      {
+         // (A picture has no layer of its own: it comes in the tree's order.)
+         "1 0 0 50 40 76 76 0 0 [--IMAGE--] link=next.html src=pic.png",
          "0 55 27 9 17 123 123 0 0 [x]",
          "2 0 60 33 25 128 128 0 0 [--TABLE--]",
          "0 3 65 27 17 143 146 0 0 [cell]",
-         "1 0 0 50 40 76 76 0 0 [--IMAGE--] link=next.html src=pic.png",
          "7 0 93 600 2 165 165 0 0 [--OTHER--]",
      }},
     {"JapaneseOneRecordPerCodeUnit",

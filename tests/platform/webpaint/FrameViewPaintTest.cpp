@@ -136,6 +136,15 @@ TEST(FrameViewPaint, PaintsEachFeatureWhereLayoutPutIt) {
        "<div style='overflow:hidden;height:50px'><span style='display:inline-block;"
        "overflow:hidden;width:40px;height:40px;background:#0f0'></span></div>",
        20, 20, colors::kGreen},
+      // An outline rounds its corners where the box does (it was square).
+      {"a rounded box's outline at its corner",
+       "<div style='margin:20px;width:100px;height:100px;border-radius:50px;"
+       "outline:10px solid #f00'></div>",
+       12, 12, colors::kWhite},
+      {"a rounded box's outline along its side",
+       "<div style='margin:20px;width:100px;height:100px;border-radius:50px;"
+       "outline:10px solid #f00'></div>",
+       70, 15, colors::kRed},
       {"rotated a quarter turn",
        "<div style='margin:80px 0 0 0;width:200px;height:40px;background:#f00;"
        "transform:rotate(90deg)'></div>",
