@@ -184,12 +184,50 @@ std::optional<CSSValue> consumeCalcLength(Stream& s, unsigned flags) {
   return value;
 }
 
+// min(), max() and clamp() of lengths (no percentages: a length made of
+// them is worked out when the style is): the function with one calc()
+// length per argument, clamp() taking three.
+std::optional<CSSValue> consumeMathLength(Stream& s) {
+  const CSSToken* start = s.position();
+  const String name = lower(s.peek().text);
+  Stream inner = s.block();
+  CSSValue value;
+  value.kind = CSSValue::Function;
+  value.text = name;
+  while (true) {
+    std::optional<CalcSum> sum = calcSum(inner, 0);
+    if (!sum) return s.rewind(start), std::nullopt;
+    CSSValue argument;
+    argument.kind = CSSValue::Function;
+    argument.text = u"calc";
+    for (const auto& [unit, coefficient] : *sum) {
+      if (!std::isfinite(coefficient) || unit.empty() || unit == u"%")
+        return s.rewind(start), std::nullopt;
+      argument.items.push_back(CSSValue::numeric(CSSValue::Dimension, coefficient, unit));
+    }
+    value.items.push_back(std::move(argument));
+    if (inner.atEnd()) break;
+    if (!inner.peek().is(T::Comma)) return s.rewind(start), std::nullopt;
+    inner.take();
+  }
+  if (name == u"clamp" ? value.items.size() != 3 : value.items.size() > 64)
+    return s.rewind(start), std::nullopt;
+  return value;
+}
+
+bool isMathFunction(const CSSToken& t) {
+  return t.is(T::Function) &&
+         (equalIgnoringASCIICase(t.text, u"min") || equalIgnoringASCIICase(t.text, u"max") ||
+          equalIgnoringASCIICase(t.text, u"clamp"));
+}
+
 std::optional<CSSValue> consumeLength(Stream& s, unsigned flags) {
   if (s.atEnd()) return std::nullopt;
   const CSSToken& t = s.peek();
   if (t.is(T::Function) &&
       (equalIgnoringASCIICase(t.text, u"calc") || equalIgnoringASCIICase(t.text, u"-webkit-calc")))
     return consumeCalcLength(s, flags);
+  if (isMathFunction(t)) return consumeMathLength(s);
   if (t.is(T::Ident)) {
     if ((flags & kAuto) && t.isIdent(u"auto")) return s.take(), CSSValue::ident(u"auto");
     if ((flags & kNone) && t.isIdent(u"none")) return s.take(), CSSValue::ident(u"none");

@@ -74,6 +74,16 @@ struct Resolver {
         if (term.kind != CSSValue::Percentage) px += toPx(term, fontSize, fontStyle);
       return px;
     }
+    // min(), max() and clamp(): of their lengths (clamp's middle one bound
+    // by the others, the least winning).
+    if (v.kind == CSSValue::Function &&
+        (v.text == u"min" || v.text == u"max" || v.text == u"clamp") && !v.items.empty()) {
+      std::vector<float> px;
+      for (const CSSValue& argument : v.items) px.push_back(toPx(argument, fontSize, fontStyle));
+      if (v.text == u"clamp" && px.size() == 3) return std::max(px[0], std::min(px[1], px[2]));
+      return v.text == u"min" ? *std::min_element(px.begin(), px.end())
+                              : *std::max_element(px.begin(), px.end());
+    }
     const std::u16string_view unit = v.text;
     if (unit == u"em") return static_cast<float>(v.number * fontSize);
     if (unit == u"ex" || unit == u"ch")

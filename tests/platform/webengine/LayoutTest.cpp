@@ -741,6 +741,33 @@ TEST(BlockLayout, CalcSumsLengthsAndPercentages) {
   }
 }
 
+// min(), max() and clamp() of lengths (calc() sums among them) take the
+// least, the greatest, or the middle one bound by the others, the least
+// winning (they were dropped). Boxes as Chromium lays them out.
+TEST(BlockLayout, MinMaxAndClampOfLengths) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px/20px serif'>"
+      "<div id=a style='width:min(10em, 100px);height:max(1em, 10px)'></div>"
+      "<div id=b style='width:clamp(50px, 20vw, 100px);height:clamp(1em, 2vh, 300px)'></div>"
+      "<div id=c style='width:max(1in, calc(2em + 10px), 3pc);height:5px;"
+      "margin-left:min(2rem, 1vmax)'></div>"
+      "<div id=d style='width:clamp(200px, 1px, 100px);height:min(3mm,1cm)'></div>"
+      "<div id=e style='width:max(1em + 20px)'> </div>");
+  const struct {
+    const char* id;
+    int x, y, width, height;
+  } cases[] = {
+      {"a", 0, 0, 100, 16},  {"b", 0, 16, 100, 16}, {"c", 8, 32, 96, 5},
+      {"d", 0, 37, 200, 11}, {"e", 0, 48, 36, 0},
+  };
+  for (const auto& c : cases) {
+    const IntRect b = laid.box(c.id);
+    EXPECT_EQ(std::vector<int>({b.x, b.y, b.width, b.height}),
+              std::vector<int>({c.x, c.y, c.width, c.height}))
+        << c.id;
+  }
+}
+
 // A percentage height resolves against a containing block whose height is
 // given (a percentage of one that is, down from the page box); against one
 // of auto height it is auto. In quirks mode a block of auto height passes
