@@ -132,6 +132,19 @@ String serializeCSSValue(const CSSValue& value) {
         }
         return out + (value.items.empty() ? u"0px)" : u")");
       }
+      // min(), max() and clamp(): their lengths between commas, a length of
+      // one term as that term.
+      if (value.text == u"min" || value.text == u"max" || value.text == u"clamp") {
+        String out = value.text + u"(";
+        for (size_t i = 0; i < value.items.size(); ++i) {
+          const CSSValue& argument = value.items[i];
+          if (i > 0) out += u", ";
+          const bool single = argument.kind == CSSValue::Function && argument.text == u"calc" &&
+                              argument.items.size() == 1;
+          out += serializeCSSValue(single ? argument.items[0] : argument);
+        }
+        return out + u")";
+      }
       String out = serializeIdentifier(value.text) + u"(";
       bool space = false;
       for (const CSSValue& item : value.items) {

@@ -237,6 +237,15 @@ struct Resolver {
       style.setFontSize(toPx(v, parentSize, parent ? *parent : style));
       return;
     }
+    // A calc() sum's percentage is of the parent's size too (it was lost).
+    if (isCalc(v)) {
+      double percent = 0;
+      for (const CSSValue& term : v.items)
+        if (term.kind == CSSValue::Percentage) percent += term.number;
+      style.setFontSize(static_cast<float>(parentSize * percent / 100) +
+                        toPx(v, parentSize) * ctx.textZoom);
+      return;
+    }
     if (unit == u"rem") {
       style.setFontSize(ctx.isRoot ? static_cast<float>(v.number * parentSize)
                                    : toPx(v, parentSize));
@@ -661,12 +670,14 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
     const bool relative = size->kind == CSSValue::Percentage ||
                           (size->kind == CSSValue::Ident && !fromKeyword) || size->text == u"em" ||
                           size->text == u"ex" || size->text == u"ch";
+    // (The root's parent size is the initial medium, of the proportional
+    // default family.)
     const bool derived =
-        relative && parent && (parent->fontSizeKeyword() != 0 || parent->fontSizeFromKeyword());
+        relative && (!parent || parent->fontSizeKeyword() != 0 || parent->fontSizeFromKeyword());
     style->setFontSizeFromKeyword(derived);
     if (fromKeyword)
       style->setFontSize(keywordSize(style->fontSizeKeyword()));
-    else if (derived && familyChanged)
+    else if (derived && (familyChanged || (!parent && style->isMonospace())))
       style->setFontSize(style->isMonospace() ? style->fontSize() * monoScale
                                               : style->fontSize() / monoScale);
   } else if (size) {

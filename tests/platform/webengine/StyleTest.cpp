@@ -1210,6 +1210,39 @@ TEST(Style, SizesFromKeywordsAreNoSmallerThanSixPixels) {
   EXPECT_EQ(computed(byId(*doc, "t"), "font-size"), "10px");
 }
 
+// A root's percentage or em size is relative to the initial medium, so a
+// monospace family below it takes the monospace default size (it kept the
+// proportional one), and a calc() sum's percentage is of the parent's size
+// (it was lost). Sizes as Chromium computes them.
+TEST(Style, RelativeSizesOfTheRootAndCalcPercentagesOfTheParentsSize) {
+  const struct {
+    const char* page;
+    const char* size;
+  } cases[] = {
+      {"<html style='font-size:100%'><p id=t style='font-family:monospace'>x</p>", "13px"},
+      {"<html style='font-size:100%'><p id=t style='font-size:calc(10% + 10px)'>x</p>", "11.6px"},
+      {"<html style='font-size:100%'><p id=t style='font-family:monospace;"
+       "font-size:calc(50% + 2px)'>x</p>",
+       "10px"},
+      {"<html id=t style='font-size:100%;font-family:monospace'><p>x</p>", "13px"},
+  };
+  for (const auto& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html>") + c.page);
+    EXPECT_EQ(computed(byId(*doc, "t"), "font-size"), c.size) << c.page;
+  }
+}
+
+// min(), max() and clamp() are written with their lengths between commas
+// (a sum's terms in the order of their units) and read back the same (they
+// were written without commas and did not).
+TEST(Style, MathFunctionsAreWrittenAndReadBack) {
+  expectWrittenAndReadBack(
+      "width: clamp(1em, 2vw + 3px, 300px); height: min(1em, calc(2px + "
+      "3ex), 4rem); margin-left: max(1px, 2pt)",
+      "width: clamp(1em, calc(3px + 2vw), 300px); height: min(1em, calc(3ex + 2px), 4rem); "
+      "margin-left: max(1px, 2pt);");
+}
+
 TEST(Style, TextZoomScalesFontSizes) {
   PageClients clients;
   Page page(clients);
