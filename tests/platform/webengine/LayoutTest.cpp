@@ -637,27 +637,18 @@ TEST(BlockLayout, AbsoluteBoxesStartAtTheirStaticPlaceAndKeepTheirRoom) {
       "style='position:absolute'>lazy</span> reading</div>"
       "<div style='width:80px;white-space:pre-wrap'>a brownthe   <span id=kept "
       "style='position:absolute'>lazy</span>chapters a</div>");
-  const struct {
-    const char* id;
-    float x, y, width, height;
-  } cases[] = {
-      {"max", 179, 0, 200, 1},             // centred in what the max width leaves
-      {"imcb", 0, 30, 1, 5},               // offsets meeting: no room, less the end margin
-      {"fit", 8, 20, 592, 40},             // fit-content from its static start
-      {"rtl", 537.44f, 320, 62.56f, 20},   // ends at the right-to-left block's start
-      {"float", 98.94f, 320, 5, 5},        // inline-level: beside the float
-      {"border", 126.5f, 320, 9.55f, 20},  // after the closed inline's border
-      {"keep", 9.55f, 400, 32.13f, 20},    // after "a", whose space fits on its line
-      {"next", 0, 480, 32.13f, 20},        // "curious " does not fit: the next line
-      {"kept", 0, 540, 32.13f, 20},        // kept spaces hang: the next line
-  };
-  for (const auto& c : cases) {
-    const IntRect b = laid.box(c.id);
-    EXPECT_NEAR(b.x, c.x, 1) << c.id;
-    EXPECT_NEAR(b.y, c.y, 1) << c.id;
-    EXPECT_NEAR(b.width, c.width, 1) << c.id;
-    EXPECT_NEAR(b.height, c.height, 1) << c.id;
-  }
+  webengine_test::expectBoxesNear(
+      laid, {
+                {"max", 179, 0, 200, 1},            // centred in what the max width leaves
+                {"imcb", 0, 30, 1, 5},              // offsets meeting: no room, less the end margin
+                {"fit", 8, 20, 592, 40},            // fit-content from its static start
+                {"rtl", 537.44f, 320, 62.56f, 20},  // ends at the right-to-left block's start
+                {"float", 98.94f, 320, 5, 5},       // inline-level: beside the float
+                {"border", 126.5f, 320, 9.55f, 20},  // after the closed inline's border
+                {"keep", 9.55f, 400, 32.13f, 20},    // after "a", whose space fits on its line
+                {"next", 0, 480, 32.13f, 20},        // "curious " does not fit: the next line
+                {"kept", 0, 540, 32.13f, 20},        // kept spaces hang: the next line
+            });
 }
 
 // A positioned inline holds the absolutely positioned boxes inside it: their
@@ -689,25 +680,16 @@ TEST(BlockLayout, APositionedInlineHoldsTheAbsoluteBoxesInside) {
       "<div style='position:relative;margin:20px'><p style='margin:10px'>x <span "
       "style='position:relative;left:5px;top:7px'>dog<span id=g "
       "style='position:absolute;left:50%;top:100%'>D</span></span></p></div>");
-  const struct {
-    const char* id;
-    float x, y, width, height;
-  } cases[] = {
-      {"a", 86.77f, 0, 11.56f, 20},     // its padding box's corner
-      {"b", 155.42f, 19, 11.77f, 20},   // the far corner
-      {"c", 121.97f, 40, 47.42f, 40},   // shrunk to the room left from its static place
-      {"d", 96.77f, 60, 40.2f, 20},     // half the inline's width
-      {"e", 131.73f, 78, 20, 20},       // the last line ends first: its first line's start
-      {"f", 107.77f, 140, 12.25f, 20},  // right to left: from the last line's end
-      {"g", 64.17f, 246, 12.83f, 20},   // with the inline's relative offset
-  };
-  for (const auto& c : cases) {
-    const IntRect b = laid.box(c.id);
-    EXPECT_NEAR(b.x, c.x, 1) << c.id;
-    EXPECT_NEAR(b.y, c.y, 1) << c.id;
-    EXPECT_NEAR(b.width, c.width, 1) << c.id;
-    EXPECT_NEAR(b.height, c.height, 1) << c.id;
-  }
+  webengine_test::expectBoxesNear(
+      laid, {
+                {"a", 86.77f, 0, 11.56f, 20},    // its padding box's corner
+                {"b", 155.42f, 19, 11.77f, 20},  // the far corner
+                {"c", 121.97f, 40, 47.42f, 40},  // shrunk to the room left from its static place
+                {"d", 96.77f, 60, 40.2f, 20},    // half the inline's width
+                {"e", 131.73f, 78, 20, 20},      // the last line ends first: its first line's start
+                {"f", 107.77f, 140, 12.25f, 20},  // right to left: from the last line's end
+                {"g", 64.17f, 246, 12.83f, 20},   // with the inline's relative offset
+            });
 }
 
 // calc() sums lengths and percentages scaled by numbers; what is no length
@@ -2608,20 +2590,13 @@ TEST(InlineLayout, AnEmptyInlineStandsBeforeABreakAndAnInlineOfBlocksTakesNoSize
       "<div>one <span id=b style='padding:0 5px;margin-left:4px'></span><br></div>"
       "<div id=c style='width:300px'><span id=d style='height:200px;margin:30px 0;"
       "min-height:100px;width:50px;max-width:2px'>a<div id=e>b</div>c</span></div>");
-  const struct {
-    const char* id;
-    float x, y, width, height;
-  } cases[] = {
-      {"a", 9.03f, -3, 6, 25}, {"b", 33.41f, 40, 10, 19}, {"c", 0, 60, 300, 60},
-      {"d", 0, 60, 300, 60},   {"e", 0, 80, 300, 20},
-  };
-  for (const auto& c : cases) {
-    const IntRect b = laid.box(c.id);
-    EXPECT_NEAR(b.x, c.x, 1) << c.id;
-    EXPECT_NEAR(b.y, c.y, 1) << c.id;
-    EXPECT_NEAR(b.width, c.width, 1) << c.id;
-    EXPECT_NEAR(b.height, c.height, 1) << c.id;
-  }
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 9.03f, -3, 6, 25},
+                                            {"b", 33.41f, 40, 10, 19},
+                                            {"c", 0, 60, 300, 60},
+                                            {"d", 0, 60, 300, 60},
+                                            {"e", 0, 80, 300, 20},
+                                        });
 }
 
 // Where overflow-wrap lets a word too long for the line break anywhere,

@@ -1,7 +1,11 @@
 // Shared helpers of the web engine's tests: a document parsed from markup,
-// a node found by its id, a document laid out in a view.
+// a node found by its id, a document laid out in a view, boxes expected
+// where a reference engine put them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +61,26 @@ inline LaidOut layOut(const std::string& markup, int width = 600, int height = 8
   laid.view->setDocument(laid.document.get());
   laid.view->layout();
   return laid;
+}
+
+// A box of the element of that id as a reference engine lays it out.
+struct ExpectedBox {
+  const char* id;
+  float x, y, width, height;
+};
+
+// Each box within tolerance pixels of the expected one, in place and size
+// (laid: anything whose box(id) gives the element's rectangle).
+template <class Laid>
+void expectBoxesNear(const Laid& laid, std::initializer_list<ExpectedBox> boxes,
+                     float tolerance = 1) {
+  for (const ExpectedBox& c : boxes) {
+    const WebCore::IntRect b = laid.box(c.id);
+    EXPECT_NEAR(b.x, c.x, tolerance) << c.id;
+    EXPECT_NEAR(b.y, c.y, tolerance) << c.id;
+    EXPECT_NEAR(b.width, c.width, tolerance) << c.id;
+    EXPECT_NEAR(b.height, c.height, tolerance) << c.id;
+  }
 }
 
 }  // namespace webengine_test

@@ -198,21 +198,16 @@ TEST(WritingModes, BoxesOfAnOrthogonalModeAreLaidOutInTheirOwn) {
       "</div></div>"
       "<div style='display:inline-block' id=g><div style='writing-mode:vertical-rl'>fox while "
       "brown</div>\u3044\u3002</div>");
-  const struct {
-    const char* id;
-    float x, y, width, height;
-  } cases[] = {
-      {"a", 19.78f, 0, 20, 80}, {"b", 58.98f, 0, 20, 80}, {"after", 78.98f, 65, 9.03f, 19},
-      {"c", 580, 85, 20, 176},  {"d", 0, 261, 360, 108},  {"e", 0, 369, 20, 150},
-      {"f", 0, 669, 60, 100},   {"g", 0, 769, 32, 150},
-  };
-  for (const auto& c : cases) {
-    const IntRect b = laid.box(c.id);
-    EXPECT_NEAR(b.x, c.x, 1) << c.id;
-    EXPECT_NEAR(b.y, c.y, 1) << c.id;
-    EXPECT_NEAR(b.width, c.width, 1) << c.id;
-    EXPECT_NEAR(b.height, c.height, 1) << c.id;
-  }
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 19.78f, 0, 20, 80},
+                                            {"b", 58.98f, 0, 20, 80},
+                                            {"after", 78.98f, 65, 9.03f, 19},
+                                            {"c", 580, 85, 20, 176},
+                                            {"d", 0, 261, 360, 108},
+                                            {"e", 0, 369, 20, 150},
+                                            {"f", 0, 669, 60, 100},
+                                            {"g", 0, 769, 32, 150},
+                                        });
   // Beside a float the percentages are still of the holder's whole width;
   // measured for a shrink-to-fit holder, a percentage block size is of
   // nothing known (it was of none: the holder took no width); a
@@ -230,23 +225,10 @@ TEST(WritingModes, BoxesOfAnOrthogonalModeAreLaidOutInTheirOwn) {
       "<div id=d style='writing-mode:vertical-lr;max-height:40%'>\u3082\u8584\u6697\u3044"
       "\u3058\u3081\u3058\u3081\u3057\u305F\u6240\u3067\u30CB\u30E3\u30FC\u30CB"
       "\u30E3</div>");
-  const struct {
-    const Laid* laid;
-    const char* id;
-    float x, y, width, height;
-  } more[] = {
-      {&beside, "a", 543.42f, 0, 56.58f, 52},
-      {&beside, "b", 523.42f, 0, 20, 144},
-      {&beside, "c", 523.42f, 0, 10, 144},
-      {&pageBound, "d", 100, 0, 20, 272},
-  };
-  for (const auto& c : more) {
-    const IntRect b = c.laid->box(c.id);
-    EXPECT_NEAR(b.x, c.x, 1) << c.id;
-    EXPECT_NEAR(b.y, c.y, 1) << c.id;
-    EXPECT_NEAR(b.width, c.width, 1) << c.id;
-    EXPECT_NEAR(b.height, c.height, 1) << c.id;
-  }
+  webengine_test::expectBoxesNear(
+      beside,
+      {{"a", 543.42f, 0, 56.58f, 52}, {"b", 523.42f, 0, 20, 144}, {"c", 523.42f, 0, 10, 144}});
+  webengine_test::expectBoxesNear(pageBound, {{"d", 100, 0, 20, 272}});
   // Auto margins along the holder's lines centre a block there.
   const Laid centred = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-lr'><body style='margin:0;"
