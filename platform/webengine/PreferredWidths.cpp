@@ -17,6 +17,10 @@ namespace {
 std::atomic<unsigned long long> g_lastPass{0};
 thread_local unsigned long long g_pass = 0;
 thread_local int g_openPasses = 0;
+// Blocks of an orthogonal writing mode laid out to measure them: widths
+// worked out from such a layout are not kept (the layout's state moves
+// between measures).
+thread_local unsigned long long g_measuredAcross = 0;
 
 unsigned long long newPass() {
   return g_lastPass.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -45,6 +49,10 @@ void preferredWidthsChangedAt(const RenderObject* o) {
   }
 }
 
+void noteMeasuredAcross() {
+  ++g_measuredAcross;
+}
+
 void preferredWidthsChangedEverywhere() {
   if (g_openPasses > 0) g_pass = newPass();
 }
@@ -63,8 +71,9 @@ void RenderBlock::preferredWidths(float& minWidth, float& maxWidth) const {
 #endif
     return;
   }
+  const unsigned long long measuredBefore = g_measuredAcross;
   computePreferredWidths(minWidth, maxWidth);
-  if (g_openPasses == 0) return;
+  if (g_openPasses == 0 || g_measuredAcross != measuredBefore) return;
   keptMin_ = minWidth, keptMax_ = maxWidth, keptPass_ = g_pass;
 }
 

@@ -30,5 +30,8 @@ class PreferredWidthsPass {
 void preferredWidthsChangedAt(const RenderObject* o);
 // The render tree or a style changed: nothing kept holds.
 void preferredWidthsChangedEverywhere();
+// A block of an orthogonal writing mode was laid out to measure it: the
+// widths being worked out are not kept.
+void noteMeasuredAcross();
 
 }  // namespace WebCore

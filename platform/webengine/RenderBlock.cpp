@@ -345,6 +345,7 @@ struct PreferredWidths {
       block.layoutInOwnWritingMode(-1);
       --g_measuringAcross;
       childMin = childMax = block.width();
+      noteMeasuredAcross();
     } else if (o.isRenderBlock()) {
       static_cast<const RenderBlock&>(o).preferredWidths(childMin, childMax);
     } else {
@@ -792,8 +793,18 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
     // (The holder's width is its whole content width beside floats too;
     // none when the box is measured for its holder's preferred widths, its
     // percentages then being of nothing.)
+    // Measured, the holder may not be laid out yet in this pass: its height
+    // as its style gives it, so that every measure agrees.
     const RenderBlock* holder = containingBlock();
-    const float definite = holder ? holder->percentHeightBase() : -1;
+    float definite = holder ? holder->percentHeightBase() : -1;
+    if (containingWidth < 0 && holder) {
+      const Length& h = holder->style().length(CSSPropertyHeight);
+      const BoxEdges hb = holder->borders(), hp = holder->paddingBox();
+      definite = !h.isFixed() ? -1
+                 : holder->style().keyword(CSSPropertyBoxSizing) == 1
+                     ? std::max(0.0f, h.value - hb.top - hb.bottom - hp.top - hp.bottom)
+                     : h.value;
+    }
     blockBase = containingWidth < 0 ? -1 : percentWidthBaseOr(containingWidth);
     edgePercentBase_ = std::max(0.0f, blockBase);
     setPercentWidthBase(-1);
