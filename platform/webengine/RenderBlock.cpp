@@ -787,24 +787,27 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
   const float bandBase = percentWidthBaseOr(-1);
   if (orthogonal) {
     // Its lines run across the holder's: as long as the holder is high
-    // when that is definite, else as the page. Its own block size and the
-    // percentages of its margins and padding are of the holder's width.
-    // (A holder's max-height bounds the page's.)
-    // (The holder's width is its whole content width beside floats too;
-    // none when the box is measured for its holder's preferred widths, its
-    // percentages then being of nothing.)
-    // Measured, the holder may not be laid out yet in this pass: its height
-    // as its style gives it, so that every measure agrees.
+    // when that is definite, else as the page, bounded by the holder's
+    // max-height. Measured for its holder's preferred widths, the holder
+    // may not be laid out yet in this pass: its height as its style gives
+    // it, so that every measure agrees. Its own block size and the
+    // percentages of its margins and padding are of the holder's whole
+    // width (beside floats too); of nothing when it is measured.
     const RenderBlock* holder = containingBlock();
-    float definite = holder ? holder->percentHeightBase() : -1;
-    if (containingWidth < 0 && holder) {
-      const Length& h = holder->style().length(CSSPropertyHeight);
+    // A fixed height or max-height of the holder as a content height; -1
+    // for any other.
+    auto holderContent = [&](CSSPropertyID id) {
+      const Length& l = holder->style().length(id);
+      if (!l.isFixed()) return -1.0f;
       const BoxEdges hb = holder->borders(), hp = holder->paddingBox();
-      definite = !h.isFixed() ? -1
-                 : holder->style().keyword(CSSPropertyBoxSizing) == 1
-                     ? std::max(0.0f, h.value - hb.top - hb.bottom - hp.top - hp.bottom)
-                     : h.value;
-    }
+      const float edges = holder->style().keyword(CSSPropertyBoxSizing) == 1
+                              ? hb.top + hb.bottom + hp.top + hp.bottom
+                              : 0;
+      return std::max(0.0f, l.value - edges);
+    };
+    const float definite = !holder               ? -1
+                           : containingWidth < 0 ? holderContent(CSSPropertyHeight)
+                                                 : holder->percentHeightBase();
     blockBase = containingWidth < 0 ? -1 : percentWidthBaseOr(containingWidth);
     edgePercentBase_ = std::max(0.0f, blockBase);
     setPercentWidthBase(-1);
@@ -814,14 +817,9 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
                       : !v          ? 0
                       : vertical    ? v->pagePhysicalHeight()
                                     : v->pageWidth();
-    if (const Length& most = holder ? holder->style().length(CSSPropertyMaxHeight) : Length{};
-        definite < 0 && most.isFixed()) {
-      const BoxEdges hb = holder->borders(), hp = holder->paddingBox();
-      const float edges = holder->style().keyword(CSSPropertyBoxSizing) == 1
-                              ? hb.top + hb.bottom + hp.top + hp.bottom
-                              : 0;
-      containingWidth = std::min(containingWidth, std::max(0.0f, most.value - edges));
-    }
+    if (const float most = holder ? holderContent(CSSPropertyMaxHeight) : -1;
+        definite < 0 && most >= 0)
+      containingWidth = std::min(containingWidth, most);
   }
   layoutBlock(containingWidth, blockBase);
   edgePercentBase_ = -1;

@@ -114,6 +114,18 @@ BorderRadii radiiFor(const RenderStyle& style, double width, double height) {
   return radii;
 }
 
+// The padding edge of a border box: inside its borders, its radii shrunk
+// by them.
+struct RoundedRect {
+  RectD rect;
+  BorderRadii radii;
+};
+RoundedRect paddingEdge(const RectD& border, const BoxEdges& b, const BorderRadii& radii) {
+  return {{border.x + b.left, border.y + b.top, border.width - b.left - b.right,
+           border.height - b.top - b.bottom},
+          radii.shrunk(b.top, b.right, b.bottom, b.left)};
+}
+
 BorderEdges edgesFor(const RenderStyle& style, const PaintEdges& drawn) {
   static const CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
                                           CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
@@ -240,13 +252,9 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
       context, hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
   paintBackgroundImages(context, box, rect, radii);
   // Inner shadows over the background, inside the padding box.
-  const BoxEdges b = physicalBordersOf(box);
-  const RectD padding{rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
-                      rect.height - b.top - b.bottom};
+  const RoundedRect padding = paddingEdge(rect, physicalBordersOf(box), radii);
   for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
-    if (s->inset)
-      paintInsetBoxShadow(context, padding, radii.shrunk(b.top, b.right, b.bottom, b.left),
-                          s->shadow);
+    if (s->inset) paintInsetBoxShadow(context, padding.rect, padding.radii, s->shadow);
   paintBorder(context, rect, edgesFor(style, drawn), radii);
 }
 
@@ -1363,12 +1371,10 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
   } else {
     // Rounded corners clip the picture along the inner edge of the borders.
     const BorderRadii radii = radiiFor(box.physicalStyle(), rect.width, rect.height);
-    const BoxEdges b = box.physicalBorders();
     if (!radii.isZero()) {
+      const RoundedRect padding = paddingEdge(rect, physicalBordersOf(box), radii);
       context.save();
-      context.clipRoundedRect({rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
-                               rect.height - b.top - b.bottom},
-                              radii.shrunk(b.top, b.right, b.bottom, b.left));
+      context.clipRoundedRect(padding.rect, padding.radii);
     }
     paintImage(context, box);
     if (!radii.isZero()) context.restore();
@@ -1488,10 +1494,10 @@ IntPoint enterContentClip(GraphicsContext& context, RenderBoxModelObject& render
                        static_cast<float>(border.height - b.top - b.bottom - gutter.height)));
   // Rounded corners round the clip too, along the inner edge of the borders.
   const BorderRadii radii = radiiFor(renderer.physicalStyle(), border.width, border.height);
-  if (!radii.isZero())
-    context.clipRoundedRect({border.x + b.left, border.y + b.top, border.width - b.left - b.right,
-                             border.height - b.top - b.bottom},
-                            radii.shrunk(b.top, b.right, b.bottom, b.left));
+  if (!radii.isZero()) {
+    const RoundedRect padding = paddingEdge(border, b, radii);
+    context.clipRoundedRect(padding.rect, padding.radii);
+  }
   const IntPoint scroll = scrollOffsetOf(renderer);
   context.translate(-scroll.x, -scroll.y);
   return scroll;
