@@ -180,9 +180,12 @@ def copy_book(root, folder):
     return copy
 
 
-def run_probe(root, path, probe, folder):
-    """Loads a copy of path (inside root) as HTML, runs probe after it and
-    returns what the probe's expression gave."""
+def run_probe(root, path, probe, folder, when_parsed=False):
+    """Loads a copy of path (inside root) as HTML, runs probe after it (with
+    when_parsed, once the whole document is parsed: until then Chromium
+    matches no :last-child, :last-of-type or :nth-last-* selector on an
+    element whose parent is still open) and returns what the probe's
+    expression gave."""
     root = os.path.abspath(root or os.path.dirname(os.path.abspath(path)))
     relative = os.path.relpath(os.path.abspath(path), root)
     if relative.startswith('..'):
@@ -191,10 +194,12 @@ def run_probe(root, path, probe, folder):
     page = os.path.join(copy, relative) + '.probe.html'
     with open(os.path.join(copy, relative), 'rb') as f:
         markup = f.read()
+    run_it = ('var out;try{out=String(eval(%s));}catch(e){out="\\u0000none";}'
+              'document.documentElement.setAttribute("data-probe-result",out);' % json.dumps(probe))
+    if when_parsed:
+        run_it = 'document.addEventListener("DOMContentLoaded",function(){%s});' % run_it
     script = ('<script>(function(){var me=document.currentScript;me.parentNode.removeChild(me);'
-              'var out;try{out=String(eval(%s));}catch(e){out="\\u0000none";}'
-              'document.documentElement.setAttribute("data-probe-result",out);})();</script>'
-              % json.dumps(probe))
+              '%s})();</script>' % run_it)
     with open(page, 'wb') as f:
         f.write(markup + script.encode())
     out = run(['--dump-dom', 'file://' + page], folder)
@@ -214,7 +219,8 @@ def style(args):
         sys.exit('usage: chromium_page.py style [-root DIR] FILE PROP...')
     path, props = args[0], args[1:]
     with tempfile.TemporaryDirectory(prefix='chromium-page-') as folder:
-        result, _ = run_probe(root, path, STYLE_PROBE % {'props': json.dumps(props)}, folder)
+        result, _ = run_probe(root, path, STYLE_PROBE % {'props': json.dumps(props)}, folder,
+                              when_parsed=True)
     sys.stdout.write(result + '\n' if result else '')
 
 
