@@ -594,7 +594,8 @@ std::optional<CSSValue> consumeFontFamily(Stream& s) {
       while (!s.atEnd() && s.peek().is(T::Ident)) {
         const String word = s.take().text;
         const String low = lower(word);
-        if (low == u"inherit" || low == u"initial" || low == u"unset" || low == u"default")
+        if (low == u"inherit" || low == u"initial" || low == u"unset" || low == u"revert" ||
+            low == u"default")
           return std::nullopt;
         if (words == 0 && (low == u"serif" || low == u"sans-serif" || low == u"monospace" ||
                            low == u"cursive" || low == u"fantasy" || low == u"system-ui"))
@@ -1556,6 +1557,7 @@ bool parseCSSPropertyValue(CSSPropertyID id, const CSSToken* begin, const CSSTok
     if (word == u"inherit") wide = CSSValue::Inherit;
     if (word == u"initial") wide = CSSValue::Initial;
     if (word == u"unset") wide = CSSValue::Unset;
+    if (word == u"revert") wide = CSSValue::Revert;
     if (wide != CSSValue::Ident) {
       Stream rest = s;
       rest.take();

@@ -25,6 +25,31 @@ class SelectorParser {
     }
   }
 
+  // A forgiving list, as :is() and :where() take: a selector that does not
+  // parse, or names a pseudo-element, is left out instead of voiding the
+  // list, which may end up empty (matching nothing).
+  SelectorList forgivingList() {
+    SelectorList selectors;
+    while (!atEnd()) {
+      skipSpace();
+      const CSSToken* start = p_;
+      std::optional<ComplexSelector> complex = complexSelector();
+      skipSpace();
+      if (complex && (atEnd() || peek().is(T::Comma)) && complex->pseudoElement == PseudoId::None)
+        selectors.push_back(std::move(*complex));
+      // On to the comma ending this selector, past any nested blocks.
+      p_ = start;
+      int depth = 0;
+      while (!atEnd() && !(depth == 0 && p_->is(T::Comma))) {
+        if (p_->is(T::Function) || p_->is(T::LeftParen) || p_->is(T::LeftBracket)) ++depth;
+        if ((p_->is(T::RightParen) || p_->is(T::RightBracket)) && depth > 0) --depth;
+        ++p_;
+      }
+      if (!atEnd()) ++p_;
+    }
+    return selectors;
+  }
+
  private:
   bool atEnd() const { return p_ == end_; }
   const CSSToken& peek(size_t n = 0) const {
@@ -90,8 +115,12 @@ class SelectorParser {
         break;
       case SimpleSelector::PseudoClass:
         if (simple.pseudo == SimpleSelector::Where) break;
-        if (simple.pseudo == SimpleSelector::Not || simple.pseudo == SimpleSelector::Is) {
-          // :not() and :is() count as their most specific argument.
+        if (simple.pseudo == SimpleSelector::Not || simple.pseudo == SimpleSelector::Is ||
+            (simple.pseudo != SimpleSelector::Any && !simple.negations.empty())) {
+          // :not() and :is() count as their most specific argument,
+          // :nth-child(An+B of S) as a pseudo-class and S's most specific;
+          // :-webkit-any() as one pseudo-class.
+          if (simple.pseudo != SimpleSelector::Not && simple.pseudo != SimpleSelector::Is) ++b;
           unsigned best = 0;
           for (const ComplexSelector& inner : simple.negations)
             best = std::max(best, inner.specificity);
@@ -295,6 +324,10 @@ class SelectorParser {
       if (c != ' ') compact.push_back(c);
     if (compact == u"odd") return a = 2, b = 1, true;
     if (compact == u"even") return a = 2, b = 0, true;
+    // White space may stand round the sign before B, never inside An ("2 n",
+    // "- n" and "+ 2n" are no An+B).
+    const size_t firstN = text.find(u'n');
+    if (firstN != String::npos && text.substr(0, firstN).find(u' ') != String::npos) return false;
     const size_t n = compact.find(u'n');
     auto integer = [](std::u16string_view digits, int& out) {
       if (digits.empty()) return false;
@@ -442,25 +475,48 @@ class SelectorParser {
     for (const auto& n : nths)
       if (name == n.name) {
         simple.pseudo = n.pseudo;
-        return argsBegin != argsEnd && nth(argsBegin, argsEnd, simple.nthA, simple.nthB);
+        // :nth-child() and :nth-last-child() may count only the siblings
+        // matching a selector list: "An+B of S".
+        const CSSToken* nthEnd = argsEnd;
+        if (n.pseudo == SimpleSelector::NthChild || n.pseudo == SimpleSelector::NthLastChild)
+          for (const CSSToken* t = argsBegin; t != argsEnd; ++t)
+            if (t->is(T::Ident) && equalIgnoringASCIICase(t->text, u"of")) {
+              nthEnd = t;
+              break;
+            }
+        if (nthEnd != argsEnd) {
+          SelectorParser inner(nthEnd + 1, argsEnd, namespaces_);
+          std::optional<SelectorList> list = inner.list();
+          if (!list) return false;
+          for (const ComplexSelector& complex : *list)
+            if (complex.pseudoElement != PseudoId::None) return false;
+          simple.negations = std::move(*list);
+          while (nthEnd != argsBegin && nthEnd[-1].is(T::Whitespace)) --nthEnd;
+        }
+        return argsBegin != nthEnd && nth(argsBegin, nthEnd, simple.nthA, simple.nthB);
       }
-    const bool is = name == u"is" || name == u"matches" || name == u"-webkit-any";
-    if (name == u"not" || is || name == u"where") {
-      simple.pseudo = is               ? SimpleSelector::Is
-                      : name == u"not" ? SimpleSelector::Not
-                                       : SimpleSelector::Where;
+    if (name == u"not" || name == u"is" || name == u"where" || name == u"-webkit-any") {
+      simple.pseudo = name == u"not"     ? SimpleSelector::Not
+                      : name == u"is"    ? SimpleSelector::Is
+                      : name == u"where" ? SimpleSelector::Where
+                                         : SimpleSelector::Any;
       SelectorParser inner(argsBegin, argsEnd, namespaces_);
+      if (simple.pseudo == SimpleSelector::Is || simple.pseudo == SimpleSelector::Where) {
+        simple.negations = inner.forgivingList();
+        return true;
+      }
       std::optional<SelectorList> list = inner.list();
       if (!list) return false;
       for (const ComplexSelector& complex : *list)
-        if (complex.pseudoElement != PseudoId::None) return false;
+        if (complex.pseudoElement != PseudoId::None ||
+            (simple.pseudo == SimpleSelector::Any && complex.compounds.size() != 1))
+          return false;
       simple.negations = std::move(*list);
       return true;
     }
     if (name == u"lang") {
       simple.pseudo = SimpleSelector::Lang;
-      if (argsEnd - argsBegin != 1 || !(argsBegin->is(T::Ident) || argsBegin->is(T::String)))
-        return false;
+      if (argsEnd - argsBegin != 1 || !argsBegin->is(T::Ident)) return false;
       simple.value = argsBegin->text;
       return true;
     }
@@ -518,16 +574,13 @@ String simpleText(const SimpleSelector& s) {
       return u"::" + s.value;
     case SimpleSelector::PseudoClass: {
       if (s.pseudo == SimpleSelector::Not || s.pseudo == SimpleSelector::Is ||
-          s.pseudo == SimpleSelector::Where) {
+          s.pseudo == SimpleSelector::Where || s.pseudo == SimpleSelector::Any) {
         String inner;
         for (const ComplexSelector& c : s.negations) {
           if (!inner.empty()) inner += u", ";
           inner += complexText(c);
         }
-        const std::u16string_view name = s.pseudo == SimpleSelector::Not  ? u":not("
-                                         : s.pseudo == SimpleSelector::Is ? u":is("
-                                                                          : u":where(";
-        return String(name) + inner + u")";
+        return u":" + s.value + u"(" + inner + u")";
       }
       if (s.pseudo >= SimpleSelector::NthChild && s.pseudo <= SimpleSelector::NthLastOfType) {
         String arg;
@@ -544,6 +597,8 @@ String simpleText(const SimpleSelector& s) {
           else if (s.nthB < 0)
             arg += num(s.nthB);
         }
+        for (size_t i = 0; i < s.negations.size(); ++i)
+          arg += (i ? u", " : u" of ") + complexText(s.negations[i]);
         return u":" + s.value + u"(" + arg + u")";
       }
       if (s.pseudo == SimpleSelector::Lang) return u":lang(" + serializeIdentifier(s.value) + u")";

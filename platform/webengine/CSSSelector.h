@@ -63,8 +63,9 @@ struct SimpleSelector {
     NthOfType,
     NthLastOfType,
     Not,
-    Is,     // :is(), and its older names :matches() and :-webkit-any()
+    Is,     // :is()
     Where,  // :where(): :is() without specificity
+    Any,    // :-webkit-any(): compound selectors only, not forgiving, one pseudo-class
     Root,
     Empty,
     Link,
@@ -92,7 +93,8 @@ struct SimpleSelector {
   std::optional<String> ns;
   bool caseInsensitive = false;  // [a=v i]
   int nthA = 0, nthB = 0;
-  std::vector<ComplexSelector> negations;  // the arguments of :not(), :is(), :where()
+  // The arguments of :not(), :is(), :where(); the S of :nth-child(An+B of S).
+  std::vector<ComplexSelector> negations;
 };
 
 struct CompoundSelector {

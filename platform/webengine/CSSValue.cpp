@@ -178,6 +178,8 @@ String serializeCSSValue(const CSSValue& value) {
       return u"initial";
     case CSSValue::Unset:
       return u"unset";
+    case CSSValue::Revert:
+      return u"revert";
     case CSSValue::Pending:
       return value.text;
   }

@@ -27,6 +27,7 @@ struct CSSValue {
     Inherit,
     Initial,
     Unset,
+    Revert,  // the value of the cascade's earlier origin (from the author's, the user agent's)
     // A value with var() references, read when the element's style is
     // computed: text the value as written, number the property it was
     // written for (a shorthand, or the longhand itself), longhand the
@@ -68,7 +69,9 @@ struct CSSValue {
   }
 
   bool isIdent(std::u16string_view keyword) const { return kind == Ident && text == keyword; }
-  bool isCSSWide() const { return kind == Inherit || kind == Initial || kind == Unset; }
+  bool isCSSWide() const {
+    return kind == Inherit || kind == Initial || kind == Unset || kind == Revert;
+  }
   bool operator==(const CSSValue&) const = default;
 };
 

@@ -110,7 +110,7 @@ std::shared_ptr<const RenderStyle::CustomProperties> computeCustomProperties(
   // The declarations that win, in the cascade's order of origins and
   // priorities.
   std::map<String, const String*> declared;
-  forEachInCascadeOrder(input, [&](const StylePropertySet* set, bool important) {
+  forEachInCascadeOrder(input, [&](const StylePropertySet* set, bool important, bool) {
     if (!set) return;
     for (const CSSCustomProperty& p : set->customProperties())
       if (p.important == important) declared[p.name] = &p.value;
@@ -188,8 +188,10 @@ const CSSValue& PendingValueResolver::valueOf(const CSSValue& pending) {
     }
     it = parsed_.emplace(std::move(key), std::move(parsed)).first;
   }
+  // (A revert there is taken as unset: the cascade it would roll back is
+  // behind.)
   for (const CSSProperty& p : it->second)
-    if (p.id == pending.longhand) return p.value;
+    if (p.id == pending.longhand && p.value.kind != CSSValue::Revert) return p.value;
   CSSValue unset;
   unset.kind = CSSValue::Unset;
   kept_.push_back(std::make_unique<CSSValue>(std::move(unset)));

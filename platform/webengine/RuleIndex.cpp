@@ -21,7 +21,8 @@ void append(const std::unordered_map<String, std::vector<uint32_t>>& filed, cons
 
 }  // namespace
 
-void RuleIndex::clear() {
+void RuleIndex::clear(bool quirks) {
+  foldNames_ = quirks;
   rules_.clear();
   for (Filed& f : filed_) f = Filed();
   attributes_.clear();
@@ -71,8 +72,8 @@ void RuleIndex::file(const ComplexSelector& selector, uint32_t place) {
       if (s.match == SimpleSelector::Class && !klass) klass = &s;
       if (s.match == SimpleSelector::Tag && !tag) tag = &s;
     }
-  std::vector<uint32_t>& list = id      ? filed.ids[id->value]
-                                : klass ? filed.classes[klass->value]
+  std::vector<uint32_t>& list = id      ? filed.ids[folded(id->value)]
+                                : klass ? filed.classes[folded(klass->value)]
                                 : tag   ? filed.tags[asciiLower(tag->value)]
                                         : filed.any;
   // A rule with several selectors filed in one place is listed once.
@@ -119,14 +120,14 @@ void RuleIndex::candidates(const Element& element, PseudoId pseudo,
   const Filed& filed = filed_[static_cast<int>(pseudo)];
   out = filed.any;
   if (!filed.ids.empty() && element.hasAttribute(u"id"))
-    append(filed.ids, element.getAttribute(u"id"), out);
+    append(filed.ids, folded(element.getAttribute(u"id")), out);
   if (!filed.classes.empty() && element.hasAttribute(u"class")) {
     const String& classes = element.getAttribute(u"class");
     for (size_t i = 0; i < classes.size();) {
       while (i < classes.size() && isClassSeparator(classes[i])) ++i;
       size_t end = i;
       while (end < classes.size() && !isClassSeparator(classes[end])) ++end;
-      if (end > i) append(filed.classes, classes.substr(i, end - i), out);
+      if (end > i) append(filed.classes, folded(classes.substr(i, end - i)), out);
       i = end;
     }
   }

@@ -23,8 +23,9 @@ class Element;
 
 class RuleIndex {
  public:
-  // Starts again, empty.
-  void clear();
+  // Starts again, empty; with quirks, ids and class names are filed and
+  // looked up in lower case, as they match in any ASCII case there.
+  void clear(bool quirks = false);
   // Files the style rules of one sheet's rules, in the order the cascade
   // meets them: inside the @media blocks and @import sheets whose media
   // match a width x height view, at the place of the block or import.
@@ -47,10 +48,12 @@ class RuleIndex {
   };
   void file(const ComplexSelector& selector, uint32_t place);
   void noteAttributes(const ComplexSelector& selector);
+  String folded(const String& name) const { return foldNames_ ? asciiLower(name) : name; }
 
   std::vector<StyleRule*> rules_;
   Filed filed_[kPseudoIdCount];
   std::unordered_set<String> attributes_;
+  bool foldNames_ = false;
 };
 
 }  // namespace WebCore

@@ -126,6 +126,17 @@ bool attributeMatches(const SimpleSelector& s, const Element& element) {
   }
 }
 
+bool matchesAny(const std::vector<ComplexSelector>& list, const Element& element) {
+  for (const ComplexSelector& inner : list)
+    if (StyleResolver::matches(inner, element, PseudoId::None)) return true;
+  return false;
+}
+
+// Ids and class names match in any ASCII case in a quirks mode page.
+bool inQuirksMode(const Element& element) {
+  return element.document() && element.document()->inQuirksMode();
+}
+
 bool isLink(const Element& element) {
   return (element.hasTagName(u"a") || element.hasTagName(u"area")) && element.hasAttribute(u"href");
 }
@@ -139,9 +150,11 @@ bool simpleMatches(const SimpleSelector& s, const Element& element) {
       return element.isHTMLElement() ? equalIgnoringASCIICase(element.localName(), s.value)
                                      : element.localName() == s.value;
     case SimpleSelector::Id:
-      return element.hasAttribute(u"id") && element.getAttribute(u"id") == s.value;
+      if (!element.hasAttribute(u"id")) return false;
+      return inQuirksMode(element) ? equalIgnoringASCIICase(element.getAttribute(u"id"), s.value)
+                                   : element.getAttribute(u"id") == s.value;
     case SimpleSelector::Class:
-      return containsWord(element.getAttribute(u"class"), s.value, false);
+      return containsWord(element.getAttribute(u"class"), s.value, inQuirksMode(element));
     case SimpleSelector::PseudoElement:
       return true;  // checked by the caller
     case SimpleSelector::PseudoClass:
@@ -163,9 +176,17 @@ bool simpleMatches(const SimpleSelector& s, const Element& element) {
     case SimpleSelector::OnlyOfType:
       return position(element, false, true) == 1 && position(element, true, true) == 1;
     case SimpleSelector::NthChild:
-      return nthMatches(s.nthA, s.nthB, position(element, false, false));
-    case SimpleSelector::NthLastChild:
-      return nthMatches(s.nthA, s.nthB, position(element, true, false));
+    case SimpleSelector::NthLastChild: {
+      const bool fromEnd = s.pseudo == SimpleSelector::NthLastChild;
+      if (s.negations.empty()) return nthMatches(s.nthA, s.nthB, position(element, fromEnd, false));
+      // "An+B of S": the element and the siblings counted match S.
+      if (!matchesAny(s.negations, element)) return false;
+      int count = 1;
+      for (const Element* e = fromEnd ? nextElement(element) : previousElement(element); e;
+           e = fromEnd ? nextElement(*e) : previousElement(*e))
+        if (matchesAny(s.negations, *e)) ++count;
+      return nthMatches(s.nthA, s.nthB, count);
+    }
     case SimpleSelector::NthOfType:
       return nthMatches(s.nthA, s.nthB, position(element, false, true));
     case SimpleSelector::NthLastOfType:
@@ -176,9 +197,8 @@ bool simpleMatches(const SimpleSelector& s, const Element& element) {
       return true;
     case SimpleSelector::Is:
     case SimpleSelector::Where:
-      for (const ComplexSelector& inner : s.negations)
-        if (StyleResolver::matches(inner, element, PseudoId::None)) return true;
-      return false;
+    case SimpleSelector::Any:
+      return matchesAny(s.negations, element);
     case SimpleSelector::Root:
       return element.parentNode() && element.parentNode()->isDocumentNode();
     case SimpleSelector::Empty:

@@ -457,22 +457,28 @@ struct Resolver {
 
 struct Cascade {
   std::vector<const CSSValue*> winners = std::vector<const CSSValue*>(kLonghandCount, nullptr);
+  // The user agent's normal winners, which an author's revert rolls back to.
+  std::vector<const CSSValue*> userAgentWinners;
   EWritingMode mode = EWritingMode::HorizontalTb;
   EDirection direction = EDirection::Ltr;
   bool explicitFontSize = false;
 
-  void add(const StylePropertySet* set, bool important) {
+  void add(const StylePropertySet* set, bool important, bool userAgent) {
     if (!set) return;
+    if (!userAgent && userAgentWinners.empty()) userAgentWinners = winners;
     for (const CSSProperty& p : set->properties()) {
       if (p.important != important) continue;
       CSSPropertyID id = p.id;
       if (isLogicalProperty(id)) id = physicalSide(id, mode, direction);
-      winners[id] = &p.value;
+      if (p.value.kind == CSSValue::Revert)
+        winners[id] = userAgent || userAgentWinners.empty() ? nullptr : userAgentWinners[id];
+      else
+        winners[id] = &p.value;
     }
   }
   void run(const CascadeInput& input) {
-    forEachInCascadeOrder(
-        input, [this](const StylePropertySet* set, bool important) { add(set, important); });
+    forEachInCascadeOrder(input, [this](const StylePropertySet* set, bool important,
+                                        bool userAgent) { add(set, important, userAgent); });
   }
 };
 

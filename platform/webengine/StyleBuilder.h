@@ -34,17 +34,19 @@ struct StyleBuilderContext {
   PseudoId pseudo = PseudoId::None;
 };
 
-// Calls add(set, important) for each declaration set of the cascade, in its
-// order of origins and priorities (later ones win).
+// Calls add(set, important, userAgent) for each declaration set of the
+// cascade, in its order of origins and priorities (later ones win);
+// userAgent tells the user agent's sets from the author's (presentational
+// hints count as the author's).
 template <typename Add>
 void forEachInCascadeOrder(const CascadeInput& input, Add&& add) {
-  for (const StylePropertySet* set : input.userAgent) add(set, false);
-  add(input.presentational, false);
-  for (const StylePropertySet* set : input.author) add(set, false);
-  add(input.inlineStyle, false);
-  for (const StylePropertySet* set : input.author) add(set, true);
-  add(input.inlineStyle, true);
-  for (const StylePropertySet* set : input.userAgent) add(set, true);
+  for (const StylePropertySet* set : input.userAgent) add(set, false, true);
+  add(input.presentational, false, false);
+  for (const StylePropertySet* set : input.author) add(set, false, false);
+  add(input.inlineStyle, false, false);
+  for (const StylePropertySet* set : input.author) add(set, true, false);
+  add(input.inlineStyle, true, false);
+  for (const StylePropertySet* set : input.userAgent) add(set, true, true);
 }
 
 std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderStyle* parent,

@@ -259,7 +259,7 @@ std::shared_ptr<const RenderStyle> StyleResolver::styleForElementUnder(const Ele
 void StyleResolver::updateIndexes(int width, int height, bool quirks) {
   const IndexKey userAgent{0, width, height, quirks};
   if (!(userAgentKey_ == userAgent)) {
-    userAgentIndex_.clear();
+    userAgentIndex_.clear(quirks);
     userAgentIndex_.add(userAgentSheet(false).rules(), width, height);
     if (quirks) userAgentIndex_.add(userAgentSheet(true).rules(), width, height);
     userAgentKey_ = userAgent;
@@ -267,7 +267,7 @@ void StyleResolver::updateIndexes(int width, int height, bool quirks) {
   const std::vector<CSSStyleSheet*>& sheets = styleSheets();
   const IndexKey author{owned_->sheetsGeneration, width, height, quirks};
   if (authorKey_ == author) return;
-  authorIndex_.clear();
+  authorIndex_.clear(quirks);
   for (CSSStyleSheet* sheet : sheets)
     if (!sheet->disabled() && sheet->media().matches(width, height))
       authorIndex_.add(sheet->contents().rules(), width, height);

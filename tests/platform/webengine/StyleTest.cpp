@@ -256,6 +256,15 @@ TEST(Style, SpecificityAndOriginOrder) {
        "<div><p id=t>x</p></div>", "rgb(0, 128, 0)"},
       {"currentcolor on color inherits", "div { color: green } p { color: currentcolor }",
        "<div><p id=t>x</p></div>", "rgb(0, 128, 0)"},
+      {"revert takes the user agent's value", "a { color: red } a { color: revert }",
+       "<a id=t href=#>x</a>", "rgb(0, 0, 238)"},
+      {"revert without a user agent value inherits",
+       "div { color: green } p { color: red !important } p { color: revert !important }",
+       "<div><p id=t>x</p></div>", "rgb(0, 128, 0)"},
+      {"revert drops presentational hints", "div { color: green } font { color: revert }",
+       "<div><font id=t color=red>x</font></div>", "rgb(0, 128, 0)"},
+      {"revert in a style attribute", "div { color: green } p { color: red }",
+       "<div><p id=t style='color: revert'>x</p></div>", "rgb(0, 128, 0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(colorWith(c.sheet, c.body), c.expected) << c.name;
 }
@@ -311,7 +320,7 @@ TEST(Style, SelectorsMatch) {
       {":is(.z, .y)", "a", true},
       {"div > :is(span, p#b)", "b", true},
       {":is(span, p#b)", "a", false},
-      {":where(#d) p:matches(.x)", "a", true},
+      {":where(#d) p:is(.x)", "a", true},
       {":-webkit-any(p, span):where(:empty)", "c", true},
       {":lang(en)", "a", true},
       {":root", "a", false},
@@ -321,6 +330,62 @@ TEST(Style, SelectorsMatch) {
   expectMatches(*doc, cases);
   for (const char* bad : {"p:", "p..x", "::before p", "[a=", "p:nth-child(x)", "p >", ""})
     EXPECT_FALSE(parseSelectorText(fromUTF8(bad))) << bad;
+}
+
+// Forgiving lists, counting only some siblings, and the forms browsers
+// refuse.
+TEST(Style, SelectorListsInsidePseudoClasses) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><body><div id=d><p id=a class=x>a</p><p id=b>b</p><span id=c "
+      "class=x></span><p id=e class=x>e</p></div></body>");
+  const SelectorCase cases[] = {
+      {":is(p!!, span)", "c", true},  // what does not parse is left out
+      {":where(::before, #c)", "c", true},
+      {":is(p!!)", "c", false},  // an empty list matches nothing
+      {":is(p > )", "a", false},
+      {":nth-child(2 of .x)", "c", true},
+      {":nth-child(2 of .x)", "b", false},  // not of S
+      {":nth-child(3 of p, span)", "c", true},
+      {":nth-last-child(1 of p)", "e", true},
+      {":nth-last-child(2 of .x)", "c", true},
+      {":nth-child(odd of p)", "e", true},
+      {":nth-child(2n + 1)", "c", true},
+      {":nth-child( -n+ 2 )", "b", true},
+      {":-webkit-any(p, span).x", "c", true},
+      {"html:first-child:only-child:nth-child(1)", "d", false},
+  };
+  expectMatches(*doc, cases);
+  for (const char* bad : {":not(p!!, span)", ":-webkit-any(p!!, span)", ":-webkit-any(div p)",
+                          ":matches(p)", ":lang(\"en\")", ":nth-child(2 n)", ":nth-child(- n+1)",
+                          ":nth-child(+ 2n)", ":nth-of-type(2 of p)", ":nth-child(2 of ::before)",
+                          ":nth-child(2 of)", ":nth-child(of p)"})
+    EXPECT_FALSE(parseSelectorText(fromUTF8(bad))) << bad;
+  // The root is the only child of its document.
+  std::optional<SelectorList> root = parseSelectorText(u"html:first-child:only-child:nth-child(1)");
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(StyleResolver::matches((*root)[0], *doc->documentElement(), PseudoId::None));
+}
+
+// A page in quirks mode matches ids and class names in any ASCII case.
+TEST(Style, QuirksModeMatchesIdsAndClassesInAnyCase) {
+  const std::string sheet =
+      "<style>.Big { margin-left: 1px } #T { margin-top: 2px } p.big.SMALL { margin-right: 3px }"
+      ":is(.BIG) { margin-bottom: 4px }</style><p id=t class='big small'>x</p>";
+  struct Case {
+    const char* doctype;
+    const char* margins;
+  } cases[] = {
+      {"", "2px 3px 4px 1px"},
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">", "2px 3px 4px 1px"},
+      {"<!DOCTYPE html>", "16px 0px 16px 0px"},
+  };
+  for (const Case& c : cases) {
+    RefPtr<Document> doc = parse(std::string(c.doctype) + sheet);
+    EXPECT_EQ(computedValues(byId(*doc, "t"),
+                             {"margin-top", "margin-right", "margin-bottom", "margin-left"}),
+              c.margins)
+        << c.doctype;
+  }
 }
 
 // Combinators in a row: a failed match stops looking at further ancestors
@@ -381,7 +446,9 @@ TEST(Style, SpecificitiesAndSelectorText) {
       {"#s12:not(FOO)", 0x10001, "#s12:not(FOO)"},
       {":is(#a, .b) li", 0x10001, ":is(#a, .b) li"},
       {":where(#a, .b) li", 1, ":where(#a, .b) li"},
-      {"p:matches(.x, span)", 0x101, "p:is(.x, span)"},
+      {"p:-webkit-any(.x, #s)", 0x101, "p:-webkit-any(.x, #s)"},
+      {"li:nth-child(2n+1 of #a, .b)", 0x10101, "li:nth-child(2n+1 of #a, .b)"},
+      {"li:nth-last-child(  2N - 1   of  .b)", 0x201, "li:nth-last-child(2n-1 of .b)"},
       {"p::first-line", 2, "p::first-line"},
       {"a:first-letter", 2, "a::first-letter"},
   };
