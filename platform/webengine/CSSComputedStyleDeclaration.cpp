@@ -438,6 +438,15 @@ String CSSComputedStyleDeclaration::getPropertyValue(CSSPropertyID id) {
   if ((id == CSSPropertyWidth || id == CSSPropertyHeight) && pseudo_ == PseudoId::None &&
       usedBoxSizeOf(element_, id == CSSPropertyWidth, used))
     return px(used);
+  // So does a margin or padding given as a percentage (or auto, or calc()).
+  static const CSSPropertyID edges[] = {CSSPropertyMarginTop,     CSSPropertyMarginRight,
+                                        CSSPropertyMarginBottom,  CSSPropertyMarginLeft,
+                                        CSSPropertyPaddingTop,    CSSPropertyPaddingRight,
+                                        CSSPropertyPaddingBottom, CSSPropertyPaddingLeft};
+  for (int i = 0; i < 8; ++i)
+    if (id == edges[i] && pseudo_ == PseudoId::None && !style->length(id).isFixed() &&
+        usedEdgeOf(element_, i < 4, i % 4, used))
+      return px(used);
   return computedValueText(*style, id);
 }
 

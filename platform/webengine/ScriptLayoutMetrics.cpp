@@ -150,4 +150,15 @@ bool usedBoxSizeOf(Element* element, bool width, float& out) {
   return true;
 }
 
+bool usedEdgeOf(Element* element, bool margin, int side, float& out) {
+  FrameView* view = nullptr;
+  RenderObject* renderer = laidOutRendererOf(element, view);
+  if (!renderer || !renderer->isBox() || renderer->isRenderInline()) return false;
+  const auto* box = static_cast<const RenderBox*>(renderer);
+  if (margin && isVerticalWritingMode(box->holderWritingMode())) return false;
+  const BoxEdges e = margin ? box->margins() : box->physicalPadding();
+  out = side == 0 ? e.top : side == 1 ? e.right : side == 2 ? e.bottom : e.left;
+  return true;
+}
+
 }  // namespace WebCore

@@ -39,4 +39,10 @@ bool contentBoxSizeOf(Element* element, bool width, int& out);
 // (not rendered, or an inline).
 bool usedBoxSizeOf(Element* element, bool width, float& out);
 
+// The used margin (or padding) of the element's box on one side (0 top, 1
+// right, 2 bottom, 3 left), as laid out: a percentage or an auto margin
+// resolved. False, out untouched, for an element without a box, and for a
+// margin of a box laid out in vertical lines.
+bool usedEdgeOf(Element* element, bool margin, int side, float& out);
+
 }  // namespace WebCore

@@ -458,6 +458,36 @@ TEST(Script, ComputedSizesOfRenderedBoxesAreTheirUsedSizes) {
   }
 }
 
+// Margins and paddings given as percentages, auto margins and zoomed ones
+// read as laid out (Chromium's values of the same page); an inline and an
+// element without a box read as specified.
+TEST(Script, ComputedMarginsAndPaddingsOfRenderedBoxesAreTheirUsedOnes) {
+  ScriptPage page(
+      "<!DOCTYPE html><body style='margin:8px'><p id=pct style='margin: 0 5%; padding: 5% 1px'>x"
+      "</p><p id=auto style='width: 100px; margin: 0 auto; padding: 1em'>y</p>"
+      "<p id=calc style='margin: 2px calc(10% + 1px) 0 0'>z</p>"
+      "<div id=zoomed style='zoom: 2; margin: 0 10%'>w</div>"
+      "<span id=inline style='margin: 5%'>s</span>"
+      "<div id=hidden style='display: none; margin: 5%'></div></body>");
+  struct Case {
+    const char* id;
+    const char* values;  // margin-top, -right, -left, padding-top, -left
+  } cases[] = {
+      {"pct", "0px 29.2px 29.2px 29.1875px 1px"},
+      {"auto", "0px 226px 226px 16px 16px"},
+      {"calc", "2px 59.4px 0px 0px 0px"},
+      {"zoomed", "0px 29.2px 29.2px 0px 0px"},
+      {"inline", "5% 5% 5% 0px 0px"},
+      {"hidden", "5% 5% 5% 0px 0px"},
+  };
+  for (const Case& c : cases) {
+    const std::string query =
+        std::string("var s = getComputedStyle(document.getElementById('") + c.id +
+        "')); [s.marginTop, s.marginRight, s.marginLeft, s.paddingTop, s.paddingLeft].join(' ')";
+    EXPECT_EQ(page.run(query.c_str()), c.values) << c.id;
+  }
+}
+
 // Sizes read between changes follow them: a class that a rule selects, a
 // style element's media and type, inline styles, added and removed
 // elements, and a run of more attribute changes than the document records
