@@ -292,6 +292,17 @@ bool hexColor(std::u16string_view digits, RGBA32& argb) {
   return false;
 }
 
+// An angle token in degrees; nullopt for a token that is no angle.
+std::optional<double> degreesOf(const CSSToken& token) {
+  if (!token.is(T::Dimension)) return std::nullopt;
+  const String unit = lower(token.text);
+  if (unit == u"deg") return token.number;
+  if (unit == u"rad") return token.number * 180 / M_PI;
+  if (unit == u"turn") return token.number * 360;
+  if (unit == u"grad") return token.number * 0.9;
+  return std::nullopt;
+}
+
 double hueToRgb(double m1, double m2, double h) {
   if (h < 0) h += 1;
   if (h > 1) h -= 1;
@@ -323,17 +334,9 @@ bool colorFunction(const String& name, Stream args, RGBA32& argb) {
       }
     }
     if (hsl && count == 0 && args.peek().is(T::Dimension)) {
-      const String unit = lower(args.peek().text);
-      double deg = args.take().number;
-      if (unit == u"rad")
-        deg = deg * 180 / M_PI;
-      else if (unit == u"turn")
-        deg *= 360;
-      else if (unit == u"grad")
-        deg *= 0.9;
-      else if (unit != u"deg")
-        return false;
-      channel[count++] = deg;
+      const std::optional<double> deg = degreesOf(args.take());
+      if (!deg) return false;
+      channel[count++] = *deg;
       continue;
     }
     std::optional<double> v = numberArgument(args, percent[count]);
@@ -684,7 +687,20 @@ std::optional<CSSValue> consumeKeyword(Stream& s, CSSPropertyID id) {
   }
   if (s.atEnd() || !s.peek().is(T::Ident)) return std::nullopt;
   if (keywordIndex(id, s.peek().text) < 0) return std::nullopt;
-  return CSSValue::ident(lower(s.take().text));
+  const CSSToken* start = s.position();
+  CSSValue keyword = CSSValue::ident(lower(s.take().text));
+  // Oblique may name its angle, from -90 to 90 degrees: slanted at all, it
+  // is drawn oblique; at none, upright.
+  if (id == CSSPropertyFontStyle && keyword.text == u"oblique" && !s.atEnd())
+    if (const std::optional<double> angle = degreesOf(s.peek())) {
+      if (*angle < -90 || *angle > 90) {
+        s.rewind(start);
+        return std::nullopt;
+      }
+      s.take();
+      if (*angle == 0) return CSSValue::ident(u"normal");
+    }
+  return keyword;
 }
 
 std::optional<CSSValue> consumeBorderWidth(Stream& s, bool quirks) {
@@ -1101,6 +1117,7 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
                    const CSSParserContext& context, std::vector<CSSProperty>& out) {
   const std::vector<CSSPropertyID>& parts = shorthandLonghands(shorthand);
   std::vector<std::optional<CSSValue>> found(parts.size());
+  bool thickness = false;
   while (!s.atEnd()) {
     bool matched = false;
     for (size_t i = 0; i < parts.size() && !matched; ++i) {
@@ -1113,6 +1130,15 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
       } else {
         s.rewind(start);
       }
+    }
+    // A decoration's thickness is read and let go: the lines are drawn as
+    // thick as the font has them.
+    if (!matched && shorthand == CSSPropertyTextDecoration && !thickness) {
+      const CSSToken* start = s.position();
+      thickness =
+          consumeIdent(s, u"auto") || consumeIdent(s, u"from-font") || consumeLength(s, kPercent);
+      if (!thickness) s.rewind(start);
+      matched = thickness;
     }
     if (!matched) return false;
   }
@@ -1309,6 +1335,12 @@ bool parseBackgroundLayer(Stream& s, bool last, const CSSParserContext& context,
       }
       if (!attachment && keywordIndex(CSSPropertyBackgroundAttachment, word) >= 0) {
         attachment = CSSValue::ident(word);
+        s.take();
+        continue;
+      }
+      // text clips only (no origin is text).
+      if (word == u"text" && !clip) {
+        clip = CSSValue::ident(word);
         s.take();
         continue;
       }

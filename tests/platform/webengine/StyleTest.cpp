@@ -785,6 +785,45 @@ TEST(Style, TheFontShorthandResetsTheFeatureLonghandsAndIsWrittenFolded) {
 // small-caps in any order, each once), sets its three longhands and is
 // written folded; font-stretch computes to a percentage. Chromium's
 // computed values and texts.
+// Parts of shorthands and values read as Chromium reads them (its computed
+// values), and the ones it refuses refused here too.
+TEST(Style, ObliqueAnglesDecorationThicknessAndTextClips) {
+  struct Case {
+    const char* declarations;
+    std::initializer_list<const char*> properties;
+    const char* values;
+  } cases[] = {
+      {"font: oblique 10deg 20px serif", {"font-style", "font-size"}, "oblique 20px"},
+      {"font: oblique 20px serif", {"font-style", "font-size"}, "oblique 20px"},
+      {"font-style: oblique 0deg", {"font-style"}, "normal"},
+      {"font-style: oblique -90deg", {"font-style"}, "oblique"},
+      {"font-style: oblique 0.2rad", {"font-style"}, "oblique"},
+      {"font-style: italic; font-style: oblique 91deg", {"font-style"}, "italic"},
+      {"font-style: italic; font-style: italic 10deg", {"font-style"}, "italic"},
+      {"font-size: 10px; font: oblique 100deg 20px serif", {"font-size"}, "10px"},
+      {"text-decoration: underline 2px red",
+       {"text-decoration-line", "text-decoration-color"},
+       "underline rgb(255, 0, 0)"},
+      {"text-decoration: from-font overline wavy",
+       {"text-decoration-line", "text-decoration-style"},
+       "overline wavy"},
+      {"text-decoration: underline; text-decoration: overline 2px 3px",
+       {"text-decoration-line"},
+       "underline"},
+      {"background: text", {"background-origin", "background-clip"}, "padding-box text"},
+      {"background: content-box text",
+       {"background-origin", "background-clip"},
+       "content-box text"},
+      {"background: text border-box", {"background-origin", "background-clip"}, "border-box text"},
+      {"background: red; background: text text", {"background-color"}, "rgb(255, 0, 0)"},
+  };
+  for (const Case& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body><p id=t style='") +
+                                 c.declarations + "'>x</p></body>");
+    EXPECT_EQ(computedValues(byId(*doc, "t"), c.properties), c.values) << c.declarations;
+  }
+}
+
 TEST(Style, FontSynthesisSetsItsLonghandsAndFontStretchComputesToAPercentage) {
   struct Case {
     const char* style;
