@@ -159,6 +159,51 @@ BoxEdges physicalBordersOf(const RenderObject& box) {
   return physicalEdges(static_cast<const RenderBoxModelObject&>(box).borders(), box.writingMode());
 }
 
+// The padding on the box's physical sides (an inline's percentages of its
+// containing block's width).
+BoxEdges physicalPaddingOf(const RenderObject& box) {
+  if (box.isBox()) return static_cast<const RenderBox&>(box).physicalPadding();
+  if (!box.isBoxModelObject()) return {};
+  const RenderBlock* block = box.containingBlock();
+  return physicalEdges(
+      static_cast<const RenderBoxModelObject&>(box).padding(block ? block->contentWidth() : 0),
+      box.writingMode());
+}
+
+// The border, padding or content box of a box whose border box is border,
+// its corners rounded as the border box's are, inside the edges.
+enum class BackgroundBox { Border, Padding, Content };
+RoundedRect backgroundBox(const RenderObject& box, const RectD& border, const BorderRadii& radii,
+                          BackgroundBox which) {
+  if (which == BackgroundBox::Border) return {border, radii};
+  const RoundedRect padding = paddingEdge(border, physicalBordersOf(box), radii);
+  if (which == BackgroundBox::Padding) return padding;
+  return paddingEdge(padding.rect, physicalPaddingOf(box), padding.radii);
+}
+
+// Where background-clip paints the background (text clips as the border
+// box here), and the box background-origin places the images in.
+BackgroundBox backgroundClipBox(const RenderStyle& style) {
+  switch (style.keyword(CSSPropertyBackgroundClip)) {
+    case 1:
+      return BackgroundBox::Padding;
+    case 2:
+      return BackgroundBox::Content;
+    default:
+      return BackgroundBox::Border;
+  }
+}
+BackgroundBox backgroundOriginBox(const RenderStyle& style) {
+  switch (style.keyword(CSSPropertyBackgroundOrigin)) {
+    case 1:
+      return BackgroundBox::Border;
+    case 2:
+      return BackgroundBox::Content;
+    default:
+      return BackgroundBox::Padding;
+  }
+}
+
 // The image resource at url (relative to the document) once it has
 // loaded, or null.
 CachedResource* loadedImage(Document* document, const std::string& url) {
@@ -185,18 +230,19 @@ Document* documentOf(const RenderObject& o) {
   return view && view->node() ? view->node()->document() : nullptr;
 }
 
-// The box's background images, bottom layer first, over its padding box
-// (the view's rectangle for a fixed one) and cut to its border box.
+// The box's background images, bottom layer first, placed in the box its
+// origin names (the view's rectangle for a fixed one) and cut to the box its
+// clip names.
 void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const RectD& rect,
                            const BorderRadii& radii) {
-  std::vector<BackgroundLayerStyle> layers = backgroundLayers(box.physicalStyle());
+  const RenderStyle& style = box.physicalStyle();
+  std::vector<BackgroundLayerStyle> layers = backgroundLayers(style);
   if (layers.empty()) return;
-  const BoxEdges b = physicalBordersOf(box);
-  RectD padding{rect.x + b.left, rect.y + b.top, rect.width - b.left - b.right,
-                rect.height - b.top - b.bottom};
+  const RectD origin = backgroundBox(box, rect, radii, backgroundOriginBox(style)).rect;
+  const RoundedRect clip = backgroundBox(box, rect, radii, backgroundClipBox(style));
   Document* document = documentOf(box);
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-    RectD area = padding;
+    RectD area = origin;
     if (layer->fixed && box.view() && box.view()->frameView()) {
       const FrameView* view = box.view()->frameView();
       area = RectD{double(view->scrollPosition().x), double(view->scrollPosition().y),
@@ -216,7 +262,7 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
     }
     if (!image) continue;
     layer->fill.image = image;
-    paintFillLayer(context, layer->fill, area, rect, radii);
+    paintFillLayer(context, layer->fill, area, clip.rect, clip.radii);
     cairo_surface_destroy(image);
   }
 }
@@ -248,8 +294,10 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
   const std::vector<ShadowStyle> shadows = shadowsOf(style, CSSPropertyBoxShadow);
   for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
     if (!s->inset) paintBoxShadow(context, rect, radii, s->shadow);
-  paintBackgroundColor(
-      context, hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect, radii);
+  const RoundedRect clip = backgroundBox(box, rect, radii, backgroundClipBox(style));
+  paintBackgroundColor(context,
+                       hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)),
+                       clip.rect, clip.radii);
   paintBackgroundImages(context, box, rect, radii);
   // Inner shadows over the background, inside the padding box.
   const RoundedRect padding = paddingEdge(rect, physicalBordersOf(box), radii);

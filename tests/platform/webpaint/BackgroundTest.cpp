@@ -10,6 +10,7 @@ namespace {
 using namespace WebCore;
 using namespace paint_test::colors;
 using paint_test::countPixels;
+using paint_test::paintHtml;
 using paint_test::whiteBitmap;
 
 Length px(float v) {
@@ -224,6 +225,41 @@ TEST(BackgroundPaint, SpacedTilesLeaveEqualGaps) {
   for (int x : {0, 9, 12, 21, 24, 33, 36, 45}) EXPECT_EQ(bitmap->pixelAt(x, 5), kRed) << x;
   for (int x : {10, 11, 22, 23, 34, 35, 46, 49}) EXPECT_EQ(bitmap->pixelAt(x, 5), kWhite) << x;
   EXPECT_EQ(countPixels(*bitmap, kRed), 4 * 10 * 10);
+}
+
+// background-clip paints the colour and the images in the border, padding
+// or content box; background-origin places the images in one of them. The
+// box: transparent borders of 10 at 0..60, padding of 10, content 20 x 20 at
+// 20..40; a green 10 x 10 tile at the origin's top left corner.
+TEST(BackgroundPaint, ClipAndOriginNameTheBoxes) {
+  struct Case {
+    const char* style;
+    int red, green;    // pixels of each
+    int tileX, tileY;  // a pixel the tile covers (-1: none shows)
+  } cases[] = {
+      {"background-clip: border-box", 60 * 60 - 100, 100, 15, 15},
+      {"background-clip: padding-box", 40 * 40 - 100, 100, 15, 15},
+      {"background-clip: content-box", 20 * 20, 0, -1, -1},  // the tile lies outside
+      {"background-clip: content-box; background-origin: content-box", 20 * 20 - 100, 100, 25, 25},
+      {"background-clip: padding-box; background-origin: border-box", 40 * 40, 0, -1, -1},
+      {"background-origin: border-box", 60 * 60 - 100, 100, 5, 5},
+      // The shorthand's one box names both (and takes the image away).
+      {"background: red content-box", 20 * 20, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const std::string html =
+        std::string(
+            "<!DOCTYPE html><body style='margin:0'><div style='width:20px;height:20px;"
+            "padding:10px;border:10px solid rgba(0,0,255,0.0);background:red;"
+            "background-image:linear-gradient(#0f0,#0f0);background-size:10px 10px;"
+            "background-repeat:no-repeat;") +
+        c.style + "'></div>";
+    auto bitmap = paintHtml(html, 80, 80);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, kRed), c.red) << c.style;
+    EXPECT_EQ(countPixels(*bitmap, kGreen), c.green) << c.style;
+    if (c.tileX >= 0) EXPECT_EQ(bitmap->pixelAt(c.tileX, c.tileY), kGreen) << c.style;
+  }
 }
 
 TEST(BackgroundPaint, RoundedPaintingAreaCutsTheCorners) {
