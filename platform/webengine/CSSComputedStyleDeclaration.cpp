@@ -312,7 +312,7 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyMinHeight:
       // Until layout gives them their used size, auto margins and minimum
       // sizes read as zero, which they are outside centring and flex boxes.
-      if (style.length(id).isAuto()) return u"0px";
+      if (style.length(id).type == Length::Auto) return u"0px";
       break;
     case CSSPropertyBorderSpacing: {
       const CSSValue* v = style.component(id);

@@ -1,5 +1,8 @@
 #include "platform/webengine/StyleBuilder.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -799,13 +802,17 @@ void alignmentHints(const Element& element, bool quirks, StylePropertySet& hints
   auto get = [&](std::u16string_view attribute) {
     return asciiLower(element.getAttribute(attribute));
   };
-  // Headings and legends align their text plainly; div and p as -webkit-
-  // alignments, which align their child blocks too.
-  const bool plainAlign = name == u"h1" || name == u"h2" || name == u"h3" || name == u"h4" ||
-                          name == u"h5" || name == u"h6" || name == u"legend";
+  // div, p and the table parts align as -webkit- alignments, which align
+  // their child blocks too; the other elements without an align of their
+  // own (headings, sections, inlines and the rest, not form controls) align
+  // their text plainly.
   const bool blockAlign = name == u"div" || name == u"p";
   const bool cellAlign = name == u"thead" || name == u"tbody" || name == u"tfoot" ||
-                         name == u"tr" || name == u"td" || name == u"th";
+                         name == u"tr" || name == u"td" || name == u"th" || name == u"col" ||
+                         name == u"colgroup";
+  const bool plainAlign = element.isHTMLElement() && !blockAlign && !cellAlign &&
+                          name != u"input" && name != u"select" && name != u"textarea" &&
+                          name != u"button" && name != u"applet";
   if (has(u"align")) {
     const String align = get(u"align");
     if (name == u"img" || name == u"object" || name == u"embed" || name == u"iframe") {
@@ -984,7 +991,9 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
       auto v = dimensionValue(element.getAttribute(u"border"), false);
       const String width = v ? *v : String(u"1px");
       hint(hints, CSSPropertyBorderWidth, width, quirks);
-      hint(hints, CSSPropertyBorderStyle, hasBorderColor(element) ? u"solid" : u"outset", quirks);
+      // (border=0 gives no style: a width set later draws no border.)
+      if (width != u"0px")
+        hint(hints, CSSPropertyBorderStyle, hasBorderColor(element) ? u"solid" : u"outset", quirks);
     } else if (rules != TableRules::Unset) {
       hint(hints, CSSPropertyBorderStyle, u"hidden", quirks);
     }
@@ -1034,12 +1043,49 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
 }
 
 // Colours, fonts, list types, nowrap and clear.
+// Whether a dir attribute names a direction of its own.
+bool setsDirection(const Element& element) {
+  const String dir = asciiLower(element.getAttribute(u"dir"));
+  return dir == u"ltr" || dir == u"rtl" || dir == u"auto";
+}
+
+// The direction dir=auto finds: that of the first strong letter of the
+// element's text, past the descendants that set their own (a dir
+// attribute, bdi) and those whose text is not shown; nullopt for none.
+std::optional<bool> firstStrongIsRightToLeft(const Node& node, int depth = 0) {
+  if (depth > kMaxTreeDepth) return std::nullopt;
+  for (const Node* child = node.firstChild(); child; child = child->nextSibling()) {
+    if (child->isTextNode()) {
+      const String& text = static_cast<const CharacterData*>(child)->data();
+      for (size_t i = 0; i < text.size();) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, text.size(), c);
+        const UCharDirection d = u_charDirection(c);
+        if (d == U_LEFT_TO_RIGHT) return false;
+        if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) return true;
+      }
+    } else if (child->isElementNode()) {
+      const auto& e = static_cast<const Element&>(*child);
+      const String& name = e.localName();
+      if (setsDirection(e) || name == u"bdi" || name == u"script" || name == u"style" ||
+          name == u"textarea")
+        continue;
+      if (std::optional<bool> found = firstStrongIsRightToLeft(e, depth + 1)) return found;
+    }
+  }
+  return std::nullopt;
+}
+
 void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
   const String& name = element.localName();
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
   auto get = [&](std::u16string_view attribute) {
     return asciiLower(element.getAttribute(attribute));
   };
+  // dir=auto (a bdi's own without a dir) takes the direction of its text.
+  if (get(u"dir") == u"auto" || (name == u"bdi" && !setsDirection(element)))
+    hint(hints, CSSPropertyDirection,
+         firstStrongIsRightToLeft(element).value_or(false) ? u"rtl" : u"ltr", quirks);
   if ((name == u"td" || name == u"th") && has(u"nowrap"))
     hint(hints, CSSPropertyWhiteSpace, u"nowrap", quirks);
   if (has(u"bgcolor") &&
@@ -1188,7 +1234,7 @@ void collectPresentationalHints(const Element& element, bool quirks, StyleProper
   const bool fromTable =
       element.isHTMLElement() &&
       (name == u"td" || name == u"th" || name == u"thead" || name == u"tbody" || name == u"tfoot");
-  if (element.attributes().empty() && !fromTable) return;
+  if (element.attributes().empty() && !fromTable && name != u"bdi") return;
   if (SVGSVGElement::isSVGSVGElement(&element)) svgSizeHints(element, quirks, hints);
   if (!element.isHTMLElement()) return;
   alignmentHints(element, quirks, hints);

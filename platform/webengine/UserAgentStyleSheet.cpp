@@ -42,6 +42,8 @@ q::after { content: close-quote; }
 nobr { white-space: nowrap; }
 [dir="rtl" i] { direction: rtl; unicode-bidi: isolate; }
 [dir="ltr" i] { direction: ltr; unicode-bidi: isolate; }
+[dir="auto" i] { unicode-bidi: isolate; }
+pre[dir="auto" i], textarea[dir="auto" i] { unicode-bidi: plaintext; }
 address, blockquote, center, dialog, div, figure, figcaption, footer, form, header, hr,
 legend, listing, main, p, plaintext, pre, search, summary, xmp, article, aside, h1, h2, h3, h4,
 h5, h6, hgroup, nav, section, table, caption, colgroup, col, thead, tbody, tfoot, tr, td, th,
@@ -96,7 +98,7 @@ thead, tbody, tfoot, tr { border-color: inherit; }
 hr { color: gray; border-style: inset; border-width: 1px; margin-block-start: 0.5em;
      margin-block-end: 0.5em; margin-inline-start: auto; margin-inline-end: auto; overflow: hidden; }
 fieldset { display: block; margin-inline-start: 2px; margin-inline-end: 2px;
-           border: groove 2px rgb(192, 192, 192); padding-block-start: 0.35em;
+           border: groove 2px rgb(239, 239, 239); padding-block-start: 0.35em; min-width: min-content;
            padding-inline-start: 0.75em; padding-inline-end: 0.75em;
            padding-block-end: 0.625em; }
 legend { padding-inline-start: 2px; padding-inline-end: 2px; }

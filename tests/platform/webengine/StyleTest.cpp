@@ -1021,6 +1021,26 @@ TEST(Style, LegacyAttributesReadAsBrowsersReadThem) {
       {"<table><caption id=t align=left>x</caption></table>", "text-align", "-webkit-center"},
       {"<font id=t size=' 4'>x</font>", "font-size", "18px"},
       {"<font id=t size='\t+1'>x</font>", "font-size", "18px"},
+      {"<section id=t align=justify>x</section>", "text-align", "justify"},
+      {"<span id=t align=middle>x</span>", "text-align", "center"},
+      {"<blockquote id=t align=left>x</blockquote>", "text-align", "left"},
+      {"<input id=t align=right>", "text-align", "start"},
+      {"<table><colgroup id=t align=right></colgroup></table>", "text-align", "-webkit-right"},
+      {"<table id=t border=0><tr><td>x</td></tr></table>", "border-top-style", "none"},
+      {"<table id=t border=0 style='border-width: 3px'></table>", "border-top-width", "0px"},
+      {"<table id=t border=2></table>", "border-top-style", "outset"},
+      {"<fieldset id=t>x</fieldset>", "border-top-color", "rgb(239, 239, 239)"},
+      {"<fieldset id=t>x</fieldset>", "min-width", "min-content"},
+      // dir=auto, and a bdi without a dir: the direction of the first strong
+      // letter, past descendants that set their own; ltr without one.
+      {"<div dir=rtl><bdi id=t>a</bdi></div>", "direction", "ltr"},
+      {"<bdi id=t> 12 \u05e9</bdi>", "direction", "rtl"},
+      {"<div dir=rtl><bdi id=t> 12 </bdi></div>", "direction", "ltr"},
+      {"<bdi id=t dir=rtl>a</bdi>", "direction", "rtl"},
+      {"<span id=t dir=AUTO><b dir=ltr>a</b><bdi>b</bdi>\u0645</span>", "direction", "rtl"},
+      {"<p id=t dir=auto><script>a</script>\u0645</p>", "direction", "rtl"},
+      {"<span id=t dir=auto>x</span>", "unicode-bidi", "isolate"},
+      {"<pre id=t dir=auto>x</pre>", "unicode-bidi", "plaintext"},
   };
   for (const auto& c : cases) {
     RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body>") + c.markup);
