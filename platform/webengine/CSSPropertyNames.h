@@ -94,7 +94,8 @@ enum class CSSGrammar : uint8_t {
   X(ListStyleType, "list-style-type", true, Keyword,                                              \
     "disc circle square decimal decimal-leading-zero lower-roman upper-roman lower-greek "        \
     "lower-alpha lower-latin upper-alpha upper-latin armenian georgian hiragana katakana "        \
-    "hiragana-iroha katakana-iroha cjk-ideographic none hebrew lower-armenian upper-armenian")    \
+    "hiragana-iroha katakana-iroha cjk-ideographic none hebrew lower-armenian upper-armenian "    \
+    "disclosure-open disclosure-closed")                                                          \
   X(ListStylePosition, "list-style-position", true, Keyword, "outside inside")                    \
   X(ListStyleImage, "list-style-image", true, Component, "")                                      \
   X(TableLayout, "table-layout", false, Keyword, "auto fixed")                                    \

@@ -131,6 +131,10 @@ String counterRepresentation(int value, int type) {
       return u"\u25E6";
     case kSquare:
       return u"\u25A0";
+    case kDisclosureOpen:
+      return u"\u25BE";
+    case kDisclosureClosed:
+      return u"\u25B8";
     case kNone:
       return {};
     case kDecimalLeadingZero:
@@ -197,6 +201,9 @@ String counterSuffix(int type) {
     case kKatakanaIroha:
     case kCjkIdeographic:
       return u"\u3001";
+    case kDisclosureOpen:
+    case kDisclosureClosed:
+      return u" ";
     default:
       return u". ";
   }

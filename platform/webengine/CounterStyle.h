@@ -33,6 +33,8 @@ enum : int {
   kHebrew = 20,
   kLowerArmenian = 21,
   kUpperArmenian = 22,
+  kDisclosureOpen = 23,
+  kDisclosureClosed = 24,
 };
 }  // namespace list_style_type
 

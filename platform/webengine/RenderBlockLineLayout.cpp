@@ -1169,8 +1169,8 @@ void LineLayout::run(float& height) {
   anyRtl_ = hasRightToLeft(para_, rtl_) || controlsTurn;
   if (anyRtl_) levels_ = paragraphLevels(para_, rtl_, controls);
   // Content after the last forced break (or in the whole paragraph): an
-  // inline starting there with edges along the line still makes a line,
-  // as browsers lay it out; one that only ends there does not.
+  // inline starting there with edges along the line (or a wbr) still makes
+  // a line, as browsers lay it out; one that only ends there does not.
   {
     unsigned tail = n;
     while (tail > 0 && para_[tail - 1] != '\n') --tail;
@@ -1182,7 +1182,7 @@ void LineLayout::run(float& height) {
     edgeLineAtEnd_ = false;
     for (const Item& item : items_)
       if (!content && item.kind == ItemKind::Open && item.start >= tail &&
-          hasInlineEdges(item.object))
+          (hasInlineEdges(item.object) || isWordBreakElement(*item.object)))
         edgeLineAtEnd_ = true;
   }
   float y = height;

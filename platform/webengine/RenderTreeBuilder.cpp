@@ -318,6 +318,16 @@ class Builder {
       RenderObject* target = depth > kMaxRenderDepth ? parent : childParent;
       if (renderer) addGenerated(*element, renderer, PseudoId::Before);
       stack.push_back({nullptr, renderer, 0, nullptr, element, renderer != nullptr});
+      // A closed details element shows its summary only.
+      if (element->isHTMLElement() && element->hasTagName(u"details") &&
+          !element->hasAttribute(u"open")) {
+        for (Node* c = element->firstChild(); c; c = c->nextSibling())
+          if (c->isElementNode() && toElement(c)->hasTagName(u"summary")) {
+            stack.push_back({c, target, std::min(depth, kMaxRenderDepth + 1), style});
+            break;
+          }
+        continue;
+      }
       for (Node* c = element->lastChild(); c; c = c->previousSibling())
         stack.push_back({c, target, std::min(depth, kMaxRenderDepth + 1), style});
     }

@@ -52,6 +52,10 @@ bdo { unicode-bidi: bidi-override; }
 bdo[dir] { unicode-bidi: isolate-override; }
 abbr[title], acronym[title] { text-decoration: dotted underline; }
 article, aside, h1, h2, h3, h4, h5, h6, hgroup, nav, section { display: block; }
+details, summary { display: block; }
+details > summary:first-of-type { display: list-item; counter-increment: list-item 0;
+                                  list-style: disclosure-closed inside; }
+details[open] > summary:first-of-type { list-style-type: disclosure-open; }
 h1 { margin-block-start: 0.67em; margin-block-end: 0.67em; font-size: 2em; }
 h2 { margin-block-start: 0.83em; margin-block-end: 0.83em; font-size: 1.5em; }
 h3 { margin-block-start: 1em; margin-block-end: 1em; font-size: 1.17em; }

@@ -4122,5 +4122,17 @@ TEST_F(Hooks, AnswersOfTheVerticalSlotsMoveTheBoxes) {
   EXPECT_EQ(rects[0].width, 1);  // the hook's rectangles
 }
 
+// A wbr alone makes a line, as a text would (an empty inline makes none).
+// Heights as Chromium lays them out.
+TEST(InlineLayout, AWordBreakAloneMakesALine) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body><div id=a><wbr></div><div id=b> <wbr> </div><div id=c>a<br><wbr>"
+      "</div><div id=d><span><wbr></span></div><div id=e><wbr><br></div>"
+      "<div id=f style='white-space:pre'><wbr></div><div id=g><span></span></div></body>");
+  for (const auto& [id, height] : std::vector<std::pair<const char*, int>>{
+           {"a", 19}, {"b", 19}, {"c", 38}, {"d", 19}, {"e", 19}, {"f", 19}, {"g", 0}})
+    EXPECT_EQ(laid.box(id).height, height) << id;
+}
+
 }  // namespace
 }  // namespace layout_test

@@ -28,6 +28,8 @@ TEST(ListMarker, TextOfEachStyle) {
       {1, kDisc, "\u2022 "},
       {1, kCircle, "\u25E6 "},
       {9, kSquare, "\u25A0 "},
+      {2, kDisclosureOpen, "\u25BE "},
+      {2, kDisclosureClosed, "\u25B8 "},
       {7, kDecimal, "7. "},
       {-3, kDecimal, "-3. "},
       {5, kDecimalLeadingZero, "05. "},
@@ -275,6 +277,31 @@ TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
     EXPECT_EQ(quirks.rect(c.id)[1], c.quirksTop) << c.id;
     EXPECT_EQ(standards.rect(c.id)[1], c.standardsTop) << c.id;
   }
+}
+
+// A details element is a block whose first summary is an inside list item
+// (a disclosure marker); closed, it shows that summary only. Boxes as
+// Chromium lays them out.
+TEST(ListLayout, DetailsShowTheirSummaryAndWhenOpenTheirContent) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body><details id=open open><summary id=s1>Open one</summary><p id=p1>Shown"
+      "</p>text</details><details id=closed><summary id=s2>Closed</summary><p id=p2>Hidden</p>"
+      "hidden text</details><details id=late><p id=p3>x</p><summary id=s3>late</summary>"
+      "</details><p id=after>after</p></body>");
+  const struct {
+    const char* id;
+    std::vector<int> rect;
+  } cases[] = {
+      {"open", {8, 8, 584, 89}},    {"s1", {8, 8, 584, 19}},   {"p1", {8, 43, 584, 19}},
+      {"closed", {8, 97, 584, 19}}, {"s2", {8, 97, 584, 19}},  {"p2", {-1}},
+      {"late", {8, 116, 584, 19}},  {"s3", {8, 116, 584, 19}}, {"p3", {-1}},
+      {"after", {8, 151, 584, 19}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(laid.rect(c.id), c.rect) << c.id;
+  // The marker opens the summary's line.
+  EXPECT_GT(laid.rect("s1")[2], 0);
+  const RenderObject* summary = laid.rendererOf("s1");
+  ASSERT_TRUE(summary && summary->isListItem());
 }
 
 }  // namespace
