@@ -315,10 +315,8 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
       if (style.length(id).type == Length::Auto) return u"0px";
       break;
     case CSSPropertyBorderSpacing: {
-      const CSSValue* v = style.component(id);
-      if (!v) return u"0px";
-      if (v->kind == CSSValue::List && !(v->items[0] == v->items[1])) return serializeCSSValue(*v);
-      return serializeCSSValue(v->kind == CSSValue::List ? v->items[0] : *v);
+      const float across = style.borderSpacing(false), down = style.borderSpacing(true);
+      return across == down ? px(across) : px(across) + u" " + px(down);
     }
     default:
       break;

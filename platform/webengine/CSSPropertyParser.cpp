@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "platform/webengine/CSSComponentGrammar.h"
+
 namespace WebCore {
 
 namespace {
@@ -786,153 +788,6 @@ std::optional<CSSValue> consumeRadius(Stream& s) {
   return CSSValue::list(CSSValue::List, {*first, *second});
 }
 
-// Content: normal | none | [string | url | counter() | attr() | quote]+
-bool validContent(const CSSValue& v) {
-  if (v.kind == CSSValue::Ident)
-    return v.text == u"normal" || v.text == u"none" || v.text == u"open-quote" ||
-           v.text == u"close-quote" || v.text == u"no-open-quote" || v.text == u"no-close-quote";
-  if (v.kind == CSSValue::String || v.kind == CSSValue::Url) return true;
-  if (v.kind == CSSValue::Function) {
-    // counter(name[, style]), counters(name, separator[, style]), attr(name).
-    std::vector<CSSValue::Kind> kinds;
-    for (const CSSValue& item : v.items) kinds.push_back(item.kind);
-    using K = CSSValue::Kind;
-    if (v.text == u"counter")
-      return kinds == std::vector{K::Ident} || kinds == std::vector{K::Ident, K::Comma, K::Ident};
-    if (v.text == u"counters")
-      return kinds == std::vector{K::Ident, K::Comma, K::String} ||
-             kinds == std::vector{K::Ident, K::Comma, K::String, K::Comma, K::Ident};
-    return v.text == u"attr" && kinds == std::vector{K::Ident};
-  }
-  if (v.kind == CSSValue::List) {
-    for (const CSSValue& item : v.items)
-      if (item.kind == CSSValue::Ident && (item.text == u"normal" || item.text == u"none"))
-        return false;
-      else if (!validContent(item))
-        return false;
-    return true;
-  }
-  return false;
-}
-
-bool validTransform(const CSSValue& v) {
-  static const std::u16string_view functions[] = {
-      u"matrix",      u"translate",  u"translatex", u"translatey", u"scale",    u"scalex",
-      u"scaley",      u"rotate",     u"skew",       u"skewx",      u"skewy",    u"matrix3d",
-      u"translate3d", u"translatez", u"scale3d",    u"scalez",     u"rotate3d", u"rotatex",
-      u"rotatey",     u"rotatez",    u"perspective"};
-  if (v.kind == CSSValue::Ident) return v.text == u"none";
-  if (v.kind == CSSValue::Function)
-    return std::find(std::begin(functions), std::end(functions), v.text) != std::end(functions) &&
-           !v.items.empty();
-  if (v.kind == CSSValue::List)
-    return std::all_of(v.items.begin(), v.items.end(), [](const CSSValue& item) {
-      return item.kind == CSSValue::Function && validTransform(item);
-    });
-  return false;
-}
-
-bool validImage(const CSSValue& v) {
-  if (v.kind == CSSValue::Ident) return v.text == u"none";
-  if (v.kind == CSSValue::Url) return true;
-  if (v.kind == CSSValue::Function)
-    return v.text.find(u"gradient") != String::npos || v.text == u"image-set" ||
-           v.text == u"-webkit-image-set";
-  if (v.kind == CSSValue::CommaList)
-    return std::all_of(v.items.begin(), v.items.end(),
-                       [](const CSSValue& item) {
-                         return item.kind != CSSValue::Ident || item.text == u"none";
-                       }) &&
-           std::all_of(v.items.begin(), v.items.end(), validImage);
-  return false;
-}
-
-// The keywords of a position (background-position, object-position).
-constexpr std::u16string_view kPositionKeywords[] = {u"left", u"right", u"top", u"bottom",
-                                                     u"center"};
-
-// object-position: one, two or four parts, as <position> allows: a
-// keyword or a length alone; a horizontal then a vertical part (two
-// keywords in either order); or two edge keywords each with its offset.
-bool validPosition(const CSSValue& v) {
-  auto isLength = [](const CSSValue& p) {
-    return p.kind == CSSValue::Percentage || (p.kind == CSSValue::Number && p.number == 0) ||
-           (p.kind == CSSValue::Dimension && isLengthUnit(p.text)) ||
-           (p.kind == CSSValue::Function && p.text == u"calc");
-  };
-  auto is = [](const CSSValue& p, std::initializer_list<std::u16string_view> words) {
-    return p.kind == CSSValue::Ident &&
-           std::find(words.begin(), words.end(), p.text) != words.end();
-  };
-  auto isPosition = [](const CSSValue& p) {
-    return p.kind == CSSValue::Ident &&
-           std::find(std::begin(kPositionKeywords), std::end(kPositionKeywords), p.text) !=
-               std::end(kPositionKeywords);
-  };
-  const std::initializer_list<std::u16string_view> across = {u"left", u"right"},
-                                                   along = {u"top", u"bottom"};
-  if (v.kind != CSSValue::List) return isLength(v) || isPosition(v);
-  const std::vector<CSSValue>& p = v.items;
-  if (p.size() == 2) {
-    const bool keywords = isPosition(p[0]) && isPosition(p[1]);
-    if (keywords)
-      return !(is(p[0], across) && is(p[1], across)) && !(is(p[0], along) && is(p[1], along));
-    return (isLength(p[0]) || is(p[0], across) || is(p[0], {u"center"})) &&
-           (isLength(p[1]) || is(p[1], along) || is(p[1], {u"center"}));
-  }
-  if (p.size() == 4)
-    return isLength(p[1]) && isLength(p[3]) &&
-           ((is(p[0], across) && is(p[2], along)) || (is(p[0], along) && is(p[2], across)));
-  return false;
-}
-
-// font-variant-ligatures and font-variant-numeric: normal (or none, for
-// ligatures) alone, or keywords of which each group gives at most one.
-bool validVariantKeywords(const CSSValue& v,
-                          std::initializer_list<std::initializer_list<std::u16string_view>> groups,
-                          bool noneAlone) {
-  if (v.kind == CSSValue::Ident && (v.text == u"normal" || (noneAlone && v.text == u"none")))
-    return true;
-  std::vector<const CSSValue*> parts;
-  if (v.kind == CSSValue::List)
-    for (const CSSValue& item : v.items) parts.push_back(&item);
-  else
-    parts.push_back(&v);
-  std::vector<bool> used(groups.size(), false);
-  for (const CSSValue* part : parts) {
-    if (part->kind != CSSValue::Ident) return false;
-    size_t g = 0;
-    for (const auto& group : groups) {
-      if (std::find(group.begin(), group.end(), part->text) != group.end()) break;
-      ++g;
-    }
-    if (g == groups.size() || used[g]) return false;
-    used[g] = true;
-  }
-  return true;
-}
-
-// font-feature-settings: normal, or a comma list of four-character tags
-// (printable ASCII), each with a non-negative integer, on or off.
-bool validFeatureSettings(const CSSValue& v) {
-  if (v.kind == CSSValue::Ident) return v.text == u"normal";
-  auto setting = [](const CSSValue& item) {
-    const CSSValue* tag =
-        item.kind == CSSValue::List && !item.items.empty() ? &item.items[0] : &item;
-    if (tag->kind != CSSValue::String || tag->text.size() != 4 ||
-        !std::all_of(tag->text.begin(), tag->text.end(),
-                     [](char16_t c) { return c >= 0x20 && c <= 0x7E; }))
-      return false;
-    if (item.kind != CSSValue::List) return true;
-    if (item.items.size() != 2) return false;
-    const CSSValue& value = item.items[1];
-    return (value.kind == CSSValue::Number && value.isInteger && value.number >= 0) ||
-           value.isIdent(u"on") || value.isIdent(u"off");
-  };
-  if (v.kind != CSSValue::CommaList) return setting(v);
-  return std::all_of(v.items.begin(), v.items.end(), setting);
-}
-
 // Keywords in lower case; counter names, which keep their case, left.
 void lowerIdents(CSSValue& v) {
   if (v.kind == CSSValue::Ident) v.text = asciiLower(v.text);
@@ -946,53 +801,7 @@ std::optional<CSSValue> consumeComponentProperty(Stream& s, CSSPropertyID id, bo
   if (id != CSSPropertyCursor && id != CSSPropertyCounterReset &&
       id != CSSPropertyCounterIncrement && id != CSSPropertyCounterSet)
     lowerIdents(*v);
-  switch (id) {
-    case CSSPropertyContent:
-      return validContent(*v) ? v : std::nullopt;
-    case CSSPropertyTransform:
-      return validTransform(*v) ? v : std::nullopt;
-    case CSSPropertyBackgroundImage:
-    case CSSPropertyListStyleImage:
-      return validImage(*v) && (id == CSSPropertyBackgroundImage || v->kind != CSSValue::CommaList)
-                 ? v
-                 : std::nullopt;
-    case CSSPropertyObjectPosition:
-      return validPosition(*v) ? v : std::nullopt;
-    case CSSPropertyFontVariantLigatures:
-      return validVariantKeywords(*v,
-                                  {{u"common-ligatures", u"no-common-ligatures"},
-                                   {u"discretionary-ligatures", u"no-discretionary-ligatures"},
-                                   {u"historical-ligatures", u"no-historical-ligatures"},
-                                   {u"contextual", u"no-contextual"}},
-                                  true)
-                 ? v
-                 : std::nullopt;
-    case CSSPropertyFontVariantNumeric:
-      return validVariantKeywords(*v,
-                                  {{u"lining-nums", u"oldstyle-nums"},
-                                   {u"proportional-nums", u"tabular-nums"},
-                                   {u"diagonal-fractions", u"stacked-fractions"},
-                                   {u"ordinal"},
-                                   {u"slashed-zero"}},
-                                  false)
-                 ? v
-                 : std::nullopt;
-    case CSSPropertyFontFeatureSettings:
-      return validFeatureSettings(*v) ? v : std::nullopt;
-    case CSSPropertyTabSize:
-      // A number of spaces, or a length; neither negative.
-      return (v->kind == CSSValue::Number ||
-              (v->kind == CSSValue::Dimension && isLengthUnit(v->text))) &&
-                     v->number >= 0
-                 ? v
-                 : std::nullopt;
-    case CSSPropertyTextShadow:
-    case CSSPropertyBoxShadow:
-      if (v->kind == CSSValue::Ident) return v->text == u"none" ? v : std::nullopt;
-      return v;
-    default:
-      return v;
-  }
+  return validComponentValue(id, *v, quirks) ? v : std::nullopt;
 }
 
 // min-content, max-content or fit-content (also with the -webkit- prefix),
@@ -1032,7 +841,9 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
     case CSSGrammar::Keyword:
       return consumeKeyword(s, id);
     case CSSGrammar::Length:
-      return consumeLength(s, kPercent | (quirks ? unsigned(kUnitless) : 0u));
+      // (An outline's offset takes no percentage.)
+      return consumeLength(s, (id == CSSPropertyOutlineOffset ? 0u : unsigned(kPercent)) |
+                                  (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthAuto:
       return consumeLength(s, kPercent | kAuto | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNN:

@@ -1,6 +1,7 @@
 #include "platform/webengine/RenderStyle.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/webengine/EngineLimits.h"
 
@@ -280,6 +281,16 @@ std::pair<Length, Length> RenderStyle::borderRadius(CSSPropertyID corner) const 
 void RenderStyle::setBorderRadius(CSSPropertyID corner, Length h, Length v) {
   const int i = cornerIndex(corner);
   radii_[i][0] = h, radii_[i][1] = v;
+}
+
+float RenderStyle::borderSpacing(bool vertical) const {
+  const CSSValue* v = component(CSSPropertyBorderSpacing);
+  if (!v) return 0;
+  const CSSValue& c = v->kind == CSSValue::List && !v->items.empty()
+                          ? v->items[std::min<size_t>(vertical ? 1 : 0, v->items.size() - 1)]
+                          : *v;
+  if (c.kind != CSSValue::Dimension && c.kind != CSSValue::Number) return 0;
+  return std::trunc(std::max(0.0f, static_cast<float>(c.number)));
 }
 
 float RenderStyle::borderWidth(CSSPropertyID sideWidth) const {

@@ -369,6 +369,9 @@ class RenderStyle {
   // Border width in px after the style rule (0 when the style is none or
   // hidden).
   float borderWidth(CSSPropertyID sideWidth) const;
+  // A table's border spacing across (or, vertical, down) in whole pixels,
+  // toward zero, as browsers keep it.
+  float borderSpacing(bool vertical) const;
 
  private:
   std::vector<uint8_t> keywords_;

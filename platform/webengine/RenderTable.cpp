@@ -41,16 +41,6 @@ bool isSectionDisplay(EDisplay d) {
          d == EDisplay::TableFooterGroup;
 }
 
-float spacingComponent(const RenderStyle& s, size_t index) {
-  const CSSValue* v = s.component(CSSPropertyBorderSpacing);
-  if (!v) return 0;
-  const CSSValue& c = v->kind == CSSValue::List && !v->items.empty()
-                          ? v->items[std::min(index, v->items.size() - 1)]
-                          : *v;
-  if (c.kind != CSSValue::Dimension && c.kind != CSSValue::Number) return 0;
-  return clampLength(std::max(0.0f, static_cast<float>(c.number)));
-}
-
 // Moves a line box and everything on it down (inline-blocks and images with
 // it, as their boxes sit where the line put them).
 void shiftInlineBox(InlineBox* box, float dy) {
@@ -258,10 +248,10 @@ bool RenderTable::collapseBorders() const {
   return style().keyword(CSSPropertyBorderCollapse) == 1;
 }
 float RenderTable::hSpacing() const {
-  return collapseBorders() ? 0 : spacingComponent(style(), 0);
+  return collapseBorders() ? 0 : clampLength(style().borderSpacing(false));
 }
 float RenderTable::vSpacing() const {
-  return collapseBorders() ? 0 : spacingComponent(style(), 1);
+  return collapseBorders() ? 0 : clampLength(style().borderSpacing(true));
 }
 
 std::vector<RenderTableSection*> RenderTable::sectionsInOrder() const {

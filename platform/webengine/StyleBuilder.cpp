@@ -574,6 +574,9 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
       px = std::floor(px);
     style.setLength(id, Length::fixed(px));
   }
+  // An outline's offset is whole pixels, toward zero.
+  if (const Length& offset = style.length(CSSPropertyOutlineOffset); offset.isFixed())
+    style.setLength(CSSPropertyOutlineOffset, Length::fixed(std::trunc(offset.value)));
   // An ancestor's decorations do not reach into floats, positioned boxes
   // and atomic inlines, whose text only takes their own.
   const EDisplay d = style.display();

@@ -623,7 +623,8 @@ TEST(Style, WrittenNamesInValuesReadBackAsTheSameDeclarations) {
       // Integers too large for six digits without an exponent keep theirs.
       {"orphans: 300777777777777777777777777777777777",
        "orphans: 300777777777777791832334180672339968;"},
-      {"counter-reset: a 1e25", "counter-reset: a 1e+25;"},
+      {"counter-reset: a 10000000000000000000000000",
+       "counter-reset: a 10000000000000000905969664;"},
   };
   for (const Case& c : cases) expectWrittenAndReadBack(c.declarations, c.text);
 }
@@ -821,6 +822,60 @@ TEST(Style, ObliqueAnglesDecorationThicknessAndTextClips) {
     RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body><p id=t style='") +
                                  c.declarations + "'>x</p></body>");
     EXPECT_EQ(computedValues(byId(*doc, "t"), c.properties), c.values) << c.declarations;
+  }
+}
+
+// A value a property's grammar does not take drops its declaration, so that
+// the one before it holds (Chromium's computed values); border spacing and
+// outline offsets are whole pixels.
+TEST(Style, ValuesOutsideAPropertysGrammarAreDropped) {
+  struct Case {
+    const char* property;
+    const char* before;
+    const char* after;  // dropped, or not
+    const char* value;
+  } cases[] = {
+      {"box-shadow", "1px 1px red", "1px", "rgb(255, 0, 0) 1px 1px 0px 0px"},
+      {"box-shadow", "1px 1px red", "1px 1px -2px", "rgb(255, 0, 0) 1px 1px 0px 0px"},
+      {"box-shadow", "1px 1px red", "inset 1px 1px blue inset", "rgb(255, 0, 0) 1px 1px 0px 0px"},
+      {"box-shadow", "1px 1px red", "1px red 1px", "rgb(255, 0, 0) 1px 1px 0px 0px"},
+      {"box-shadow", "1px 1px red", "1px 2px 3px 4px 5px", "rgb(255, 0, 0) 1px 1px 0px 0px"},
+      {"box-shadow", "1px 1px red", "inset 2px 3px, 1px 1px 2px green",
+       "rgb(0, 0, 0) 2px 3px 0px 0px inset, rgb(0, 128, 0) 1px 1px 2px 0px"},
+      {"text-shadow", "1px 1px red", "1px 2px 3px 4px", "rgb(255, 0, 0) 1px 1px 0px"},
+      {"text-shadow", "1px 1px red", "inset 1px 1px", "rgb(255, 0, 0) 1px 1px 0px"},
+      {"text-shadow", "1px 1px red", "blue 1px 2px 3px", "rgb(0, 0, 255) 1px 2px 3px"},
+      {"background-repeat", "repeat-x", "repeat-x repeat", "repeat-x"},
+      {"background-repeat", "repeat-x", "space round", "space round"},
+      {"background-repeat", "repeat-x", "-1", "repeat-x"},
+      {"quotes", "\"a\" \"b\"", "\"a\"", "\"a\" \"b\""},
+      {"quotes", "\"a\" \"b\"", "2pt", "\"a\" \"b\""},
+      {"quotes", "\"a\" \"b\"", "\"x\" \"y\" \"z\" \"w\"", "\"x\" \"y\" \"z\" \"w\""},
+      {"counter-reset", "a 1", "10", "a 1"},
+      {"counter-reset", "a 1", "b c 3 d", "b 0 c 3 d 0"},
+      {"counter-reset", "a 1", "none 2", "a 1"},
+      {"counter-increment", "a 1", "b 1.5", "a 1"},
+      {"border-spacing", "2px", "10%", "2px"},
+      {"border-spacing", "2px", "1px 2px 3px", "2px"},
+      {"border-spacing", "2px", "-1px", "2px"},
+      {"border-spacing", "2px", "3.7px 2em", "3px 32px"},
+      {"text-emphasis-position", "under right", "over left", "over left"},
+      {"transform-origin", "10px 20px", "left right", "10px 20px"},
+      {"transform-origin", "10px 20px", "top 5px 2px", "10px 20px"},
+      {"transform-origin", "10px 20px", "1px 2px 3%", "10px 20px"},
+      {"border-image", "none", "1pc", "none"},
+      {"outline-offset", "1px", "10%", "1px"},
+      {"outline-offset", "1px", "-2.6px", "-2px"},
+      {"transform-origin", "10px 20px", "top 5px 2px", "10px 20px"},
+      {"background-size", "10px", "-1px", "10px"},
+      {"background-position", "left top", "1 px", "left top"},
+  };
+  for (const Case& c : cases) {
+    const std::string declarations =
+        std::string(c.property) + ": " + c.before + "; " + c.property + ": " + c.after;
+    RefPtr<Document> doc =
+        parse("<!DOCTYPE html><body><p id=t style='" + declarations + "'>x</p></body>");
+    EXPECT_EQ(computed(byId(*doc, "t"), c.property), c.value) << declarations;
   }
 }
 

@@ -100,11 +100,6 @@ TEST(Transforms, OriginNamesAPointOfTheBox) {
       {u"left 30px", 0, 30},
       {u"30px bottom", 30, 80},
       {u"left top 5px", 0, 0},
-      // Not a place: the centre stays.
-      {u"left right", 100, 40},
-      {u"top bottom", 100, 40},
-      {u"30px left", 100, 40},
-      {u"sideways", 100, 40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
@@ -112,6 +107,15 @@ TEST(Transforms, OriginNamesAPointOfTheBox) {
     const FloatPointD p = transformOriginPoint(&origin, 200, 80);
     EXPECT_NEAR(p.x, c.x, 1e-9);
     EXPECT_NEAR(p.y, c.y, 1e-9);
+  }
+  // Not a place: the declaration is dropped.
+  for (const char16_t* text :
+       {u"left right", u"top bottom", u"30px left", u"top 5px", u"sideways", u"1px 2px 3%"}) {
+    const std::vector<CSSToken> tokens = tokenizeCSS(text);
+    std::vector<CSSProperty> out;
+    EXPECT_FALSE(parseCSSPropertyValue(CSSPropertyTransformOrigin, tokens.data(),
+                                       tokens.data() + tokens.size() - 1, false, CSSParserContext(),
+                                       out));
   }
   const FloatPointD unset = transformOriginPoint(nullptr, 200, 80);
   EXPECT_EQ(unset.x, 100);
