@@ -1,5 +1,7 @@
 #include "platform/webengine/CSSSelector.h"
 
+#include <algorithm>
+
 namespace WebCore {
 
 namespace {
@@ -283,6 +285,12 @@ class SelectorParser {
     return true;
   }
 
+  // An integer token's value, held within what An+B keeps (a larger one
+  // is cut there anyway; as it stands it may not fit a long long).
+  static long long clampedInteger(double number) {
+    return static_cast<long long>(std::clamp(number, -1e10, 1e10));
+  }
+
   // an+b, as the :nth- pseudo-classes take it.
   bool nth(const CSSToken* begin, const CSSToken* end, int& a, int& b) {
     String text;
@@ -301,13 +309,13 @@ class SelectorParser {
           for (UChar c : text)
             if (c != ' ') trimmed.push_back(c);
           if (t->number >= 0 && !trimmed.empty() && trimmed.back() == 'n') text += u'+';
-          const std::string digits = std::to_string(static_cast<long long>(t->number));
+          const std::string digits = std::to_string(clampedInteger(t->number));
           text += String(digits.begin(), digits.end());
           break;
         }
         case T::Dimension: {
           if (!t->isInteger) return false;
-          const std::string digits = std::to_string(static_cast<long long>(t->number));
+          const std::string digits = std::to_string(clampedInteger(t->number));
           text += String(digits.begin(), digits.end()) + asciiLower(t->text);
           break;
         }

@@ -360,6 +360,12 @@ TEST(Style, SelectorListsInsidePseudoClasses) {
                           ":nth-child(+ 2n)", ":nth-of-type(2 of p)", ":nth-child(2 of ::before)",
                           ":nth-child(2 of)", ":nth-child(of p)"})
     EXPECT_FALSE(parseSelectorText(fromUTF8(bad))) << bad;
+  // An integer too large for any counting is cut, not carried over.
+  const std::string huge = ":nth-child(" + std::string(300, '9') + "n+1)";
+  std::optional<SelectorList> first = parseSelectorText(fromUTF8(huge));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(StyleResolver::matches((*first)[0], *byId(*doc, "a"), PseudoId::None));
+  EXPECT_FALSE(StyleResolver::matches((*first)[0], *byId(*doc, "b"), PseudoId::None));
   // The root is the only child of its document.
   std::optional<SelectorList> root = parseSelectorText(u"html:first-child:only-child:nth-child(1)");
   ASSERT_TRUE(root);
