@@ -18,12 +18,13 @@ using T = CSSTokenType;
 class RuleParser {
  public:
   RuleParser(const std::vector<CSSToken>& tokens, const String& text, StyleSheetContents& contents,
-             bool quirks)
+             bool quirks, bool userAgent = false)
       : p_(tokens.data()),
         end_(tokens.data() + tokens.size() - 1),
         text_(text),
         contents_(contents) {
     context_.quirks = quirks;
+    context_.userAgent = userAgent;
   }
 
   void sheet() {
@@ -539,10 +540,11 @@ String stripBOM(String text) {
 
 }  // namespace
 
-void parseStyleSheet(std::u16string_view text, StyleSheetContents& contents, bool quirks) {
+void parseStyleSheet(std::u16string_view text, StyleSheetContents& contents, bool quirks,
+                     bool userAgent) {
   String normalized;
   const std::vector<CSSToken> tokens = tokenizeCSS(text, false, &normalized);
-  RuleParser(tokens, normalized, contents, quirks).sheet();
+  RuleParser(tokens, normalized, contents, quirks, userAgent).sheet();
 }
 
 std::unique_ptr<StyleRuleBase> parseRule(std::u16string_view text, StyleSheetContents& contents,

@@ -839,6 +839,10 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
     if (auto size = consumeContentSize(s)) return size;
   switch (propertyInfo(id).grammar) {
     case CSSGrammar::Keyword:
+      // (A th's own alignment is the user agent's only.)
+      if (id == CSSPropertyTextAlign && !context.userAgent && !s.atEnd() && s.peek().is(T::Ident) &&
+          lower(s.peek().text) == u"-internal-center")
+        return std::nullopt;
       return consumeKeyword(s, id);
     case CSSGrammar::Length:
       // (An outline's offset takes no percentage.)

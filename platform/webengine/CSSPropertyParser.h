@@ -20,6 +20,8 @@ struct CSSParserContext {
   // Quirks mode takes unitless lengths and hash-less hex colours where the
   // quirky properties allow them.
   bool quirks = false;
+  // The user agent's own sheet, which may use the internal keywords.
+  bool userAgent = false;
 };
 
 // Parses tokens (without the "!important" and surrounding white space) as

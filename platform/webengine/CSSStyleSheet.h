@@ -202,8 +202,10 @@ class CSSStyleSheet {
 
 struct CSSParserContext;
 
-// Parses a whole sheet into contents. quirks: the document's mode.
-void parseStyleSheet(std::u16string_view text, StyleSheetContents& contents, bool quirks);
+// Parses a whole sheet into contents. quirks: the document's mode;
+// userAgent: the user agent's own sheet.
+void parseStyleSheet(std::u16string_view text, StyleSheetContents& contents, bool quirks,
+                     bool userAgent = false);
 // Parses the text of one rule (insertRule); null when it is not one rule.
 std::unique_ptr<StyleRuleBase> parseRule(std::u16string_view text, StyleSheetContents& contents,
                                          bool quirks);

@@ -295,7 +295,13 @@ struct Resolver {
                       Length::fixed(static_cast<float>(style.fontSize() * v.number / 100)));
       style.setLineHeightPercent(static_cast<float>(v.number));
     } else {
-      style.setLength(CSSPropertyLineHeight, Length::fixed(toPx(v, style.fontSize())));
+      // (A calc() sum's percentages are of the font size.)
+      float px = toPx(v, style.fontSize());
+      if (v.kind == CSSValue::Function && v.text == u"calc")
+        for (const CSSValue& term : v.items)
+          if (term.kind == CSSValue::Percentage)
+            px += static_cast<float>(style.fontSize() * term.number / 100);
+      style.setLength(CSSPropertyLineHeight, Length::fixed(px));
     }
   }
 

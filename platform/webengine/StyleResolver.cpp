@@ -18,12 +18,12 @@ constexpr int kMaxImportDepth = 16;
 const StyleSheetContents& userAgentSheet(bool quirks) {
   static const StyleSheetContents* standard = [] {
     auto* sheet = new StyleSheetContents();
-    parseStyleSheet(userAgentStyleSheetText(), *sheet, false);
+    parseStyleSheet(userAgentStyleSheetText(), *sheet, false, true);
     return sheet;
   }();
   static const StyleSheetContents* quirksSheet = [] {
     auto* sheet = new StyleSheetContents();
-    parseStyleSheet(quirksUserAgentStyleSheetText(), *sheet, true);
+    parseStyleSheet(quirksUserAgentStyleSheetText(), *sheet, true, true);
     return sheet;
   }();
   return quirks ? *quirksSheet : *standard;

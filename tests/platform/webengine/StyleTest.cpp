@@ -823,6 +823,7 @@ TEST(Style, ObliqueAnglesDecorationThicknessAndTextClips) {
        "content-box text"},
       {"background: text border-box", {"background-origin", "background-clip"}, "border-box text"},
       {"background: red; background: text text", {"background-color"}, "rgb(255, 0, 0)"},
+      {"font-size: 20px; line-height: calc(10px + 50%)", {"line-height"}, "20px"},
   };
   for (const Case& c : cases) {
     RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body><p id=t style='") +
@@ -868,11 +869,13 @@ TEST(Style, ValuesOutsideAPropertysGrammarAreDropped) {
       {"text-emphasis-position", "under right", "over left", "over left"},
       {"transform-origin", "10px 20px", "left right", "10px 20px"},
       {"transform-origin", "10px 20px", "top 5px 2px", "10px 20px"},
+      {"text-align", "right", "-internal-center", "right"},  // the user agent's only
       {"transform-origin", "10px 20px", "1px 2px 3%", "10px 20px"},
       {"border-image", "none", "1pc", "none"},
       {"outline-offset", "1px", "10%", "1px"},
       {"outline-offset", "1px", "-2.6px", "-2px"},
       {"transform-origin", "10px 20px", "top 5px 2px", "10px 20px"},
+      {"text-align", "right", "-internal-center", "right"},  // the user agent's only
       {"background-size", "10px", "-1px", "10px"},
       {"background-position", "left top", "1 px", "left top"},
   };
