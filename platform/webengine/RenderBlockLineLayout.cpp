@@ -263,6 +263,8 @@ class LineLayout {
   bool lastWasSpace_ = true;
   bool inAnnotation_ = false;  // forced breaks are spaces there
   bool anyRtl_ = false;
+  // Whether an inline of the paragraph is of direction rtl.
+  bool rtlInline_ = false;
   // Whether the paragraph ends with a line that holds only the start of an
   // inline with margins, borders or padding along the line (after its last
   // forced break, or as its only content), and from which unit that line's
@@ -1144,14 +1146,16 @@ void LineLayout::run(float& height) {
   // embeds, overrides or isolates its content in the direction it gives.
   BidiControls controls;
   bool controlsTurn = false;
+  rtlInline_ = false;
   for (const Item& item : items_) {
     if ((item.kind != ItemKind::Open && item.kind != ItemKind::Close) ||
         !item.object->isRenderInline())
       continue;
     const RenderStyle& style = item.object->style();
     const int bidi = style.keyword(CSSPropertyUnicodeBidi);
-    if (bidi <= 0 || bidi > 5) continue;
     const bool inlineRtl = style.direction() == EDirection::Rtl;
+    rtlInline_ = rtlInline_ || inlineRtl;
+    if (bidi <= 0 || bidi > 5) continue;
     controlsTurn = controlsTurn || inlineRtl || bidi == 2 || bidi == 4;
     std::u16string marks;
     if (item.kind == ItemKind::Open) {
@@ -2307,7 +2311,10 @@ void LineLayout::alignLine(Line& line) {
   leftRoom.assign(leaves.size(), 0.0f);
   rightRoom.assign(leaves.size(), 0.0f);
   float lineEndEdges = trailingEdges(line);
-  bool visual = rtl_;
+  // (A right-to-left inline that embeds nothing puts its edges by its
+  // direction too: its start edge, its right one, on its first piece's
+  // right.)
+  bool visual = rtl_ || rtlInline_;
   for (const Leaf& l : leaves) visual = visual || (l.level & 1);
   if (visual)
     placeEdgesVisually(line, leftRoom, rightRoom, lineEndEdges);

@@ -4134,5 +4134,27 @@ TEST(InlineLayout, AWordBreakAloneMakesALine) {
     EXPECT_EQ(laid.box(id).height, height) << id;
 }
 
+// An inline of direction rtl whose text runs left to right (it embeds
+// nothing) puts its start edges (its right ones) on its first piece's
+// right and its end edges on its last piece's left. Boxes as Chromium lays
+// them out. (The edges stood in logical order: the left padding of a
+// one-piece inline on its right, its box over the text before it.)
+TEST(InlineLayout, ARightToLeftInlineInLeftToRightTextPutsItsEdgesByItsDirection) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='font:16px serif'><p>aa <span id=one style='direction:rtl;"
+      "padding-left:20px;border-left:3px solid red;margin-left:10px'>abc</span> bb</p>"
+      "<p>aa <span id=right style='direction:rtl;padding-right:20px;margin-right:7px'>abc def"
+      "</span> bb</p><p style='width:120px'>aa <span id=two style='direction:rtl;"
+      "padding-left:20px;padding-right:9px'>abc def ghi jkl mno</span> bb</p></body>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"one", 42.17f, 16, 51.75f, 19},
+                                            {"right", 32.17f, 51, 79.47f, 19},
+                                            {"two", 8, 86, 110.72f, 38},
+                                        });
+  // The first line's text follows "aa " directly; the second starts after
+  // the left padding of the last piece.
+  EXPECT_EQ(laid.lineStarts("two"), (std::vector<unsigned>{0, 8}));
+}
+
 }  // namespace
 }  // namespace layout_test
