@@ -17,14 +17,9 @@ const CSSValue* layerValue(const CSSValue* value, size_t i) {
   return &value->items[i % value->items.size()];
 }
 
-std::vector<const CSSValue*> partsOf(const CSSValue* value) {
-  std::vector<const CSSValue*> parts;
-  if (!value) return parts;
-  if (value->kind == CSSValue::List)
-    for (const CSSValue& item : value->items) parts.push_back(&item);
-  else
-    parts.push_back(value);
-  return parts;
+// The parts of a value (none without one).
+std::vector<const CSSValue*> partsOrNone(const CSSValue* value) {
+  return value ? WebCore::partsOf(*value) : std::vector<const CSSValue*>{};
 }
 
 // A length in pixels (em and rem of the style's font size); false for
@@ -58,7 +53,7 @@ bool lengthOf(const CSSValue& v, const RenderStyle& style, Length& length) {
 // background-position: one to four parts; keywords name the edge an
 // offset counts from (right 10px is 10 px from the right edge).
 void readPosition(const CSSValue* value, const RenderStyle& style, FillLayer& fill) {
-  const std::vector<const CSSValue*> parts = partsOf(value);
+  const std::vector<const CSSValue*> parts = partsOrNone(value);
   Length x{Length::Percent, 0}, y{Length::Percent, 0};
   bool haveX = false, haveY = false;
   auto keywordPercent = [](const CSSValue& v, bool& vertical, float& percent) {
@@ -108,7 +103,7 @@ void readPosition(const CSSValue* value, const RenderStyle& style, FillLayer& fi
 }
 
 void readSize(const CSSValue* value, const RenderStyle& style, FillLayer& fill) {
-  const std::vector<const CSSValue*> parts = partsOf(value);
+  const std::vector<const CSSValue*> parts = partsOrNone(value);
   if (parts.empty()) return;
   if (parts[0]->isIdent(u"cover") || parts[0]->isIdent(u"contain")) {
     fill.sizeType = parts[0]->isIdent(u"cover") ? EFillSizeType::Cover : EFillSizeType::Contain;
@@ -126,7 +121,7 @@ EFillRepeat repeatOf(const CSSValue& v) {
 }
 
 void readRepeat(const CSSValue* value, FillLayer& fill) {
-  const std::vector<const CSSValue*> parts = partsOf(value);
+  const std::vector<const CSSValue*> parts = partsOrNone(value);
   if (parts.empty()) return;
   const CSSValue& first = *parts[0];
   if (first.isIdent(u"repeat-x")) {
@@ -368,7 +363,7 @@ std::vector<ShadowStyle> shadowsOf(const RenderStyle& style, CSSPropertyID id) {
     double lengths[4] = {0, 0, 0, 0};
     int n = 0;
     bool valid = true;
-    for (const CSSValue* part : partsOf(layerValue(value, i))) {
+    for (const CSSValue* part : partsOrNone(layerValue(value, i))) {
       double px = 0;
       if (part->isIdent(u"inset"))
         s.inset = true;

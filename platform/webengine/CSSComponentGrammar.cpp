@@ -8,16 +8,6 @@ namespace WebCore {
 
 namespace {
 
-// The parts of a value: its items if it is a list, else itself.
-std::vector<const CSSValue*> partsOf(const CSSValue& v) {
-  std::vector<const CSSValue*> parts;
-  if (v.kind == CSSValue::List)
-    for (const CSSValue& item : v.items) parts.push_back(&item);
-  else
-    parts.push_back(&v);
-  return parts;
-}
-
 // Every layer of a comma list (or the value alone) passes.
 template <class Valid>
 bool eachLayer(const CSSValue& v, Valid&& valid) {

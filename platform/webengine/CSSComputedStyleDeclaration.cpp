@@ -76,18 +76,9 @@ String familyText(const RenderStyle& style) {
 // Shadows: colour first, then the offsets, blur and spread.
 String shadowText(const CSSValue& value, bool spread, RGBA32 currentColor) {
   if (value.isIdent(u"none")) return u"none";
-  std::vector<const CSSValue*> layers;
-  if (value.kind == CSSValue::CommaList)
-    for (const CSSValue& layer : value.items) layers.push_back(&layer);
-  else
-    layers.push_back(&value);
   String out;
-  for (const CSSValue* layer : layers) {
-    std::vector<const CSSValue*> parts;
-    if (layer->kind == CSSValue::List)
-      for (const CSSValue& p : layer->items) parts.push_back(&p);
-    else
-      parts.push_back(layer);
+  for (const CSSValue* layer : partsOf(value, CSSValue::CommaList)) {
+    const std::vector<const CSSValue*> parts = partsOf(*layer);
     RGBA32 color = currentColor;
     std::vector<String> lengths;
     bool inset = false;

@@ -36,6 +36,15 @@ std::optional<RGBA32> namedColor(std::u16string_view name) {
   return 0xFF000000u | found->rgb;
 }
 
+std::vector<const CSSValue*> partsOf(const CSSValue& value, CSSValue::Kind kind) {
+  std::vector<const CSSValue*> parts;
+  if (value.kind == kind)
+    for (const CSSValue& item : value.items) parts.push_back(&item);
+  else
+    parts.push_back(&value);
+  return parts;
+}
+
 bool isLengthUnit(std::u16string_view unit) {
   static const std::u16string_view units[] = {u"px", u"em", u"ex",   u"ch",   u"rem",
                                               u"vw", u"vh", u"vmin", u"vmax", u"cm",
