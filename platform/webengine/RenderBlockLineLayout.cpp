@@ -265,6 +265,9 @@ class LineLayout {
   bool anyRtl_ = false;
   // Whether an inline of the paragraph is of direction rtl.
   bool rtlInline_ = false;
+  // The lowest level of the isolation controls before each unit (255 for
+  // none; empty when the paragraph was not reordered).
+  std::vector<uint8_t> controlLevels_;
   // Whether the paragraph ends with a line that holds only the start of an
   // inline with margins, borders or padding along the line (after its last
   // forced break, or as its only content), and from which unit that line's
@@ -1171,7 +1174,8 @@ void LineLayout::run(float& height) {
   }
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_) || controlsTurn;
-  if (anyRtl_) levels_ = paragraphLevels(para_, rtl_, controls);
+  controlLevels_.clear();
+  if (anyRtl_) levels_ = paragraphLevels(para_, rtl_, controls, &controlLevels_);
   // Content after the last forced break (or in the whole paragraph): an
   // inline starting there with edges along the line (or a wbr) still makes
   // a line, as browsers lay it out; one that only ends there does not.
@@ -2183,8 +2187,31 @@ void LineLayout::makeBoxes(Line& line) {
 
 void LineLayout::orderLeaves(Line& line) {
   std::vector<Leaf*>& order = line.order;
-  // Visual order of the leaves (reversing runs of higher levels).
-  for (Leaf& leaf : line.leaves) order.push_back(&leaf);
+  // Visual order of the leaves (reversing runs of higher levels). An
+  // isolation's initiator and its end keep their own level between the
+  // leaves they part (what an isolate holds does not run on into what
+  // follows it at a lower level): they stand in as leaves of no width while
+  // the runs turn.
+  std::vector<Leaf> marks;
+  marks.reserve(line.leaves.size());
+  std::vector<const Leaf*> markAfter;  // each mark's place: after that leaf
+  for (size_t k = 1; k < line.leaves.size() && !controlLevels_.empty(); ++k) {
+    uint8_t lowest = 255;
+    for (unsigned i = line.leaves[k - 1].end; i <= line.leaves[k].start; ++i)
+      if (i > line.leaves[k - 1].start && i < controlLevels_.size())
+        lowest = std::min(lowest, controlLevels_[i]);
+    if (lowest == 255) continue;
+    Leaf mark = line.leaves[k];
+    mark.level = lowest;
+    marks.push_back(mark);
+    markAfter.push_back(&line.leaves[k - 1]);
+  }
+  size_t nextMark = 0;
+  for (Leaf& leaf : line.leaves) {
+    order.push_back(&leaf);
+    while (nextMark < marks.size() && markAfter[nextMark] == &leaf)
+      order.push_back(&marks[nextMark++]);
+  }
   if (anyRtl_) {
     unsigned char top = 0, lowestOdd = 255;
     for (Leaf* l : order) {
@@ -2203,6 +2230,12 @@ void LineLayout::orderLeaves(Line& line) {
         i = j;
       }
   }
+  if (!marks.empty())
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](const Leaf* l) {
+                                 return l >= marks.data() && l < marks.data() + marks.size();
+                               }),
+                order.end());
 }
 
 float LineLayout::trailingEdges(const Line& line) const {

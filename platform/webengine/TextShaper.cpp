@@ -852,18 +852,25 @@ bool hasRightToLeft(std::u16string_view text, bool rtl) {
 }
 
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
-                                     const BidiControls& controls) {
+                                     const BidiControls& controls,
+                                     std::vector<uint8_t>* controlLevels) {
   const UBiDiLevel base = rtl ? 1 : 0;
   std::vector<uint8_t> levels(text.size(), base);
+  if (controlLevels) controlLevels->assign(text.size() + 1, 255);
   if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX / 2)) return levels;
-  // The text with its controls, and where each unit of the text went.
+  // The text with its controls, and where each unit of the text went (and
+  // each isolation control, before which unit).
   std::u16string withControls;
   std::vector<int32_t> at(text.size());
+  std::vector<std::pair<size_t, int32_t>> isolations;
   withControls.reserve(text.size() + controls.size() * 2);
   size_t next = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     for (; next < controls.size() && controls[next].first <= i; ++next)
-      withControls += controls[next].second;
+      for (UChar c : controls[next].second) {
+        if (c >= 0x2066 && c <= 0x2069) isolations.emplace_back(i, withControls.size());
+        withControls += c;
+      }
     if (i < text.size()) {
       at[i] = static_cast<int32_t>(withControls.size());
       withControls += text[i];
@@ -876,8 +883,12 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(withControls.data()),
                   static_cast<int32_t>(withControls.size()), base, nullptr, &status);
   const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
-  if (U_SUCCESS(status) && resolved)
+  if (U_SUCCESS(status) && resolved) {
     for (size_t i = 0; i < text.size(); ++i) levels[i] = resolved[at[i]];
+    if (controlLevels)
+      for (const auto& [i, k] : isolations)
+        (*controlLevels)[i] = std::min((*controlLevels)[i], resolved[k]);
+  }
   if (bidi) ubidi_close(bidi);
   return levels;
 }

@@ -101,11 +101,14 @@ bool hasRightToLeft(std::u16string_view text, bool rtl);
 // elements take the direction around them); all at the base level when
 // the algorithm cannot run. Each control (position, characters) inserts
 // bidi control characters before the unit at that position (an element's
-// embedding, override or isolation), in the order given; they take no
-// level of their own.
+// embedding, override or isolation), in the order given. Given
+// controlLevels, it is set to the text's size plus one: for each position the
+// lowest level among the isolation controls before it (which stand between
+// what they part when the line is reordered), 255 where there are none.
 using BidiControls = std::vector<std::pair<unsigned, std::u16string>>;
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
-                                     const BidiControls& controls = {});
+                                     const BidiControls& controls = {},
+                                     std::vector<uint8_t>* controlLevels = nullptr);
 
 // The OpenType features text of the font is shaped and drawn with (empty
 // for the font's defaults): those of the font variants and kerning, then,

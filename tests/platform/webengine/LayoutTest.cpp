@@ -4156,5 +4156,24 @@ TEST(InlineLayout, ARightToLeftInlineInLeftToRightTextPutsItsEdgesByItsDirection
   EXPECT_EQ(laid.lineStarts("two"), (std::vector<unsigned>{0, 8}));
 }
 
+// An isolated inline's content, at a higher level than the text after it,
+// is reordered apart from that text: the isolation's end, at the
+// paragraph's level, stands between them. Boxes as Chromium lays them out.
+// (The isolate's right-to-left word ran on into the left-to-right word after
+// it and the two swapped places.)
+TEST(InlineLayout, AnIsolatedRunIsReorderedApartFromTheTextAfterIt) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='font:16px serif'><p dir=rtl>\u05e1\u05e4\u05e8 <span id=a "
+      "style='unicode-bidi:isolate'>\u05dc\u05d9\u05dc\u05d4  </span>   sit</p><p dir=rtl>"
+      "\u05e1\u05e4\u05e8 <span id=b style='unicode-bidi:isolate'>\u05dc\u05d9\u05dc\u05d4 "
+      "</span>sit</p><p dir=rtl>\u05e1\u05e4\u05e8 <span id=c style='unicode-bidi:isolate'>"
+      "\u05dc\u05d9\u05dc\u05d4</span> sit</p></body>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 520.19f, 16, 37.31f, 19},
+                                            {"b", 520.19f, 51, 37.31f, 19},
+                                            {"c", 525.28f, 86, 32.22f, 19},
+                                        });
+}
+
 }  // namespace
 }  // namespace layout_test
