@@ -66,8 +66,19 @@ class Builder {
       renderer = table;
     } else if (display == EDisplay::ListItem) {
       auto* item = new RenderListItem(&element, style);
-      if (auto marker = resolver_.styleForElement(&element, PseudoId::Marker))
+      if (auto marker = resolver_.styleForElement(&element, PseudoId::Marker)) {
+        // The marker comes first in the item: the quotes its content opens
+        // or closes count for the generated content after it (a marker
+        // shows only the strings of its content).
+        if (const CSSValue* content = marker->component(CSSPropertyContent))
+          for (const CSSValue* v : partsOf(*content))
+            if (v->isIdent(u"open-quote") || v->isIdent(u"no-open-quote"))
+              ++quoteDepth_;
+            else if ((v->isIdent(u"close-quote") || v->isIdent(u"no-close-quote")) &&
+                     quoteDepth_ > 0)
+              --quoteDepth_;
         item->setMarkerStyle(std::move(marker));
+      }
       renderer = item;
     } else if (inlineLevel && display == EDisplay::Ruby) {
       renderer = new RenderRuby(&element, style);
@@ -184,8 +195,8 @@ class Builder {
         addText(counters_.text(v, self, &element));
       else if (v.isIdent(u"open-quote"))
         addText(quote(*style, element, quoteDepth_++, true));
-      else if (v.isIdent(u"close-quote"))
-        addText(quote(*style, element, quoteDepth_ > 0 ? --quoteDepth_ : 0, false));
+      else if (v.isIdent(u"close-quote") && quoteDepth_ > 0)  // (none to close: no mark)
+        addText(quote(*style, element, --quoteDepth_, false));
       else if (v.isIdent(u"no-open-quote"))
         ++quoteDepth_;
       else if (v.isIdent(u"no-close-quote") && quoteDepth_ > 0)

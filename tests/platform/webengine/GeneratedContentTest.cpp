@@ -69,6 +69,21 @@ TEST(GeneratedContent, QuotationMarksFollowTheLanguage) {
   EXPECT_EQ(given.generated("o"), "<>");
 }
 
+// A close-quote with no quote open shows no mark (it showed the outermost
+// closing one); a list marker's content opens and closes quotes for the
+// generated content after it; no-open-quote and no-close-quote count
+// without a mark. The texts Chromium shows.
+TEST(GeneratedContent, QuotesCloseOnlyWhatIsOpen) {
+  const Page page(
+      "<!DOCTYPE html><body><style>#stray::before{content:close-quote '0'}"
+      "#after::before{content:'1' close-quote}li::marker{content:open-quote}"
+      "#silent::before{content:no-open-quote '2' close-quote close-quote}</style>"
+      "<p id=stray>a</p><li>b</li><p id=after>c</p><p id=silent>d</p></body>");
+  EXPECT_EQ(page.generated("stray"), "0");
+  EXPECT_EQ(page.generated("after"), "1\u201D");  // the marker's quote closed
+  EXPECT_EQ(page.generated("silent"), "2\u201D");
+}
+
 TEST(GeneratedContent, CountersFollowTheirScopes) {
   const Page page(
       "<!DOCTYPE html><style>"
