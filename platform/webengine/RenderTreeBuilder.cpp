@@ -222,6 +222,8 @@ class Builder {
     RenderObject* box;
     if (display == EDisplay::Inline || display == EDisplay::RubyText || display == EDisplay::Ruby)
       box = new RenderInline(nullptr, style);
+    else if (display == EDisplay::ListItem)
+      box = new RenderListItem(nullptr, style);  // with a marker, as an element's
     else
       box = new RenderBlock(nullptr, style);
     box->setInline(isInlineLevel(display));

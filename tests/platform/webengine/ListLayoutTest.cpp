@@ -304,6 +304,24 @@ TEST(ListLayout, DetailsShowTheirSummaryAndWhenOpenTheirContent) {
   ASSERT_TRUE(summary && summary->isListItem());
 }
 
+// A ::before or ::after of display list-item is a list item with its
+// marker, as an element of that display: its outside marker keeps a line
+// for an empty one. Boxes as Chromium lays them out. (It was a plain block:
+// empty, it took no line.)
+TEST(ListLayout, AGeneratedListItemHasItsMarker) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body><style>#p::before{content:counter(item, none);display:list-item}"
+      "#d::before{content:'';display:list-item}#h::before{content:'';display:block}</style>"
+      "<p id=p>sed</p><div id=d>x</div><h1 id=h>y</h1></body>");
+  EXPECT_EQ(laid.rect("p"), (std::vector<int>{8, 16, 584, 38}));
+  EXPECT_EQ(laid.rect("d"), (std::vector<int>{8, 70, 584, 38}));
+  EXPECT_EQ(laid.rect("h")[3], 38);  // an empty generated block takes none
+  const RenderObject* p = laid.rendererOf("p");
+  ASSERT_TRUE(p && p->firstChild());
+  ASSERT_TRUE(p->firstChild()->isListItem());
+  EXPECT_EQ(utf8(static_cast<const RenderListItem*>(p->firstChild())->markerText()), "\u2022 ");
+}
+
 }  // namespace
 // An outside marker whose line reaches above the item's first line (a
 // large item beside a small first line of a paragraph, a padded one, a
