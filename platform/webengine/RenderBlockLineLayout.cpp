@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -2230,12 +2231,14 @@ void LineLayout::orderLeaves(Line& line) {
         i = j;
       }
   }
-  if (!marks.empty())
+  if (!marks.empty()) {
+    const std::less<const Leaf*> before;  // (ordering pointers into unrelated arrays)
+    const Leaf* first = marks.data();
+    const Leaf* last = marks.data() + marks.size();
     order.erase(std::remove_if(order.begin(), order.end(),
-                               [&](const Leaf* l) {
-                                 return l >= marks.data() && l < marks.data() + marks.size();
-                               }),
+                               [&](const Leaf* l) { return !before(l, first) && before(l, last); }),
                 order.end());
+  }
 }
 
 float LineLayout::trailingEdges(const Line& line) const {
