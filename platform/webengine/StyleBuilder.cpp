@@ -1051,7 +1051,6 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
   }
 }
 
-// Colours, fonts, list types, nowrap and clear.
 // Whether a dir attribute names a direction of its own.
 bool setsDirection(const Element& element) {
   const String dir = asciiLower(element.getAttribute(u"dir"));
@@ -1085,6 +1084,7 @@ std::optional<bool> firstStrongIsRightToLeft(const Node& node, int depth = 0) {
   return std::nullopt;
 }
 
+// Colours, fonts, list types, nowrap, clear and dir=auto.
 void textHints(const Element& element, bool quirks, StylePropertySet& hints) {
   const String& name = element.localName();
   auto has = [&](std::u16string_view attribute) { return element.hasAttribute(attribute); };
