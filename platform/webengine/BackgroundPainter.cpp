@@ -11,8 +11,9 @@ namespace {
 // dropped and the tiles repeat as a pattern.
 constexpr double kMaxSpacedTiles = 4096;
 
+// (A percentage's pixels, calc(), added.)
 double resolve(const Length& length, double base) {
-  return length.isPercent() ? length.value * base / 100 : length.value;
+  return length.isPercent() ? length.value * base / 100 + length.offset : length.value;
 }
 
 void naturalSize(const FillLayer& layer, double& width, double& height) {
@@ -55,8 +56,9 @@ void placeAxis(EFillRepeat repeat, const Length& position, double areaStart, dou
     }
     repeats = false;  // one tile at most: placed by the position
   }
-  start = areaStart +
-          (position.isPercent() ? (areaLength - tile) * position.value / 100 : position.value);
+  start = areaStart + (position.isPercent()
+                           ? (areaLength - tile) * position.value / 100 + position.offset
+                           : position.value);
 }
 
 }  // namespace

@@ -43,6 +43,21 @@ bool pixels(const CSSValue& v, const RenderStyle& style, double& px) {
 
 bool lengthOf(const CSSValue& v, const RenderStyle& style, Length& length) {
   if (v.kind == CSSValue::Percentage) return length = {Length::Percent, float(v.number)}, true;
+  // A calc() sum of a percentage and pixels.
+  if (v.kind == CSSValue::Function && v.text == u"calc") {
+    double percent = 0, offset = 0;
+    for (const CSSValue& term : v.items) {
+      double px = 0;
+      if (term.kind == CSSValue::Percentage)
+        percent += term.number;
+      else if (pixels(term, style, px))
+        offset += px;
+      else
+        return false;
+    }
+    length = {Length::Percent, float(percent), float(offset)};
+    return true;
+  }
   if (v.isIdent(u"auto")) return length = {Length::Auto, 0}, true;
   double px = 0;
   if (!pixels(v, style, px)) return false;
@@ -78,13 +93,13 @@ void readPosition(const CSSValue* value, const RenderStyle& style, FillLayer& fi
       if (!centre && parts.size() > 2 && i + 1 < parts.size() &&
           lengthOf(*parts[i + 1], style, offset) && !offset.isAuto()) {
         ++i;
-        // From the far edge: a percentage counts back from 100 %; a
-        // length there cannot be held by one position and leaves the
-        // image at that edge.
+        // From the far edge: 100 % less the offset.
         if (percent == 0)
           edge = offset;
         else if (offset.isPercent())
-          edge = Length{Length::Percent, 100 - offset.value};
+          edge = Length{Length::Percent, 100 - offset.value, -offset.offset};
+        else
+          edge = Length{Length::Percent, 100, -offset.value};
       }
       (vertical ? y : x) = edge;
       (vertical ? haveY : haveX) = true;

@@ -482,6 +482,9 @@ std::optional<CSSValue> consumeComponent(Stream& s, bool quirks) {
       const String name = lower(t.text);
       if (name == u"rgb" || name == u"rgba" || name == u"hsl" || name == u"hsla")
         return consumeColor(s, quirks);
+      // calc(), min(), max() and clamp() of lengths, as lengths read them.
+      if (name == u"calc" || name == u"-webkit-calc" || isMathFunction(t))
+        return consumeLength(s, kPercent);
       if (name == u"url") {
         // url("...") with a quoted reference.
         const CSSToken* start = s.position();

@@ -192,6 +192,13 @@ struct Resolver {
     return out.size() == 1 ? out[0] : CSSValue::list(CSSValue::List, out);
   }
 
+  static bool holdsPercentage(const CSSValue& v) {
+    if (v.kind == CSSValue::Percentage) return true;
+    for (const CSSValue& item : v.items)
+      if (holdsPercentage(item)) return true;
+    return false;
+  }
+
   // Component values with lengths resolved to pixels.
   CSSValue computeComponents(const CSSValue& v) const {
     CSSValue out = v;
@@ -199,6 +206,12 @@ struct Resolver {
       out.number = toPx(v, style.fontSize());
       out.text = u"px";
     }
+    // A math function of lengths alone is the pixels it comes to (one with
+    // percentages keeps them beside its pixels).
+    if (v.kind == CSSValue::Function &&
+        (v.text == u"calc" || v.text == u"min" || v.text == u"max" || v.text == u"clamp") &&
+        !holdsPercentage(v))
+      return CSSValue::numeric(CSSValue::Dimension, toPx(v, style.fontSize()), u"px");
     for (CSSValue& item : out.items) item = computeComponents(item);
     return out;
   }

@@ -824,6 +824,9 @@ TEST(Style, ObliqueAnglesDecorationThicknessAndTextClips) {
       {"background: text border-box", {"background-origin", "background-clip"}, "border-box text"},
       {"background: red; background: text text", {"background-color"}, "rgb(255, 0, 0)"},
       {"font-size: 20px; line-height: calc(10px + 50%)", {"line-height"}, "20px"},
+      // Math functions among a value's components (they dropped it).
+      {"text-shadow: 1px calc(1px * 2) red", {"text-shadow"}, "rgb(255, 0, 0) 1px 2px 0px"},
+      {"box-shadow: 0 0 max(1px, 3px) red", {"box-shadow"}, "rgb(255, 0, 0) 0px 0px 3px 0px"},
   };
   for (const Case& c : cases) {
     RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><body><p id=t style='") +

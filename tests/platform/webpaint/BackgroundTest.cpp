@@ -262,6 +262,36 @@ TEST(BackgroundPaint, ClipAndOriginNameTheBoxes) {
   }
 }
 
+// Offsets from the far edges and calc() positions place the tile (a green
+// 10 x 10 tile in a 60 x 40 box): right 5px is 5 px from the right edge.
+// (The far edge's length left the tile at the edge; calc() dropped the
+// position.)
+TEST(BackgroundPaint, PositionsCountFromTheirEdgeWithTheirOffsets) {
+  struct Case {
+    const char* position;
+    int x, y;  // the tile's top left corner
+  } cases[] = {
+      {"right 5px bottom 3px", 45, 27},
+      {"bottom 3px right 5px", 45, 27},
+      {"calc(50% + 5px) 0", 30, 0},
+      {"right 20% top 2px", 40, 2},
+      {"left 4px bottom calc(10% + 1px)", 4, 26},
+      {"calc(100% - 12px) calc(1px + 2px)", 38, 3},
+  };
+  for (const Case& c : cases) {
+    const std::string html =
+        std::string(
+            "<!DOCTYPE html><body style='margin:0'><div style='width:60px;height:40px;"
+            "background:linear-gradient(#0f0,#0f0) no-repeat;background-size:10px 10px;"
+            "background-position:") +
+        c.position + "'></div>";
+    auto bitmap = paintHtml(html, 80, 60);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, kGreen), 100) << c.position;
+    EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{c.x, c.y, 10, 10}), 100) << c.position;
+  }
+}
+
 TEST(BackgroundPaint, RoundedPaintingAreaCutsTheCorners) {
   auto tile = ImageBuffer::create(4, 4);
   tile->clear(Color(kRed));
