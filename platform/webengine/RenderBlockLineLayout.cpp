@@ -267,7 +267,7 @@ class LineLayout {
   // Whether an inline of the paragraph is of direction rtl.
   bool rtlInline_ = false;
   // The lowest level of the isolation controls before each unit (255 for
-  // none; empty when the paragraph was not reordered).
+  // none; empty when the paragraph holds no isolation).
   std::vector<uint8_t> controlLevels_;
   // Whether the paragraph ends with a line that holds only the start of an
   // inline with margins, borders or padding along the line (after its last
@@ -2194,8 +2194,8 @@ void LineLayout::orderLeaves(Line& line) {
   // follows it at a lower level): they stand in as leaves of no width while
   // the runs turn.
   std::vector<Leaf> marks;
-  marks.reserve(line.leaves.size());
   std::vector<const Leaf*> markAfter;  // each mark's place: after that leaf
+  if (!controlLevels_.empty()) marks.reserve(line.leaves.size());  // (no reallocation below)
   for (size_t k = 1; k < line.leaves.size() && !controlLevels_.empty(); ++k) {
     uint8_t lowest = 255;
     for (unsigned i = line.leaves[k - 1].end; i <= line.leaves[k].start; ++i)

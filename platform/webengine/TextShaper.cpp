@@ -856,7 +856,7 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
                                      std::vector<uint8_t>* controlLevels) {
   const UBiDiLevel base = rtl ? 1 : 0;
   std::vector<uint8_t> levels(text.size(), base);
-  if (controlLevels) controlLevels->assign(text.size() + 1, 255);
+  if (controlLevels) controlLevels->clear();
   if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX / 2)) return levels;
   // The text with its controls, and where each unit of the text went (and
   // each isolation control, before which unit).
@@ -885,6 +885,7 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
   const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
   if (U_SUCCESS(status) && resolved) {
     for (size_t i = 0; i < text.size(); ++i) levels[i] = resolved[at[i]];
+    if (controlLevels && !isolations.empty()) controlLevels->assign(text.size() + 1, 255);
     if (controlLevels)
       for (const auto& [i, k] : isolations)
         (*controlLevels)[i] = std::min((*controlLevels)[i], resolved[k]);

@@ -104,7 +104,8 @@ bool hasRightToLeft(std::u16string_view text, bool rtl);
 // embedding, override or isolation), in the order given. Given
 // controlLevels, it is set to the text's size plus one: for each position the
 // lowest level among the isolation controls before it (which stand between
-// what they part when the line is reordered), 255 where there are none.
+// what they part when the line is reordered), 255 where there are none; it
+// is left empty when the controls hold no isolation.
 using BidiControls = std::vector<std::pair<unsigned, std::u16string>>;
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
                                      const BidiControls& controls = {},
