@@ -119,15 +119,26 @@ void RuleIndex::candidates(const Element& element, PseudoId pseudo,
   out.clear();
   const Filed& filed = filed_[static_cast<int>(pseudo)];
   out = filed.any;
-  if (!filed.ids.empty() && element.hasAttribute(u"id"))
-    append(filed.ids, folded(element.getAttribute(u"id")), out);
+  if (!filed.ids.empty() && element.hasAttribute(u"id")) {
+    const String& id = element.getAttribute(u"id");
+    if (foldNames_)
+      append(filed.ids, asciiLower(id), out);
+    else
+      append(filed.ids, id, out);
+  }
   if (!filed.classes.empty() && element.hasAttribute(u"class")) {
     const String& classes = element.getAttribute(u"class");
     for (size_t i = 0; i < classes.size();) {
       while (i < classes.size() && isClassSeparator(classes[i])) ++i;
       size_t end = i;
       while (end < classes.size() && !isClassSeparator(classes[end])) ++end;
-      if (end > i) append(filed.classes, folded(classes.substr(i, end - i)), out);
+      if (end > i) {
+        const String name = classes.substr(i, end - i);
+        if (foldNames_)
+          append(filed.classes, asciiLower(name), out);
+        else
+          append(filed.classes, name, out);
+      }
       i = end;
     }
   }
