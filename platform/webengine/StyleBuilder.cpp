@@ -479,28 +479,40 @@ struct Resolver {
 
 struct Cascade {
   std::vector<const CSSValue*> winners = std::vector<const CSSValue*>(kLonghandCount, nullptr);
-  // The user agent's normal winners, which an author's revert rolls back to.
-  std::vector<const CSSValue*> userAgentWinners;
   EWritingMode mode = EWritingMode::HorizontalTb;
   EDirection direction = EDirection::Ltr;
   bool explicitFontSize = false;
+  const CascadeInput* input = nullptr;
 
+  CSSPropertyID physical(CSSPropertyID id) const {
+    return isLogicalProperty(id) ? physicalSide(id, mode, direction) : id;
+  }
+  // The user agent's normal declaration of a property, which an author's
+  // revert rolls back to (null for none).
+  const CSSValue* userAgentValue(CSSPropertyID id) const {
+    const CSSValue* found = nullptr;
+    for (const StylePropertySet* set : input->userAgent)
+      if (set)
+        for (const CSSProperty& p : set->properties())
+          if (!p.important && physical(p.id) == id) found = &p.value;
+    return found;
+  }
   void add(const StylePropertySet* set, bool important, bool userAgent) {
     if (!set) return;
-    if (!userAgent && userAgentWinners.empty()) userAgentWinners = winners;
     for (const CSSProperty& p : set->properties()) {
       if (p.important != important) continue;
-      CSSPropertyID id = p.id;
-      if (isLogicalProperty(id)) id = physicalSide(id, mode, direction);
+      const CSSPropertyID id = physical(p.id);
       if (p.value.kind == CSSValue::Revert)
-        winners[id] = userAgent || userAgentWinners.empty() ? nullptr : userAgentWinners[id];
+        winners[id] = userAgent ? nullptr : userAgentValue(id);
       else
         winners[id] = &p.value;
     }
   }
-  void run(const CascadeInput& input) {
-    forEachInCascadeOrder(input, [this](const StylePropertySet* set, bool important,
-                                        bool userAgent) { add(set, important, userAgent); });
+  void run(const CascadeInput& in) {
+    input = &in;
+    forEachInCascadeOrder(in, [this](const StylePropertySet* set, bool important, bool userAgent) {
+      add(set, important, userAgent);
+    });
   }
 };
 
