@@ -172,14 +172,8 @@ bool colorOf(const CSSValue& v, const RenderStyle& style, RGBA32& color) {
 bool angleOf(const CSSValue& v, double& degrees) {
   if (v.kind == CSSValue::Number && v.number == 0) return degrees = 0, true;
   if (v.kind != CSSValue::Dimension) return false;
-  static const struct {
-    std::u16string_view unit;
-    double factor;
-  } kUnits[] = {
-      {u"deg", 1}, {u"rad", 180 / 3.14159265358979323846}, {u"grad", 0.9}, {u"turn", 360}};
-  for (const auto& u : kUnits)
-    if (v.text == u.unit) return degrees = v.number * u.factor, std::isfinite(degrees);
-  return false;
+  const std::optional<double> angle = angleInDegrees(v.number, v.text);
+  return angle && (degrees = *angle, std::isfinite(degrees));
 }
 
 // A side keyword's direction: x -1 (left) or 1 (right), y 1 (top) or -1

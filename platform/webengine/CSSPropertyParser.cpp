@@ -297,12 +297,7 @@ bool hexColor(std::u16string_view digits, RGBA32& argb) {
 // An angle token in degrees; nullopt for a token that is no angle.
 std::optional<double> degreesOf(const CSSToken& token) {
   if (!token.is(T::Dimension)) return std::nullopt;
-  const String unit = lower(token.text);
-  if (unit == u"deg") return token.number;
-  if (unit == u"rad") return token.number * 180 / M_PI;
-  if (unit == u"turn") return token.number * 360;
-  if (unit == u"grad") return token.number * 0.9;
-  return std::nullopt;
+  return angleInDegrees(token.number, lower(token.text));
 }
 
 double hueToRgb(double m1, double m2, double h) {

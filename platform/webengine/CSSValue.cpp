@@ -45,6 +45,14 @@ std::vector<const CSSValue*> partsOf(const CSSValue& value, CSSValue::Kind kind)
   return parts;
 }
 
+std::optional<double> angleInDegrees(double number, std::u16string_view unit) {
+  if (unit == u"deg") return number;
+  if (unit == u"rad") return number * 180 / M_PI;
+  if (unit == u"grad") return number * 0.9;
+  if (unit == u"turn") return number * 360;
+  return std::nullopt;
+}
+
 bool isLengthUnit(std::u16string_view unit) {
   static const std::u16string_view units[] = {u"px", u"em", u"ex",   u"ch",   u"rem",
                                               u"vw", u"vh", u"vmin", u"vmax", u"cm",

@@ -94,6 +94,10 @@ std::optional<RGBA32> namedColor(std::u16string_view name);
 // Whether unit is a length unit the engine knows (lower case).
 bool isLengthUnit(std::u16string_view unit);
 
+// A number of an angle unit (deg, rad, grad, turn; lower case) in degrees;
+// nullopt for another unit.
+std::optional<double> angleInDegrees(double number, std::u16string_view unit);
+
 // The items of a value of kind (a space- or comma-separated list), or the
 // value alone.
 std::vector<const CSSValue*> partsOf(const CSSValue& value, CSSValue::Kind kind = CSSValue::List);

@@ -14,14 +14,8 @@ namespace {
 double argument(const CSSValue& a, double base) {
   double v = a.number;
   if (a.kind == CSSValue::Percentage) return base > 0 ? v * base / 100 : v;
-  if (a.kind == CSSValue::Dimension) {
-    if (a.text == u"rad")
-      v = v * 180 / M_PI;
-    else if (a.text == u"turn")
-      v *= 360;
-    else if (a.text == u"grad")
-      v *= 0.9;
-  }
+  if (a.kind == CSSValue::Dimension)
+    if (const std::optional<double> angle = angleInDegrees(v, a.text)) return *angle;
   return v;
 }
 
