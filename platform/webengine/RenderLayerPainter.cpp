@@ -181,27 +181,13 @@ RoundedRect backgroundBox(const RenderObject& box, const RectD& border, const Bo
   return paddingEdge(padding.rect, physicalPaddingOf(box), padding.radii);
 }
 
-// Where background-clip paints the background (text clips as the border
-// box here), and the box background-origin places the images in.
-BackgroundBox backgroundClipBox(const RenderStyle& style) {
-  switch (style.keyword(CSSPropertyBackgroundClip)) {
-    case 1:
-      return BackgroundBox::Padding;
-    case 2:
-      return BackgroundBox::Content;
-    default:
-      return BackgroundBox::Border;
-  }
-}
-BackgroundBox backgroundOriginBox(const RenderStyle& style) {
-  switch (style.keyword(CSSPropertyBackgroundOrigin)) {
-    case 1:
-      return BackgroundBox::Border;
-    case 2:
-      return BackgroundBox::Content;
-    default:
-      return BackgroundBox::Padding;
-  }
+// The box a background-clip or background-origin keyword names (text
+// clips as the border box here).
+BackgroundBox backgroundBoxOf(const RenderStyle& style, CSSPropertyID id) {
+  const std::u16string_view box = keywordAt(id, style.keyword(id));
+  return box == u"content-box"   ? BackgroundBox::Content
+         : box == u"padding-box" ? BackgroundBox::Padding
+                                 : BackgroundBox::Border;
 }
 
 // The image resource at url (relative to the document) once it has
@@ -238,8 +224,10 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
   const RenderStyle& style = box.physicalStyle();
   std::vector<BackgroundLayerStyle> layers = backgroundLayers(style);
   if (layers.empty()) return;
-  const RectD origin = backgroundBox(box, rect, radii, backgroundOriginBox(style)).rect;
-  const RoundedRect clip = backgroundBox(box, rect, radii, backgroundClipBox(style));
+  const RectD origin =
+      backgroundBox(box, rect, radii, backgroundBoxOf(style, CSSPropertyBackgroundOrigin)).rect;
+  const RoundedRect clip =
+      backgroundBox(box, rect, radii, backgroundBoxOf(style, CSSPropertyBackgroundClip));
   Document* document = documentOf(box);
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
     RectD area = origin;
@@ -294,7 +282,8 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
   const std::vector<ShadowStyle> shadows = shadowsOf(style, CSSPropertyBoxShadow);
   for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
     if (!s->inset) paintBoxShadow(context, rect, radii, s->shadow);
-  const RoundedRect clip = backgroundBox(box, rect, radii, backgroundClipBox(style));
+  const RoundedRect clip =
+      backgroundBox(box, rect, radii, backgroundBoxOf(style, CSSPropertyBackgroundClip));
   paintBackgroundColor(context,
                        hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)),
                        clip.rect, clip.radii);
