@@ -70,13 +70,15 @@ class Builder {
         // The marker comes first in the item: the quotes its content opens
         // or closes count for the generated content after it (a marker
         // shows only the strings of its content).
-        if (const CSSValue* content = marker->component(CSSPropertyContent))
-          for (const CSSValue* v : partsOf(*content))
+        if (const CSSValue* content = marker->component(CSSPropertyContent)) {
+          for (const CSSValue* v : partsOf(*content)) {
             if (v->isIdent(u"open-quote") || v->isIdent(u"no-open-quote"))
               ++quoteDepth_;
             else if ((v->isIdent(u"close-quote") || v->isIdent(u"no-close-quote")) &&
                      quoteDepth_ > 0)
               --quoteDepth_;
+          }
+        }
         item->setMarkerStyle(std::move(marker));
       }
       renderer = item;
