@@ -142,11 +142,15 @@ float RenderReplaced::preferredWidth(bool min) const {
   float width = 0, height = 0;
   computeContentSize(-1, -1, 0, width, height);
   if (w.isPercent()) {
-    // As auto: its height and ratio give its width (a picture of height
-    // 60 and width 50% counts the width it has at that height).
+    // As auto: its height, its own or given, and its ratio give its width
+    // (a picture of height 60 and width 50% counts the width it has at
+    // that height); with neither, the default object width.
     const bool vertical = !s.isHorizontalWritingMode();
-    const bool has = vertical ? natural_.hasHeight : natural_.hasWidth;
-    if (!has) width = kDefaultObjectWidth;
+    const bool hasWidth = vertical ? natural_.hasHeight : natural_.hasWidth;
+    const bool hasHeight = vertical ? natural_.hasWidth : natural_.hasHeight;
+    const bool heightGiven = s.length(CSSPropertyHeight).isFixed();
+    if (!hasWidth && !(natural_.ratio > 0 && (hasHeight || heightGiven)))
+      width = kDefaultObjectWidth;
   }
   return width + edges;
 }

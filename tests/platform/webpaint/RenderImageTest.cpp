@@ -42,6 +42,7 @@ struct Page {
         "image/svg+xml"},
        {"brevel:/book/plain.svg", svg("width='100%' height='100%'"), "image/svg+xml"},
        {"brevel:/book/wide.svg", svg("width='100' viewBox='0 0 200 260'"), "image/svg+xml"},
+       {"brevel:/book/tall.svg", svg("height='130' viewBox='0 0 200 260'"), "image/svg+xml"},
        {"brevel:/book/fixed.svg", svg("width='200' height='260'"), "image/svg+xml"},
        {"brevel:/book/tiny.svg", svg("width='100%' height='100%' viewBox='0 0 .5 .8'"),
         "image/svg+xml"},
@@ -165,6 +166,13 @@ TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
       {"<div style='float:left'><img id=t src=fit.svg style='width:50%'></div>", 150, 195},
       // A width of its own and the viewBox's ratio.
       {"<img id=t src=wide.svg>", 100, 130},
+      // A height of its own and the ratio give a percentage width its base
+      // in a shrink-to-fit box, as a given height does (not the default
+      // object width).
+      {"<img id=t src=tall.svg>", 100, 130},
+      {"<div style='float:left'><img id=t src=tall.svg style='width:50%'></div>", 50, 65},
+      {"<div style='float:left'><img id=t src=fit.svg style='width:50%;height:130px'></div>", 50,
+       130},
       // No ratio: the default object size where the picture gives none.
       {"<img id=t src=plain.svg>", 300, 150},
       {"<img id=t src=plain.svg width=50>", 50, 150},
