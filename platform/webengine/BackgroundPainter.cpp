@@ -91,6 +91,43 @@ BackgroundGeometry backgroundGeometry(const FillLayer& layer, const RectD& area)
   return g;
 }
 
+void backgroundImageSize(const FillLayer& layer, const NaturalSize& natural, const RectD& area,
+                         double& width, double& height) {
+  width = height = 0;
+  if (area.isEmpty()) return;
+  const double ratio = natural.ratio > 0 ? natural.ratio : 0;
+  if (layer.sizeType != EFillSizeType::Size) {
+    width = area.width, height = area.height;
+    if (ratio > 0) {
+      const bool wide = area.width / area.height > ratio;
+      const bool byHeight = layer.sizeType == EFillSizeType::Contain ? wide : !wide;
+      if (byHeight)
+        width = area.height * ratio;
+      else
+        height = area.width / ratio;
+    }
+    return;
+  }
+  const bool autoW = layer.sizeWidth.isAuto(), autoH = layer.sizeHeight.isAuto();
+  if (autoW && autoH) {
+    if (natural.hasWidth && natural.hasHeight) {
+      width = natural.width, height = natural.height;
+    } else if (natural.hasWidth || natural.hasHeight) {
+      width = natural.hasWidth ? natural.width : ratio > 0 ? natural.height * ratio : area.width;
+      height = natural.hasHeight ? natural.height : ratio > 0 ? natural.width / ratio : area.height;
+    } else {
+      FillLayer contain = layer;
+      contain.sizeType = EFillSizeType::Contain;
+      backgroundImageSize(contain, natural, area, width, height);
+    }
+    return;
+  }
+  width = autoW ? 0 : resolve(layer.sizeWidth, area.width);
+  height = autoH ? 0 : resolve(layer.sizeHeight, area.height);
+  if (autoW) width = ratio > 0 ? height * ratio : natural.hasWidth ? natural.width : area.width;
+  if (autoH) height = ratio > 0 ? width / ratio : natural.hasHeight ? natural.height : area.height;
+}
+
 void paintBackgroundColor(GraphicsContext& context, Color color, const RectD& paintingArea,
                           const BorderRadii& radii) {
   context.fillRoundedRect(paintingArea, radii, color);

@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include "platform/webengine/GraphicsContext.h"
+#include "platform/webengine/NaturalSize.h"
 #include "platform/webengine/RenderStyle.h"
 
 namespace WebCore {
@@ -42,6 +43,14 @@ struct BackgroundGeometry {
 // Nothing (an empty tile) with a natural size of 0 (that of the image
 // when the layer gives none, none without an image).
 BackgroundGeometry backgroundGeometry(const FillLayer& layer, const RectD& positioningArea);
+
+// The size the layer's background-size gives an image of that natural size
+// in the positioning area, for an image drawn at whatever size it is given
+// (a vector picture, a gradient): a side the layer leaves auto takes the
+// image's ratio, else its own length, else the area's; without a ratio,
+// contain and cover fill the area.
+void backgroundImageSize(const FillLayer& layer, const NaturalSize& natural,
+                         const RectD& positioningArea, double& width, double& height);
 
 // Paints the colour into the painting area (with its radii); an invalid or
 // transparent colour paints nothing.

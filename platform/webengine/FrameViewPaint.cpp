@@ -40,9 +40,7 @@ bool paintSVGRoot(GraphicsContext& context, const FrameView& view) {
   const std::optional<SVGSVGElement> svg = SVGSVGElement::rootOf(document);
   if (!svg) return false;
   const float zoom = document->textZoomFactor() > 0 ? document->textZoomFactor() : 1;
-  const double width = svg->width().value(view.width() / zoom) * zoom;
-  const double height = svg->height().value(view.height() / zoom) * zoom;
-  if (width > 0 && height > 0) (void)paintSVG(context, *svg->element(), RectD{0, 0, width, height});
+  (void)paintSVGDocument(context, *svg->element(), zoom);
   return true;
 }
 

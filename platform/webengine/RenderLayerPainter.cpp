@@ -199,17 +199,6 @@ CachedResource* loadedImage(Document* document, const std::string& url) {
   return resource && resource->status() == CachedResource::Cached ? resource : nullptr;
 }
 
-// The picture at url (relative to the document) as a surface, or null when
-// it did not load or does not decode. SVG pictures are drawn at their own
-// size by librsvg; the images they name load through this document,
-// relative to the picture's own address.
-cairo_surface_t* loadImageSurface(Document* document, const std::string& url) {
-  CachedResource* resource = loadedImage(document, url);
-  if (!resource) return nullptr;
-  if (cairo_surface_t* image = decodeImageSurface(resource->data())) return image;
-  return renderSVGImage(resource->data(), document, resource->url());
-}
-
 Document* documentOf(const RenderObject& o) {
   if (o.node()) return o.node()->document();
   const RenderView* view = o.view();
@@ -236,17 +225,27 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
       area = RectD{double(view->scrollPosition().x), double(view->scrollPosition().y),
                    double(view->width()), double(view->height())};
     }
-    cairo_surface_t* image = nullptr;
-    if (layer->gradient) {
-      // A gradient is as large as the area by default; it is drawn for the
-      // tile that the layer's size makes of it.
+    // A gradient or an SVG picture is drawn at the size of the tile that
+    // the layer's size makes of its natural size (a gradient has none).
+    auto tileFor = [&](const NaturalSize& natural) {
       FillLayer sized = layer->fill;
-      sized.naturalWidth = area.width, sized.naturalHeight = area.height;
-      const BackgroundGeometry g = backgroundGeometry(sized, area);
-      image = createGradientImage(*layer->gradient, g.tile.width, g.tile.height);
-      layer->fill.naturalWidth = g.tile.width, layer->fill.naturalHeight = g.tile.height;
-    } else {
-      image = loadImageSurface(document, layer->url);
+      backgroundImageSize(sized, natural, area, sized.naturalWidth, sized.naturalHeight);
+      const RectD tile = backgroundGeometry(sized, area).tile;
+      layer->fill.naturalWidth = tile.width, layer->fill.naturalHeight = tile.height;
+      return tile;
+    };
+    cairo_surface_t* image = nullptr;
+    NaturalSize natural;
+    if (layer->gradient) {
+      const RectD tile = tileFor(NaturalSize{});
+      image = createGradientImage(*layer->gradient, tile.width, tile.height);
+    } else if (CachedResource* resource = loadedImage(document, layer->url)) {
+      image = decodeImageSurface(resource->data());
+      if (!image && svgImageNaturalSize(resource->data(), natural)) {
+        const RectD tile = tileFor(natural);
+        image =
+            renderSVGImage(resource->data(), tile.width, tile.height, document, resource->url());
+      }
     }
     if (!image) continue;
     layer->fill.image = image;
@@ -1398,7 +1397,7 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
         cairo_save(cr);
         cairo_rectangle(cr, viewport.x, viewport.y, viewport.width, viewport.height);
         cairo_clip(cr);
-        paintSVG(context, static_cast<const Element&>(*box.node()), viewport);
+        paintSVG(context, static_cast<const Element&>(*box.node()), viewport, &box.style());
         cairo_restore(cr);
       }
     }

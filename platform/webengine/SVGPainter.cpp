@@ -3,15 +3,18 @@
 #include <glib.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 
+#include "platform/webengine/CSSValue.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/RenderStyle.h"
 #include "platform/webengine/SVGDocumentParser.h"
 #include "platform/webengine/SVGPaintLimits.h"
 #include "platform/webengine/SVGSVGElement.h"
@@ -39,6 +42,12 @@ void appendEscaped(std::string& out, const std::string& text, bool attribute) {
         out += c;
     }
   }
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
 }
 
 bool keptAttribute(const String& name) {
@@ -95,9 +104,38 @@ std::optional<std::string> limitedOctaves(const std::string& value) {
   return std::to_string(kMaxSVGTurbulenceOctaves);
 }
 
+// The colour and font a page gives an svg element inside it, as
+// declarations its picture's root inherits from.
+std::string inheritedFromPage(const RenderStyle& style) {
+  std::string out = ";color:" + toUTF8(serializeColor(style.color()));
+  out += ";font-size:" + number(style.fontSize()) + "px";
+  std::string families;
+  for (const FontFamilyName& family : style.fontFamily()) {
+    if (!families.empty()) families += ',';
+    if (family.generic) {
+      families += toUTF8(family.name);
+      continue;
+    }
+    families += '"';
+    for (char ch : toUTF8(family.name)) {
+      if (ch == '"' || ch == '\\') families += '\\';
+      if (ch != '\n' && ch != '\r' && ch != '\f') families += ch;
+    }
+    families += '"';
+  }
+  if (!families.empty()) out += ";font-family:" + families;
+  out += ";font-weight:" + std::to_string(style.fontWeight());
+  const EFontStyle slant = style.fontStyle();
+  out += slant == EFontStyle::Italic    ? ";font-style:italic"
+         : slant == EFontStyle::Oblique ? ";font-style:oblique"
+                                        : ";font-style:normal";
+  return out;
+}
+
 class Serializer {
  public:
-  explicit Serializer(const SVGPaintLimits& limits) : limits_(limits) {}
+  Serializer(const SVGPaintLimits& limits, const RectD* viewport, const RenderStyle* page)
+      : limits_(limits), viewport_(viewport), page_(page) {}
 
   void element(const Element& element, int depth) {
     if (!isPaintedSVGElement(element) || limits_.leavesOut(element, depth)) return;
@@ -107,10 +145,27 @@ class Serializer {
     out_ += '<' + name;
     if (root)
       out_ += " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+    // A root painted in a box takes the box's size; its style attribute
+    // (an svg inside a page sizes its box with it) is given the same size,
+    // which librsvg would otherwise read over the attributes.
+    const bool sized = root && viewport_;
+    std::string style;
+    if (sized) {
+      const std::string width = number(viewport_->width) + "px",
+                        height = number(viewport_->height) + "px";
+      out_ += " width=\"" + width + "\" height=\"" + height + '"';
+      style = ";width:" + width + ";height:" + height;
+      if (page_) style += inheritedFromPage(*page_);
+    }
     const bool image = element.localName() == u"image" || element.localName() == u"feImage";
     const bool turbulence = element.localName() == u"feTurbulence";
     for (const Attribute& attribute : element.attributes()) {
       if (!keptAttribute(attribute.name)) continue;
+      if (sized && (attribute.name == u"width" || attribute.name == u"height")) continue;
+      if (sized && attribute.name == u"style") {
+        style.insert(0, toUTF8(attribute.value));
+        continue;
+      }
       std::string value = toUTF8(attribute.value);
       if (image && (attribute.name == u"href" || attribute.name == u"xlink:href")) {
         value = inlinedImage(element, value);
@@ -120,6 +175,11 @@ class Serializer {
         if (const std::optional<std::string> limited = limitedOctaves(value)) value = *limited;
       out_ += ' ' + toUTF8(attribute.name) + "=\"";
       appendEscaped(out_, value, true);
+      out_ += '"';
+    }
+    if (sized) {
+      out_ += " style=\"";
+      appendEscaped(out_, style, true);
       out_ += '"';
     }
     out_ += '>';
@@ -135,11 +195,16 @@ class Serializer {
 
  private:
   const SVGPaintLimits& limits_;
+  const RectD* viewport_;
+  const RenderStyle* page_;
   std::string out_;
 };
 
-RsvgHandle* handleFor(const Element& svg) {
-  const std::string markup = serializeSVGForPainting(svg);
+RsvgHandle* handleFor(const Element& svg, const RectD& viewport, const RenderStyle* page) {
+  const SVGPaintLimits limits(svg);
+  Serializer serializer(limits, &viewport, page);
+  serializer.element(svg, 0);
+  const std::string markup = serializer.take();
   if (markup.empty() || markup.size() > kMaxSVGMarkupBytes) return nullptr;
   GError* error = nullptr;
   // No base file: librsvg resolves no relative reference and reads no
@@ -152,17 +217,18 @@ RsvgHandle* handleFor(const Element& svg) {
 
 }  // namespace
 
-std::string serializeSVGForPainting(const Element& svg) {
+std::string serializeSVGForPainting(const Element& svg, const RectD* viewport) {
   const SVGPaintLimits limits(svg);
-  Serializer serializer(limits);
+  Serializer serializer(limits, viewport, nullptr);
   serializer.element(svg, 0);
   return serializer.take();
 }
 
-bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest) {
+bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest,
+              const RenderStyle* page) {
   cairo_t* cr = context.platformContext();
   if (!cr || dest.isEmpty() || !SVGSVGElement::isSVGSVGElement(&svg)) return false;
-  RsvgHandle* handle = handleFor(svg);
+  RsvgHandle* handle = handleFor(svg, dest, page);
   if (!handle) return false;
   const RsvgRectangle viewport{dest.x, dest.y, dest.width, dest.height};
   GError* error = nullptr;
@@ -181,10 +247,16 @@ bool paintSVGDocument(GraphicsContext& context, const Element& root, float zoom)
   // A frame view is the zoomed page's own size; without one, the view is
   // the picture's natural size, which zooms with it.
   const double viewZoom = svg->frameView() ? zoom : 1;
-  const double width = w.value(svg->viewWidth() / viewZoom) * zoom;
-  const double height = h.value(svg->viewHeight() / viewZoom) * zoom;
-  if (!(width > 0 && height > 0)) return false;
-  return paintSVG(context, root, RectD{0, 0, width, height});
+  const double width = w.value(svg->viewWidth() / viewZoom);
+  const double height = h.value(svg->viewHeight() / viewZoom);
+  cairo_t* cr = context.platformContext();
+  if (!cr || !(width > 0 && height > 0)) return false;
+  // The picture's viewport is its own size, the zoom a scale of it.
+  cairo_save(cr);
+  cairo_scale(cr, zoom, zoom);
+  const bool painted = paintSVG(context, root, RectD{0, 0, width, height});
+  cairo_restore(cr);
+  return painted;
 }
 
 namespace {
@@ -247,16 +319,6 @@ bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size) {
   return true;
 }
 
-namespace {
-
-String number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return fromUTF8(text);
-}
-
-}  // namespace
-
 bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
                    const Document* host, const KURL& url) {
   cairo_t* cr = context.platformContext();
@@ -264,16 +326,22 @@ bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD
   NaturalSize natural;
   RefPtr<Document> document = svgImageDocumentForBox(bytes, natural, host, url);
   if (!document) return false;
-  // The picture is our own parse, so its root may be resized to the box:
-  // its viewport becomes dest, whatever its width and height said.
+  // The picture is our own parse, so its root may be changed: without a
+  // viewBox, the picture's own size (a percentage of the box) is stretched
+  // to the box.
   Element& root = *document->documentElement();
+  const std::optional<SVGSVGElement> svg = SVGSVGElement::from(&root);
   float box[4];
-  if (!SVGSVGElement::from(&root)->viewBox(box) && natural.hasWidth && natural.hasHeight) {
-    root.setAttribute(u"viewBox", u"0 0 " + number(natural.width) + u" " + number(natural.height));
-    root.setAttribute(u"preserveAspectRatio", u"none");
+  if (!svg->viewBox(box)) {
+    const double width =
+        natural.hasWidth ? natural.width : svg->width().valueAsPercentage() * dest.width;
+    const double height =
+        natural.hasHeight ? natural.height : svg->height().valueAsPercentage() * dest.height;
+    if (width > 0 && height > 0) {
+      root.setAttribute(u"viewBox", fromUTF8("0 0 " + number(width) + " " + number(height)));
+      root.setAttribute(u"preserveAspectRatio", u"none");
+    }
   }
-  root.setAttribute(u"width", number(dest.width));
-  root.setAttribute(u"height", number(dest.height));
   cairo_save(cr);
   cairo_rectangle(cr, dest.x, dest.y, dest.width, dest.height);
   cairo_clip(cr);
@@ -282,19 +350,21 @@ bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD
   return painted;
 }
 
-cairo_surface_t* renderSVGImage(std::string_view bytes, const Document* host, const KURL& url) {
-  int width = 0, height = 0;
-  RefPtr<Document> document = svgImageDocument(bytes, width, height, host, url);
-  if (!document) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+cairo_surface_t* renderSVGImage(std::string_view bytes, double width, double height,
+                                const Document* host, const KURL& url) {
+  if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) return nullptr;
+  const double scale = std::min(1.0, std::sqrt(kMaxBitmapPixels / (width * height)));
+  const int surfaceW = std::max(1, static_cast<int>(std::ceil(width * scale)));
+  const int surfaceH = std::max(1, static_cast<int>(std::ceil(height * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surfaceW, surfaceH);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, surfaceW / width, surfaceH / height);
   GraphicsContext context(cr);
-  const bool painted =
-      paintSVG(context, *document->documentElement(), RectD{0, 0, double(width), double(height)});
+  const bool painted = paintSVGImage(context, bytes, RectD{0, 0, width, height}, host, url);
   cairo_destroy(cr);
   if (!painted) {
     cairo_surface_destroy(surface);

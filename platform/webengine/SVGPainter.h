@@ -26,13 +26,19 @@ namespace WebCore {
 
 class Document;
 class Element;
+class RenderStyle;
 
-// The markup librsvg is given for the svg element's subtree.
-std::string serializeSVGForPainting(const Element& svg);
+// The markup librsvg is given for the svg element's subtree; with a
+// viewport, the root's width and height are the viewport's (the box it is
+// painted in, whatever its attributes say).
+std::string serializeSVGForPainting(const Element& svg, const RectD* viewport = nullptr);
 
 // Paints the picture into dest: its viewport is dest's size (the picture's
-// viewBox, if any, maps into it as its preserveAspectRatio says).
-bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest);
+// viewBox, if any, maps into it as its preserveAspectRatio says). With a
+// page style (an svg element inside a page), its root takes the colour and
+// font that style gives it, as its content inherits them from the page.
+bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest,
+              const RenderStyle* page = nullptr);
 
 // Paints the root of an image/svg+xml document at page zoom: the picture
 // takes its own size times zoom (a percentage is of the frame view, which
@@ -53,22 +59,23 @@ bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size);
 
 // An SVG picture's bytes (an img's source) painted into dest, the image's
 // content box, which is the picture's viewport: a viewBox maps into it as
-// the root's preserveAspectRatio says; a picture with a width and height
-// and no viewBox is stretched to it; one sized in percentages without a
-// viewBox draws one user unit per pixel. Nothing outside dest is painted.
+// the root's preserveAspectRatio says; without one, the picture's width and
+// height (a percentage of dest's) are stretched to it. Nothing outside dest
+// is painted.
 // Images the picture names load as renderSVGImage's do. false (nothing
 // painted) when svgImageNaturalSize is, or dest is empty.
 bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
                    const Document* host = nullptr, const KURL& url = KURL());
 
-// An SVG picture's bytes (a background source) drawn at its own
-// size (intrinsicWidth / intrinsicHeight) into a new ARGB32 surface owned by
-// the caller; null when the bytes are no SVG picture or its size is empty
-// or too large. The images the picture names load as host's own images do
+// An SVG picture's bytes (a background source) drawn into a new ARGB32
+// surface owned by the caller, as an image box of width x height CSS pixels
+// shows it (paintSVGImage); a surface past the bitmap limit holds it at a
+// lower resolution. Null when the bytes are no SVG picture or the size is
+// empty. The images the picture names load as host's own images do
 // (through its resource hook, under its first party), relative to url, the
 // picture's own address; without a host the picture loads nothing. An image
 // that does not load is left out of the picture.
-cairo_surface_t* renderSVGImage(std::string_view bytes, const Document* host = nullptr,
-                                const KURL& url = KURL());
+cairo_surface_t* renderSVGImage(std::string_view bytes, double width, double height,
+                                const Document* host = nullptr, const KURL& url = KURL());
 
 }  // namespace WebCore

@@ -191,6 +191,56 @@ TEST(BackgroundGeometry, SizesPositionsAndRepeats) {
   EXPECT_TRUE(backgroundGeometry(zero, area).tile.isEmpty());
 }
 
+// The size of an image drawn at any size (a vector picture, a gradient)
+// in a 200 x 100 area, from its natural size and the layer's size.
+TEST(BackgroundGeometry, ImagesDrawnAtAnySizeTakeTheirSizeFromTheArea) {
+  auto natural = [](float w, float h, float ratio) {
+    NaturalSize n;
+    n.hasWidth = w > 0, n.hasHeight = h > 0, n.width = w, n.height = h, n.ratio = ratio;
+    return n;
+  };
+  const RectD area{10, 20, 200, 100};
+  const struct {
+    const char* name;
+    NaturalSize natural;
+    EFillSizeType sizeType;
+    Length w, h;
+    double width, height;
+  } cases[] = {
+      {"its own size", natural(40, 20, 2), EFillSizeType::Size, kAuto, kAuto, 40, 20},
+      {"a ratio only: contained", natural(0, 0, 4), EFillSizeType::Size, kAuto, kAuto, 200, 50},
+      {"a square ratio: contained", natural(0, 0, 1), EFillSizeType::Size, kAuto, kAuto, 100, 100},
+      {"a height and a ratio", natural(0, 50, 2), EFillSizeType::Size, kAuto, kAuto, 100, 50},
+      {"a height, no ratio: the area's width", natural(0, 50, 0), EFillSizeType::Size, kAuto, kAuto,
+       200, 50},
+      {"nothing: the area", natural(0, 0, 0), EFillSizeType::Size, kAuto, kAuto, 200, 100},
+      {"nothing, one side given: the area's other", natural(0, 0, 0), EFillSizeType::Size, px(50),
+       kAuto, 50, 100},
+      {"a ratio, one side given", natural(0, 0, 2), EFillSizeType::Size, px(50), kAuto, 50, 25},
+      {"a width, no ratio, the height given", natural(30, 0, 0), EFillSizeType::Size, kAuto, px(60),
+       30, 60},
+      {"both given", natural(0, 0, 2), EFillSizeType::Size, pct(10), px(7), 20, 7},
+      {"contain", natural(0, 0, 1), EFillSizeType::Contain, kAuto, kAuto, 100, 100},
+      {"cover", natural(40, 20, 1), EFillSizeType::Cover, kAuto, kAuto, 200, 200},
+      {"cover without a ratio: the area", natural(0, 0, 0), EFillSizeType::Cover, kAuto, kAuto, 200,
+       100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillLayer layer;
+    layer.sizeType = c.sizeType, layer.sizeWidth = c.w, layer.sizeHeight = c.h;
+    double width = -1, height = -1;
+    backgroundImageSize(layer, c.natural, area, width, height);
+    EXPECT_NEAR(width, c.width, 1e-9);
+    EXPECT_NEAR(height, c.height, 1e-9);
+  }
+  FillLayer layer;
+  double width = -1, height = -1;
+  backgroundImageSize(layer, natural(0, 0, 2), RectD{0, 0, 0, 100}, width, height);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+}
+
 TEST(BackgroundPaint, ColourAndTilesStayInThePaintingArea) {
   auto tile = ImageBuffer::create(10, 10);
   tile->clear(Color(kBlue));
@@ -258,7 +308,9 @@ TEST(BackgroundPaint, ClipAndOriginNameTheBoxes) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(countPixels(*bitmap, kRed), c.red) << c.style;
     EXPECT_EQ(countPixels(*bitmap, kGreen), c.green) << c.style;
-    if (c.tileX >= 0) EXPECT_EQ(bitmap->pixelAt(c.tileX, c.tileY), kGreen) << c.style;
+    if (c.tileX >= 0) {
+      EXPECT_EQ(bitmap->pixelAt(c.tileX, c.tileY), kGreen) << c.style;
+    }
   }
 }
 
@@ -289,6 +341,21 @@ TEST(BackgroundPaint, PositionsCountFromTheirEdgeWithTheirOffsets) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(countPixels(*bitmap, kGreen), 100) << c.position;
     EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{c.x, c.y, 10, 10}), 100) << c.position;
+  }
+}
+
+// A gradient has no size of its own: a side the layer leaves auto is the
+// area's (it was the other side's share of the area's ratio).
+TEST(BackgroundPaint, AGradientsAutoSideIsTheAreas) {
+  for (const char* size : {"10px auto", "auto 40px"}) {
+    const std::string html =
+        std::string(
+            "<!DOCTYPE html><body style='margin:0'><div style='width:60px;height:40px;"
+            "background:linear-gradient(#0f0,#0f0) no-repeat;background-size:") +
+        size + "'></div>";
+    auto bitmap = paintHtml(html, 80, 60);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, kGreen), std::string(size) == "10px auto" ? 400 : 2400) << size;
   }
 }
 

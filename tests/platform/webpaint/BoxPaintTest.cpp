@@ -485,13 +485,13 @@ TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
        {"", "<svg", "<html/>", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='5'/>",
         "<svg xmlns='http://www.w3.org/2000/svg' width='100000' "
         "height='100000'/>"})
-    EXPECT_EQ(renderSVGImage(bytes), nullptr) << bytes;
+    EXPECT_EQ(renderSVGImage(bytes, 10, 10), nullptr) << bytes;
 }
 
 // An img's box is the picture's viewport: the viewBox maps into it as
-// preserveAspectRatio says (centred and whole by default), a picture with a
-// size and no viewBox is stretched to it, one sized in percentages without
-// a viewBox draws a pixel per user unit; nothing outside the content box.
+// preserveAspectRatio says (centred and whole by default); without a
+// viewBox the picture's width and height, a percentage of the box, are
+// stretched to it; nothing outside the content box.
 TEST(SVGImages, AnImgsBoxIsThePicturesViewport) {
   auto picture = [](const std::string& attributes) {
     return "<svg xmlns='http://www.w3.org/2000/svg' " + attributes +
@@ -529,6 +529,11 @@ TEST(SVGImages, AnImgsBoxIsThePicturesViewport) {
        picture("width='100%' height='100%'"),
        "",
        {0, 0, 10, 10}},
+      {"half the box and no viewBox: twice as large",
+       picture("width='50%' height='50%'"),
+       "",
+       {0, 0, 20, 20}},
+      {"a width and a percentage height", picture("width='30' height='100%'"), "", {0, 0, 20, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -572,6 +577,85 @@ TEST(SVGImages, AnInlineSvgClipsItsPictureToItsViewport) {
     EXPECT_EQ(red.w, c.red.w);
     EXPECT_EQ(red.h, c.red.h);
   }
+}
+
+// An SVG picture as a background is drawn at the size of its tile, as an
+// img of that size shows it: without a size of its own it is contained in
+// the area by its viewBox's ratio, and a picture drawn larger than its own
+// size stays sharp (a red left half of a 10 x 10 picture at 60 x 60 is 30
+// columns of pure red).
+TEST(SVGImages, ABackgroundPictureIsDrawnAtItsTilesSize) {
+  auto picture = [](const std::string& attributes) {
+    return "<svg xmlns='http://www.w3.org/2000/svg' " + attributes +
+           "><rect width='5' height='10' fill='#f00'/></svg>";
+  };
+  struct Case {
+    const char* what;
+    std::string svg;
+    const char* size;
+    Rect red;
+  } cases[] = {
+      {"scaled up", picture("width='10' height='10'"), "60px 60px", {0, 0, 30, 60}},
+      {"contained by its ratio",
+       picture("height='50%' viewBox='0 0 10 20'"),
+       "auto",
+       {0, 0, 15, 30}},
+      {"its own height, the area's width", picture("height='20'"), "auto", {0, 0, 5, 10}},
+      {"stretched without a viewBox",
+       picture("width='100%' height='30'"),
+       "100% 100%",
+       {0, 0, 5, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageHost host({{"brevel:/book/images/pic.svg", c.svg, "image/svg+xml"}});
+    PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><div style='width:60px;height:60px;"
+        "background:url(../images/pic.svg) no-repeat;background-size:" +
+            std::string(c.size) + "'></div>",
+        "text/html", kSize, kSize, "brevel:/book/text/page.html");
+    auto bitmap = page.paintView(kSize, kSize);
+    const Rect red = boundsOf(*bitmap, kRed);
+    EXPECT_EQ(red.x, c.red.x);
+    EXPECT_EQ(red.y, c.red.y);
+    EXPECT_EQ(red.w, c.red.w);
+    EXPECT_EQ(red.h, c.red.h);
+    EXPECT_EQ(countPixels(*bitmap, kRed), c.red.w * c.red.h);
+  }
+}
+
+// An svg element's viewport is its content box, whatever its own width
+// and height say: a percentage width does not shrink the picture into the
+// middle of the box, nor a size in its style attribute (which the sheet
+// overrides) move it.
+TEST(SVGImages, AnInlineSvgsViewportIsItsContentBox) {
+  for (const char* attributes :
+       {"width='50%'", "width='60' height='100'", "style='width:30px;height:100px;fill:#0f0'"}) {
+    SCOPED_TRACE(attributes);
+    auto bitmap = paintPage(std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + attributes +
+                                "><rect y='-5' width='10' height='10' fill='#f00'/></svg>",
+                            "svg{display:block;width:60px!important;height:20px!important}");
+    const Rect red = boundsOf(*bitmap, kRed);
+    EXPECT_EQ(red.x, 0);
+    EXPECT_EQ(red.y, 0);
+    EXPECT_EQ(red.w, 10);
+    EXPECT_EQ(red.h, 5);
+  }
+}
+
+// An svg element's content inherits the page's colour and font: a
+// currentColor fill is the page's colour, a text without a size of its own
+// takes the page's (librsvg's default is 12 px).
+TEST(SVGImages, AnInlineSvgInheritsThePagesColourAndFont) {
+  auto bitmap = paintPage(
+      "<div style='color:#f00;font-size:40px'><svg xmlns='http://www.w3.org/2000/svg' "
+      "width='100' height='100' style='display:block'>"
+      "<rect width='10' height='10' fill='currentColor'/>"
+      "<text x='20' y='60' fill='#00f'>H</text></svg></div>");
+  EXPECT_EQ(countPixels(*bitmap, kRed), 100);
+  const Rect blue = boundsOf(*bitmap, kBlue);
+  EXPECT_GE(blue.h, 25);  // the capital's height at 40 px
+  EXPECT_LE(blue.h, 32);
 }
 
 std::string base64(const std::string& bytes) {
@@ -636,7 +720,8 @@ TEST(SVGImages, APictureWithoutAHostLoadsNothing) {
   ImageHost host({{"brevel:/book/images/red.png", solidPNG(10, 10, 0xFF0000), ""}});
   cairo_surface_t* surface = renderSVGImage(
       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
-      "<image href='brevel:/book/images/red.png' width='10' height='10'/></svg>");
+      "<image href='brevel:/book/images/red.png' width='10' height='10'/></svg>",
+      10, 10);
   ASSERT_TRUE(surface);
   cairo_surface_destroy(surface);
   EXPECT_TRUE(ImageHost::seen().empty());
