@@ -110,16 +110,7 @@ void backgroundImageSize(const FillLayer& layer, const NaturalSize& natural, con
   }
   const bool autoW = layer.sizeWidth.isAuto(), autoH = layer.sizeHeight.isAuto();
   if (autoW && autoH) {
-    if (natural.hasWidth && natural.hasHeight) {
-      width = natural.width, height = natural.height;
-    } else if (natural.hasWidth || natural.hasHeight) {
-      width = natural.hasWidth ? natural.width : ratio > 0 ? natural.height * ratio : area.width;
-      height = natural.hasHeight ? natural.height : ratio > 0 ? natural.width / ratio : area.height;
-    } else {
-      FillLayer contain = layer;
-      contain.sizeType = EFillSizeType::Contain;
-      backgroundImageSize(contain, natural, area, width, height);
-    }
+    concreteObjectSize(natural, area.width, area.height, width, height);
     return;
   }
   width = autoW ? 0 : resolve(layer.sizeWidth, area.width);

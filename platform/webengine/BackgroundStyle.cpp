@@ -1,6 +1,7 @@
 #include "platform/webengine/BackgroundStyle.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/webengine/CSSValue.h"
 
@@ -359,6 +360,98 @@ std::vector<BackgroundLayerStyle> backgroundLayers(const RenderStyle& style) {
     layers.push_back(std::move(layer));
   }
   return layers;
+}
+
+namespace {
+
+// One to four sides of a border image's slices, widths or outsets, as the
+// box's sides take them (top; top and bottom, then left and right; ...).
+bool borderImageSides(const std::vector<const CSSValue*>& values, bool slices,
+                      const RenderStyle& style, BorderImageSide out[4]) {
+  if (values.empty() || values.size() > 4) return false;
+  BorderImageSide read[4];
+  for (size_t i = 0; i < values.size(); ++i) {
+    const CSSValue& v = *values[i];
+    double px = 0;
+    if (v.kind == CSSValue::Number && v.number >= 0)
+      read[i] = {BorderImageSide::Number, v.number};
+    else if (v.kind == CSSValue::Percentage && v.number >= 0)
+      read[i] = {BorderImageSide::Percent, v.number};
+    else if (!slices && v.isIdent(u"auto"))
+      read[i] = {BorderImageSide::Auto, 0};
+    else if (!slices && pixels(v, style, px) && px >= 0)
+      read[i] = {BorderImageSide::Pixels, px};
+    else
+      return false;
+  }
+  static const int kFrom[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+  for (int side = 0; side < 4; ++side) out[side] = read[kFrom[values.size() - 1][side]];
+  return true;
+}
+
+bool borderImageRepeat(const CSSValue& v, EBorderImageRepeat& repeat) {
+  static const std::pair<std::u16string_view, EBorderImageRepeat> kRepeats[] = {
+      {u"stretch", EBorderImageRepeat::Stretch},
+      {u"repeat", EBorderImageRepeat::Repeat},
+      {u"round", EBorderImageRepeat::Round},
+      {u"space", EBorderImageRepeat::Space}};
+  for (const auto& [name, kind] : kRepeats)
+    if (v.isIdent(name)) return repeat = kind, true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<BorderImageStyle> borderImageOf(const RenderStyle& style) {
+  const CSSValue* value = style.component(CSSPropertyBorderImage);
+  if (!value || value->kind == CSSValue::Ident) return std::nullopt;
+  BorderImageStyle image;
+  bool source = false;
+  int repeats = 0;
+  // The numbers and lengths of the slices, the widths and the outsets, in
+  // the groups the slashes part.
+  std::vector<const CSSValue*> groups[3];
+  int group = -1;
+  for (const CSSValue* part : partsOf(*value)) {
+    if (part->kind == CSSValue::Slash) {
+      if (group < 0 || group == 2) return std::nullopt;
+      ++group;
+      continue;
+    }
+    if (part->kind == CSSValue::Url || part->kind == CSSValue::Function) {
+      if (source) return std::nullopt;
+      source = true;
+      if (part->kind == CSSValue::Url)
+        image.url = toUTF8(part->text);
+      else
+        image.gradient = gradientOf(*part, style);
+      if (group >= 0) group = 3;  // the slices, widths and outsets are done
+      continue;
+    }
+    if (part->isIdent(u"fill")) {
+      image.fill = true;
+      continue;
+    }
+    EBorderImageRepeat repeat;
+    if (borderImageRepeat(*part, repeat)) {
+      if (++repeats > 2) return std::nullopt;
+      if (repeats == 1) image.repeatX = image.repeatY = repeat;
+      if (repeats == 2) image.repeatY = repeat;
+      if (group >= 0) group = 3;
+      continue;
+    }
+    if (group == 3) return std::nullopt;
+    if (group < 0) group = 0;
+    groups[group].push_back(part);
+  }
+  if (image.url.empty() && !image.gradient) return std::nullopt;
+  if (!groups[0].empty() && !borderImageSides(groups[0], true, style, image.slice))
+    return std::nullopt;
+  if (!groups[1].empty() && !borderImageSides(groups[1], false, style, image.width))
+    return std::nullopt;
+  if (!groups[2].empty() && !borderImageSides(groups[2], false, style, image.outset))
+    return std::nullopt;
+  return image;
 }
 
 std::vector<ShadowStyle> shadowsOf(const RenderStyle& style, CSSPropertyID id) {

@@ -60,6 +60,39 @@ RectD objectFitRect(const RenderStyle& style, const RectD& contentBox, double na
 // no image.
 std::vector<BackgroundLayerStyle> backgroundLayers(const RenderStyle& style);
 
+// border-image as the painter draws it. Sides are by BoxSide (top, right,
+// bottom, left).
+struct BorderImageSide {
+  enum Kind : uint8_t { Number, Percent, Pixels, Auto };
+  Kind kind = Number;
+  double value = 0;
+};
+enum class EBorderImageRepeat : uint8_t { Stretch, Repeat, Round, Space };
+
+struct BorderImageStyle {
+  std::string url;                        // as written, or
+  std::optional<GradientStyle> gradient;  // in place of a url
+  // Slices: numbers are the image's pixels, percentages of its size.
+  BorderImageSide slice[4] = {{BorderImageSide::Percent, 100},
+                              {BorderImageSide::Percent, 100},
+                              {BorderImageSide::Percent, 100},
+                              {BorderImageSide::Percent, 100}};
+  bool fill = false;  // the middle is drawn too
+  // Widths: numbers are multiples of the border's width, percentages of
+  // the image area's; auto the slice's own size.
+  BorderImageSide width[4] = {{BorderImageSide::Number, 1},
+                              {BorderImageSide::Number, 1},
+                              {BorderImageSide::Number, 1},
+                              {BorderImageSide::Number, 1}};
+  // Outsets: numbers are multiples of the border's width.
+  BorderImageSide outset[4];
+  EBorderImageRepeat repeatX = EBorderImageRepeat::Stretch, repeatY = EBorderImageRepeat::Stretch;
+};
+
+// The style's border image; none when it names no image (or a gradient
+// that does not read).
+std::optional<BorderImageStyle> borderImageOf(const RenderStyle& style);
+
 struct ShadowStyle {
   ShadowData shadow;
   bool inset = false;

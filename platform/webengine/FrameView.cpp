@@ -5,6 +5,7 @@
 
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameLoader.h"

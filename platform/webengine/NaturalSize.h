@@ -20,4 +20,26 @@ struct NaturalSize {
   }
 };
 
+// The size an image of that natural size takes where nothing else sizes
+// it (CSS's default sizing algorithm): its own width and height; one of
+// them and the other from its ratio, else the default object size's; with
+// neither, the largest size of its ratio inside the default object size,
+// else that size itself.
+inline void concreteObjectSize(const NaturalSize& natural, double defaultWidth,
+                               double defaultHeight, double& width, double& height) {
+  const double ratio = natural.ratio > 0 ? natural.ratio : 0;
+  if (natural.hasWidth || natural.hasHeight) {
+    width = natural.hasWidth ? natural.width : ratio > 0 ? natural.height * ratio : defaultWidth;
+    height = natural.hasHeight ? natural.height : ratio > 0 ? natural.width / ratio : defaultHeight;
+    return;
+  }
+  width = defaultWidth, height = defaultHeight;
+  if (ratio > 0 && defaultHeight > 0) {
+    if (defaultWidth / defaultHeight > ratio)
+      width = defaultHeight * ratio;
+    else
+      height = defaultWidth / ratio;
+  }
+}
+
 }  // namespace WebCore

@@ -35,10 +35,10 @@ bool pictureSize(std::string_view bytes, NaturalSize& size) {
   return true;
 }
 
-// The picture an element names in an attribute (img src, object data);
-// rasterOnly: an SVG document does not count as a picture.
+// The picture an element names in an attribute (img src, object data,
+// embed src).
 ImageState loadPicture(Element& element, Document& document, std::u16string_view attribute,
-                       NaturalSize& size, bool rasterOnly = false) {
+                       NaturalSize& size) {
   if (!element.hasAttribute(attribute) || element.getAttribute(attribute).empty())
     return ImageState::NoSource;
   if (!document.cachedResourceLoader()) return ImageState::Broken;
@@ -47,11 +47,7 @@ ImageState loadPicture(Element& element, Document& document, std::u16string_view
   if (!resource) return ImageState::Broken;
   if (resource->status() == CachedResource::Pending) return ImageState::Pending;
   if (resource->status() != CachedResource::Cached) return ImageState::Broken;
-  const std::string& bytes = resource->data();
-  if (rasterOnly && platform::f_detect_image_type(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                  bytes.size()) == platform::kImageNone)
-    return ImageState::Broken;
-  return pictureSize(bytes, size) ? ImageState::Loaded : ImageState::Broken;
+  return pictureSize(resource->data(), size) ? ImageState::Loaded : ImageState::Broken;
 }
 
 // Whether an object element has content to show in its place.
@@ -161,13 +157,13 @@ RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style,
                          const NaturalSize& natural)
     : RenderReplaced(node, std::move(style), natural), broken_(false), brokenIcon_(false) {}
 
-bool loadUnnamedPicture(Document* document, const String& address, std::string& url, int& width,
-                        int& height) {
+bool loadUnnamedPicture(Document* document, const String& address, std::string& url,
+                        NaturalSize& size) {
   if (!document || !document->cachedResourceLoader() || address.empty()) return false;
   const KURL complete = document->completeURL(toUTF8(address));
   CachedResource* resource = document->cachedResourceLoader()->requestImage(complete);
   if (!resource || resource->status() != CachedResource::Cached ||
-      !imageIntrinsicSize(resource->data(), width, height))
+      !pictureSize(resource->data(), size))
     return false;
   url = complete.string();
   return true;
@@ -311,13 +307,18 @@ RenderObject* createElementRenderer(Element& element,
       hidden = true;
       return nullptr;
     }
+    // A picture (an SVG one too) shows as an image.
+    NaturalSize size;
+    if (loadPicture(element, document, u"src", size) == ImageState::Loaded)
+      return new RenderImage(&element, style, size);
     return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,
                                     "RenderEmbeddedObject");
   }
   if (element.hasTagName(u"object")) {
-    // A picture shows as an image, in place of any fallback content.
+    // A picture (an SVG one too) shows as an image, in place of any
+    // fallback content.
     NaturalSize size;
-    if (loadPicture(element, document, u"data", size, true) == ImageState::Loaded)
+    if (loadPicture(element, document, u"data", size) == ImageState::Loaded)
       return new RenderImage(&element, style, size);
   }
   if (element.hasTagName(u"object") && !hasFallbackContent(element)) {

@@ -63,10 +63,11 @@ class RenderEmbeddedObject final : public RenderReplaced {
 bool imageIntrinsicSize(std::string_view bytes, int& width, int& height);
 
 // A picture that no element names (a list marker's, generated content's):
-// the address a style gives, completed against the document, and its size,
-// when it has loaded and the image kit reads it; false otherwise.
-bool loadUnnamedPicture(Document* document, const String& address, std::string& url, int& width,
-                        int& height);
+// the address a style gives, completed against the document, and its
+// natural size (a raster's pixels, an SVG picture's own lengths and ratio),
+// when it has loaded and reads as a picture; false otherwise.
+bool loadUnnamedPicture(Document* document, const String& address, std::string& url,
+                        NaturalSize& size);
 
 // The renderer of an img, video, audio, canvas, object or embed element (with its
 // alt text, for an image that did not load); null when the element is not

@@ -15,6 +15,7 @@
 
 #include "platform/webengine/BackgroundPainter.h"
 #include "platform/webengine/BackgroundStyle.h"
+#include "platform/webengine/BorderImagePainter.h"
 #include "platform/webengine/BorderPainter.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/CachedResource.h"
@@ -254,6 +255,43 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
   }
 }
 
+// The box's border image in place of its borders, when it names one that
+// loads: a gradient as large as the image area, an SVG picture at the size
+// the area gives it, a raster at its own. False when it has none.
+bool paintBorderImageOf(GraphicsContext& context, RenderObject& box, const RectD& rect,
+                        const BorderEdges& edges) {
+  const std::optional<BorderImageStyle> style = borderImageOf(box.physicalStyle());
+  if (!style) return false;
+  const double widths[4] = {edges.side[BSTop].width, edges.side[BSRight].width,
+                            edges.side[BSBottom].width, edges.side[BSLeft].width};
+  const RectD area = borderImageArea(*style, rect, widths);
+  cairo_surface_t* image = nullptr;
+  double width = 0, height = 0;
+  if (style->gradient) {
+    width = area.width, height = area.height;
+    image = createGradientImage(*style->gradient, width, height);
+  } else if (CachedResource* resource = loadedImage(documentOf(box), style->url)) {
+    if ((image = decodeImageSurface(resource->data()))) {
+      width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    } else if (NaturalSize natural; svgImageNaturalSize(resource->data(), natural)) {
+      // Drawn at a whole multiple of the area's scale to the picture (up
+      // to eight), so that its slices stay sharp and whole slices start on
+      // whole pixels.
+      concreteObjectSize(natural, area.width, area.height, width, height);
+      const double resolution =
+          width > 0 && height > 0
+              ? std::clamp(std::ceil(std::max(area.width / width, area.height / height)), 1.0, 8.0)
+              : 1;
+      image = renderSVGImage(resource->data(), width, height, documentOf(box), resource->url(),
+                             resolution);
+    }
+  }
+  if (!image) return false;
+  paintBorderImage(context, image, width, height, *style, rect, widths);
+  cairo_surface_destroy(image);
+  return true;
+}
+
 // A rectangle whose edges land on whole pixels, as browsers paint boxes,
 // pictures and borders: each edge in 64ths of a pixel, rounded (a ratio's
 // float error leaves 87.5 px at 87.4999).
@@ -291,7 +329,8 @@ void paintBoxDecorations(GraphicsContext& context, const PaintHooks& hooks, Rend
   const RoundedRect padding = paddingEdge(rect, physicalBordersOf(box), radii);
   for (auto s = shadows.rbegin(); s != shadows.rend(); ++s)
     if (s->inset) paintInsetBoxShadow(context, padding.rect, padding.radii, s->shadow);
-  paintBorder(context, rect, edgesFor(style, drawn), radii);
+  const BorderEdges edges = edgesFor(style, drawn);
+  if (!paintBorderImageOf(context, box, rect, edges)) paintBorder(context, rect, edges, radii);
 }
 
 // The backgrounds a table cell's area shows beneath its own: those of its
@@ -1373,6 +1412,11 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
   if (image) {
     context.drawImage(image, dest, source);
     cairo_surface_destroy(image);
+  } else if (box.node() && box.node()->isElementNode() &&
+             (static_cast<const Element*>(box.node())->hasTagName(u"object") ||
+              static_cast<const Element*>(box.node())->hasTagName(u"embed"))) {
+    // An object or embed shows the picture as a document in its box.
+    paintSVGImage(context, resource->data(), content, document, resource->url(), true);
   } else {
     paintSVGImage(context, resource->data(), dest, document, resource->url());
   }

@@ -61,8 +61,13 @@ RenderImage* markerPicture(const RenderListItem& item) {
   if (!value || value->kind != CSSValue::Url || value->text.empty()) return nullptr;
   Document* document = item.node() ? item.node()->document() : nullptr;
   std::string url;
-  int width = 0, height = 0;
-  if (!loadUnnamedPicture(document, value->text, url, width, height)) return nullptr;
+  NaturalSize natural;
+  if (!loadUnnamedPicture(document, value->text, url, natural)) return nullptr;
+  // What the picture does not size itself, the default object size of a
+  // marker does: a square of half the font's ascent, as browsers size it.
+  const double side = Font(FontDescription::fromStyle(item.style())).fontMetrics().ascent / 2.0;
+  double width = 0, height = 0;
+  concreteObjectSize(natural, side, side, width, height);
   auto style = RenderStyle::createInheriting(item.style());
   style->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Inline));
   const bool outside = item.style().listStylePosition() != EListStylePosition::Inside;

@@ -174,7 +174,7 @@ class Builder {
     struct Piece {
       String text;
       std::string url;  // a picture's, when not empty
-      int width = 0, height = 0;
+      NaturalSize natural;
     };
     std::vector<Piece> pieces;
     auto addText = [&](const String& t) {
@@ -188,8 +188,7 @@ class Builder {
       else if (v.kind == CSSValue::Url) {
         // A picture that does not load shows nothing.
         Piece picture;
-        if (loadUnnamedPicture(element.document(), v.text, picture.url, picture.width,
-                               picture.height))
+        if (loadUnnamedPicture(element.document(), v.text, picture.url, picture.natural))
           pieces.push_back(std::move(picture));
       } else if (v.kind == CSSValue::Function && v.text == u"attr")
         addText(attributeText(element, v));
@@ -234,12 +233,11 @@ class Builder {
         box->addChild(new RenderText(nullptr, style, std::move(piece.text)));
         continue;
       }
-      // A picture of its natural size, whatever the box's size.
+      // A picture sized as an img of no size of its own, whatever the
+      // box's size.
       auto pictureStyle = RenderStyle::createInheriting(*style);
       pictureStyle->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Inline));
-      auto* picture =
-          new RenderImage(nullptr, std::move(pictureStyle), static_cast<float>(piece.width),
-                          static_cast<float>(piece.height), false);
+      auto* picture = new RenderImage(nullptr, std::move(pictureStyle), piece.natural);
       picture->setInline(true);
       picture->setSourceURL(std::move(piece.url));
       box->addChild(picture);

@@ -320,19 +320,19 @@ bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size) {
 }
 
 bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
-                   const Document* host, const KURL& url) {
+                   const Document* host, const KURL& url, bool asDocument) {
   cairo_t* cr = context.platformContext();
   if (!cr || dest.isEmpty()) return false;
   NaturalSize natural;
   RefPtr<Document> document = svgImageDocumentForBox(bytes, natural, host, url);
   if (!document) return false;
-  // The picture is our own parse, so its root may be changed: without a
-  // viewBox, the picture's own size (a percentage of the box) is stretched
-  // to the box.
   Element& root = *document->documentElement();
   const std::optional<SVGSVGElement> svg = SVGSVGElement::from(&root);
   float box[4];
-  if (!svg->viewBox(box)) {
+  if (!asDocument && !svg->viewBox(box)) {
+    // The picture is our own parse, so its root may be changed: without a
+    // viewBox, the picture's own size (a percentage of the box) is
+    // stretched to the box.
     const double width =
         natural.hasWidth ? natural.width : svg->width().valueAsPercentage() * dest.width;
     const double height =
@@ -351,9 +351,11 @@ bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD
 }
 
 cairo_surface_t* renderSVGImage(std::string_view bytes, double width, double height,
-                                const Document* host, const KURL& url) {
-  if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) return nullptr;
-  const double scale = std::min(1.0, std::sqrt(kMaxBitmapPixels / (width * height)));
+                                const Document* host, const KURL& url, double resolution) {
+  if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height) ||
+      !(resolution > 0) || !std::isfinite(resolution))
+    return nullptr;
+  const double scale = std::min(resolution, std::sqrt(kMaxBitmapPixels / (width * height)));
   const int surfaceW = std::max(1, static_cast<int>(std::ceil(width * scale)));
   const int surfaceH = std::max(1, static_cast<int>(std::ceil(height * scale)));
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surfaceW, surfaceH);

@@ -60,22 +60,26 @@ bool svgImageNaturalSize(std::string_view bytes, NaturalSize& size);
 // An SVG picture's bytes (an img's source) painted into dest, the image's
 // content box, which is the picture's viewport: a viewBox maps into it as
 // the root's preserveAspectRatio says; without one, the picture's width and
-// height (a percentage of dest's) are stretched to it. Nothing outside dest
-// is painted.
+// height (a percentage of dest's) are stretched to it, unless asDocument
+// (a document an object or embed shows: a user unit per pixel). Nothing
+// outside dest is painted.
 // Images the picture names load as renderSVGImage's do. false (nothing
 // painted) when svgImageNaturalSize is, or dest is empty.
 bool paintSVGImage(GraphicsContext& context, std::string_view bytes, const RectD& dest,
-                   const Document* host = nullptr, const KURL& url = KURL());
+                   const Document* host = nullptr, const KURL& url = KURL(),
+                   bool asDocument = false);
 
-// An SVG picture's bytes (a background source) drawn into a new ARGB32
-// surface owned by the caller, as an image box of width x height CSS pixels
-// shows it (paintSVGImage); a surface past the bitmap limit holds it at a
-// lower resolution. Null when the bytes are no SVG picture or the size is
-// empty. The images the picture names load as host's own images do
-// (through its resource hook, under its first party), relative to url, the
-// picture's own address; without a host the picture loads nothing. An image
-// that does not load is left out of the picture.
+// An SVG picture's bytes (a background or border image) drawn into a new
+// ARGB32 surface owned by the caller, as an image box of width x height CSS
+// pixels shows it (paintSVGImage), at resolution surface pixels per CSS
+// pixel; a surface past the bitmap limit holds it at a lower resolution.
+// Null when the bytes are no SVG picture or the size is empty. The images
+// the picture names load as host's own images do (through its resource
+// hook, under its first party), relative to url, the picture's own address;
+// without a host the picture loads nothing. An image that does not load is
+// left out of the picture.
 cairo_surface_t* renderSVGImage(std::string_view bytes, double width, double height,
-                                const Document* host = nullptr, const KURL& url = KURL());
+                                const Document* host = nullptr, const KURL& url = KURL(),
+                                double resolution = 1);
 
 }  // namespace WebCore

@@ -643,6 +643,57 @@ TEST(SVGImages, AnInlineSvgsViewportIsItsContentBox) {
   }
 }
 
+// Pictures no element names: generated content sizes its SVG picture as
+// an img does (a picture with only a viewBox fills the width, at its
+// ratio); a list marker's picture without a size of its own takes a
+// square of half the font's ascent (the ratio fitted in it), one with its
+// own lengths keeps them. An object or embed shows its picture as a
+// document: without a viewBox, a user unit per pixel, not stretched.
+TEST(SVGImages, GeneratedMarkersObjectsAndEmbedsSizeAndDrawTheirPictures) {
+  const std::string viewBoxOnly =
+      "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 2 1'>"
+      "<rect width='2' height='1' fill='#f00'/></svg>";
+  const std::string ownSize =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='12' height='30'>"
+      "<rect width='6' height='10' fill='#f00'/></svg>";
+  struct Case {
+    const char* what;
+    const char* markup;
+    const char* sheet;
+    int minWidth, maxWidth, minHeight, maxHeight;  // of the red
+  } cases[] = {
+      {"generated content fills its block", "<div style='width:60px'><p></p></div>",
+       "p{margin:0}p::before{content:url(../images/ratio.svg)}", 60, 60, 30, 30},
+      {"a marker: half the ascent, at the ratio", "<ul><li>x</li></ul>",
+       "li{list-style-image:url(../images/ratio.svg)}", 7, 8, 2, 4},
+      {"a marker of its own size", "<ul><li>x</li></ul>",
+       "li{list-style-image:url(../images/own.svg)}", 6, 6, 10, 10},
+      {"an object's document is not stretched",
+       "<object data='../images/own.svg' style='display:block;width:120px;height:60px'></object>",
+       "", 6, 6, 10, 10},
+      {"nor an embed's", "<embed src='../images/own.svg' style='display:block;width:120px'>", "", 6,
+       6, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImageHost host({{"brevel:/book/images/ratio.svg", viewBoxOnly, "image/svg+xml"},
+                    {"brevel:/book/images/own.svg", ownSize, "image/svg+xml"},
+                    {"brevel:/book/css/book.css", c.sheet, "text/css"}});
+    PicturePage page(
+        "<!DOCTYPE html><html><head><style>body{margin:0;font:16px 'DejaVu Sans'}</style>"
+        "<link rel=stylesheet href='../css/book.css'></head><body>" +
+            std::string(c.markup) + "</body></html>",
+        "text/html", kSize, kSize, "brevel:/book/text/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(kSize, kSize);
+    const Rect red = boundsOf(*bitmap, kRed);
+    EXPECT_GE(red.w, c.minWidth);
+    EXPECT_LE(red.w, c.maxWidth);
+    EXPECT_GE(red.h, c.minHeight);
+    EXPECT_LE(red.h, c.maxHeight);
+  }
+}
+
 // An svg element's content inherits the page's colour and font: a
 // currentColor fill is the page's colour, a text without a size of its own
 // takes the page's (librsvg's default is 12 px).

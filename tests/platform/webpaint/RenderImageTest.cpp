@@ -188,6 +188,22 @@ TEST(RenderImage, AnSVGPictureSizedInPercentagesFollowsItsViewBoxRatio) {
   for (const SizeCase& c : cases) expectSize(c);
 }
 
+// An object or embed showing an SVG picture (or a raster) is sized as an
+// img showing it, by its own lengths and ratio (an object showed its
+// fallback, an embed the default 300 x 150 whatever the ratio).
+TEST(RenderImage, ObjectsAndEmbedsOfSVGPicturesAreSizedAsImages) {
+  const SizeCase cases[] = {
+      {"<object id=t data=fit.svg>fallback</object>", 600, 780},
+      {"<object id=t data=wide.svg></object>", 100, 130},
+      {"<object id=t data=fixed.svg width=100></object>", 100, 130},
+      {"<embed id=t src=fit.svg width=60>", 60, 78},
+      {"<embed id=t src=tall.svg>", 100, 130},
+      {"<embed id=t src=pic.png>", 80, 60},
+      {"<embed id=t src=text.png>", 300, 150},  // no picture: a plug-in's box
+  };
+  for (const SizeCase& c : cases) expectSize(c);
+}
+
 // An svg element in an HTML page: its width and height attributes are its
 // CSS size below the author's, lengths that are no percentage its own
 // size, the viewBox its ratio; with neither, the default object size. The
