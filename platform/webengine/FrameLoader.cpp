@@ -2,7 +2,10 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <string_view>
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/EngineLimits.h"
@@ -11,6 +14,22 @@
 #include "platform/webengine/SubframeLoader.h"
 
 namespace WebCore {
+
+namespace {
+
+// The type of a document its host names none for: an SVG picture when its
+// name ends in ".svg" (a resource provider gives bytes alone), else none
+// (read as HTML).
+std::string typeFromName(const KURL& url) {
+  std::string_view path = url.string();
+  path = path.substr(0, std::min(path.find('?'), path.find('#')));
+  if (path.size() < 4) return std::string();
+  std::string end(path.substr(path.size() - 4));
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".svg" ? "image/svg+xml" : std::string();
+}
+
+}  // namespace
 
 namespace {
 
@@ -155,11 +174,12 @@ bool FrameLoader::load(const ResourceRequest& request) {
     return false;
   }
   const ResourceResponse& response = collector.response();
-  writer_.setMIMEType(response.hasMimeType() && !response.mimeType().empty() ? response.mimeType()
-                                                                             : "text/html");
   SubstituteData data;
   data.content = std::move(collector.bytes());
-  data.mimeType = response.hasMimeType() ? response.mimeType() : std::string();
+  data.mimeType = response.hasMimeType() && !response.mimeType().empty()
+                      ? response.mimeType()
+                      : typeFromName(request.url());
+  writer_.setMIMEType(data.mimeType.empty() ? "text/html" : data.mimeType);
   data.textEncoding = response.textEncodingName();
   return load(request, data);
 }

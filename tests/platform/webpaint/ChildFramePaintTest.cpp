@@ -128,6 +128,25 @@ TEST(ChildFramePaint, FrameOfAnSVGPictureShowsThePicture) {
   EXPECT_EQ(bitmap->pixelAt(90, 50), colors::kWhite);
 }
 
+// A host that names no type (a resource provider gives bytes alone): a
+// name ending in ".svg" is an SVG document, anything else HTML.
+TEST(ChildFramePaint, AnUntypedFrameIsAnSVGPictureByItsName) {
+  const std::string picture =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='60'>"
+      "<rect x='0' y='0' width='50' height='60' fill='#00f'/></svg>";
+  for (const char* name : {"child.svg", "Child.SVG?x=1#y", "child.html", "child.svgz"}) {
+    SCOPED_TRACE(name);
+    const bool svg = std::string(name).find(".svgz") == std::string::npos &&
+                     std::string(name).find(".html") == std::string::npos;
+    FramedPage page(std::string("<iframe src='") + name +
+                        "' style='border:0;width:150px;height:100px'></iframe>",
+                    {{std::string("brevel:/") + name, picture, ""}});
+    Frame* child = page.frame()->tree()->child(0);
+    ASSERT_TRUE(child && child->document() && child->document()->documentElement());
+    EXPECT_EQ(child->document()->documentElement()->localName() == u"svg", svg);
+  }
+}
+
 TEST(ChildFramePaint, ChildViewPaintsAtItsScrollPosition) {
   FramedPage page(kFrame, {{"brevel:/child.html",
                             "<body style='margin:0'><div style='height:100px;background:#f00'>"
