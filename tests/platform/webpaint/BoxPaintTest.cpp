@@ -488,6 +488,21 @@ TEST(SVGImages, AnImgShowsAnSVGPictureScaledToItsBox) {
     EXPECT_EQ(renderSVGImage(bytes, 10, 10), nullptr) << bytes;
 }
 
+// The page's body painted with the picture served as pic.svg: its red is
+// the rectangle red, whole.
+void expectRedOf(const std::string& svg, const std::string& body, const Rect& red) {
+  ImageHost host({{"brevel:/book/images/pic.svg", svg, "image/svg+xml"}});
+  PicturePage page("<!DOCTYPE html><body style='margin:0'>" + body, "text/html", kSize, kSize,
+                   "brevel:/book/text/page.html");
+  auto bitmap = page.paintView(kSize, kSize);
+  const Rect seen = boundsOf(*bitmap, kRed);
+  EXPECT_EQ(seen.x, red.x);
+  EXPECT_EQ(seen.y, red.y);
+  EXPECT_EQ(seen.w, red.w);
+  EXPECT_EQ(seen.h, red.h);
+  EXPECT_EQ(countPixels(*bitmap, kRed), red.w * red.h);
+}
+
 // An img's box is the picture's viewport: the viewBox maps into it as
 // preserveAspectRatio says (centred and whole by default); without a
 // viewBox the picture's width and height, a percentage of the box, are
@@ -537,19 +552,10 @@ TEST(SVGImages, AnImgsBoxIsThePicturesViewport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ImageHost host({{"brevel:/book/images/pic.svg", c.svg, "image/svg+xml"}});
-    PicturePage page(
-        "<!DOCTYPE html><body style='margin:0'><img src='../images/pic.svg' width=60 height=20 "
-        "style='display:block;" +
-            std::string(c.style) + "'>",
-        "text/html", kSize, kSize, "brevel:/book/text/page.html");
-    auto bitmap = page.paintView(kSize, kSize);
-    const Rect red = boundsOf(*bitmap, kRed);
-    EXPECT_EQ(red.x, c.red.x);
-    EXPECT_EQ(red.y, c.red.y);
-    EXPECT_EQ(red.w, c.red.w);
-    EXPECT_EQ(red.h, c.red.h);
-    EXPECT_EQ(countPixels(*bitmap, kRed), c.red.w * c.red.h);
+    expectRedOf(c.svg,
+                "<img src='../images/pic.svg' width=60 height=20 style='display:block;" +
+                    std::string(c.style) + "'>",
+                c.red);
   }
 }
 
@@ -608,19 +614,11 @@ TEST(SVGImages, ABackgroundPictureIsDrawnAtItsTilesSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ImageHost host({{"brevel:/book/images/pic.svg", c.svg, "image/svg+xml"}});
-    PicturePage page(
-        "<!DOCTYPE html><body style='margin:0'><div style='width:60px;height:60px;"
-        "background:url(../images/pic.svg) no-repeat;background-size:" +
-            std::string(c.size) + "'></div>",
-        "text/html", kSize, kSize, "brevel:/book/text/page.html");
-    auto bitmap = page.paintView(kSize, kSize);
-    const Rect red = boundsOf(*bitmap, kRed);
-    EXPECT_EQ(red.x, c.red.x);
-    EXPECT_EQ(red.y, c.red.y);
-    EXPECT_EQ(red.w, c.red.w);
-    EXPECT_EQ(red.h, c.red.h);
-    EXPECT_EQ(countPixels(*bitmap, kRed), c.red.w * c.red.h);
+    expectRedOf(c.svg,
+                "<div style='width:60px;height:60px;background:url(../images/pic.svg) "
+                "no-repeat;background-size:" +
+                    std::string(c.size) + "'></div>",
+                c.red);
   }
 }
 
