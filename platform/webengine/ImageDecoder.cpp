@@ -2,6 +2,7 @@
 
 #include "platform/imagekit/Image.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/ImageOrientation.h"
 
 namespace WebCore {
 
@@ -25,8 +26,13 @@ cairo_surface_t* decodeImageSurface(std::string_view bytes) {
   // The same bound as every other bitmap of the engine.
   if (!width || !height || static_cast<long long>(width) * height > kMaxBitmapPixels)
     return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  // Shown as its EXIF orientation says: turned a quarter, the bitmap's
+  // width and height swap.
+  const int orientation = exifOrientation(bytes);
+  const bool swaps = orientationSwapsAxes(orientation);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(swaps ? height : width),
+                                 static_cast<int>(swaps ? width : height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
@@ -36,7 +42,6 @@ cairo_surface_t* decodeImageSurface(std::string_view bytes) {
   const int stride = cairo_image_surface_get_stride(surface);
   const bool alpha = image.AlphaIsValid();
   for (uint32_t y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
     for (uint32_t x = 0; x < width; ++x) {
       platform::ImageColor c = image.GetPixelColor(x, y);
       if (grayscale) {
@@ -45,8 +50,11 @@ cairo_surface_t* decodeImageSurface(std::string_view bytes) {
         c.r = c.g = c.b = static_cast<decltype(c.r)>(luma);
       }
       const uint32_t a = alpha ? image.AlphaGet(x, y) : 255;
+      uint32_t shownX = x, shownY = y;
+      orientedPosition(orientation, width, height, x, y, shownX, shownY);
+      auto* row = reinterpret_cast<uint32_t*>(data + size_t(shownY) * stride);
       // Premultiplied, as cairo keeps its pixels.
-      row[x] = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
+      row[shownX] = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
     }
   }
   cairo_surface_mark_dirty(surface);

@@ -10,6 +10,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/ImageOrientation.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/SVGPainter.h"
 
@@ -185,6 +186,8 @@ bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
   }
   if (!platform::ImageLimits::fits(w, h)) return false;
   width = static_cast<int>(w), height = static_cast<int>(h);
+  // A picture its EXIF data turns a quarter is shown its height wide.
+  if (orientationSwapsAxes(exifOrientation(bytes))) std::swap(width, height);
   return true;
 }
 

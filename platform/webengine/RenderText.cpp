@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/webengine/Document.h"
+#include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/Node.h"
