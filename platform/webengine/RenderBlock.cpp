@@ -151,12 +151,19 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
       node() && node()->isElementNode() ? static_cast<const Element*>(node()) : nullptr;
   const Document* document = element ? element->document() : nullptr;
   if (cbh < 0 || isTableCell() || !document || !document->inQuirksMode()) return -1;
-  const bool fills = element == document->documentElement() ||
-                     (element->hasTagName(u"body") && element->parentNode() &&
-                      element->parentNode() == document->documentElement());
-  if (!fills) return cbh;
+  if (!fillsQuirkyHeight(cbh)) return cbh;
   const BoxEdges m = margins();
   return std::max(0.0f, cbh - m.top - m.bottom - edges);
+}
+
+bool RenderBlock::fillsQuirkyHeight(float cbh) const {
+  const Element* element =
+      node() && node()->isElementNode() ? static_cast<const Element*>(node()) : nullptr;
+  const Document* document = element ? element->document() : nullptr;
+  if (cbh < 0 || !document || !document->inQuirksMode()) return false;
+  return element == document->documentElement() ||
+         (element->hasTagName(u"body") && element->parentNode() &&
+          element->parentNode() == document->documentElement());
 }
 
 bool RenderBlock::percentHeightBaseIsQuirky(float cbh, float base) const {
@@ -758,6 +765,14 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     marginAfter_ = plainAfter_ = {};
     marginAfter_.add(margins().bottom);
     if (!hasQuirkyMargin(*this, CSSPropertyMarginBlockEnd)) plainAfter_.add(margins().bottom);
+  }
+  // Quirks mode: the root and the body, of auto height, fill their
+  // containing height less their margins as they collapse (at the body's
+  // top the quirky ones vanish), within their min- and max-height, as
+  // browsers lay them out.
+  if (quirkyHeightBase_ && fillsQuirkyHeight(cbh) && !isFloating() && !isPositioned()) {
+    const float fill = cbh - plainBefore_.value() - marginAfter_.value();
+    if (fill > this->height()) computeLogicalHeight(std::max(height, fill), cbh);
   }
   const bool empty = childrenInline() ? lines_.empty() : noInFlowContent_;
   if (!createsBlockFormattingContext() && this->height() == 0 && empty && ownHeight <= 0) {

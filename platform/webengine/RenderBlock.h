@@ -62,6 +62,9 @@ class RenderBlock : public RenderBox {
   // definite): its own content height when that is given.
   float percentHeightBaseFor(float containingHeight) const;
   float percentHeightBase() const { return percentHeightBase_; }
+  // Whether, in quirks mode, the block is the root or the body, which fill
+  // a definite containing height of that size (less their margins).
+  bool fillsQuirkyHeight(float containingHeight) const;
   // Whether that height (base) is one the quirks mode passes on through
   // this block of auto height (which a picture's min and max heights do
   // not take).

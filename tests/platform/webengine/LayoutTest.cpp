@@ -309,6 +309,44 @@ TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
   }
 }
 
+// In quirks mode the root and the body of auto height fill the page less
+// their margins, as the margins collapse: a paragraph's end margin through
+// the body's counts, its quirky start margin at the body's top does not;
+// within the body's min- and max-height; not for a given height, a float
+// or a document in standards mode. Sizes are Chromium's.
+TEST(BlockLayout, InQuirksModeTheRootAndTheBodyFillThePage) {
+  struct Case {
+    const char* markup;
+    int htmlHeight, bodyY, bodyHeight;
+  } cases[] = {
+      {"<body id=b><p>short</p>", 800, 8, 776},
+      {"<body id=b><div>x</div>", 800, 8, 784},
+      {"<body id=b style='margin:20px 0 40px'><div>x</div>", 800, 20, 740},
+      {"<body id=b style='border:2px solid;padding:5px'><p>short</p>", 800, 8, 784},
+      {"<html id=h style='margin:10px;padding:5px'><body id=b><div>x</div>", 780, 23, 754},
+      {"<body id=b style='max-height:300px'><div>x</div>", 800, 8, 300},
+      {"<body id=b style='min-height:900px'><div>x</div>", 916, 8, 900},
+      {"<body id=b><div style='height:1200px'>x</div>", 1216, 8, 1200},
+      {"<body id=b style='height:100px'><div>x</div>", 800, 8, 100},
+      {"<!DOCTYPE html><body id=b><div>x</div>", 35, 8, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    std::string markup = c.markup;
+    if (markup.find("<html") == std::string::npos) {
+      const size_t body = markup.find("<body");
+      markup.insert(body, "<html id=h>");
+    }
+    const Laid laid = layOut(markup + "</body></html>");
+    EXPECT_EQ(laid.box("h").height, c.htmlHeight);
+    EXPECT_EQ(laid.box("b").y, c.bodyY);
+    EXPECT_EQ(laid.box("b").height, c.bodyHeight);
+  }
+  // A floated body keeps its content's height.
+  const Laid floated = layOut("<html><body id=b style='float:left'><div>x</div></body></html>");
+  EXPECT_LT(floated.box("b").height, 40);
+}
+
 // In quirks mode a table cell leaves out the user-agent margins of its
 // first and last children at both ends (the bottom one stayed, so every
 // paragraph or pre in a cell made its row a line taller); an author's
