@@ -1,11 +1,11 @@
 // libFuzzer target for the web engine's painting: the input is markup, the
 // bytes after a line "--style--" a style sheet the document applies and
-// the bytes after a line "--svg--" an SVG picture the host serves as
-// "p.svg" (a PNG serves as "p.png"); the first byte picks the page width,
-// the second whether the layout hooks are registered. The page is laid
-// out, painted into a small bitmap cropped and scaled to fit, scrolled and
-// painted again, and its render tree dumped. Any crash or sanitizer report
-// is a fault.
+// the bytes after a line "--svg--" a picture the host serves as "p.svg"
+// and, as a raster, as "p.jpg" (a fixed PNG serves as "p.png"); the first
+// byte picks the page width, the second whether the layout hooks are
+// registered. The page is laid out, painted into a small bitmap cropped and
+// scaled to fit, scrolled and painted again, and its render tree dumped.
+// Any crash or sanitizer report is a fault.
 //
 // Run with a memory cap and a time limit, e.g.
 //   webpaint_fuzzer -malloc_limit_mb=1024 -rss_limit_mb=2048 -timeout=10 fuzz/corpus/webpaint
@@ -49,14 +49,15 @@ const std::string& tinyPNG() {
 
 bool answer(ResourceHandle* handle) {
   const std::string url = handle->firstRequest().url().string();
-  const bool svg = url == "brevel:/fuzz/p.svg", png = url == "brevel:/fuzz/p.png";
-  if (!svg && !png) {
+  const bool svg = url == "brevel:/fuzz/p.svg", png = url == "brevel:/fuzz/p.png",
+             jpg = url == "brevel:/fuzz/p.jpg";
+  if (!svg && !png && !jpg) {
     handle->client()->didFail(handle, ResourceError("brevel", 1, url, "not in the book"));
     return false;
   }
-  const std::string& bytes = svg ? picture : tinyPNG();
+  const std::string& bytes = svg || jpg ? picture : tinyPNG();
   ResourceResponse response;
-  response.setMimeType(svg ? "image/svg+xml" : "image/png");
+  response.setMimeType(svg ? "image/svg+xml" : jpg ? "image/jpeg" : "image/png");
   handle->client()->didReceiveResponse(handle, response);
   handle->client()->didReceiveData(handle, bytes.data(), static_cast<int>(bytes.size()), 0);
   handle->client()->didFinishLoading(handle, 0);
