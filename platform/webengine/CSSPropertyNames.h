@@ -165,7 +165,8 @@ enum class CSSGrammar : uint8_t {
   X(FontSize, "font-size", true, FontSize, "")                                                    \
   X(FontStyle, "font-style", true, Keyword, "normal italic oblique")                              \
   X(FontWeight, "font-weight", true, FontWeight, "")                                              \
-  X(FontVariant, "font-variant", true, Keyword, "normal small-caps all-small-caps")               \
+  X(FontVariant, "font-variant", true, Keyword,                                                   \
+    "normal small-caps all-small-caps petite-caps all-petite-caps unicase titling-caps")          \
   X(FontStretch, "font-stretch", true, Keyword,                                                   \
     "normal ultra-condensed extra-condensed condensed semi-condensed semi-expanded expanded "     \
     "extra-expanded ultra-expanded")                                                              \

@@ -1063,7 +1063,11 @@ bool parseFont(Stream& s, bool important, const CSSParserContext& context,
     const CSSToken* start = s.position();
     if (!style && (style = consumeLonghand(s, CSSPropertyFontStyle, context))) continue;
     s.rewind(start);
-    if (!variant && (variant = consumeLonghand(s, CSSPropertyFontVariant, context))) continue;
+    // The shorthand's variant is small-caps alone, as in CSS 2.
+    if (!variant && consumeIdent(s, u"small-caps")) {
+      s.rewind(start);
+      if ((variant = consumeLonghand(s, CSSPropertyFontVariant, context))) continue;
+    }
     s.rewind(start);
     if (!weight && (weight = consumeFontWeight(s))) continue;
     s.rewind(start);

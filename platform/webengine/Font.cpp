@@ -76,9 +76,13 @@ std::string variantFeatures(const RenderStyle& style) {
       {u"ordinal", "ordn 1"},
       {u"slashed-zero", "zero 1"},
   };
-  // Small capitals that may not be drawn from capitals: the font's own.
-  if (style.keyword(CSSPropertyFontVariant) != 0 && !style.smallCaps())
-    addFeature(features, style.keyword(CSSPropertyFontVariant) == 2 ? "smcp 1, c2sc 1" : "smcp 1");
+  // Capitals that may not be drawn from others (and titling ones): the
+  // font's own.
+  static const char* const kCaps[] = {nullptr,          "smcp 1", "smcp 1, c2sc 1", "pcap 1",
+                                      "pcap 1, c2pc 1", "unic 1", "titl 1"};
+  const int caps = style.keyword(CSSPropertyFontVariant);
+  if (caps > 0 && caps <= 6 && !style.smallCaps() && !style.unicase())
+    addFeature(features, kCaps[caps]);
   for (CSSPropertyID id : {CSSPropertyFontVariantLigatures, CSSPropertyFontVariantNumeric}) {
     const CSSValue* value = style.component(id);
     if (!value) continue;
@@ -107,8 +111,9 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   const int stretch = style.keyword(CSSPropertyFontStretch);
   d.stretch = stretch <= 0 || stretch > 8 ? 4 : stretch <= 4 ? stretch - 1 : stretch;
   d.vertical = !style.isHorizontalWritingMode();
-  d.smallCaps = style.smallCaps();
+  d.smallCaps = style.smallCaps() || style.unicase();
   d.allSmallCaps = style.allSmallCaps();
+  d.unicase = style.unicase();
   d.synthesizeBold = style.keyword(CSSPropertyFontSynthesisWeight) == 0;
   d.synthesizeOblique = style.keyword(CSSPropertyFontSynthesisStyle) == 0;
   const Length& letter = style.length(CSSPropertyLetterSpacing);

@@ -27,6 +27,7 @@ struct FontDescription {
   bool vertical = false;
   bool smallCaps = false;
   bool allSmallCaps = false;  // capitals drawn small as well
+  bool unicase = false;       // capitals drawn small, lower case as it is
   // Whether a face lacking the weight or the slant may be drawn emboldened
   // or slanted (font-synthesis).
   bool synthesizeBold = true, synthesizeOblique = true;

@@ -921,7 +921,9 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   // Small capitals are drawn as they were measured: their lower-case
   // letters as capitals, in the smaller face the shaper gave them.
   const String& shown = text.textFor(box);
-  const String capitals = font.fontDescription().smallCaps ? smallCapitals(shown) : String();
+  const String capitals = font.fontDescription().smallCaps
+                              ? smallCapitals(shown, nullptr, false, font.fontDescription().unicase)
+                              : String();
   const String& units = font.fontDescription().smallCaps ? capitals : shown;
   const ShapedText& shaped = text.shapedFor(box);
   const unsigned from = box.start();

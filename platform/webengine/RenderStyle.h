@@ -246,13 +246,26 @@ class RenderStyle {
     return static_cast<ERubyPosition>(keyword(CSSPropertyRubyPosition));
   }
   EFontStyle fontStyle() const { return static_cast<EFontStyle>(keyword(CSSPropertyFontStyle)); }
+  // font-variant-caps: 0 normal, 1 small-caps, 2 all-small-caps, 3
+  // petite-caps, 4 all-petite-caps, 5 unicase, 6 titling-caps.
   // Small capitals drawn from capitals at a smaller size (none where
-  // font-synthesis forbids it: the font's own small capitals or none).
+  // font-synthesis forbids it: the font's own small capitals or none);
+  // petite capitals are drawn as small ones, titling capitals as normal
+  // letters.
   bool smallCaps() const {
-    return keyword(CSSPropertyFontVariant) != 0 && keyword(CSSPropertyFontSynthesisSmallCaps) == 0;
+    const int caps = keyword(CSSPropertyFontVariant);
+    return caps >= 1 && caps <= 4 && keyword(CSSPropertyFontSynthesisSmallCaps) == 0;
   }
-  // Capitals too are drawn small (all-small-caps).
-  bool allSmallCaps() const { return smallCaps() && keyword(CSSPropertyFontVariant) == 2; }
+  // Capitals too are drawn small (all-small-caps, all-petite-caps).
+  bool allSmallCaps() const {
+    return smallCaps() &&
+           (keyword(CSSPropertyFontVariant) == 2 || keyword(CSSPropertyFontVariant) == 4);
+  }
+  // Capitals (and digits and signs) drawn small, lower-case letters as
+  // they are (unicase).
+  bool unicase() const {
+    return keyword(CSSPropertyFontVariant) == 5 && keyword(CSSPropertyFontSynthesisSmallCaps) == 0;
+  }
   ETextTransform textTransform() const {
     return static_cast<ETextTransform>(keyword(CSSPropertyTextTransform));
   }

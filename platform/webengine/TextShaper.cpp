@@ -239,14 +239,25 @@ PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
 
 }  // namespace
 
-String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower, bool all) {
+String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower, bool all,
+                     bool unicase) {
   String upper(text);
   if (lower) lower->assign(text.size(), 0);
+  if (unicase) {
+    // All but the lower-case letters are drawn small (capitals, digits and
+    // signs, as browsers draw them); nothing changes its case.
+    if (lower)
+      for (size_t i = 0; i < text.size(); ++i)
+        if (!U16_IS_SURROGATE(text[i]) && !u_islower(text[i])) (*lower)[i] = 1;
+    return upper;
+  }
   for (size_t i = 0; i < text.size(); ++i) {
     const UChar u = static_cast<UChar>(u_toupper(text[i]));
     if (U16_IS_SURROGATE(text[i])) continue;
     if (u == text[i]) {
-      if (all && lower && u_hasBinaryProperty(text[i], UCHAR_CASED)) (*lower)[i] = 1;
+      // all-small-caps draws every character small, digits and signs too,
+      // those it does not change in runs of their own (2).
+      if (all && lower) (*lower)[i] = 2;
       continue;
     }
     upper[i] = u;
@@ -263,9 +274,10 @@ void shapeSmallCaps(const Font& font, std::u16string_view text, bool rtl,
                     const LanguageOptions* options, ShapedText& out) {
   const unsigned n = static_cast<unsigned>(text.size());
   std::vector<uint8_t> lower;
-  const String upper = smallCapitals(text, &lower, font.fontDescription().allSmallCaps);
+  const String upper = smallCapitals(text, &lower, font.fontDescription().allSmallCaps,
+                                     font.fontDescription().unicase);
   FontDescription big = font.fontDescription();
-  big.smallCaps = big.allSmallCaps = false;
+  big.smallCaps = big.allSmallCaps = big.unicase = false;
   FontDescription small = big;
   // Capitals of 70 % of the size, in whole pixels.
   small.size = std::max(1.0f, std::round(small.size * 0.7f));

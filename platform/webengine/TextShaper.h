@@ -47,11 +47,13 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
                      bool rtl, const LanguageOptions* options);
 
 // Small capitals: the text as it is measured and drawn in small capitals,
-// its lower-case letters as capitals (of a smaller face); lower[i] is 1 for
-// the units drawn small: those that were lower case, and with all the
-// capitals too.
+// its lower-case letters as capitals (of a smaller face); lower[i] is not 0
+// for the units drawn small: 1 for those that were lower case; with all,
+// 2 for every other unit (capitals, digits, signs), which are shaped apart
+// from the changed ones. With unicase nothing changes its case and lower[i]
+// is 1 for all but the lower-case letters.
 String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower = nullptr,
-                     bool all = false);
+                     bool all = false, bool unicase = false);
 
 // Where text-transform: capitalize puts a title-case letter: result[i] is
 // 1 when a word starts at unit i, by ICU's word boundaries over the text

@@ -990,6 +990,37 @@ TEST(InlineLayout, SmallCapitalsShowEveryCapitalOfALetter) {
   EXPECT_EQ(text->domOffsets(), (std::vector<unsigned>{0, 0}));
 }
 
+// The caps variants drawn from capitals as browsers draw them: all small
+// capitals make digits and signs small too, shaped apart from the letters
+// whose case changed; petite capitals are small ones; unicase draws all but
+// the lower-case letters small; titling capitals are the letters as they
+// are; the font shorthand takes small-caps alone. The widths are Chromium's
+// (digits and signs stayed full size, the other variants were dropped).
+TEST(InlineLayout, CapsVariantsAreDrawnFromCapitals) {
+  const struct {
+    const char* style;
+    const char* text;
+    float width;
+  } cases[] = {
+      {"font-variant-caps:all-small-caps", "1234567890", 108.17f},
+      {"font-variant-caps:all-small-caps", "Wavy x-y_z", 103.09f},
+      {"font-variant-caps:petite-caps", "Wavy 12", 94.47f},
+      {"font-variant-caps:all-petite-caps", "Wavy 12", 76.41f},
+      {"font-variant-caps:unicase", "Wavy 12", 86.97f},
+      {"font-variant-caps:titling-caps", "Wavy 12", 103.48f},
+      {"font:petite-caps 24px 'DejaVu Sans'", "Wavy 12", 103.48f},
+      {"font:all-small-caps 24px 'DejaVu Sans'", "Wavy 12", 103.48f},
+      {"font:small-caps 24px 'DejaVu Sans'", "Wavy 12", 94.47f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style + std::string(" ") + c.text);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style=\"font:24px 'DejaVu Sans'\">"
+                                         "<p><span id=s style=\"") +
+                             c.style + "\">" + c.text + "</span></p>");
+    EXPECT_NEAR(textWidth(laid, "s"), c.width, 0.5);
+  }
+}
+
 // A tab that white space keeps goes to the next stop: tab-size spaces (8
 // by default, with the letter spacing) or its length apart, from the
 // content edge (before it where a negative indent starts the line), a line

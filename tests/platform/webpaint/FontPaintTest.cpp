@@ -310,12 +310,12 @@ TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
   ASSERT_TRUE(small && spelled && lower);
   EXPECT_GT(differingPixels(*small, *lower), 500);
   EXPECT_EQ(differingPixels(*small, *spelled), 0);
-  // All small capitals: the capitals too, under either property name.
+  // All small capitals: the capitals, digits and spaces too, under either
+  // property name.
   for (const char* rule : {"font-variant:all-small-caps", "font-variant-caps:all-small-caps"}) {
     SCOPED_TRACE(rule);
     const auto all = paint(std::string("<span style='") + rule + "'>Sm\u00E5ll 1a</span>");
-    const auto allSpelled = paint(
-        "<span style='font-size:28px'>SM\u00C5LL</span> 1<span style='font-size:28px'>A</span>");
+    const auto allSpelled = paint("<span style='font-size:28px'>SM\u00C5LL 1A</span>");
     ASSERT_TRUE(all && allSpelled);
     EXPECT_EQ(differingPixels(*all, *allSpelled), 0);
   }
