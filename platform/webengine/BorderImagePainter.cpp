@@ -8,6 +8,7 @@ namespace WebCore {
 namespace {
 
 // Tiles drawn one by one along an edge; past this the edge is stretched.
+// A part of more tiles than this in all is drawn as a pattern.
 constexpr double kMaxTiles = 4096;
 
 // Where the tiles of one axis go: the first one's start, their length and
@@ -70,6 +71,29 @@ void drawPart(cairo_t* cr, cairo_surface_t* image, const RectD& src, const RectD
   cairo_save(cr);
   cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
   cairo_clip(cr);
+  if (double(x.count) * y.count > kMaxTiles) {
+    // Too many tiles to draw one by one: a repeating pattern where they
+    // touch, else the part stretched over the whole.
+    const bool touching = x.step == x.length && y.step == y.length;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_matrix_t m;
+    if (touching) {
+      cairo_matrix_init_scale(&m, src.width / x.length, src.height / y.length);
+      cairo_matrix_translate(&m, -x.start, -y.start);
+    } else {
+      cairo_matrix_init_scale(&m, src.width / dst.width, src.height / dst.height);
+      cairo_matrix_translate(&m, -dst.x, -dst.y);
+    }
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, touching ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    cairo_surface_destroy(part);
+    return;
+  }
   for (int j = 0; j < y.count; ++j) {
     for (int i = 0; i < x.count; ++i) {
       const double tx = x.start + i * x.step, ty = y.start + j * y.step;

@@ -209,6 +209,15 @@ TEST(BorderImagePaint, EdgesRepeatRoundAndSpaceTheirTiles) {
   }
 }
 
+// A middle of more tiles than are drawn one by one (1 px tiles over 150 x
+// 150) is drawn as a pattern, whole.
+TEST(BorderImagePaint, APartOfManyTilesIsDrawnWhole) {
+  auto bitmap = paintBox(
+      "width:150px;height:150px;border-width:1px;"
+      "border-image:url(../images/nine.svg) 10 fill / 1px repeat");
+  EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{1, 1, 150, 150}), 150 * 150);
+}
+
 // Widths other than the border's, outsets beyond the border box, widths too
 // large for the box scaled down together, and a border image that does not
 // load, which leaves the border's own style.
