@@ -50,8 +50,8 @@ cairo_surface_t* decodeImageSurface(std::string_view bytes) {
         c.r = c.g = c.b = static_cast<decltype(c.r)>(luma);
       }
       const uint32_t a = alpha ? image.AlphaGet(x, y) : 255;
-      uint32_t shownX = x, shownY = y;
-      orientedPosition(orientation, width, height, x, y, shownX, shownY);
+      uint32_t shownX = x, shownY = y;  // as stored, for nearly every picture
+      if (orientation != 1) orientedPosition(orientation, width, height, x, y, shownX, shownY);
       auto* row = reinterpret_cast<uint32_t*>(data + size_t(shownY) * stride);
       // Premultiplied, as cairo keeps its pixels.
       row[shownX] = a << 24 | (c.r * a / 255) << 16 | (c.g * a / 255) << 8 | (c.b * a / 255);
