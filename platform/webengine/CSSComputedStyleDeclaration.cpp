@@ -222,6 +222,11 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
       const std::string n = std::to_string(style.zIndex());
       return String(n.begin(), n.end());
     }
+    case CSSPropertyColumnCount: {
+      if (style.columnCount() == 0) return u"auto";
+      const std::string n = std::to_string(style.columnCount());
+      return String(n.begin(), n.end());
+    }
     case CSSPropertyOrphans:
     case CSSPropertyWidows: {
       const std::string n =
@@ -252,6 +257,7 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
     case CSSPropertyBorderRightWidth:
     case CSSPropertyBorderBottomWidth:
     case CSSPropertyBorderLeftWidth:
+    case CSSPropertyColumnRuleWidth:
       return px(style.borderWidth(id));
     case CSSPropertyOutlineWidth:
       return px(style.length(id).value);

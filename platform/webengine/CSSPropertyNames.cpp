@@ -51,6 +51,8 @@ const char* const kShorthandNames[] = {
     "border-inline-style",
     "border-inline-color",
     "font-synthesis",
+    "columns",
+    "column-rule",
 };
 static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
               CSSPropertyCount - kFirstShorthand);
@@ -76,6 +78,15 @@ const CSSPropertyID kWebkitAliased[] = {
     CSSPropertyHyphens,
     CSSPropertyLineBreak,
     CSSPropertyBoxSizing,
+    CSSPropertyColumnCount,
+    CSSPropertyColumnWidth,
+    CSSPropertyColumnGap,
+    CSSPropertyColumnRuleWidth,
+    CSSPropertyColumnRuleStyle,
+    CSSPropertyColumnRuleColor,
+    CSSPropertyColumnSpan,
+    CSSPropertyColumns,
+    CSSPropertyColumnRule,
 };
 const CSSPropertyID kEpubAliased[] = {
     CSSPropertyWritingMode,
@@ -193,6 +204,9 @@ struct Names {
          CSSPropertyFontFeatureSettings});
     set(CSSPropertyFontSynthesis, {CSSPropertyFontSynthesisWeight, CSSPropertyFontSynthesisStyle,
                                    CSSPropertyFontSynthesisSmallCaps});
+    set(CSSPropertyColumns, {CSSPropertyColumnWidth, CSSPropertyColumnCount});
+    set(CSSPropertyColumnRule,
+        {CSSPropertyColumnRuleWidth, CSSPropertyColumnRuleStyle, CSSPropertyColumnRuleColor});
     set(CSSPropertyMarginBlock, {CSSPropertyMarginBlockStart, CSSPropertyMarginBlockEnd});
     set(CSSPropertyMarginInline, {CSSPropertyMarginInlineStart, CSSPropertyMarginInlineEnd});
     set(CSSPropertyPaddingBlock, {CSSPropertyPaddingBlockStart, CSSPropertyPaddingBlockEnd});

@@ -200,7 +200,15 @@ enum class CSSGrammar : uint8_t {
   X(FontFeatureSettings, "font-feature-settings", true, Component, "")                            \
   X(FontSynthesisWeight, "font-synthesis-weight", true, Keyword, "auto none")                     \
   X(FontSynthesisStyle, "font-synthesis-style", true, Keyword, "auto none")                       \
-  X(FontSynthesisSmallCaps, "font-synthesis-small-caps", true, Keyword, "auto none")
+  X(FontSynthesisSmallCaps, "font-synthesis-small-caps", true, Keyword, "auto none")              \
+  X(ColumnCount, "column-count", false, Integer, "auto")                                          \
+  X(ColumnWidth, "column-width", false, LengthNNAuto, "")                                         \
+  X(ColumnGap, "column-gap", false, Spacing, "")                                                  \
+  X(ColumnRuleWidth, "column-rule-width", false, BorderWidth, "")                                 \
+  X(ColumnRuleStyle, "column-rule-style", false, Keyword, kBorderStyles)                          \
+  X(ColumnRuleColor, "column-rule-color", false, Color, "")                                       \
+  X(ColumnFill, "column-fill", false, Keyword, "balance auto")                                    \
+  X(ColumnSpan, "column-span", false, Keyword, "none all")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"
@@ -246,6 +254,8 @@ enum CSSPropertyID : uint16_t {
   CSSPropertyBorderInlineStyle,
   CSSPropertyBorderInlineColor,
   CSSPropertyFontSynthesis,
+  CSSPropertyColumns,
+  CSSPropertyColumnRule,
   CSSPropertyCount,
 };
 

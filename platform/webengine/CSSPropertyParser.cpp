@@ -851,6 +851,8 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
     case CSSGrammar::LengthNN:
       return consumeLength(s, kPercent | kNonNegative | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNNAuto:
+      // (A column's width is a length, never a percentage.)
+      if (id == CSSPropertyColumnWidth) return consumeLength(s, kNonNegative | kAuto);
       return consumeLength(s,
                            kPercent | kNonNegative | kAuto | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNNNone:
@@ -870,9 +872,12 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
       return consumeLineHeight(s, quirks);
     case CSSGrammar::Spacing:
       if (consumeIdent(s, u"normal")) return CSSValue::ident(u"normal");
+      // (The gap between columns is a non-negative length or percentage.)
+      if (id == CSSPropertyColumnGap) return consumeLength(s, kPercent | kNonNegative);
       return consumeLength(s, quirks ? unsigned(kUnitless) : 0u);
     case CSSGrammar::Integer: {
-      if (id == CSSPropertyZIndex && consumeIdent(s, u"auto")) return CSSValue::ident(u"auto");
+      if ((id == CSSPropertyZIndex || id == CSSPropertyColumnCount) && consumeIdent(s, u"auto"))
+        return CSSValue::ident(u"auto");
       if (s.atEnd() || !s.peek().is(T::Number) || !s.peek().isInteger) return std::nullopt;
       if (id != CSSPropertyZIndex && s.peek().number < 1) return std::nullopt;
       CSSValue v = CSSValue::numeric(CSSValue::Number, s.take().number);
@@ -957,6 +962,32 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
   }
   for (size_t i = 0; i < parts.size(); ++i)
     add(out, parts[i], found[i] ? *found[i] : initialValue(parts[i]), important);
+  return true;
+}
+
+// columns: a width and a count in either order, either of them auto (an
+// auto left alone stands for whichever the other value is not).
+bool parseColumns(Stream& s, bool important, const CSSParserContext& context,
+                  std::vector<CSSProperty>& out) {
+  std::optional<CSSValue> width, count;
+  int autos = 0;
+  for (int n = 0; !s.atEnd(); ++n) {
+    if (n == 2) return false;
+    if (consumeIdent(s, u"auto")) {
+      ++autos;
+      continue;
+    }
+    const CSSToken* start = s.position();
+    if (!width) width = consumeLonghand(s, CSSPropertyColumnWidth, context);
+    if (width && s.position() != start) continue;
+    s.rewind(start);
+    if (count) return false;
+    count = consumeLonghand(s, CSSPropertyColumnCount, context);
+    if (!count) return false;
+  }
+  if (!width && !count && autos == 0) return false;
+  add(out, CSSPropertyColumnWidth, width ? *width : CSSValue::ident(u"auto"), important);
+  add(out, CSSPropertyColumnCount, count ? *count : CSSValue::ident(u"auto"), important);
   return true;
 }
 
@@ -1345,6 +1376,10 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
       return parseFont(s, important, context, out);
     case CSSPropertyFontSynthesis:
       return parseFontSynthesis(s, important, out);
+    case CSSPropertyColumns:
+      return parseColumns(s, important, context, out);
+    case CSSPropertyColumnRule:
+      return parseAnyOrder(id, s, important, context, out);
     case CSSPropertyBackground:
       return parseBackground(s, important, context, out);
     default:

@@ -89,6 +89,11 @@ constexpr float kMaxSpacing = 1024;
 // stays far inside an int.
 constexpr float kMaxLayoutLength = 1 << 22;
 
+// Columns a multi-column container lays out at most, and the rounds its
+// balancing grows the columns' height by before it halves between heights.
+constexpr int kMaxColumnCount = 1000;
+constexpr int kMaxBalanceRounds = 32;
+
 // Lines one block may hold; the content past the limit is not shown.
 constexpr size_t kMaxLinesPerBlock = 200000;
 // Floats one block formatting context places; later ones are laid out

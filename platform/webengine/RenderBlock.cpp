@@ -10,6 +10,7 @@
 #include "platform/webengine/Font.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/LayoutUnits.h"
+#include "platform/webengine/MultiColumnLayout.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderListItem.h"
@@ -196,6 +197,8 @@ bool RenderBlock::createsBlockFormattingContext() const {
   if (d == EDisplay::TableCell || d == EDisplay::TableCaption || d == EDisplay::FlowRoot ||
       d == EDisplay::Flex || d == EDisplay::Grid || d == EDisplay::Table)
     return true;
+  // A multi-column container.
+  if (s.columnCount() > 0 || s.length(CSSPropertyColumnWidth).isFixed()) return true;
   // The root element's margins never collapse with its children's.
   return node() && node()->parentNode() && node()->parentNode()->isDocumentNode();
 }
@@ -747,13 +750,38 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   percentHeightBase_ = percentHeightBaseFor(cbh);
   quirkyHeightBase_ = percentHeightBaseIsQuirky(cbh, percentHeightBase_);
   float height = b.top + p.top + contentPushDown();
+  // A multi-column container lays its content out as wide as a column,
+  // then cuts it into columns.
+  int columnCount = 0;
+  float columnWidth = 0, columnGap = 0;
+  const bool columns = !isRenderView() && isHorizontalWritingMode() &&
+                       usedColumns(style(), contentWidth(), columnCount, columnWidth, columnGap);
+  columns_.reset();
+  hasColumns_ = false;
+  // (The flow lies where the first column shows it: the padding on the
+  // columns' far side grows by the room the other columns take while the
+  // content is laid out.)
+  const BoxEdges fullPadding = paddingBox();
+  if (columns) {
+    BoxEdges narrowed = fullPadding;
+    const float room = std::max(0.0f, contentWidth() - columnWidth);
+    (style().direction() == EDirection::Rtl ? narrowed.left : narrowed.right) += room;
+    setPaddingBox(narrowed);
+  }
+  const float contentTop = height;
   if (childrenInline())
     layoutInlineChildren(height);
   else
     layoutBlockChildren(height);
+  if (columns) {
+    setPaddingBox(fullPadding);
+    layoutColumns(columnCount, columnWidth, columnGap, contentTop, height, cbh);
+  }
   height = std::max(height, b.top + p.top + emptyContentHeight());
-  // A block that starts a formatting context holds its floats.
-  if (ownFloats_ && !ownFloats_->empty()) height = std::max(height, ownFloats_->lowestBottom());
+  // A block that starts a formatting context holds its floats (those of a
+  // multi-column container lie in its flow).
+  if (ownFloats_ && !ownFloats_->empty() && !columns)
+    height = std::max(height, ownFloats_->lowestBottom());
   height += p.bottom + b.bottom;
   intrinsicHeight_ = height;
   const Length& h = style().length(CSSPropertyHeight);
@@ -794,6 +822,34 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   layoutPositionedObjects();
   setRelativeOffset(relativePositionOffset(cbw, cbh));
   setNeedsLayout(false);
+}
+
+void RenderBlock::layoutColumns(int count, float width, float gap, float contentTop, float& height,
+                                float cbh) {
+  const BoxEdges b = borders();
+  const BoxEdges p = paddingBox();
+  const float edges = b.top + b.bottom + p.top + p.bottom + (contentTop - b.top - p.top);
+  const Length& h = style().length(CSSPropertyHeight);
+  const bool given =
+      heightBetweenOffsets(*this, cbh, edges) >= 0 || h.isFixed() || (h.isPercent() && cbh >= 0);
+  const bool balance = style().keyword(CSSPropertyColumnFill) == 0;
+  float definite = -1;
+  if (given) {
+    computeLogicalHeight(height + p.bottom + b.bottom, cbh);
+    definite = std::max(0.0f, this->height() - edges);
+  }
+  columns_ = cutIntoColumns(*this, count, width, gap, contentTop, height, definite, balance);
+  const Length& most = style().length(CSSPropertyMaxHeight);
+  if (!given && (most.isFixed() || (most.isPercent() && cbh >= 0))) {
+    // Within the max-height.
+    float limit = valueForLength(most, cbh);
+    if (style().keyword(CSSPropertyBoxSizing) == 1) limit -= edges;
+    limit = std::max(0.0f, limit);
+    if (columns_->height > limit)
+      columns_ = cutIntoColumns(*this, count, width, gap, contentTop, height, limit, balance);
+  }
+  hasColumns_ = true;
+  height = contentTop + columns_->height;
 }
 
 void RenderBlock::layoutInOwnWritingMode(float containingWidth) {

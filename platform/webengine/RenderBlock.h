@@ -16,6 +16,7 @@
 namespace WebCore {
 
 class FrameView;
+struct ColumnSet;
 
 // A collapsed margin: the largest positive and the most negative part.
 struct CollapsedMargin {
@@ -122,6 +123,10 @@ class RenderBlock : public RenderBox {
   // bottom margin edge).
   virtual float inlineBlockBaseline() const;
 
+  // The columns of a multi-column container as last laid out (null when
+  // it is not one).
+  const ColumnSet* columnSet() const { return columns_.get(); }
+
   // Positioned and floating children, laid out once the block's size is
   // known.
   void addPositioned(RenderBox* box) { positioned_.push_back(box); }
@@ -163,6 +168,9 @@ class RenderBlock : public RenderBox {
 
  protected:
   void layoutBlockChildren(float& height);
+  // Cuts the flow laid out below contentTop into columns of that count,
+  // width and gap; height (the flow's end) becomes the columns' end.
+  void layoutColumns(int count, float width, float gap, float contentTop, float& height, float cbh);
   void layoutInlineChildren(float& height);
   // Lays out the positioned boxes met below this block whose containing
   // block it is, and hands the others up to theirs.
@@ -207,6 +215,7 @@ class RenderBlock : public RenderBox {
   float edgePercentBase_ = -1;
   bool quirkyHeightBase_ = false;
   std::vector<RenderBox*> positioned_;
+  std::unique_ptr<ColumnSet> columns_;
   std::unique_ptr<FloatingObjects> ownFloats_;
   FloatingObjects* floats_ = nullptr;
   FloatingObjects* enclosingFloats_ = nullptr;

@@ -28,6 +28,7 @@
 #include "platform/webengine/GradientPainter.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/ImageDecoder.h"
+#include "platform/webengine/MultiColumnLayout.h"
 #include "platform/webengine/PaintHooks.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
@@ -1169,13 +1170,20 @@ bool paintsInFlow(const RenderObject& o);
 
 void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderBlock& block,
                 const IntRect& dirtyRect, const RenderObject* owner = nullptr) {
-  const FloatPoint origin = block.localToAbsolute();
+  const FloatPoint blockOrigin = block.localToAbsolute();
+  // In columns each line shows where its column puts it.
+  const bool columns = block.hasColumns() || isInsideColumns(block);
   const bool vertical = !block.isHorizontalWritingMode();
   // The boxes of each visible inline with an outline, drawn round them all
   // once the lines are painted (in the order the inlines are met).
   std::vector<std::pair<const RenderObject*, std::vector<RectD>>> outlined;
   std::unordered_map<const RenderObject*, size_t> outlinedAt;
   for (const auto& line : block.lines()) {
+    FloatPoint origin = blockOrigin;
+    if (columns) {
+      const FloatPoint shown = block.localToAbsolute({0, line->lineTop()});
+      origin = {shown.x, shown.y - line->lineTop()};
+    }
     const LineRows rows = lineRowsOf(block, origin, *line);
     const double dirtyFrom = vertical ? dirtyRect.x : dirtyRect.y;
     const double dirtyTo = dirtyFrom + (vertical ? dirtyRect.width : dirtyRect.height);
@@ -1469,9 +1477,62 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
                                                 static_cast<float>(rect.y + b.top + p.top)});
 }
 
+// Paints with paint, once for each piece of the box in the columns it
+// lies in when it runs across a break of them (each piece shows its part of
+// the box as if the box were whole).
+template <class Paint>
+void paintInColumnPieces(GraphicsContext& context, const RenderBox& box, Paint paint) {
+  std::vector<ColumnPiece> pieces;
+  cairo_t* cr = context.platformContext();
+  if (!cr || !columnPiecesOf(box, pieces)) {
+    paint();
+    return;
+  }
+  for (const ColumnPiece& piece : pieces) {
+    context.save();
+    cairo_rectangle(cr, piece.clip.x, piece.clip.y, piece.clip.width, piece.clip.height);
+    cairo_clip(cr);
+    context.translate(piece.dx, piece.dy);
+    paint();
+    context.restore();
+  }
+}
+
+// The rules between the columns of a multi-column container whose border
+// box is border: in the middle of each gap, as high as the columns, drawn
+// as a left border of the rule's width, style and colour.
+void paintColumnRules(GraphicsContext& context, const RenderBlock& block, const RectD& border) {
+  const ColumnSet* set = block.columnSet();
+  if (!set || set->starts.size() < 2) return;
+  const RenderStyle& style = block.physicalStyle();
+  const double width = style.borderWidth(CSSPropertyColumnRuleWidth);
+  const EBorderStyle ruleStyle = style.borderStyle(CSSPropertyColumnRuleStyle);
+  BorderEdges edges;
+  edges.side[BSLeft] = {width, ruleStyle,
+                        borderPaintColor(style, CSSPropertyColumnRuleColor, ruleStyle)};
+  if (!edges.side[BSLeft].isVisible()) return;
+  const BoxEdges b = block.physicalBorders(), p = block.physicalPadding();
+  const double left = border.x + b.left + p.left, top = border.y + b.top + p.top;
+  for (size_t i = 0; i + 1 < set->starts.size(); ++i) {
+    const double x = left + std::min(set->dx(i), set->dx(i + 1)) + set->width + set->gap / 2;
+    paintBorder(context, snappedToPixels({x - width / 2, top, width, set->height}), edges, {});
+  }
+}
+
+void paintBlockDecorationsWhole(GraphicsContext& context, const PaintHooks& hooks, RenderObject& o);
+
 // A block's decorations: its background and borders (with collapsed
-// borders the cells draw the table's borders too).
+// borders the cells draw the table's borders too), and the rules between
+// its columns.
 void paintBlockDecorations(GraphicsContext& context, const PaintHooks& hooks, RenderObject& o) {
+  paintInColumnPieces(context, static_cast<RenderBox&>(o),
+                      [&] { paintBlockDecorationsWhole(context, hooks, o); });
+  if (o.hasColumns())
+    paintColumnRules(context, static_cast<RenderBlock&>(o), borderBox(static_cast<RenderBox&>(o)));
+}
+
+void paintBlockDecorationsWhole(GraphicsContext& context, const PaintHooks& hooks,
+                                RenderObject& o) {
   const RectD rect = decorationBox(static_cast<RenderBox&>(o));
   if (o.isTableCell()) paintCellBackdrop(context, hooks, static_cast<RenderTableCell&>(o), rect);
   const bool collapsedCell = o.isTableCell() && static_cast<RenderTableCell&>(o).collapsedEdges();
@@ -1516,8 +1577,22 @@ void paintContents(GraphicsContext& context, const PaintHooks& hooks,
     if (o.isRenderBlock()) paintLines(context, hooks, static_cast<RenderBlock&>(o), dirtyRect);
   });
   forEachInFlow(context, renderer, false, [&](RenderObject& o) {
-    if (o.isBox() && !paintsAtomically(o))
-      paintOutlineOf(context, o.physicalStyle(), borderBox(static_cast<RenderBox&>(o)));
+    if (!o.isBox() || paintsAtomically(o)) return;
+    const RectD border = borderBox(static_cast<RenderBox&>(o));
+    std::vector<ColumnPiece> pieces;
+    if (o.physicalStyle().borderWidth(CSSPropertyOutlineWidth) <= 0 ||
+        !columnPiecesOf(static_cast<RenderBox&>(o), pieces)) {
+      paintOutlineOf(context, o.physicalStyle(), border);
+      return;
+    }
+    // Across columns each piece is outlined whole.
+    for (const ColumnPiece& piece : pieces) {
+      const double top = std::max(border.y + piece.dy, piece.clip.y);
+      const double bottom =
+          std::min(border.y + piece.dy + border.height, piece.clip.y + piece.clip.height);
+      paintOutlineOf(context, o.physicalStyle(),
+                     {border.x + piece.dx, top, border.width, bottom - top});
+    }
   });
 }
 
@@ -1615,8 +1690,10 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
     context.translate(-box.x, -box.y);
   }
   const PaintHooks hooks(renderer);
-  if (!renderer.isRenderView() && renderer.isBox() && !renderer.isReplaced())
+  if (!renderer.isRenderView() && renderer.isBox() && !renderer.isReplaced()) {
     paintBoxDecorations(context, hooks, renderer, decorationBox(static_cast<RenderBox&>(renderer)));
+    if (renderer.hasColumns()) paintColumnRules(context, static_cast<RenderBlock&>(renderer), box);
+  }
   // Content inside the overflow clip is shifted by the scroll offset; the
   // dirty rectangle moves with it into the content's coordinates.
   const bool clips = layer.clipsOverflow();

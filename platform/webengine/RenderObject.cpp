@@ -6,6 +6,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/LayoutUnits.h"
+#include "platform/webengine/MultiColumnLayout.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
@@ -182,6 +183,12 @@ void RenderObject::mapLocalToContainer(const RenderBoxModelObject* repaintContai
       o->mapLocalToContainer(repaintContainer, fixed, useTransforms, state);
       return;
     }
+    if (o->hasColumns()) {
+      // A point of a multi-column container's flow shows in its column.
+      const FloatPoint flow = state.mappedPoint();
+      const FloatPoint shown = static_cast<const RenderBlock*>(o)->columnSet()->map(flow);
+      state.move(shown.x - flow.x, shown.y - flow.y);
+    }
     const FloatPoint offset = o->offsetFromContainer();
     state.move(offset.x, offset.y);
   }
@@ -321,6 +328,18 @@ FloatPoint RenderBox::offsetFromContainer() const {
 
 IntRect RenderBox::absoluteBoundingBoxRect() const {
   const FloatPoint p = localToAbsolute();
+  std::vector<ColumnPiece> pieces;
+  if (columnPiecesOf(*this, pieces)) {
+    // Across columns: the union of its pieces.
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    for (const ColumnPiece& piece : pieces) {
+      left = std::min(left, p.x + piece.dx);
+      right = std::max(right, p.x + piece.dx + physicalWidth());
+      top = std::min(top, piece.clip.y);
+      bottom = std::max(bottom, piece.clip.y + piece.clip.height);
+    }
+    return roundedIntRect(float(left), float(top), float(right - left), float(bottom - top));
+  }
   return roundedIntRect(p.x, p.y, physicalWidth(), physicalHeight());
 }
 

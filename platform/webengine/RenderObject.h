@@ -144,6 +144,10 @@ class RenderObject {
                                    bool useTransforms, TransformState& state) const;
   virtual IntRect absoluteBoundingBoxRect() const;
 
+  // A multi-column container laid out in columns: localToAbsolute shows
+  // the points of its flow in their columns (MultiColumnLayout.h).
+  bool hasColumns() const { return hasColumns_; }
+
   bool needsLayout() const { return needsLayout_; }
   void setNeedsLayout(bool needs) { needsLayout_ = needs; }
   // Marks this renderer and every ancestor as needing layout.
@@ -161,6 +165,9 @@ class RenderObject {
   RenderObject* next_ = nullptr;
   bool inline_ = false;
   bool needsLayout_ = true;
+
+ protected:
+  bool hasColumns_ = false;
 };
 
 class RenderBoxModelObject : public RenderObject {

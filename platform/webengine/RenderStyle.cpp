@@ -235,6 +235,9 @@ void RenderStyle::copyProperty(CSSPropertyID id, const RenderStyle& from) {
     case CSSPropertyWidows:
       widows_ = from.widows_;
       break;
+    case CSSPropertyColumnCount:
+      columnCount_ = from.columnCount_;
+      break;
     case CSSPropertyOpacity:
       opacity_ = from.opacity_;
       break;
@@ -307,6 +310,9 @@ float RenderStyle::borderWidth(CSSPropertyID sideWidth) const {
       break;
     case CSSPropertyOutlineWidth:
       style = CSSPropertyOutlineStyle;
+      break;
+    case CSSPropertyColumnRuleWidth:
+      style = CSSPropertyColumnRuleStyle;
       break;
     default:
       break;

@@ -339,6 +339,9 @@ class RenderStyle {
   int widows() const { return widows_; }
   void setOrphans(int n) { orphans_ = n; }
   void setWidows(int n) { widows_ = n; }
+  // The number of columns asked for; 0 for auto.
+  int columnCount() const { return columnCount_; }
+  void setColumnCount(int n) { columnCount_ = n; }
   // A transform other than none.
   bool hasTransform() const;
   float opacity() const { return opacity_; }
@@ -402,6 +405,7 @@ class RenderStyle {
   std::shared_ptr<const CustomProperties> customProperties_;
   int zIndex_ = 0;
   int orphans_ = 2, widows_ = 2;
+  int columnCount_ = 0;
   float opacity_ = 1, zoom_ = 1, effectiveZoom_ = 1;
   int verticalAlign_ = 0;
   Length verticalAlignLength_;

@@ -409,6 +409,8 @@ struct Resolver {
       case CSSGrammar::Integer:
         if (id == CSSPropertyZIndex)
           style.setZIndex(v.kind == CSSValue::Ident, clampedInt(v.number));
+        else if (id == CSSPropertyColumnCount)
+          style.setColumnCount(v.kind == CSSValue::Ident ? 0 : clampedInt(v.number));
         else if (id == CSSPropertyOrphans)
           style.setOrphans(clampedInt(v.number));
         else
@@ -593,9 +595,9 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
     style.setKeyword(CSSPropertyTextAlign, static_cast<int>(ETextAlignValue::Start));
   // Border and outline widths: none draws nothing; widths snap to whole
   // pixels, with anything thinner than one pixel drawn as one.
-  static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+  static const CSSPropertyID widths[] = {CSSPropertyBorderTopWidth,    CSSPropertyBorderRightWidth,
                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth,
-                                         CSSPropertyOutlineWidth};
+                                         CSSPropertyOutlineWidth,      CSSPropertyColumnRuleWidth};
   // (The widths are zoomed already: the snapping is of the used pixels.)
   for (CSSPropertyID id : widths) {
     float px = style.length(id).value;
@@ -773,7 +775,7 @@ std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderS
   if (zoom != 1)
     for (CSSPropertyID id :
          {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth, CSSPropertyBorderBottomWidth,
-          CSSPropertyBorderLeftWidth, CSSPropertyOutlineWidth}) {
+          CSSPropertyBorderLeftWidth, CSSPropertyOutlineWidth, CSSPropertyColumnRuleWidth}) {
       const CSSValue* v = w[id];
       if (!v || v->kind == CSSValue::Initial || v->kind == CSSValue::Unset)
         style->setLength(id, Length::fixed(style->length(id).value * zoom));

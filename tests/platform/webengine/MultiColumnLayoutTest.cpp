@@ -1,0 +1,215 @@
+// Multi-column containers: the used count and width of the columns, the
+// balanced height, where the flow breaks (between lines as orphans and
+// widows allow, between blocks, inside empty room, never inside a box that
+// does not break or one that asks to avoid it while the columns can grow),
+// columns filled one after the other, and the boxes of content that runs
+// across columns. Lines are 20 px high whatever the font; the expected
+// boxes are Chromium's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/CSSComputedStyleDeclaration.h"
+#include "platform/webengine/MultiColumnLayout.h"
+
+namespace multi_column_layout_test {
+namespace {
+
+using webengine_test::byId;
+using webengine_test::LaidOut;
+using webengine_test::layOut;
+
+// n one-word lines, each 20 px high.
+std::string lines(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? "<br>l" : "l") + std::to_string(i);
+  return out;
+}
+
+std::string page(const std::string& body) {
+  return "<!DOCTYPE html><html><head><style>body{margin:0;font:10px/20px DejaVu Sans}"
+         "p{margin:0}</style></head><body>" +
+         body + "</body></html>";
+}
+
+struct Rect {
+  const char* id;
+  std::vector<int> rect;
+};
+
+TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Rect> boxes;
+  } cases[] = {
+      {"three balanced columns",
+       "<div id=m style='column-count:3;column-gap:30px'><p id=a>" + lines(9) +
+           "</p></div><div id=after style='height:5px'></div>",
+       {{"m", {0, 0, 600, 60}}, {"a", {0, 0, 600, 60}}, {"after", {0, 60, 600, 5}}}},
+      {"as many as fit a column width",
+       "<div id=m style='column-width:100px'><p id=a>" + lines(10) + "</p></div>",
+       {{"m", {0, 0, 600, 40}}, {"a", {0, 0, 600, 40}}}},
+      {"a count within what fits the width",
+       "<div id=m style='columns:2 100px;column-gap:0'><p id=a>" + lines(5) + "</p></div>",
+       {{"m", {0, 0, 600, 60}}}},
+      {"right to left, widows kept",
+       "<div id=m style='column-count:2;column-gap:20px;direction:rtl'><p id=a>" + lines(4) +
+           "</p><p id=b>x</p></div>",
+       {{"m", {0, 0, 600, 60}}, {"a", {0, 0, 600, 60}}, {"b", {0, 40, 290, 20}}}},
+      {"widows move lines on",
+       "<div id=m style='column-count:2'><p id=a style='widows:3'>" + lines(5) + "</p></div>",
+       {{"m", {0, 0, 600, 60}}}},
+      {"orphans grow the columns",
+       "<div id=m style='column-count:2'><p id=a style='orphans:4;widows:1'>" + lines(6) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 80}}}},
+      {"a block that avoids breaking goes on whole",
+       "<div id=m style='column-count:2'><p id=a>" + lines(2) +
+           "</p><div id=b style='page-break-inside:avoid'>" + lines(6) + "</div></div>",
+       {{"m", {0, 0, 600, 120}}, {"a", {0, 0, 295, 40}}, {"b", {305, 0, 295, 120}}}},
+      {"margins at a break vanish",
+       "<div id=m style='column-count:2'><p id=a style='margin:0 0 30px'>" + lines(3) +
+           "</p><p id=b style='margin:30px 0 0'>" + lines(3) + "</p></div>",
+       {{"m", {0, 0, 600, 75}}, {"a", {0, 0, 295, 60}}, {"b", {305, 0, 295, 60}}}},
+      {"empty room breaks anywhere",
+       "<div id=m style='column-count:4;border:2px solid'>"
+       "<div id=a style='height:158px;margin:4px 0'></div></div>",
+       {{"m", {0, 0, 600, 46}}, {"a", {2, 2, 596, 42}}}},
+      {"filled one after the other, more columns than asked",
+       "<div id=m style='column-count:2;column-fill:auto;height:60px'><p id=a>" + lines(10) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 60}}, {"a", {0, 0, 1210, 60}}}},
+      {"filled one after the other without a height: one column",
+       "<div id=m style='column-count:3;column-fill:auto'><p id=a>" + lines(6) + "</p></div>",
+       {{"m", {0, 0, 600, 120}}, {"a", {0, 0, 193, 120}}}},
+      {"within the max-height",
+       "<div id=m style='column-count:2;max-height:40px'><p id=a>" + lines(8) + "</p></div>",
+       {{"m", {0, 0, 600, 40}}, {"a", {0, 0, 1210, 40}}}},
+      {"balanced in a given height",
+       "<div id=m style='column-count:2;height:100px'><p id=a>" + lines(6) + "</p></div>",
+       {{"m", {0, 0, 600, 100}}, {"a", {0, 0, 600, 60}}}},
+      {"boxes that do not break",
+       "<div id=m style='column-count:2'><div id=a style='height:30px;overflow:hidden'></div>"
+       "<div id=b style='height:100px;overflow:hidden'></div>"
+       "<div id=c style='height:30px;overflow:hidden'></div></div>",
+       {{"m", {0, 0, 600, 130}}, {"b", {0, 30, 295, 100}}, {"c", {305, 0, 295, 30}}}},
+      {"inside padding and borders",
+       "<div id=m style='column-count:2;padding:10px 20px;border:5px solid;column-gap:10px'>"
+       "<p id=a>" +
+           lines(4) + "</p></div>",
+       {{"m", {0, 0, 600, 70}}, {"a", {25, 15, 550, 40}}}},
+      {"a padded block across a break",
+       "<div id=m style='column-count:2'><div id=a style='padding:5px'><p id=b>" + lines(3) +
+           "</p></div><p id=c>" + lines(3) + "</p></div>",
+       {{"m", {0, 0, 600, 70}}, {"a", {0, 0, 295, 70}}, {"c", {305, 0, 295, 60}}}},
+  };
+  for (const Case& c : cases) {
+    const LaidOut laid = layOut(page(c.body));
+    for (const Rect& box : c.boxes)
+      EXPECT_EQ(laid.rect(box.id), box.rect) << c.what << ": " << box.id;
+  }
+}
+
+// Each line lies where its column shows it: the text of every column.
+TEST(MultiColumnLayout, LinesShowInTheirColumns) {
+  const LaidOut laid =
+      layOut(page("<div style='column-count:3;column-gap:30px'><p>" + lines(3) + "</p><p id=b>" +
+                  lines(3) + "</p><p id=c>" + lines(3) + "</p></div>"));
+  EXPECT_EQ(laid.rect("b"), (std::vector<int>{210, 0, 180, 60}));
+  EXPECT_EQ(laid.rect("c"), (std::vector<int>{420, 0, 180, 60}));
+  // The text of the last paragraph, mapped point by point.
+  const WebCore::RenderObject* text = laid.rendererOf("c")->firstChild();
+  ASSERT_TRUE(text);
+  const WebCore::IntRect r = text->absoluteBoundingBoxRect();
+  EXPECT_EQ(r.x, 420);
+  EXPECT_LT(r.y, 20);  // on the column's first line
+}
+
+TEST(MultiColumnLayout, UsedCountAndWidth) {
+  struct Case {
+    const char* style;
+    int count;
+    float width, gap;
+  } cases[] = {
+      {"column-count:3;column-gap:30px", 3, 180, 30},
+      {"column-width:100px", 5, 112, 10},  // gap normal: 1em
+      {"column-width:700px", 1, 600, 10},  // wider than the box: one column
+      {"columns:8 100px;column-gap:0", 6, 100, 0},
+      {"column-count:2;column-gap:10%", 2, 270, 60},
+      {"column-count:1000000", 1000, 0, 10},  // at most the limit, columns of nothing
+  };
+  for (const Case& c : cases) {
+    const LaidOut laid = layOut(page(std::string("<div id=m style='") + c.style + "'>x</div>"));
+    const WebCore::RenderObject* m = laid.rendererOf("m");
+    ASSERT_TRUE(m) << c.style;
+    int count = 0;
+    float width = 0, gap = 0;
+    ASSERT_TRUE(WebCore::usedColumns(m->style(), 600, count, width, gap)) << c.style;
+    EXPECT_EQ(count, c.count) << c.style;
+    EXPECT_NEAR(width, c.width, 0.02) << c.style;
+    EXPECT_NEAR(gap, c.gap, 0.02) << c.style;
+  }
+}
+
+std::string computed(const LaidOut& laid, const char* property) {
+  WebCore::CSSComputedStyleDeclaration style(byId(*laid.document, "m"), WebCore::PseudoId::None);
+  return webengine_test::utf8(style.getPropertyValue(WebCore::fromUTF8(property)));
+}
+
+TEST(MultiColumnLayout, DeclarationsOfTheColumns) {
+  struct Case {
+    const char* declarations;
+    const char* count;
+    const char* width;
+    const char* ruleWidth;
+  } cases[] = {
+      {"columns:3", "3", "auto", "0px"},
+      {"columns:10px auto", "auto", "10px", "0px"},
+      {"columns:auto 4", "4", "auto", "0px"},
+      {"-webkit-columns:2 100px", "2", "100px", "0px"},
+      {"-webkit-column-count:5;-webkit-column-width:20px", "5", "20px", "0px"},
+      {"column-rule:thick dotted red", "auto", "auto", "5px"},
+      {"-webkit-column-rule:2px solid", "auto", "auto", "2px"},
+      {"column-rule-width:4px", "auto", "auto", "0px"},  // no style: no rule
+      // Not valid: each left at its initial value.
+      {"column-count:0;column-width:10%;columns:2 3;column-rule:solid solid", "auto", "auto",
+       "0px"},
+      {"column-count:-2;column-width:-5px;columns:auto auto auto", "auto", "auto", "0px"},
+  };
+  for (const Case& c : cases) {
+    const LaidOut laid =
+        layOut(page(std::string("<div id=m style='") + c.declarations + "'>x</div>"));
+    EXPECT_EQ(computed(laid, "column-count"), c.count) << c.declarations;
+    EXPECT_EQ(computed(laid, "column-width"), c.width) << c.declarations;
+    EXPECT_EQ(computed(laid, "column-rule-width"), c.ruleWidth) << c.declarations;
+  }
+}
+
+// Hostile values lay out in bounded time and keep every box finite.
+TEST(MultiColumnLayout, HostileColumnsStayBounded) {
+  const std::string many = lines(400);
+  const char* styles[] = {
+      "column-count:2147483647",
+      "column-width:0.01px",
+      "column-count:3;column-gap:100000000px",
+      "column-count:2;column-fill:auto;height:1px",
+      "column-count:2;height:0",
+      "column-width:1px;column-fill:auto;height:0.5px",
+      "column-count:5;orphans:1000;widows:1000",
+  };
+  for (const char* style : styles) {
+    const LaidOut laid =
+        layOut(page(std::string("<div id=m style='") + style + "'><p id=a>" + many +
+                    "</p><div style='height:5000px'></div></div><p id=after>x</p>"));
+    const std::vector<int> m = laid.rect("m"), after = laid.rect("after");
+    ASSERT_EQ(m.size(), 4u) << style;
+    EXPECT_GE(m[3], 0) << style;
+    EXPECT_GE(after[1], m[1] + m[3]) << style;
+  }
+}
+
+}  // namespace
+}  // namespace multi_column_layout_test
