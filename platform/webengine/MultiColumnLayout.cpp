@@ -38,6 +38,9 @@ struct ColumnUnit {
   float breakAt, top, bottom;
   BreakAppeal appeal;
   bool splits = false;
+  // Balanced columns grow rather than break before it: it is one of the
+  // first lines orphans keeps together, or a break avoided.
+  bool holds = false;
 };
 
 bool isOutOfFlow(const RenderObject& o) {
@@ -57,8 +60,9 @@ constexpr int kBreakAvoidKeyword = 2;  // of page-break-before and -after
 struct UnitCollector {
   std::vector<ColumnUnit> units;
 
-  void add(float breakAt, float top, float bottom, BreakAppeal appeal, bool splits = false) {
-    units.push_back({breakAt, top, bottom, appeal, splits});
+  void add(float breakAt, float top, float bottom, BreakAppeal appeal, bool splits = false,
+           bool holds = false) {
+    units.push_back({breakAt, top, bottom, appeal, splits, holds || appeal == kBreaksAvoid});
   }
 
   // The units of the lines of a block at y; the break before the first
@@ -74,7 +78,8 @@ struct UnitCollector {
                          : avoidInside                         ? kBreaksAvoid
                                                                : kPerfectBreak;
       if (k == 0) here = appeal;
-      add(k == 0 ? breakAt : y + line.lineTop(), y + line.lineTop(), y + line.lineBottom(), here);
+      add(k == 0 ? breakAt : y + line.lineTop(), y + line.lineTop(), y + line.lineBottom(), here,
+          false, k > 0 && (k < s.orphans() || avoidInside));
     }
   }
 
@@ -158,6 +163,7 @@ void fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
       while (u.bottom - starts.back() > h && starts.size() < size_t(kMaxColumnCount)) {
         const float cut = starts.back() + h;
         if (!(cut > from)) break;
+        shortage = std::min(shortage, u.bottom - cut);
         bottoms.back() = std::max(bottoms.back(), cut);
         startColumn(i, cut);
         from = cut;
@@ -240,7 +246,7 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
     float tallest = 0, runStart = contentTop;
     for (size_t i = 0; i < units.size(); ++i) {
       flowEnd = std::max(flowEnd, units[i].bottom);
-      if (i > 0 && units[i].appeal == kPerfectBreak) runStart = units[i].breakAt;
+      if (i > 0 && !units[i].holds) runStart = units[i].breakAt;
       if (!units[i].splits) tallest = std::max(tallest, units[i].bottom - runStart);
     }
     float least = std::max(ceilToGrid((flowEnd - contentTop) / count), tallest);

@@ -78,6 +78,10 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<div id=m style='column-count:4;border:2px solid'>"
        "<div id=a style='height:158px;margin:4px 0'></div></div>",
        {{"m", {0, 0, 600, 46}}, {"a", {2, 2, 596, 42}}}},
+      {"the balance grows by the least shortage, room cut anywhere counted",
+       "<div id=m style='column-count:2'><p id=a>" + lines(7) +
+           "</p><div id=b style='height:38px'></div></div>",
+       {{"m", {0, 0, 600, 98}}, {"b", {305, 60, 295, 38}}}},
       {"filled one after the other, more columns than asked",
        "<div id=m style='column-count:2;column-fill:auto;height:60px'><p id=a>" + lines(10) +
            "</p></div>",
