@@ -62,6 +62,10 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
       {"widows move lines on",
        "<div id=m style='column-count:2'><p id=a style='widows:3'>" + lines(5) + "</p></div>",
        {{"m", {0, 0, 600, 60}}}},
+      {"widows give way where orphans keep the first lines",
+       "<div id=m style='column-count:4'><p id=a style='margin-top:16px'>" + lines(3) +
+           "</p><div id=b style='height:21px'></div></div>",
+       {{"m", {0, 0, 600, 56}}, {"a", {0, 0, 295, 56}}, {"b", {153, 20, 142, 21}}}},
       {"orphans grow the columns",
        "<div id=m style='column-count:2'><p id=a style='orphans:4;widows:1'>" + lines(6) +
            "</p></div>",
