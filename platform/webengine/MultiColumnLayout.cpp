@@ -72,11 +72,15 @@ struct UnitCollector {
     const RenderStyle& s = block.style();
     const auto& lines = block.lines();
     const int n = static_cast<int>(lines.size());
+    // A break that leaves fewer lines than widows asks is as good as any
+    // when no break of the paragraph leaves enough lines both before and
+    // after it (orphans come first).
+    const bool widowsCanBeKept = n - s.widows() >= s.orphans();
     for (int k = 0; k < n; ++k) {
       const RootInlineBox& line = *lines[k];
-      BreakAppeal here = k < s.orphans() || n - k < s.widows() ? kBreaksOrphans
-                         : avoidInside                         ? kBreaksAvoid
-                                                               : kPerfectBreak;
+      BreakAppeal here = k < s.orphans() || (n - k < s.widows() && widowsCanBeKept) ? kBreaksOrphans
+                         : avoidInside                                              ? kBreaksAvoid
+                                                                                    : kPerfectBreak;
       if (k == 0) here = appeal;
       add(k == 0 ? breakAt : y + line.lineTop(), y + line.lineTop(), y + line.lineBottom(), here,
           false, k > 0 && (k < s.orphans() || avoidInside));
@@ -247,7 +251,13 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
     for (size_t i = 0; i < units.size(); ++i) {
       flowEnd = std::max(flowEnd, units[i].bottom);
       if (i > 0 && !units[i].holds) runStart = units[i].breakAt;
-      if (!units[i].splits) tallest = std::max(tallest, units[i].bottom - runStart);
+      // (Room that breaks anywhere may end a column just before what
+      // follows it.)
+      if (units[i].splits) {
+        runStart = units[i].bottom;
+        continue;
+      }
+      tallest = std::max(tallest, units[i].bottom - runStart);
     }
     float least = std::max(ceilToGrid((flowEnd - contentTop) / count), tallest);
     if (h >= 0) least = std::min(least, h);

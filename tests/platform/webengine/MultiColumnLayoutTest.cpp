@@ -66,6 +66,11 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<div id=m style='column-count:4'><p id=a style='margin-top:16px'>" + lines(3) +
            "</p><div id=b style='height:21px'></div></div>",
        {{"m", {0, 0, 600, 56}}, {"a", {0, 0, 295, 56}}, {"b", {153, 20, 142, 21}}}},
+      {"widows that cannot be kept do not move the break earlier",
+       "<div id=m style='column-count:3'><div id=u style='border:4px solid'><p>" + lines(2) +
+           "</p><p id=b>" + lines(3) + "</p></div><p style='margin-top:13px'>" + lines(6) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 84}}, {"u", {0, 0, 397, 84}}, {"b", {4, 0, 389, 84}}}},
       {"orphans grow the columns",
        "<div id=m style='column-count:2'><p id=a style='orphans:4;widows:1'>" + lines(6) +
            "</p></div>",
