@@ -238,6 +238,7 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
   set->gap = gap;
   const bool rtl = block.style().direction() == EDirection::Rtl;
   set->step = (rtl ? -1 : 1) * (width + gap);
+  set->flowLeft = rtl ? std::max(0.0f, block.contentWidth() - width) : 0;
   std::vector<float> starts, bottoms;
   float shortage = 0;
   // (Filled one after the other without a height, the first column takes

@@ -27,8 +27,9 @@ struct ColumnSet {
   float gap = 0;     // between two columns
   float height = 0;  // the columns' used height
   // Across: from one column to the next (negative when they run right to
-  // left); the flow lies where the first column shows it.
-  float step = 0;
+  // left); the flow lies where the first column shows it, flowLeft from
+  // the content box's left edge.
+  float step = 0, flowLeft = 0;
   // Each column's piece of the flow: from starts[i] (starts[0] is the top
   // of the content box); the boxes that go on in the next column are shown
   // down to ends[i], the column's height or the end of content that cannot

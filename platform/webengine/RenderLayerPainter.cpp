@@ -1514,7 +1514,8 @@ void paintColumnRules(GraphicsContext& context, const RenderBlock& block, const 
   const BoxEdges b = block.physicalBorders(), p = block.physicalPadding();
   const double left = border.x + b.left + p.left, top = border.y + b.top + p.top;
   for (size_t i = 0; i + 1 < set->starts.size(); ++i) {
-    const double x = left + std::min(set->dx(i), set->dx(i + 1)) + set->width + set->gap / 2;
+    const double x =
+        left + set->flowLeft + std::min(set->dx(i), set->dx(i + 1)) + set->width + set->gap / 2;
     paintBorder(context, snappedToPixels({x - width / 2, top, width, set->height}), edges, {});
   }
 }

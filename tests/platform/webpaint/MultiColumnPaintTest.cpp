@@ -40,6 +40,12 @@ TEST(MultiColumnPaint, RulesStandInTheGapsAsHighAsTheColumns) {
       // 3 columns of 60, gaps of 10: rules at 65 and 135.
       {"solid", "column-count:3;column-gap:10px;column-rule:2px solid red", 64, 2, 60},
       {"a wider rule", "column-count:3;column-gap:10px;column-rule:4px solid red", 63, 4, 60},
+      {"right to left", "column-count:3;column-gap:10px;column-rule:2px solid red;direction:rtl",
+       64, 2, 60},
+      {"right to left, uneven",
+       "column-count:3;column-gap:20px;column-rule:2px solid red;direction:rtl;"
+       "padding-left:10px;width:190px",
+       69, 2, 60},
       {"no style, no rule",
        "column-count:3;column-gap:10px;column-rule-width:4px;"
        "column-rule-color:red",
