@@ -41,7 +41,30 @@ struct ColumnUnit {
   // Balanced columns grow rather than break before it: it is one of the
   // first lines orphans keeps together, or a break avoided.
   bool holds = false;
+  // A box that spans the columns: it ends a row of columns (no piece).
+  const RenderBox* spanner = nullptr;
+  // Of a line after a paragraph's first: its index, the paragraph's lines,
+  // orphans and widows, whether its block avoids breaks inside, and the
+  // unit of the paragraph's first line (orphans and widows count the lines
+  // of the column the break ends and of the next).
+  int line = 0, lines = 0, orphans = 0, widows = 0;
+  bool avoid = false;
+  size_t paragraph = 0;
 };
+
+// How good a break before the line unit i is when the column holding it
+// began at unit first.
+BreakAppeal lineBreakAppeal(const std::vector<ColumnUnit>& units, size_t i, size_t first) {
+  const ColumnUnit& u = units[i];
+  const int from = first > u.paragraph ? units[first].line : 0;
+  const int before = u.line - from, after = u.lines - u.line;
+  // A break that leaves fewer lines than widows asks is as good as any when
+  // no break of the column's part of the paragraph leaves enough lines both
+  // before and after it (orphans come first).
+  const bool widowsCanBeKept = u.lines - u.widows - from >= u.orphans;
+  if (before < u.orphans || (after < u.widows && widowsCanBeKept)) return kBreaksOrphans;
+  return u.avoid ? kBreaksAvoid : kPerfectBreak;
+}
 
 bool isOutOfFlow(const RenderObject& o) {
   return o.isPositioned() || o.isFloating();
@@ -56,6 +79,11 @@ bool isMonolithic(const RenderObject& o) {
 }
 
 constexpr int kBreakAvoidKeyword = 2;  // of page-break-before and -after
+
+bool spansColumns(const RenderObject& o) {
+  return o.isRenderBlock() && !o.isInline() && !isOutOfFlow(o) &&
+         o.style().keyword(CSSPropertyColumnSpan) == 1;
+}
 
 struct UnitCollector {
   std::vector<ColumnUnit> units;
@@ -72,46 +100,58 @@ struct UnitCollector {
     const RenderStyle& s = block.style();
     const auto& lines = block.lines();
     const int n = static_cast<int>(lines.size());
-    // A break that leaves fewer lines than widows asks is as good as any
-    // when no break of the paragraph leaves enough lines both before and
-    // after it (orphans come first).
-    const bool widowsCanBeKept = n - s.widows() >= s.orphans();
+    const size_t paragraph = units.size();
     for (int k = 0; k < n; ++k) {
       const RootInlineBox& line = *lines[k];
-      BreakAppeal here = k < s.orphans() || (n - k < s.widows() && widowsCanBeKept) ? kBreaksOrphans
-                         : avoidInside                                              ? kBreaksAvoid
-                                                                                    : kPerfectBreak;
-      if (k == 0) here = appeal;
-      add(k == 0 ? breakAt : y + line.lineTop(), y + line.lineTop(), y + line.lineBottom(), here,
-          false, k > 0 && (k < s.orphans() || avoidInside));
+      add(k == 0 ? breakAt : y + line.lineTop(), y + line.lineTop(), y + line.lineBottom(),
+          k == 0 ? appeal : kPerfectBreak, false, k > 0 && (k < s.orphans() || avoidInside));
+      ColumnUnit& u = units.back();
+      u.line = k;
+      u.lines = n;
+      u.orphans = s.orphans();
+      u.widows = s.widows();
+      u.avoid = avoidInside;
+      u.paragraph = paragraph;
+      if (k > 0) u.appeal = lineBreakAppeal(units, units.size() - 1, 0);
     }
   }
 
   // The units of the in-flow children of a block at y (the first one's
   // break at breakAt, of that appeal). Returns whether it added any.
   bool collectChildren(const RenderBlock& block, float y, bool avoidInside, float breakAt,
-                       BreakAppeal appeal) {
+                       BreakAppeal appeal, bool spannable) {
     const size_t before = units.size();
     const RenderObject* previous = nullptr;
     for (const RenderObject* o = block.firstChild(); o; o = o->nextSibling()) {
       if (isOutOfFlow(*o) || !o->isBox()) continue;
       const auto& child = static_cast<const RenderBox&>(*o);
       const float childY = y + child.y();
-      const bool first = units.size() == before;
+      if (spannable && spansColumns(child)) {
+        ColumnUnit marker{childY, childY, childY + child.height(), kNoBreak};
+        marker.spanner = &child;
+        units.push_back(marker);
+        previous = nullptr;
+        continue;
+      }
+      const bool first = units.size() == before || units.back().spanner;
       const bool avoided =
           avoidInside || child.style().keyword(CSSPropertyPageBreakBefore) == kBreakAvoidKeyword ||
           (previous && previous->style().keyword(CSSPropertyPageBreakAfter) == kBreakAvoidKeyword);
-      if (collect(child, childY, avoidInside, first ? breakAt : childY,
-                  first     ? appeal
-                  : avoided ? kBreaksAvoid
-                            : kPerfectBreak))
+      const bool afterSpanner = units.size() > before && units.back().spanner;
+      if (collect(child, childY, avoidInside, first && !afterSpanner ? breakAt : childY,
+                  afterSpanner ? kNoBreak
+                  : first      ? appeal
+                  : avoided    ? kBreaksAvoid
+                               : kPerfectBreak,
+                  spannable))
         previous = o;
     }
     return units.size() > before;
   }
 
   // The units of a box at y of the flow. Returns whether it added any.
-  bool collect(const RenderBox& box, float y, bool avoidInside, float breakAt, BreakAppeal appeal) {
+  bool collect(const RenderBox& box, float y, bool avoidInside, float breakAt, BreakAppeal appeal,
+               bool spannable) {
     const size_t before = units.size();
     avoidInside = avoidInside || box.style().keyword(CSSPropertyPageBreakInside) == 1;
     if (isMonolithic(box)) {
@@ -122,7 +162,8 @@ struct UnitCollector {
     if (block.childrenInline())
       collectLines(block, y, avoidInside, breakAt, appeal);
     else
-      collectChildren(block, y, avoidInside, breakAt, appeal);
+      collectChildren(block, y, avoidInside, breakAt, appeal,
+                      spannable && !block.createsBlockFormattingContext());
     // The room of a box made higher than its content breaks anywhere; its
     // end (its bottom padding and border, the last margin inside it) goes
     // with its last piece.
@@ -136,7 +177,8 @@ struct UnitCollector {
       add(units.back().bottom, units.back().bottom, end, avoidInside ? kBreaksAvoid : kPerfectBreak,
           !avoidInside);
     }
-    if (units.size() > before) units.back().bottom = std::max(units.back().bottom, bottom);
+    if (units.size() > before && !units.back().spanner)
+      units.back().bottom = std::max(units.back().bottom, bottom);
     return units.size() > before;
   }
 };
@@ -174,7 +216,8 @@ void fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
       }
     }
     const float colStart = starts.back();
-    if (i > first && units[i].breakAt > colStart) last[u.appeal] = i;
+    if (i > first && units[i].breakAt > colStart)
+      last[u.line > 0 ? lineBreakAppeal(units, i, first) : u.appeal] = i;
     if (u.bottom - colStart > h && i > first && starts.size() < size_t(kMaxColumnCount)) {
       // The column breaks before the last unit of the best appeal in it.
       size_t at = first;
@@ -197,9 +240,9 @@ size_t ColumnSet::columnAt(float y) const {
 }
 
 FloatPoint ColumnSet::map(FloatPoint flow) const {
-  if (starts.size() < 2) return {flow.x + dx(0), flow.y};
+  if (starts.empty()) return flow;
   const size_t i = columnAt(flow.y);
-  return {flow.x + dx(i), flow.y + dy(i)};
+  return {flow.x + dxs[i], flow.y + dys[i]};
 }
 
 bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float& width,
@@ -224,6 +267,75 @@ bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float
   return true;
 }
 
+namespace {
+
+// Cuts the units of one row of columns, from rowStart to rowEnd of the
+// flow, into columns (see cutIntoColumns): the starts and the bottoms of
+// what each holds; returns the columns' height.
+float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, float rowEnd,
+             float definiteHeight, bool balance, std::vector<float>& starts,
+             std::vector<float>& bottoms) {
+  float shortage = 0;
+  // (Filled one after the other without a height, the first column takes
+  // the whole flow.)
+  float h = definiteHeight >= 0 || balance ? definiteHeight : rowEnd - rowStart;
+  if (!balance) {
+    fill(units, rowStart, h, starts, bottoms, shortage);
+    return h;
+  }
+  // The least height from the content's share of each column and its
+  // tallest run that cannot break, grown by the least shortage until the
+  // content fits.
+  float tallest = 0, runStart = rowStart;
+  for (size_t i = 0; i < units.size(); ++i) {
+    rowEnd = std::max(rowEnd, units[i].bottom);
+    if (i > 0 && !units[i].holds) runStart = units[i].breakAt;
+    // (Room that breaks anywhere may end a column just before what
+    // follows it.)
+    if (units[i].splits) {
+      runStart = units[i].bottom;
+      continue;
+    }
+    tallest = std::max(tallest, units[i].bottom - runStart);
+  }
+  float least = std::max(ceilToGrid((rowEnd - rowStart) / count), tallest);
+  if (h >= 0) least = std::min(least, h);
+  fill(units, rowStart, least, starts, bottoms, shortage);
+  for (int round = 0; static_cast<int>(starts.size()) > count && round < kMaxBalanceRounds;
+       ++round) {
+    least += std::max(shortage, 1.0f / 64);
+    if (h >= 0 && least >= h) {
+      least = h;
+      fill(units, rowStart, least, starts, bottoms, shortage);
+      break;
+    }
+    fill(units, rowStart, least, starts, bottoms, shortage);
+  }
+  if (static_cast<int>(starts.size()) > count && h < 0) {
+    // (Past the rounds: halving between a height that fits and one that
+    // does not.)
+    float low = least, high = std::max(least, rowEnd - rowStart);
+    for (int round = 0; round < 24 && high - low > 1.0f / 64; ++round) {
+      const float mid = ceilToGrid((low + high) / 2);
+      fill(units, rowStart, mid, starts, bottoms, shortage);
+      (static_cast<int>(starts.size()) > count ? low : high) = mid;
+    }
+    least = high;
+    fill(units, rowStart, least, starts, bottoms, shortage);
+  }
+  return least;
+}
+
+// The in-flow box before or after the box among its siblings.
+const RenderBox* inFlowSibling(const RenderBox& box, bool after) {
+  for (const RenderObject* o = after ? box.nextSibling() : box.previousSibling(); o;
+       o = after ? o->nextSibling() : o->previousSibling())
+    if (o->isBox() && !isOutOfFlow(*o)) return static_cast<const RenderBox*>(o);
+  return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, float width,
                                           float gap, float contentTop, float flowEnd,
                                           float definiteHeight, bool balance) {
@@ -231,76 +343,88 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
   if (block.childrenInline())
     collector.collectLines(block, 0, false, contentTop, kNoBreak);
   else
-    collector.collectChildren(block, 0, false, contentTop, kNoBreak);
-  std::vector<ColumnUnit>& units = collector.units;
+    collector.collectChildren(block, 0, false, contentTop, kNoBreak, true);
+  const std::vector<ColumnUnit>& units = collector.units;
   auto set = std::make_unique<ColumnSet>();
   set->width = width;
   set->gap = gap;
   const bool rtl = block.style().direction() == EDirection::Rtl;
-  set->step = (rtl ? -1 : 1) * (width + gap);
+  const float step = (rtl ? -1 : 1) * (width + gap);
   set->flowLeft = rtl ? std::max(0.0f, block.contentWidth() - width) : 0;
+  // Rows of columns one below the other, parted by the boxes that span
+  // them, each row balanced on its own (the last one as the style says).
+  std::vector<ColumnUnit> row;
   std::vector<float> starts, bottoms;
-  float shortage = 0;
-  // (Filled one after the other without a height, the first column takes
-  // the whole flow.)
-  float h = definiteHeight >= 0 || balance ? definiteHeight : flowEnd - contentTop;
-  if (balance) {
-    // The least height from the content's share of each column and its
-    // tallest run that cannot break, grown by the least shortage until
-    // the content fits.
-    float tallest = 0, runStart = contentTop;
-    for (size_t i = 0; i < units.size(); ++i) {
-      flowEnd = std::max(flowEnd, units[i].bottom);
-      if (i > 0 && !units[i].holds) runStart = units[i].breakAt;
-      // (Room that breaks anywhere may end a column just before what
-      // follows it.)
-      if (units[i].splits) {
-        runStart = units[i].bottom;
-        continue;
-      }
-      tallest = std::max(tallest, units[i].bottom - runStart);
+  float rowStart = contentTop, shownTop = contentTop;
+  for (size_t i = 0;; ++i) {
+    row.clear();
+    while (i < units.size() && !units[i].spanner) row.push_back(units[i++]);
+    const ColumnUnit* spanner = i < units.size() ? &units[i] : nullptr;
+    float h = 0;
+    if (row.empty()) {
+      starts.assign(1, rowStart);
+      bottoms.assign(1, rowStart);
+    } else if (spanner) {
+      // (Its share of the flow ends with the last margin before the
+      // spanner.)
+      const RenderBox* before = inFlowSibling(*spanner->spanner, false);
+      const float rowEnd = row.back().bottom + (before ? before->margins().bottom : 0);
+      h = cutRow(row, count, rowStart, rowEnd, -1, true, starts, bottoms);
+    } else {
+      const float left =
+          definiteHeight >= 0 ? std::max(0.0f, definiteHeight - (shownTop - contentTop)) : -1;
+      h = cutRow(row, count, rowStart, flowEnd, left, balance, starts, bottoms);
     }
-    float least = std::max(ceilToGrid((flowEnd - contentTop) / count), tallest);
-    if (h >= 0) least = std::min(least, h);
-    fill(units, contentTop, least, starts, bottoms, shortage);
-    for (int round = 0; static_cast<int>(starts.size()) > count && round < kMaxBalanceRounds;
-         ++round) {
-      least += std::max(shortage, 1.0f / 64);
-      if (h >= 0 && least >= h) {
-        least = h;
-        fill(units, contentTop, least, starts, bottoms, shortage);
-        break;
-      }
-      fill(units, contentTop, least, starts, bottoms, shortage);
+    h = std::max(0.0f, h);
+    if (!row.empty()) set->rows.push_back({shownTop, h, set->starts.size(), starts.size()});
+    for (size_t c = 0; c < starts.size(); ++c) {
+      set->starts.push_back(starts[c]);
+      set->dxs.push_back(step * static_cast<float>(c));
+      set->dys.push_back(shownTop - starts[c]);
+      // (A box that goes on in the next column reaches the column's end.)
+      set->ends.push_back(c + 1 == starts.size() && !spanner ? kMaxLayoutLength
+                                                             : std::max(bottoms[c], starts[c] + h));
     }
-    if (static_cast<int>(starts.size()) > count && h < 0) {
-      // (Past the rounds: halving between a height that fits and one that
-      // does not.)
-      float low = least, high = std::max(least, flowEnd - contentTop);
-      for (int round = 0; round < 24 && high - low > 1.0f / 64; ++round) {
-        const float mid = ceilToGrid((low + high) / 2);
-        fill(units, contentTop, mid, starts, bottoms, shortage);
-        (static_cast<int>(starts.size()) > count ? low : high) = mid;
-      }
-      least = high;
-      fill(units, contentTop, least, starts, bottoms, shortage);
-    }
-    h = least;
-  } else {
-    fill(units, contentTop, h, starts, bottoms, shortage);
+    shownTop += h;
+    if (!spanner) break;
+    // The spanner below the row, its margins kept.
+    const RenderBox& box = *spanner->spanner;
+    const BoxEdges m = box.margins();
+    set->starts.push_back(spanner->top);
+    set->dxs.push_back(0);
+    set->dys.push_back(shownTop + m.top - spanner->top);
+    set->ends.push_back(spanner->bottom);
+    shownTop += m.top + box.height() + m.bottom;
+    // The next row starts at the spanner's end, the margin after it as
+    // the next box's own.
+    rowStart = spanner->bottom;
+    if (const RenderBox* next = inFlowSibling(box, true))
+      rowStart += std::max(0.0f, next->y() - (box.y() + box.height()) - next->margins().top);
   }
-  set->height = std::max(0.0f, h);
-  set->starts = starts;
-  set->ends.resize(starts.size());
-  for (size_t i = 0; i < starts.size(); ++i) {
-    if (i + 1 == starts.size()) {
-      set->ends[i] = kMaxLayoutLength;
-      break;
-    }
-    // (A box that goes on in the next column reaches the column's end.)
-    set->ends[i] = std::max(bottoms[i], starts[i] + set->height);
-  }
+  set->height = std::max(0.0f, shownTop - contentTop);
   return set;
+}
+
+void placeSpanners(RenderBlock& block) {
+  const BoxEdges b = block.borders(), p = block.paddingBox();
+  // A spanner's own left edge lies its start margin inside the content box;
+  // the blocks around it move it by their places.
+  struct Walk {
+    float contentLeft;
+    void visit(RenderBlock& parent, float parentLeft) {
+      for (RenderObject* o = parent.firstChild(); o; o = o->nextSibling()) {
+        if (!o->isRenderBlock() || isOutOfFlow(*o)) continue;
+        auto& child = static_cast<RenderBlock&>(*o);
+        if (spansColumns(child)) {
+          child.setX(contentLeft + child.margins().left - parentLeft);
+        } else if (!child.childrenInline() && !isMonolithic(child) &&
+                   !child.createsBlockFormattingContext()) {
+          visit(child, parentLeft + child.x());
+        }
+      }
+    }
+  } walk{b.left + p.left};
+  if (!block.childrenInline()) walk.visit(block, 0);
 }
 
 bool isInsideColumns(const RenderObject& renderer) {
@@ -328,10 +452,10 @@ bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces) {
     const float a = std::max(top, set.starts[c]), b = std::min(bottom, set.ends[c]);
     if (!(b > a)) continue;
     ColumnPiece piece;
-    piece.clip = {-double(kMaxLayoutLength), double(origin.y + a + set.dy(c)),
+    piece.clip = {-double(kMaxLayoutLength), double(origin.y + a + set.dys[c]),
                   2 * double(kMaxLayoutLength), double(b - a)};
-    piece.dx = set.dx(c) - set.dx(from);
-    piece.dy = set.dy(c) - set.dy(from);
+    piece.dx = set.dxs[c] - set.dxs[from];
+    piece.dy = set.dys[c] - set.dys[from];
     pieces.push_back(piece);
   }
   return !pieces.empty();

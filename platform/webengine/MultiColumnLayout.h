@@ -25,20 +25,26 @@ class RenderBlock;
 struct ColumnSet {
   float width = 0;   // of one column
   float gap = 0;     // between two columns
-  float height = 0;  // the columns' used height
-  // Across: from one column to the next (negative when they run right to
-  // left); the flow lies where the first column shows it, flowLeft from
-  // the content box's left edge.
-  float step = 0, flowLeft = 0;
-  // Each column's piece of the flow: from starts[i] (starts[0] is the top
-  // of the content box); the boxes that go on in the next column are shown
-  // down to ends[i], the column's height or the end of content that cannot
-  // break and reaches further; the last piece runs on to the flow's end.
-  std::vector<float> starts, ends;
+  float height = 0;  // of the content: the rows of columns and the spanners
+  // The flow lies where the first column shows it, flowLeft from the
+  // content box's left edge.
+  float flowLeft = 0;
+  // The pieces of the flow as shown, a column or a box that spans the
+  // columns each: from starts[i] (starts[0] is the top of the content box)
+  // moved by dxs[i] and dys[i]; a box that goes on in the next piece shows
+  // down to ends[i], its column's height or the end of content that cannot
+  // break and reaches further (the last piece runs on to the flow's end).
+  std::vector<float> starts, ends, dxs, dys;
+  // The rows of columns between the spanners: the top of each and its
+  // columns' height, its pieces from first, count of them.
+  struct Row {
+    float top, height;
+    size_t first, count;
+  };
+  std::vector<Row> rows;
 
+  // The piece that shows the flow at y.
   size_t columnAt(float y) const;
-  float dx(size_t i) const { return step * static_cast<float>(i); }
-  float dy(size_t i) const { return starts[0] - starts[i]; }
   // A point of the flow where its column shows it.
   FloatPoint map(FloatPoint flow) const;
 };
@@ -54,9 +60,15 @@ bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float
 // no higher than definiteHeight when that is given), or else into columns
 // as high as definiteHeight (the whole flow when it is -1) filled one after
 // the other; there are more columns than count when the content needs them.
+// A box that spans the columns (column-span: all) ends a row of balanced
+// columns and stands below it; the next row starts below it.
 std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, float width,
                                           float gap, float contentTop, float flowEnd,
                                           float definiteHeight, bool balance);
+
+// Puts the boxes that span the columns of the block at the start of its
+// content box (they were laid out as wide as it, inside the flow).
+void placeSpanners(RenderBlock& block);
 
 // A piece of a box that runs across columns: where it shows (an absolute
 // rectangle of the page, as wide as the page) and how far it moves from the

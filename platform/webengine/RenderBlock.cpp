@@ -763,6 +763,7 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   // content is laid out.)
   const BoxEdges fullPadding = paddingBox();
   if (columns) {
+    spanWidth_ = contentWidth();
     BoxEdges narrowed = fullPadding;
     const float room = std::max(0.0f, contentWidth() - columnWidth);
     (style().direction() == EDirection::Rtl ? narrowed.left : narrowed.right) += room;
@@ -775,6 +776,8 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     layoutBlockChildren(height);
   if (columns) {
     setPaddingBox(fullPadding);
+    spanWidth_ = -1;
+    placeSpanners(*this);
     layoutColumns(columnCount, columnWidth, columnGap, contentTop, height, cbh);
   }
   height = std::max(height, b.top + p.top + emptyContentHeight());
@@ -822,6 +825,18 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   layoutPositionedObjects();
   setRelativeOffset(relativePositionOffset(cbw, cbh));
   setNeedsLayout(false);
+}
+
+float RenderBlock::spannerWidthFor(const RenderObject& child) const {
+  if (!child.isRenderBlock() || child.isInline() || isOutOfFlow(&child) ||
+      child.style().keyword(CSSPropertyColumnSpan) != 1)
+    return -1;
+  for (const RenderObject* o = this; o && o->isRenderBlock(); o = o->parent()) {
+    const auto* block = static_cast<const RenderBlock*>(o);
+    if (block->spanWidth_ >= 0) return block->spanWidth_;
+    if (block->createsBlockFormattingContext()) return -1;
+  }
+  return -1;
 }
 
 void RenderBlock::layoutColumns(int count, float width, float gap, float contentTop, float& height,
@@ -1018,8 +1033,11 @@ void RenderBlock::layoutBlockChildren(float& height) {
         mayAvoidFloats && !floats_->empty() &&
         (bandBesideFloats(static_cast<RenderBox*>(o), childY, bandLeft, bandWidth) ||
          childY > unmoved);
+    // (A child that spans the columns of its multi-column container is as
+    // wide as that container's content.)
+    const float spannerWidth = spannerWidthFor(*o);
     auto layOutChild = [&]() {
-      const float childCW = avoidsFloats ? bandWidth : cw;
+      const float childCW = spannerWidth >= 0 ? spannerWidth : avoidsFloats ? bandWidth : cw;
       if (o->isRenderBlock()) {
         RenderBlock* child = static_cast<RenderBlock*>(o);
         const float childX =

@@ -126,6 +126,11 @@ class RenderBlock : public RenderBox {
   // The columns of a multi-column container as last laid out (null when
   // it is not one).
   const ColumnSet* columnSet() const { return columns_.get(); }
+  // The width a child that spans the columns of the multi-column container
+  // this block lays out in (through blocks that start no formatting
+  // context) is laid out in while that container lays out its flow; -1
+  // for any other child.
+  float spannerWidthFor(const RenderObject& child) const;
 
   // Positioned and floating children, laid out once the block's size is
   // known.
@@ -216,6 +221,9 @@ class RenderBlock : public RenderBox {
   bool quirkyHeightBase_ = false;
   std::vector<RenderBox*> positioned_;
   std::unique_ptr<ColumnSet> columns_;
+  // Its content box's width while it lays out its flow in columns (-1
+  // otherwise).
+  float spanWidth_ = -1;
   std::unique_ptr<FloatingObjects> ownFloats_;
   FloatingObjects* floats_ = nullptr;
   FloatingObjects* enclosingFloats_ = nullptr;

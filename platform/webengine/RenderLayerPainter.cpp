@@ -1503,7 +1503,7 @@ void paintInColumnPieces(GraphicsContext& context, const RenderBox& box, Paint p
 // as a left border of the rule's width, style and colour.
 void paintColumnRules(GraphicsContext& context, const RenderBlock& block, const RectD& border) {
   const ColumnSet* set = block.columnSet();
-  if (!set || set->starts.size() < 2) return;
+  if (!set) return;
   const RenderStyle& style = block.physicalStyle();
   const double width = style.borderWidth(CSSPropertyColumnRuleWidth);
   const EBorderStyle ruleStyle = style.borderStyle(CSSPropertyColumnRuleStyle);
@@ -1512,11 +1512,13 @@ void paintColumnRules(GraphicsContext& context, const RenderBlock& block, const 
                         borderPaintColor(style, CSSPropertyColumnRuleColor, ruleStyle)};
   if (!edges.side[BSLeft].isVisible()) return;
   const BoxEdges b = block.physicalBorders(), p = block.physicalPadding();
-  const double left = border.x + b.left + p.left, top = border.y + b.top + p.top;
-  for (size_t i = 0; i + 1 < set->starts.size(); ++i) {
-    const double x =
-        left + set->flowLeft + std::min(set->dx(i), set->dx(i + 1)) + set->width + set->gap / 2;
-    paintBorder(context, snappedToPixels({x - width / 2, top, width, set->height}), edges, {});
+  const double left = border.x + b.left + p.left + set->flowLeft;
+  for (const ColumnSet::Row& row : set->rows) {
+    for (size_t c = row.first; c + 1 < row.first + row.count; ++c) {
+      const double x = left + std::min(set->dxs[c], set->dxs[c + 1]) + set->width + set->gap / 2;
+      paintBorder(context, snappedToPixels({x - width / 2, border.y + row.top, width, row.height}),
+                  edges, {});
+    }
   }
 }
 

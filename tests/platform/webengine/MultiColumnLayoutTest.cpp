@@ -126,6 +126,65 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
   }
 }
 
+TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Rect> boxes;
+  } cases[] = {
+      {"a spanner between two rows, its margins kept",
+       "<div id=m style='column-count:2'><p id=a>" + lines(6) +
+           "</p><h2 id=s style='column-span:all;margin:10px 0;height:30px'>x</h2><p id=b>" +
+           lines(4) + "</p></div>",
+       {{"m", {0, 0, 600, 150}},
+        {"a", {0, 0, 600, 60}},
+        {"s", {0, 70, 600, 30}},
+        {"b", {0, 110, 600, 40}}}},
+      {"first and last, inside padding and borders",
+       "<div id=m style='column-count:3;border:2px solid;padding:5px'>"
+       "<h2 id=s style='column-span:all;margin:0'>x</h2><p id=b style='margin:15px 0'>" +
+           lines(5) + "</p><div id=t style='column-span:all;height:20px;margin:8px 0'></div></div>",
+       {{"m", {0, 0, 600, 125}}, {"b", {7, 27, 586, 55}}, {"t", {7, 90, 586, 20}}}},
+      {"the margin before a spanner ends its row",
+       "<div id=m style='column-count:2'><p id=a style='margin-bottom:25px'>" + lines(3) +
+           "</p><div id=s style='column-span:all;height:10px;margin-top:5px'></div>"
+           "<p id=b style='margin-top:7px'>" +
+           lines(3) + "</p></div>",
+       {{"m", {0, 0, 600, 105}},
+        {"a", {0, 0, 600, 43}},
+        {"s", {0, 48, 600, 10}},
+        {"b", {0, 58, 600, 47}}}},
+      {"a spanner inside a block of the flow",
+       "<div id=m style='column-count:2'><div id=w><p id=a>" + lines(4) +
+           "</p><div id=s style='column-span:all;height:10px'></div><p id=b>" + lines(2) +
+           "</p></div></div>",
+       {{"m", {0, 0, 600, 90}},
+        {"w", {0, 0, 600, 90}},
+        {"s", {0, 40, 600, 10}},
+        {"b", {0, 50, 295, 40}}}},
+      {"no spanner inside a formatting context of its own",
+       "<div id=m style='column-count:2'><div style='display:flow-root'><p>" + lines(4) +
+           "</p><div id=s style='column-span:all;height:20px'></div></div></div>",
+       {{"m", {0, 0, 600, 60}}, {"s", {305, 40, 295, 20}}}},
+  };
+  for (const Case& c : cases) {
+    const LaidOut laid = layOut(page(c.body));
+    for (const Rect& box : c.boxes)
+      EXPECT_EQ(laid.rect(box.id), box.rect) << c.what << ": " << box.id;
+  }
+}
+
+// Orphans and widows count the lines of the columns a break parts: the
+// second break of five lines in three columns leaves one line to the last.
+TEST(MultiColumnLayout, OrphansAndWidowsCountTheLinesOfEachColumn) {
+  const LaidOut laid = layOut(page("<div style='column-count:3'><p id=a>" + lines(5) +
+                                   "</p><div style='height:1px'></div></div>"));
+  std::vector<int> xs;
+  for (const WebCore::RenderObject* o = laid.rendererOf("a")->firstChild(); o; o = o->nextSibling())
+    if (o->isText() && !o->isBR()) xs.push_back(o->absoluteBoundingBoxRect().x);
+  EXPECT_EQ(xs, (std::vector<int>{0, 0, 203, 203, 407}));
+}
+
 // Each line lies where its column shows it: the text of every column.
 TEST(MultiColumnLayout, LinesShowInTheirColumns) {
   const LaidOut laid =

@@ -69,6 +69,23 @@ TEST(MultiColumnPaint, RulesStandInTheGapsAsHighAsTheColumns) {
   }
 }
 
+TEST(MultiColumnPaint, EachRowHasItsRulesAndASpannerNone) {
+  // Rows of 40 around a spanner of 20: rules in the gap of each row only;
+  // the spanner's background across the whole width.
+  auto bitmap = paintHtml(page("<div style='width:200px;column-count:2;column-gap:10px;"
+                               "column-rule:2px solid red'><p>" +
+                               lines(4) +
+                               "</p><div style='column-span:all;height:20px;background:#0f0'>"
+                               "</div><p>" +
+                               lines(4) + "</p></div>"),
+                          200, 100);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(countPixels(*bitmap, kRed, {99, 0, 2, 40}), 2 * 40);
+  EXPECT_EQ(countPixels(*bitmap, kGreen, {0, 40, 200, 20}), 200 * 20);
+  EXPECT_EQ(countPixels(*bitmap, kRed, {99, 60, 2, 40}), 2 * 40);
+  EXPECT_EQ(countPixels(*bitmap, kRed), 2 * 80);
+}
+
 TEST(MultiColumnPaint, EachColumnShowsItsPieceOfTheFlow) {
   // Two columns of 95 and a gap of 10; a red paragraph of 6 lines runs
   // across the break (3 lines in each column), the text in green.
