@@ -336,6 +336,23 @@ const RenderBox* inFlowSibling(const RenderBox& box, bool after) {
 
 }  // namespace
 
+void multiColumnPreferredWidths(const RenderStyle& style, float& minWidth, float& maxWidth) {
+  const int asked = style.columnCount();
+  const Length& w = style.length(CSSPropertyColumnWidth);
+  if (asked <= 0 && !w.isFixed()) return;
+  if (w.isFixed()) {
+    minWidth = std::min(minWidth, w.value);
+    maxWidth = std::max({maxWidth, w.value, minWidth});
+  }
+  const int count = asked > 0 ? std::min(asked, kMaxColumnCount) : 1;
+  const Length& g = style.length(CSSPropertyColumnGap);
+  // (A percentage gap is of a width not known here.)
+  const float gap = g.type == Length::Normal ? style.fontSize() : g.isFixed() ? g.value : 0;
+  const float extra = gap * static_cast<float>(count - 1);
+  minWidth = clampLength(minWidth * static_cast<float>(count) + extra);
+  maxWidth = clampLength(maxWidth * static_cast<float>(count) + extra);
+}
+
 std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, float width,
                                           float gap, float contentTop, float flowEnd,
                                           float definiteHeight, bool balance) {

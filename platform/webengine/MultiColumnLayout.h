@@ -54,6 +54,11 @@ struct ColumnSet {
 bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float& width,
                  float& gap);
 
+// The narrowest and widest a multi-column container of that style is, from
+// those of its content (as browsers have it: a column width bounds both,
+// then as many columns as the count asks, with their gaps).
+void multiColumnPreferredWidths(const RenderStyle& style, float& minWidth, float& maxWidth);
+
 // Cuts the laid-out flow of the block (its children, as wide as one column,
 // from contentTop to flowEnd) into at most count columns of the least
 // height that holds it, from the flow's share of each column up (balance,

@@ -551,8 +551,10 @@ void RenderBlock::contentPreferredWidths(float& minWidth, float& maxWidth) const
   sum.endWord();
   sum.endLine();
   sum.endFloats();
-  maxWidth = std::max(sum.max, sum.min) + edges;
-  minWidth = sum.min + edges;
+  float mn = sum.min, mx = std::max(sum.max, sum.min);
+  if (isHorizontalWritingMode()) multiColumnPreferredWidths(style(), mn, mx);
+  maxWidth = mx + edges;
+  minWidth = mn + edges;
 }
 
 float RenderBlock::minPreferredWidth() const {

@@ -200,6 +200,31 @@ TEST(MultiColumnLayout, LinesShowInTheirColumns) {
   EXPECT_LT(r.y, 20);  // on the column's first line
 }
 
+// A multi-column container in a box that shrinks to fit: its content's
+// narrowest and widest (60 and 120 here) bounded by the column width, then
+// times the count with the gaps, as Chromium sizes it.
+TEST(MultiColumnLayout, PreferredWidthsOfTheColumns) {
+  const std::string pieces =
+      "<span style='display:inline-block;width:60px;height:10px'></span>"
+      "<span style='display:inline-block;width:60px;height:10px'></span>";
+  struct Case {
+    const char* outer;
+    const char* columns;
+    int width;
+  } cases[] = {
+      {"float:left", "column-count:3;column-gap:10px", 380},
+      {"float:left", "columns:2 200px;column-gap:10px", 410},
+      {"float:left;width:min-content", "column-count:2;column-gap:10px", 130},
+      {"float:left", "column-width:50px", 120},
+      {"float:left;width:min-content", "column-width:50px", 50},
+  };
+  for (const Case& c : cases) {
+    const LaidOut laid = layOut(page(std::string("<div id=f style='") + c.outer + "'><div style='" +
+                                     c.columns + "'>" + pieces + "</div></div>"));
+    EXPECT_EQ(laid.rect("f")[2], c.width) << c.outer << " " << c.columns;
+  }
+}
+
 TEST(MultiColumnLayout, UsedCountAndWidth) {
   struct Case {
     const char* style;
