@@ -12,6 +12,7 @@
 #include "platform/webengine/Element.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/MultiColumnLayout.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/PreferredWidths.h"
 #include "platform/webengine/RenderBlock.h"
@@ -142,14 +143,17 @@ void RenderInline::absoluteRects(std::vector<IntRect>& rects) const {
   for (const RenderObject* o = this; o && !document; o = o->parent())
     if (o->node()) document = o->node()->document();
   RenderHelper* hook = document ? document->renderHelper() : nullptr;
+  // In columns each box shows where its column puts it.
+  const bool columns = block->hasColumns() || isInsideColumns(*block);
   for (InlineFlowBox* box : boxes_) {
     if (hook &&
         hook->RenderLineBoxContainerProcess(rects, tx, ty, box, const_cast<RenderStyle*>(&style())))
       continue;
     const LogicalRect r = block->physicalRectOfContent(
         {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
-    rects.push_back(roundedIntRect(origin.x + relative.x + r.x, origin.y + relative.y + r.y,
-                                   r.width, r.height));
+    const FloatPoint at =
+        columns ? block->localToAbsolute({r.x, r.y}) : FloatPoint{origin.x + r.x, origin.y + r.y};
+    rects.push_back(roundedIntRect(at.x + relative.x, at.y + relative.y, r.width, r.height));
   }
 }
 

@@ -198,6 +198,16 @@ TEST(MultiColumnLayout, LinesShowInTheirColumns) {
   const WebCore::IntRect r = text->absoluteBoundingBoxRect();
   EXPECT_EQ(r.x, 420);
   EXPECT_LT(r.y, 20);  // on the column's first line
+  // An inline's boxes (what links and selections are drawn from) likewise.
+  const LaidOut inlines = layOut(page("<div style='column-count:2'><p>" + lines(3) +
+                                      "<br><span id=s>l3<br>l4</span></p></div>"));
+  std::vector<WebCore::IntRect> rects;
+  static_cast<const WebCore::RenderInline*>(inlines.rendererOf("s"))->absoluteRects(rects);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].x, 305);
+  EXPECT_EQ(rects[1].x, 305);
+  EXPECT_LT(rects[0].y, rects[1].y);
+  EXPECT_LT(rects[1].y, 40);
 }
 
 // A multi-column container in a box that shrinks to fit: its content's
