@@ -208,7 +208,9 @@ enum class CSSGrammar : uint8_t {
   X(ColumnRuleStyle, "column-rule-style", false, Keyword, kBorderStyles)                          \
   X(ColumnRuleColor, "column-rule-color", false, Color, "")                                       \
   X(ColumnFill, "column-fill", false, Keyword, "balance auto")                                    \
-  X(ColumnSpan, "column-span", false, Keyword, "none all")
+  X(ColumnSpan, "column-span", false, Keyword, "none all")                                        \
+  X(TextRendering, "text-rendering", true, Keyword,                                               \
+    "auto optimizespeed optimizelegibility geometricprecision")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"

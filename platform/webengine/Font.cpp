@@ -54,6 +54,9 @@ std::string fontFeatureSettings(const RenderStyle& style) {
 // font-variant-numeric.
 std::string variantFeatures(const RenderStyle& style) {
   std::string features;
+  // text-rendering: optimizeSpeed draws without kerning and common
+  // ligatures, unless font-kerning or font-variant-ligatures asks for them.
+  if (style.keyword(CSSPropertyTextRendering) == 1) addFeature(features, "liga 0, clig 0");
   const int kerning = style.keyword(CSSPropertyFontKerning);
   if (kerning == 1) addFeature(features, "kern 1");
   if (kerning == 2) addFeature(features, "kern 0");

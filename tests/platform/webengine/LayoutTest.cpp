@@ -2022,12 +2022,13 @@ TEST(InlineLayout, ACharacterNoFontHasTakesTheMissingGlyphShape) {
   EXPECT_EQ(lines.lineStarts("p"), (std::vector<unsigned>{0, 18, 36, 50}));
 }
 
-// font-kerning, font-variant-ligatures, font-variant-numeric and
-// font-feature-settings shape the text with their OpenType features, the
-// settings over the variants, and spaced-out letters take no common
-// ligatures whatever the variant says: the widths are Chromium's for one
-// line of DejaVu Serif (which kerns, ligates fi, and has no old-style
-// figures or fractions); values the properties do not take change nothing.
+// font-kerning, font-variant-ligatures, font-variant-numeric,
+// font-feature-settings and text-rendering shape the text with their
+// OpenType features, the settings over the variants, and spaced-out letters
+// take no common ligatures whatever the variant says: the widths are
+// Chromium's for one line of DejaVu Serif (which kerns, ligates fi, and has
+// no old-style figures or fractions); values the properties do not take
+// change nothing.
 TEST(InlineLayout, FontFeaturePropertiesShapeTheText) {
   const struct {
     const char* style;
@@ -2046,6 +2047,11 @@ TEST(InlineLayout, FontFeaturePropertiesShapeTheText) {
       {"letter-spacing:1px", 470.61f},
       {"letter-spacing:1px;font-variant-ligatures:common-ligatures", 470.61f},
       {"font-feature-settings:'smcp', 'dlig' 1", 429.55f},
+      // optimizeSpeed takes no common ligatures unless they are asked for.
+      {"text-rendering:optimizeSpeed", 430.61f},
+      {"text-rendering:optimizeSpeed;font-variant-ligatures:common-ligatures", 429.55f},
+      {"text-rendering:optimizeLegibility", 429.55f},
+      {"text-rendering:geometricPrecision", 429.55f},
       // Not taken: the defaults stay.
       {"font-kerning:bogus", 429.55f},
       {"font-variant-ligatures:none common-ligatures", 429.55f},
