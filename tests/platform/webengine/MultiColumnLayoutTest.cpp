@@ -39,12 +39,23 @@ struct Rect {
   std::vector<int> rect;
 };
 
+// A page body and the boxes its elements take.
+struct BoxCase {
+  const char* what;
+  std::string body;
+  std::vector<Rect> boxes;
+};
+
+void expectBoxes(const std::vector<BoxCase>& cases) {
+  for (const BoxCase& c : cases) {
+    const LaidOut laid = layOut(page(c.body));
+    for (const Rect& box : c.boxes)
+      EXPECT_EQ(laid.rect(box.id), box.rect) << c.what << ": " << box.id;
+  }
+}
+
 TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
-  struct Case {
-    const char* what;
-    std::string body;
-    std::vector<Rect> boxes;
-  } cases[] = {
+  expectBoxes({
       {"three balanced columns",
        "<div id=m style='column-count:3;column-gap:30px'><p id=a>" + lines(9) +
            "</p></div><div id=after style='height:5px'></div>",
@@ -118,20 +129,11 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<div id=m style='column-count:2'><div id=a style='padding:5px'><p id=b>" + lines(3) +
            "</p></div><p id=c>" + lines(3) + "</p></div>",
        {{"m", {0, 0, 600, 70}}, {"a", {0, 0, 295, 70}}, {"c", {305, 0, 295, 60}}}},
-  };
-  for (const Case& c : cases) {
-    const LaidOut laid = layOut(page(c.body));
-    for (const Rect& box : c.boxes)
-      EXPECT_EQ(laid.rect(box.id), box.rect) << c.what << ": " << box.id;
-  }
+  });
 }
 
 TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
-  struct Case {
-    const char* what;
-    std::string body;
-    std::vector<Rect> boxes;
-  } cases[] = {
+  expectBoxes({
       {"a spanner between two rows, its margins kept",
        "<div id=m style='column-count:2'><p id=a>" + lines(6) +
            "</p><h2 id=s style='column-span:all;margin:10px 0;height:30px'>x</h2><p id=b>" +
@@ -166,12 +168,7 @@ TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
        "<div id=m style='column-count:2'><div style='display:flow-root'><p>" + lines(4) +
            "</p><div id=s style='column-span:all;height:20px'></div></div></div>",
        {{"m", {0, 0, 600, 60}}, {"s", {305, 40, 295, 20}}}},
-  };
-  for (const Case& c : cases) {
-    const LaidOut laid = layOut(page(c.body));
-    for (const Rect& box : c.boxes)
-      EXPECT_EQ(laid.rect(box.id), box.rect) << c.what << ": " << box.id;
-  }
+  });
 }
 
 // Orphans and widows count the lines of the columns a break parts: the
