@@ -210,7 +210,8 @@ enum class CSSGrammar : uint8_t {
   X(ColumnFill, "column-fill", false, Keyword, "balance auto")                                    \
   X(ColumnSpan, "column-span", false, Keyword, "none all")                                        \
   X(TextRendering, "text-rendering", true, Keyword,                                               \
-    "auto optimizespeed optimizelegibility geometricprecision")
+    "auto optimizespeed optimizelegibility geometricprecision")                                   \
+  X(ImageOrientation, "image-orientation", true, Keyword, "from-image none")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"

@@ -17,7 +17,7 @@ bool imageDecoderGrayscale() {
   return grayscale;
 }
 
-cairo_surface_t* decodeImageSurface(std::string_view bytes) {
+cairo_surface_t* decodeImageSurface(std::string_view bytes, bool oriented) {
   platform::Image image;
   if (bytes.empty() ||
       !image.Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0))
@@ -28,7 +28,7 @@ cairo_surface_t* decodeImageSurface(std::string_view bytes) {
     return nullptr;
   // Shown as its EXIF orientation says: turned a quarter, the bitmap's
   // width and height swap.
-  const int orientation = exifOrientation(bytes);
+  const int orientation = oriented ? exifOrientation(bytes) : 1;
   const bool swaps = orientationSwapsAxes(orientation);
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(swaps ? height : width),

@@ -26,12 +26,12 @@ enum class ImageState { NoSource, Pending, Loaded, Broken };
 
 // The size of a picture's bytes: a raster's pixels, an SVG picture's
 // natural size; false for bytes that are neither.
-bool pictureSize(std::string_view bytes, NaturalSize& size) {
+bool pictureSize(std::string_view bytes, NaturalSize& size, bool oriented) {
   if (platform::f_detect_image_type(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) ==
       platform::kImageNone)
     return svgImageNaturalSize(bytes, size);
   int width = 0, height = 0;
-  if (!imageIntrinsicSize(bytes, width, height)) return false;
+  if (!imageIntrinsicSize(bytes, width, height, oriented)) return false;
   size = NaturalSize::of(float(width), float(height));
   return true;
 }
@@ -39,7 +39,7 @@ bool pictureSize(std::string_view bytes, NaturalSize& size) {
 // The picture an element names in an attribute (img src, object data,
 // embed src).
 ImageState loadPicture(Element& element, Document& document, std::u16string_view attribute,
-                       NaturalSize& size) {
+                       NaturalSize& size, bool oriented) {
   if (!element.hasAttribute(attribute) || element.getAttribute(attribute).empty())
     return ImageState::NoSource;
   if (!document.cachedResourceLoader()) return ImageState::Broken;
@@ -48,7 +48,7 @@ ImageState loadPicture(Element& element, Document& document, std::u16string_view
   if (!resource) return ImageState::Broken;
   if (resource->status() == CachedResource::Pending) return ImageState::Pending;
   if (resource->status() != CachedResource::Cached) return ImageState::Broken;
-  return pictureSize(resource->data(), size) ? ImageState::Loaded : ImageState::Broken;
+  return pictureSize(resource->data(), size, oriented) ? ImageState::Loaded : ImageState::Broken;
 }
 
 // Whether an object element has content to show in its place.
@@ -159,18 +159,22 @@ RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style,
     : RenderReplaced(node, std::move(style), natural), broken_(false), brokenIcon_(false) {}
 
 bool loadUnnamedPicture(Document* document, const String& address, std::string& url,
-                        NaturalSize& size) {
+                        NaturalSize& size, bool oriented) {
   if (!document || !document->cachedResourceLoader() || address.empty()) return false;
   const KURL complete = document->completeURL(toUTF8(address));
   CachedResource* resource = document->cachedResourceLoader()->requestImage(complete);
   if (!resource || resource->status() != CachedResource::Cached ||
-      !pictureSize(resource->data(), size))
+      !pictureSize(resource->data(), size, oriented))
     return false;
   url = complete.string();
   return true;
 }
 
-bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
+bool picturesOriented(const RenderStyle& style) {
+  return style.keyword(CSSPropertyImageOrientation) == 0;
+}
+
+bool imageIntrinsicSize(std::string_view bytes, int& width, int& height, bool oriented) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   uint32_t w = 0, h = 0;
   if (!platform::f_read_image_size(data, bytes.size(), w, h)) {
@@ -187,7 +191,7 @@ bool imageIntrinsicSize(std::string_view bytes, int& width, int& height) {
   if (!platform::ImageLimits::fits(w, h)) return false;
   width = static_cast<int>(w), height = static_cast<int>(h);
   // A picture its EXIF data turns a quarter is shown its height wide.
-  if (orientationSwapsAxes(exifOrientation(bytes))) std::swap(width, height);
+  if (oriented && orientationSwapsAxes(exifOrientation(bytes))) std::swap(width, height);
   return true;
 }
 
@@ -255,7 +259,7 @@ RenderObject* createElementRenderer(Element& element,
                                     size_t& made) {
   if (element.hasTagName(u"img")) {
     NaturalSize size;
-    switch (loadPicture(element, document, u"src", size)) {
+    switch (loadPicture(element, document, u"src", size, picturesOriented(*style))) {
       case ImageState::Loaded:
         return new RenderImage(&element, style, size);
       case ImageState::Broken: {
@@ -312,7 +316,8 @@ RenderObject* createElementRenderer(Element& element,
     }
     // A picture (an SVG one too) shows as an image.
     NaturalSize size;
-    if (loadPicture(element, document, u"src", size) == ImageState::Loaded)
+    if (loadPicture(element, document, u"src", size, picturesOriented(*style)) ==
+        ImageState::Loaded)
       return new RenderImage(&element, style, size);
     return new RenderEmbeddedObject(&element, style, kDefaultWidth, kDefaultHeight,
                                     "RenderEmbeddedObject");
@@ -321,7 +326,8 @@ RenderObject* createElementRenderer(Element& element,
     // A picture (an SVG one too) shows as an image, in place of any
     // fallback content.
     NaturalSize size;
-    if (loadPicture(element, document, u"data", size) == ImageState::Loaded)
+    if (loadPicture(element, document, u"data", size, picturesOriented(*style)) ==
+        ImageState::Loaded)
       return new RenderImage(&element, style, size);
   }
   if (element.hasTagName(u"object") && !hasFallbackContent(element)) {

@@ -58,16 +58,20 @@ class RenderEmbeddedObject final : public RenderReplaced {
 };
 
 // The size of a picture's bytes, through the image kit (an SVG picture's
-// from its root): false for bytes neither reads and for sizes past the
-// kit's pixel limit.
-bool imageIntrinsicSize(std::string_view bytes, int& width, int& height);
+// from its root), as its EXIF orientation turns it unless oriented is
+// false: false for bytes neither reads and for sizes past the kit's pixel
+// limit.
+bool imageIntrinsicSize(std::string_view bytes, int& width, int& height, bool oriented = true);
+// Whether the pictures of an element of that style are turned as their
+// EXIF orientation says (image-orientation: from-image).
+bool picturesOriented(const RenderStyle& style);
 
 // A picture that no element names (a list marker's, generated content's):
 // the address a style gives, completed against the document, and its
 // natural size (a raster's pixels, an SVG picture's own lengths and ratio),
 // when it has loaded and reads as a picture; false otherwise.
 bool loadUnnamedPicture(Document* document, const String& address, std::string& url,
-                        NaturalSize& size);
+                        NaturalSize& size, bool oriented = true);
 
 // The renderer of an img, video, audio, canvas, object or embed element (with its
 // alt text, for an image that did not load); null when the element is not

@@ -242,7 +242,7 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
       const RectD tile = tileFor(NaturalSize{});
       image = createGradientImage(*layer->gradient, tile.width, tile.height);
     } else if (CachedResource* resource = loadedImage(document, layer->url)) {
-      image = decodeImageSurface(resource->data());
+      image = decodeImageSurface(resource->data(), picturesOriented(style));
       if (!image && svgImageNaturalSize(resource->data(), natural)) {
         const RectD tile = tileFor(natural);
         image =
@@ -272,7 +272,7 @@ bool paintBorderImageOf(GraphicsContext& context, RenderObject& box, const RectD
     width = area.width, height = area.height;
     image = createGradientImage(*style->gradient, width, height);
   } else if (CachedResource* resource = loadedImage(documentOf(box), style->url)) {
-    if ((image = decodeImageSurface(resource->data()))) {
+    if ((image = decodeImageSurface(resource->data(), picturesOriented(box.physicalStyle())))) {
       width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
     } else if (NaturalSize natural; svgImageNaturalSize(resource->data(), natural)) {
       // Drawn at a whole multiple of the area's scale to the picture (up
@@ -1388,7 +1388,7 @@ void paintImage(GraphicsContext& context, const RenderBox& box) {
   if (!resource) return;
   const RectD content = contentBox(box);
   if (content.isEmpty()) return;
-  cairo_surface_t* image = decodeImageSurface(resource->data());
+  cairo_surface_t* image = decodeImageSurface(resource->data(), picturesOriented(box.style()));
   const RectD source = image ? RectD{0, 0, double(cairo_image_surface_get_width(image)),
                                      double(cairo_image_surface_get_height(image))}
                              : RectD{};

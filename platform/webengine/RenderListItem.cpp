@@ -62,7 +62,8 @@ RenderImage* markerPicture(const RenderListItem& item) {
   Document* document = item.node() ? item.node()->document() : nullptr;
   std::string url;
   NaturalSize natural;
-  if (!loadUnnamedPicture(document, value->text, url, natural)) return nullptr;
+  if (!loadUnnamedPicture(document, value->text, url, natural, picturesOriented(item.style())))
+    return nullptr;
   // What the picture does not size itself, the default object size of a
   // marker does: a square of half the font's ascent, as browsers size it.
   const double side = Font(FontDescription::fromStyle(item.style())).fontMetrics().ascent / 2.0;

@@ -188,7 +188,8 @@ class Builder {
       else if (v.kind == CSSValue::Url) {
         // A picture that does not load shows nothing.
         Piece picture;
-        if (loadUnnamedPicture(element.document(), v.text, picture.url, picture.natural))
+        if (loadUnnamedPicture(element.document(), v.text, picture.url, picture.natural,
+                               picturesOriented(*style)))
           pieces.push_back(std::move(picture));
       } else if (v.kind == CSSValue::Function && v.text == u"attr")
         addText(attributeText(element, v));

@@ -1,7 +1,8 @@
 // EXIF orientations of JPEG pictures: read from the picture's first image
 // directory (either byte order), nothing from malformed or cut bytes, and
 // the picture shown turned or mirrored as they say (a quarter turn swaps
-// its width and height), in an img and as a background.
+// its width and height), in an img and as a background, unless
+// image-orientation is none.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +127,53 @@ TEST(ImageOrientation, AnImgTakesTheTurnedSize) {
   EXPECT_TRUE(bluish(bitmap->pixelAt(4, 12)));
   EXPECT_EQ(bitmap->pixelAt(12, 4), colors::kWhite);  // past its width
   EXPECT_EQ(bitmap->pixelAt(4, 20), colors::kWhite);  // below its height
+}
+
+// image-orientation: none shows the picture as stored (16 wide, 8 high,
+// red on the left) in an img, as a background and in what inherits it;
+// from-image (and a value not taken) turns it.
+TEST(ImageOrientation, NoneShowsThePictureAsStored) {
+  ImageHost host({{"brevel:/book/images/turned.jpg", withExif(twoColourJPEG(), 6), "image/jpeg"}});
+  auto reddish = [](uint32_t p) { return ((p >> 16) & 0xFF) > 180 && (p & 0xFF) < 80; };
+  auto bluish = [](uint32_t p) { return (p & 0xFF) > 180 && ((p >> 16) & 0xFF) < 80; };
+  const struct {
+    const char* what;
+    const char* body;
+    bool stored;
+  } cases[] = {
+      {"an img", "<img src='../images/turned.jpg' style='display:block;image-orientation:none'>",
+       true},
+      {"inherited",
+       "<div style='image-orientation:none'><img src='../images/turned.jpg' "
+       "style='display:block'></div>",
+       true},
+      {"a background",
+       "<div style='width:20px;height:20px;background:url(../images/turned.jpg) no-repeat;"
+       "image-orientation:none'></div>",
+       true},
+      {"from-image",
+       "<img src='../images/turned.jpg' style='display:block;"
+       "image-orientation:from-image'>",
+       false},
+      {"an angle is not taken",
+       "<img src='../images/turned.jpg' style='display:block;"
+       "image-orientation:90deg'>",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bitmap = paintHtml(std::string("<!DOCTYPE html><body style='margin:0'>") + c.body, 40, 40);
+    ASSERT_TRUE(bitmap);
+    if (c.stored) {
+      EXPECT_TRUE(reddish(bitmap->pixelAt(3, 4)));
+      EXPECT_TRUE(bluish(bitmap->pixelAt(12, 4)));
+      EXPECT_EQ(bitmap->pixelAt(4, 12), colors::kWhite);  // below its height
+    } else {
+      EXPECT_TRUE(reddish(bitmap->pixelAt(4, 3)));
+      EXPECT_TRUE(bluish(bitmap->pixelAt(4, 12)));
+      EXPECT_EQ(bitmap->pixelAt(12, 4), colors::kWhite);  // past its width
+    }
+  }
 }
 
 }  // namespace
