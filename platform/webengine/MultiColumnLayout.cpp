@@ -396,6 +396,7 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
     if (!row.empty()) set->rows.push_back({shownTop, h, set->starts.size(), starts.size()});
     for (size_t c = 0; c < starts.size(); ++c) {
       set->starts.push_back(starts[c]);
+      set->spanners.push_back(nullptr);
       set->dxs.push_back(step * static_cast<float>(c));
       set->dys.push_back(shownTop - starts[c]);
       // (A box that goes on in the next column reaches the column's end.)
@@ -408,6 +409,7 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
     const RenderBox& box = *spanner->spanner;
     const BoxEdges m = box.margins();
     set->starts.push_back(spanner->top);
+    set->spanners.push_back(&box);
     set->dxs.push_back(0);
     set->dys.push_back(shownTop + m.top - spanner->top);
     set->ends.push_back(spanner->bottom);
@@ -467,7 +469,9 @@ bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces) {
   const FloatPoint origin = container->localToAbsolute();
   for (size_t c = from; c <= to; ++c) {
     const float a = std::max(top, set.starts[c]), b = std::min(bottom, set.ends[c]);
-    if (!(b > a)) continue;
+    // (A spanner inside the box stands outside the columns: no piece of
+    // the box shows there.)
+    if (!(b > a) || set.spanners[c]) continue;
     ColumnPiece piece;
     piece.clip = {-double(kMaxLayoutLength), double(origin.y + a + set.dys[c]),
                   2 * double(kMaxLayoutLength), double(b - a)};

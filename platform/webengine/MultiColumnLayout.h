@@ -35,6 +35,8 @@ struct ColumnSet {
   // down to ends[i], its column's height or the end of content that cannot
   // break and reaches further (the last piece runs on to the flow's end).
   std::vector<float> starts, ends, dxs, dys;
+  // The box of each piece that is a spanner (null for the columns).
+  std::vector<const RenderBox*> spanners;
   // The rows of columns between the spanners: the top of each and its
   // columns' height, its pieces from first, count of them.
   struct Row {

@@ -164,6 +164,11 @@ TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
         {"w", {0, 0, 600, 90}},
         {"s", {0, 40, 600, 10}},
         {"b", {0, 50, 295, 40}}}},
+      {"a block's box leaves out the spanner inside it",
+       "<div id=m style='column-count:2'><div id=w><div id=s "
+       "style='column-span:all;margin:10px 0;height:20px'></div><p>" +
+           lines(4) + "</p></div></div>",
+       {{"m", {0, 0, 600, 80}}, {"w", {0, 40, 600, 40}}, {"s", {0, 10, 600, 20}}}},
       {"no spanner inside a formatting context of its own",
        "<div id=m style='column-count:2'><div style='display:flow-root'><p>" + lines(4) +
            "</p><div id=s style='column-span:all;height:20px'></div></div></div>",
