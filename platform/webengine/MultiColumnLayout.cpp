@@ -1,6 +1,7 @@
 #include "platform/webengine/MultiColumnLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -234,6 +235,21 @@ void fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
 
 }  // namespace
 
+namespace {
+std::atomic<int> liveColumnSets{0};
+}  // namespace
+
+ColumnSet::ColumnSet() {
+  liveColumnSets.fetch_add(1, std::memory_order_relaxed);
+}
+ColumnSet::~ColumnSet() {
+  liveColumnSets.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool anyColumnsLaidOut() {
+  return liveColumnSets.load(std::memory_order_relaxed) > 0;
+}
+
 size_t ColumnSet::columnAt(float y) const {
   const auto it = std::upper_bound(starts.begin() + 1, starts.end(), y);
   return static_cast<size_t>(it - starts.begin()) - 1;
@@ -447,6 +463,7 @@ void placeSpanners(RenderBlock& block) {
 }
 
 bool isInsideColumns(const RenderObject& renderer) {
+  if (!anyColumnsLaidOut()) return false;
   for (const RenderObject* o = renderer.parent(); o; o = o->parent())
     if (o->hasColumns()) return true;
   return false;
@@ -454,6 +471,7 @@ bool isInsideColumns(const RenderObject& renderer) {
 
 bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces) {
   pieces.clear();
+  if (!anyColumnsLaidOut()) return false;
   const RenderBlock* container = nullptr;
   for (const RenderObject* o = box.parent(); o && !container; o = o->parent())
     if (o->hasColumns()) container = static_cast<const RenderBlock*>(o);

@@ -23,6 +23,11 @@ class RenderBlock;
 
 // The columns of a laid-out container, in its border box's coordinates.
 struct ColumnSet {
+  ColumnSet();
+  ~ColumnSet();
+  ColumnSet(const ColumnSet&) = delete;
+  ColumnSet& operator=(const ColumnSet&) = delete;
+
   float width = 0;   // of one column
   float gap = 0;     // between two columns
   float height = 0;  // of the content: the rows of columns and the spanners
@@ -89,5 +94,8 @@ struct ColumnPiece {
 bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces);
 // Whether the renderer lies inside a multi-column container.
 bool isInsideColumns(const RenderObject& renderer);
+// Whether any multi-column container of the process holds its columns (when
+// none does, nothing needs mapping: the paths every box takes skip it).
+bool anyColumnsLaidOut();
 
 }  // namespace WebCore

@@ -178,12 +178,13 @@ FloatPoint RenderObject::localToAbsolute(FloatPoint point) const {
 void RenderObject::mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
                                        bool useTransforms, TransformState& state) const {
   // Iterative: only boxes with a mapping of their own (ruby) recurse.
+  const bool columns = anyColumnsLaidOut();
   for (const RenderObject* o = this; o && o != repaintContainer; o = o->parent_) {
     if (o != this && o->mapsItself()) {
       o->mapLocalToContainer(repaintContainer, fixed, useTransforms, state);
       return;
     }
-    if (o->hasColumns()) {
+    if (columns && o->hasColumns()) {
       // A point of a multi-column container's flow shows in its column.
       const FloatPoint flow = state.mappedPoint();
       const FloatPoint shown = static_cast<const RenderBlock*>(o)->columnSet()->map(flow);
