@@ -26,9 +26,20 @@ float ceilToGrid(float v) {
 enum BreakAppeal : uint8_t {
   kNoBreak = 0,        // before the flow's first piece
   kBreaksOrphans = 1,  // leaves fewer lines than orphans or widows ask
-  kBreaksAvoid = 2,    // where page-break-* avoid asks for none
-  kPerfectBreak = 3,
+  // Where page-break-* avoid asks for none: from kBreaksAvoid (inside
+  // kAvoidLevels such boxes or more) up to kBreaksOneAvoid (one), the fewer
+  // the better.
+  kBreaksAvoid = 2,
+  kBreaksOneAvoid = 9,
+  kPerfectBreak = 10,
 };
+constexpr int kAvoidLevels = kBreaksOneAvoid - kBreaksAvoid + 1;
+
+// The appeal of a break inside that many boxes that avoid breaks.
+BreakAppeal avoidAppeal(int depth) {
+  if (depth <= 0) return kPerfectBreak;
+  return static_cast<BreakAppeal>(kBreaksOneAvoid - std::min(depth, kAvoidLevels) + 1);
+}
 
 // A piece of the flow that one column shows whole: a line, or a box that
 // does not break (a picture, a table, a box that clips); or the empty room
@@ -49,7 +60,7 @@ struct ColumnUnit {
   // unit of the paragraph's first line (orphans and widows count the lines
   // of the column the break ends and of the next).
   int line = 0, lines = 0, orphans = 0, widows = 0;
-  bool avoid = false;
+  int avoidDepth = 0;
   size_t paragraph = 0;
 };
 
@@ -64,7 +75,7 @@ BreakAppeal lineBreakAppeal(const std::vector<ColumnUnit>& units, size_t i, size
   // before and after it (orphans come first).
   const bool widowsCanBeKept = u.lines - u.widows - from >= u.orphans;
   if (before < u.orphans || (after < u.widows && widowsCanBeKept)) return kBreaksOrphans;
-  return u.avoid ? kBreaksAvoid : kPerfectBreak;
+  return avoidAppeal(u.avoidDepth);
 }
 
 bool isOutOfFlow(const RenderObject& o) {
@@ -91,12 +102,13 @@ struct UnitCollector {
 
   void add(float breakAt, float top, float bottom, BreakAppeal appeal, bool splits = false,
            bool holds = false) {
-    units.push_back({breakAt, top, bottom, appeal, splits, holds || appeal == kBreaksAvoid});
+    units.push_back({breakAt, top, bottom, appeal, splits,
+                     holds || (appeal >= kBreaksAvoid && appeal <= kBreaksOneAvoid)});
   }
 
   // The units of the lines of a block at y; the break before the first
   // one is at breakAt, of that appeal.
-  void collectLines(const RenderBlock& block, float y, bool avoidInside, float breakAt,
+  void collectLines(const RenderBlock& block, float y, int avoidDepth, float breakAt,
                     BreakAppeal appeal) {
     const RenderStyle& s = block.style();
     const auto& lines = block.lines();
@@ -105,13 +117,13 @@ struct UnitCollector {
     for (int k = 0; k < n; ++k) {
       const RootInlineBox& line = *lines[k];
       add(k == 0 ? breakAt : y + line.lineTop(), y + line.lineTop(), y + line.lineBottom(),
-          k == 0 ? appeal : kPerfectBreak, false, k > 0 && (k < s.orphans() || avoidInside));
+          k == 0 ? appeal : kPerfectBreak, false, k > 0 && (k < s.orphans() || avoidDepth > 0));
       ColumnUnit& u = units.back();
       u.line = k;
       u.lines = n;
       u.orphans = s.orphans();
       u.widows = s.widows();
-      u.avoid = avoidInside;
+      u.avoidDepth = avoidDepth;
       u.paragraph = paragraph;
       if (k > 0) u.appeal = lineBreakAppeal(units, units.size() - 1, 0);
     }
@@ -119,7 +131,7 @@ struct UnitCollector {
 
   // The units of the in-flow children of a block at y (the first one's
   // break at breakAt, of that appeal). Returns whether it added any.
-  bool collectChildren(const RenderBlock& block, float y, bool avoidInside, float breakAt,
+  bool collectChildren(const RenderBlock& block, float y, int avoidDepth, float breakAt,
                        BreakAppeal appeal, bool spannable) {
     const size_t before = units.size();
     const RenderObject* previous = nullptr;
@@ -136,14 +148,13 @@ struct UnitCollector {
       }
       const bool first = units.size() == before || units.back().spanner;
       const bool avoided =
-          avoidInside || child.style().keyword(CSSPropertyPageBreakBefore) == kBreakAvoidKeyword ||
+          child.style().keyword(CSSPropertyPageBreakBefore) == kBreakAvoidKeyword ||
           (previous && previous->style().keyword(CSSPropertyPageBreakAfter) == kBreakAvoidKeyword);
       const bool afterSpanner = units.size() > before && units.back().spanner;
-      if (collect(child, childY, avoidInside, first && !afterSpanner ? breakAt : childY,
+      if (collect(child, childY, avoidDepth, first && !afterSpanner ? breakAt : childY,
                   afterSpanner ? kNoBreak
                   : first      ? appeal
-                  : avoided    ? kBreaksAvoid
-                               : kPerfectBreak,
+                               : avoidAppeal(avoidDepth + (avoided ? 1 : 0)),
                   spannable))
         previous = o;
     }
@@ -151,19 +162,19 @@ struct UnitCollector {
   }
 
   // The units of a box at y of the flow. Returns whether it added any.
-  bool collect(const RenderBox& box, float y, bool avoidInside, float breakAt, BreakAppeal appeal,
+  bool collect(const RenderBox& box, float y, int avoidDepth, float breakAt, BreakAppeal appeal,
                bool spannable) {
     const size_t before = units.size();
-    avoidInside = avoidInside || box.style().keyword(CSSPropertyPageBreakInside) == 1;
+    if (box.style().keyword(CSSPropertyPageBreakInside) == 1) ++avoidDepth;
     if (isMonolithic(box)) {
       if (box.height() > 0) add(breakAt, y, y + box.height(), appeal);
       return units.size() > before;
     }
     const auto& block = static_cast<const RenderBlock&>(box);
     if (block.childrenInline())
-      collectLines(block, y, avoidInside, breakAt, appeal);
+      collectLines(block, y, avoidDepth, breakAt, appeal);
     else
-      collectChildren(block, y, avoidInside, breakAt, appeal,
+      collectChildren(block, y, avoidDepth, breakAt, appeal,
                       spannable && !block.createsBlockFormattingContext());
     // The room of a box made higher than its content breaks anywhere; its
     // end (its bottom padding and border, the last margin inside it) goes
@@ -172,11 +183,10 @@ struct UnitCollector {
     const BoxEdges b = box.borders(), p = box.paddingBox();
     const float end = bottom - b.bottom - p.bottom;
     if (units.size() == before) {
-      if (box.height() > 0) add(breakAt, y, std::max(y, end), appeal, end > y && !avoidInside);
+      if (box.height() > 0) add(breakAt, y, std::max(y, end), appeal, end > y && avoidDepth == 0);
     } else if (end > units.back().bottom && (!box.style().length(CSSPropertyHeight).isAuto() ||
                                              !box.style().length(CSSPropertyMinHeight).isAuto())) {
-      add(units.back().bottom, units.back().bottom, end, avoidInside ? kBreaksAvoid : kPerfectBreak,
-          !avoidInside);
+      add(units.back().bottom, units.back().bottom, end, avoidAppeal(avoidDepth), avoidDepth == 0);
     }
     if (units.size() > before && !units.back().spanner)
       units.back().bottom = std::max(units.back().bottom, bottom);
@@ -374,9 +384,9 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
                                           float definiteHeight, bool balance) {
   UnitCollector collector;
   if (block.childrenInline())
-    collector.collectLines(block, 0, false, contentTop, kNoBreak);
+    collector.collectLines(block, 0, 0, contentTop, kNoBreak);
   else
-    collector.collectChildren(block, 0, false, contentTop, kNoBreak, true);
+    collector.collectChildren(block, 0, 0, contentTop, kNoBreak, true);
   const std::vector<ColumnUnit>& units = collector.units;
   auto set = std::make_unique<ColumnSet>();
   set->width = width;

@@ -90,6 +90,12 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<div id=m style='column-count:2'><p id=a>" + lines(2) +
            "</p><div id=b style='page-break-inside:avoid'>" + lines(6) + "</div></div>",
        {{"m", {0, 0, 600, 120}}, {"a", {0, 0, 295, 40}}, {"b", {305, 0, 295, 120}}}},
+      {"inside a box that avoids breaks, a break before a box that avoids them too",
+       "<div id=m style='column-count:2;height:100px;column-fill:auto'>"
+       "<div style='page-break-inside:avoid'><p>" +
+           lines(3) + "</p><p id=b style='page-break-inside:avoid'>" + lines(3) +
+           "</p></div></div>",
+       {{"m", {0, 0, 600, 100}}, {"b", {305, 0, 295, 60}}}},
       {"margins at a break vanish",
        "<div id=m style='column-count:2'><p id=a style='margin:0 0 30px'>" + lines(3) +
            "</p><p id=b style='margin:30px 0 0'>" + lines(3) + "</p></div>",
