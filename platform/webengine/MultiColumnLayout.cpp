@@ -271,14 +271,27 @@ FloatPoint ColumnSet::map(FloatPoint flow) const {
   return {flow.x + dxs[i], flow.y + dys[i]};
 }
 
+bool asksForColumns(const RenderStyle& style) {
+  return style.columnCount() > 0 || style.length(CSSPropertyColumnWidth).isFixed();
+}
+
+namespace {
+
+// The gap between columns, its percentage of that width (normal: 1em).
+float columnGap(const RenderStyle& style, float width) {
+  const Length& g = style.length(CSSPropertyColumnGap);
+  const float gap = g.type == Length::Normal ? style.fontSize() : valueForLength(g, width);
+  return std::clamp(floorToGrid(gap), 0.0f, kMaxLayoutLength);
+}
+
+}  // namespace
+
 bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float& width,
                  float& gap) {
+  if (!asksForColumns(style)) return false;
   const int asked = style.columnCount();
   const Length& w = style.length(CSSPropertyColumnWidth);
-  if (asked <= 0 && !w.isFixed()) return false;
-  const Length& g = style.length(CSSPropertyColumnGap);
-  gap = g.type == Length::Normal ? style.fontSize() : valueForLength(g, contentWidth);
-  gap = std::clamp(floorToGrid(gap), 0.0f, kMaxLayoutLength);
+  gap = columnGap(style, contentWidth);
   const float room = std::max(0.0f, contentWidth);
   // (As many columns as there are pixels at most: a larger count leaves
   // every column empty.)
@@ -363,17 +376,16 @@ const RenderBox* inFlowSibling(const RenderBox& box, bool after) {
 }  // namespace
 
 void multiColumnPreferredWidths(const RenderStyle& style, float& minWidth, float& maxWidth) {
+  if (!asksForColumns(style)) return;
   const int asked = style.columnCount();
   const Length& w = style.length(CSSPropertyColumnWidth);
-  if (asked <= 0 && !w.isFixed()) return;
   if (w.isFixed()) {
     minWidth = std::min(minWidth, w.value);
     maxWidth = std::max({maxWidth, w.value, minWidth});
   }
   const int count = asked > 0 ? std::min(asked, kMaxColumnCount) : 1;
-  const Length& g = style.length(CSSPropertyColumnGap);
   // (A percentage gap is of a width not known here.)
-  const float gap = g.type == Length::Normal ? style.fontSize() : g.isFixed() ? g.value : 0;
+  const float gap = columnGap(style, 0);
   const float extra = gap * static_cast<float>(count - 1);
   minWidth = clampLength(minWidth * static_cast<float>(count) + extra);
   maxWidth = clampLength(maxWidth * static_cast<float>(count) + extra);
@@ -472,19 +484,26 @@ void placeSpanners(RenderBlock& block) {
   if (!block.childrenInline()) walk.visit(block, 0);
 }
 
-bool isInsideColumns(const RenderObject& renderer) {
-  if (!anyColumnsLaidOut()) return false;
+namespace {
+
+// The nearest multi-column container holding its columns above the
+// renderer (null when there is none).
+const RenderBlock* enclosingColumns(const RenderObject& renderer) {
+  if (!anyColumnsLaidOut()) return nullptr;
   for (const RenderObject* o = renderer.parent(); o; o = o->parent())
-    if (o->hasColumns()) return true;
-  return false;
+    if (o->hasColumns()) return static_cast<const RenderBlock*>(o);
+  return nullptr;
+}
+
+}  // namespace
+
+bool isInsideColumns(const RenderObject& renderer) {
+  return enclosingColumns(renderer);
 }
 
 bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces) {
   pieces.clear();
-  if (!anyColumnsLaidOut()) return false;
-  const RenderBlock* container = nullptr;
-  for (const RenderObject* o = box.parent(); o && !container; o = o->parent())
-    if (o->hasColumns()) container = static_cast<const RenderBlock*>(o);
+  const RenderBlock* container = enclosingColumns(box);
   if (!container) return false;
   const ColumnSet& set = *container->columnSet();
   if (set.starts.size() < 2) return false;

@@ -56,6 +56,9 @@ struct ColumnSet {
   FloatPoint map(FloatPoint flow) const;
 };
 
+// Whether the style asks for columns (a column count or width).
+bool asksForColumns(const RenderStyle& style);
+
 // The number and width of the columns the style asks for in a content box
 // that wide, and the gap between them; false when it asks for none.
 bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float& width,

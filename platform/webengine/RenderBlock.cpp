@@ -198,7 +198,7 @@ bool RenderBlock::createsBlockFormattingContext() const {
       d == EDisplay::Flex || d == EDisplay::Grid || d == EDisplay::Table)
     return true;
   // A multi-column container.
-  if (s.columnCount() > 0 || s.length(CSSPropertyColumnWidth).isFixed()) return true;
+  if (asksForColumns(s)) return true;
   // The root element's margins never collapse with its children's.
   return node() && node()->parentNode() && node()->parentNode()->isDocumentNode();
 }
