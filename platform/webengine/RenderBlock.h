@@ -250,10 +250,15 @@ class RenderInline : public RenderBoxModelObject {
   // The absolute rectangle of each of its line boxes, appended to rects;
   // under blocks that stack from the right the render hook may give them.
   void absoluteRects(std::vector<IntRect>& rects) const;
-  IntRect absoluteBoundingBoxRect() const override;
+  IntRect absoluteBoundingBoxRect(bool useTransforms = false) const override;
   FloatPoint offsetFromContainer() const override;
 
  private:
+  // Calls add with each line box (logical, of the containing block) that
+  // measures the inline.
+  template <typename Add>
+  void forEachMeasuredLineBox(const Add& add) const;
+
   std::vector<InlineFlowBox*> boxes_;
 };
 

@@ -41,7 +41,6 @@
 #include "platform/webengine/SVGPainter.h"
 #include "platform/webengine/ScrollableArea.h"
 #include "platform/webengine/TextShaper.h"
-#include "platform/webengine/TransformOperations.h"
 #include "platform/webengine/VerticalText.h"
 #include "platform/webengine/WebKitExtension.h"
 #include "platform/webengine/WidthIterator.h"
@@ -1684,12 +1683,8 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   if (renderer.isBox()) box = borderBox(static_cast<RenderBox&>(renderer));
   if (style.hasTransform() && renderer.isBox()) {
     // Around the box's transform-origin (its centre unless set).
-    const AffineTransform matrix =
-        transformMatrix(*style.component(CSSPropertyTransform), box.width, box.height);
-    const FloatPointD origin =
-        transformOriginPoint(style.component(CSSPropertyTransformOrigin), box.width, box.height);
     context.translate(box.x, box.y);
-    context.concatCTM(transformAroundOrigin(matrix, origin.x, origin.y));
+    context.concatCTM(static_cast<RenderBox&>(renderer).transformOfBox());
     context.translate(-box.x, -box.y);
   }
   const PaintHooks hooks(renderer);

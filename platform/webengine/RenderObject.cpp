@@ -10,6 +10,7 @@
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/TransformOperations.h"
 
 namespace WebCore {
 
@@ -169,10 +170,38 @@ RenderLayer* RenderObject::enclosingLayer() const {
   return nullptr;
 }
 
+void TransformState::applyTransform(const AffineTransform& transform) {
+  mapping_ = transform * mapping();
+  transformed_ = true;
+  point_ = {static_cast<float>(transform.a * point_.x + transform.c * point_.y + transform.e),
+            static_cast<float>(transform.b * point_.x + transform.d * point_.y + transform.f)};
+}
+
 FloatPoint RenderObject::localToAbsolute(FloatPoint point) const {
+  return mapToAbsolute(point, false).mappedPoint();
+}
+
+TransformState RenderObject::mapToAbsolute(FloatPoint point, bool useTransforms) const {
   TransformState state(point);
-  mapLocalToContainer(nullptr, false, false, state);
-  return state.mappedPoint();
+  mapLocalToContainer(nullptr, false, useTransforms, state);
+  return state;
+}
+
+LogicalRect RenderObject::localToAbsoluteRect(LogicalRect rect, bool useTransforms) const {
+  const TransformState state = mapToAbsolute({rect.x, rect.y}, useTransforms);
+  if (state.transformed()) return boundsOfMappedRect(state.mapping(), rect);
+  return {state.mappedPoint().x, state.mappedPoint().y, rect.width, rect.height};
+}
+
+LogicalRect boundsOfMappedRect(const AffineTransform& m, LogicalRect rect) {
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  for (const double x : {double(rect.x), double(rect.x) + rect.width})
+    for (const double y : {double(rect.y), double(rect.y) + rect.height}) {
+      const double mx = m.a * x + m.c * y + m.e, my = m.b * x + m.d * y + m.f;
+      left = std::min(left, mx), right = std::max(right, mx);
+      top = std::min(top, my), bottom = std::max(bottom, my);
+    }
+  return {float(left), float(top), float(right - left), float(bottom - top)};
 }
 
 void RenderObject::mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
@@ -190,12 +219,15 @@ void RenderObject::mapLocalToContainer(const RenderBoxModelObject* repaintContai
       const FloatPoint shown = static_cast<const RenderBlock*>(o)->columnSet()->map(flow);
       state.move(shown.x - flow.x, shown.y - flow.y);
     }
+    // Transformed boxes have layers: the layer test spares the style's.
+    if (useTransforms && o->layer() && o->isBox() && o->style().hasTransform())
+      state.applyTransform(static_cast<const RenderBox*>(o)->transformOfBox());
     const FloatPoint offset = o->offsetFromContainer();
     state.move(offset.x, offset.y);
   }
 }
 
-IntRect RenderObject::absoluteBoundingBoxRect() const {
+IntRect RenderObject::absoluteBoundingBoxRect(bool) const {
   return {};
 }
 
@@ -327,11 +359,20 @@ FloatPoint RenderBox::offsetFromContainer() const {
   return {r.x + dx, r.y + dy};
 }
 
-IntRect RenderBox::absoluteBoundingBoxRect() const {
-  const FloatPoint p = localToAbsolute();
+AffineTransform RenderBox::transformOfBox() const {
+  const RenderStyle& s = style();
+  if (!s.hasTransform()) return {};
+  const double w = physicalWidth(), h = physicalHeight();
+  const FloatPointD origin = transformOriginPoint(s.component(CSSPropertyTransformOrigin), w, h);
+  return transformAroundOrigin(transformMatrix(*s.component(CSSPropertyTransform), w, h), origin.x,
+                               origin.y);
+}
+
+IntRect RenderBox::absoluteBoundingBoxRect(bool useTransforms) const {
   std::vector<ColumnPiece> pieces;
   if (columnPiecesOf(*this, pieces)) {
     // Across columns: the union of its pieces.
+    const FloatPoint p = localToAbsolute();
     double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
     for (const ColumnPiece& piece : pieces) {
       left = std::min(left, p.x + piece.dx);
@@ -341,7 +382,9 @@ IntRect RenderBox::absoluteBoundingBoxRect() const {
     }
     return roundedIntRect(float(left), float(top), float(right - left), float(bottom - top));
   }
-  return roundedIntRect(p.x, p.y, physicalWidth(), physicalHeight());
+  const LogicalRect r =
+      localToAbsoluteRect({0, 0, physicalWidth(), physicalHeight()}, useTransforms);
+  return roundedIntRect(r.x, r.y, r.width, r.height);
 }
 
 }  // namespace WebCore

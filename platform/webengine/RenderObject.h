@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "platform/webengine/AffineTransform.h"
 #include "platform/webengine/IntRect.h"
 #include "platform/webengine/IntSize.h"
 #include "platform/webengine/RenderStyle.h"
@@ -41,15 +42,34 @@ struct BoxEdges {
 };
 
 // A point being mapped from a renderer's coordinates towards an ancestor's
-// (mapLocalToContainer): each renderer on the way moves it by its offset.
+// (mapLocalToContainer): each renderer on the way moves it by its offset,
+// and a transformed box, when transforms are applied, transforms it. Once
+// a transform was met the whole mapping is kept as one transformation, so
+// that the corners of a rectangle map without walking again.
 class TransformState {
  public:
-  explicit TransformState(FloatPoint point = {}) : point_(point) {}
-  void move(float dx, float dy) { point_.x += dx, point_.y += dy; }
+  explicit TransformState(FloatPoint point = {}) : point_(point), start_(point) {}
+  void move(float dx, float dy) {
+    point_.x += dx, point_.y += dy;
+    if (transformed_) mapping_.e += dx, mapping_.f += dy;
+  }
+  // The point, in the coordinates of a box with this transformation of
+  // them, into the box's outer coordinates.
+  void applyTransform(const AffineTransform& transform);
   FloatPoint mappedPoint() const { return point_; }
+  // Whether a transform took part, and the mapping from the starting
+  // point's coordinates (a translation while none did).
+  bool transformed() const { return transformed_; }
+  AffineTransform mapping() const {
+    return transformed_ ? mapping_
+                        : AffineTransform::translation(point_.x - start_.x, point_.y - start_.y);
+  }
 
  private:
   FloatPoint point_;
+  FloatPoint start_;
+  bool transformed_ = false;
+  AffineTransform mapping_;
 };
 
 class RenderObject {
@@ -136,13 +156,26 @@ class RenderObject {
 
   // The offset this renderer adds to its children's coordinates.
   virtual FloatPoint offsetFromContainer() const { return {}; }
+  // A point of this renderer's coordinates in the view's, where layout put
+  // it (painting applies the transforms itself).
   FloatPoint localToAbsolute(FloatPoint point = {}) const;
+  // A rectangle of this renderer's coordinates moved to its place in the
+  // view's, or with useTransforms its bounding box as the transforms of the
+  // boxes above show it.
+  LogicalRect localToAbsoluteRect(LogicalRect rect, bool useTransforms) const;
+  // The state of a point mapped into the view's coordinates: its mapping
+  // maps any point of this renderer's once a transform took part.
+  TransformState mapToAbsolute(FloatPoint point, bool useTransforms) const;
   // Moves the state by this renderer's offset and hands it on to its
   // parent, up to (not including) repaintContainer, or to the view when it
-  // is null. Transforms are not applied (useTransforms is passed on).
+  // is null; with useTransforms a transformed box transforms it first.
   virtual void mapLocalToContainer(const RenderBoxModelObject* repaintContainer, bool fixed,
                                    bool useTransforms, TransformState& state) const;
-  virtual IntRect absoluteBoundingBoxRect() const;
+  // Its box on the page: where layout put it (what the layout hooks, the
+  // viewer, the metrics scripts read and painting's clips work with: the
+  // viewer scales a fixed-layout page's boxes itself), or with
+  // useTransforms as its transforms and those above show it.
+  virtual IntRect absoluteBoundingBoxRect(bool useTransforms = false) const;
 
   // A multi-column container laid out in columns: localToAbsolute shows
   // the points of its flow in their columns (MultiColumnLayout.h).
@@ -207,7 +240,10 @@ class RenderBox : public RenderBoxModelObject {
   void setWidth(float w) { width_ = w; }
   void setHeight(float h) { height_ = h; }
   FloatPoint offsetFromContainer() const override;
-  IntRect absoluteBoundingBoxRect() const override;
+  IntRect absoluteBoundingBoxRect(bool useTransforms = false) const override;
+  // Its transform around its transform-origin, of its border box's
+  // coordinates (identity without one).
+  AffineTransform transformOfBox() const;
   // The box whose logical coordinates this box's geometry is stored in:
   // the nearest box above it (null for the view).
   const RenderBox* holder() const;
@@ -269,5 +305,7 @@ float valueForLength(const Length& length, float base, float autoValue = 0);
 IntRect enclosingIntRect(float x, float y, float width, float height);
 // Each edge rounded to the nearest pixel.
 IntRect roundedIntRect(float x, float y, float width, float height);
+// The bounding box of a rectangle transformed.
+LogicalRect boundsOfMappedRect(const AffineTransform& m, LogicalRect rect);
 
 }  // namespace WebCore

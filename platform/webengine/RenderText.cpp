@@ -68,15 +68,35 @@ IntRect RenderText::linesBoundingBox() const {
   return roundedIntRect(left, top, right - left, bottom - top);
 }
 
-LogicalRect RenderText::absoluteRectOfLineRect(LogicalRect r) const {
+LogicalRect RenderText::absoluteRectOfLineRect(LogicalRect r, bool useTransforms) const {
   if (const RenderBlock* block = containingBlock()) r = block->physicalRectOfContent(r);
-  const FloatPoint p = parent() ? parent()->localToAbsolute({r.x, r.y}) : FloatPoint{r.x, r.y};
-  return {p.x, p.y, r.width, r.height};
+  return parent() ? parent()->localToAbsoluteRect(r, useTransforms) : r;
 }
 
-IntRect RenderText::absoluteBoundingBoxRect() const {
+namespace {
+
+// The union of the rectangles of boxes of a block's lines as a mapping
+// shows them (boxes calls its argument with each, logical).
+template <typename Boxes>
+IntRect mappedLineBoxesBounds(const RenderBlock* block, const AffineTransform& mapping,
+                              const Boxes& boxes) {
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  boxes([&](const LogicalRect& line) {
+    const LogicalRect r =
+        boundsOfMappedRect(mapping, block ? block->physicalRectOfContent(line) : line);
+    left = std::min(left, r.x), top = std::min(top, r.y);
+    right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+  });
+  return roundedIntRect(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
+IntRect RenderText::absoluteBoundingBoxRect(bool useTransforms) const {
   const RenderBlock* block = containingBlock();
-  if (block && !block->isHorizontalWritingMode() && first_) {
+  const bool turned = block && !block->isHorizontalWritingMode() && first_;
+  LogicalRect r;
+  if (turned) {
     // Turned before rounding: a line's flipped edges fall where Chromium's do.
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
     for (InlineTextBox* b = first_; b; b = b->nextTextBox()) {
@@ -85,31 +105,50 @@ IntRect RenderText::absoluteBoundingBoxRect() const {
       right = std::max(right, b->x() + b->logicalWidth());
       bottom = std::max(bottom, b->y() + b->logicalHeight());
     }
-    const LogicalRect r = absoluteRectOfLineRect({left, top, right - left, bottom - top});
-    return roundedIntRect(r.x, r.y, r.width, r.height);
+    r = {left, top, right - left, bottom - top};
+  } else {
+    const IntRect box = linesBoundingBox();
+    r = {float(box.x), float(box.y), float(box.width), float(box.height)};
   }
-  const IntRect box = linesBoundingBox();
-  const LogicalRect r =
-      absoluteRectOfLineRect({float(box.x), float(box.y), float(box.width), float(box.height)});
+  if (block) r = block->physicalRectOfContent(r);
+  if (parent()) {
+    const TransformState state = parent()->mapToAbsolute({r.x, r.y}, useTransforms);
+    if (state.transformed() && first_) {
+      // Under a transform: the union of its lines as each shows.
+      return mappedLineBoxesBounds(block, state.mapping(), [this](const auto& add) {
+        for (InlineTextBox* b = first_; b; b = b->nextTextBox())
+          add(LogicalRect{b->x(), b->y(), b->logicalWidth(), b->logicalHeight()});
+      });
+    }
+    r.x = state.mappedPoint().x, r.y = state.mappedPoint().y;
+  }
+  if (turned) return roundedIntRect(r.x, r.y, r.width, r.height);
   return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
           static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
-LogicalRect RenderInline::logicalLinesBoundingBox() const {
-  if (boxes_.empty()) return {};
+template <typename Add>
+void RenderInline::forEachMeasuredLineBox(const Add& add) const {
   // A line where the inline takes no room (it holds only a forced break, an
   // empty inline or collapsed spaces there) is left out, as browsers measure
   // it; when every line is such, the last one stands for the inline.
   bool anyWide = false;
   for (const InlineFlowBox* b : boxes_) anyWide = anyWide || b->logicalWidth() > 0;
-  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
   for (InlineFlowBox* b : boxes_) {
     if (anyWide ? !(b->logicalWidth() > 0) : b != boxes_.back()) continue;
-    left = std::min(left, b->x());
-    top = std::min(top, b->y());
-    right = std::max(right, b->x() + b->logicalWidth());
-    bottom = std::max(bottom, b->y() + b->logicalHeight());
+    add(LogicalRect{b->x(), b->y(), b->logicalWidth(), b->logicalHeight()});
   }
+}
+
+LogicalRect RenderInline::logicalLinesBoundingBox() const {
+  if (boxes_.empty()) return {};
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  forEachMeasuredLineBox([&](const LogicalRect& b) {
+    left = std::min(left, b.x);
+    top = std::min(top, b.y);
+    right = std::max(right, b.x + b.width);
+    bottom = std::max(bottom, b.y + b.height);
+  });
   return {left, top, right - left, bottom - top};
 }
 
@@ -157,17 +196,25 @@ void RenderInline::absoluteRects(std::vector<IntRect>& rects) const {
   }
 }
 
-IntRect RenderInline::absoluteBoundingBoxRect() const {
+IntRect RenderInline::absoluteBoundingBoxRect(bool useTransforms) const {
   const RenderBlock* block = containingBlock();
-  if (block && !block->isHorizontalWritingMode() && !boxes_.empty()) {
-    const LogicalRect r = block->physicalRectOfContent(logicalLinesBoundingBox());
-    const FloatPoint p = localToAbsolute({r.x, r.y});
-    return roundedIntRect(p.x, p.y, r.width, r.height);
+  const bool turned = block && !block->isHorizontalWritingMode() && !boxes_.empty();
+  LogicalRect r;
+  if (turned) {
+    r = block->physicalRectOfContent(logicalLinesBoundingBox());
+  } else {
+    const IntRect box = linesBoundingBox();
+    r = {float(box.x), float(box.y), float(box.width), float(box.height)};
   }
-  const IntRect box = linesBoundingBox();
-  const LogicalRect r{float(box.x), float(box.y), float(box.width), float(box.height)};
-  const FloatPoint p = localToAbsolute({r.x, r.y});
-  return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+  const TransformState state = mapToAbsolute({r.x, r.y}, useTransforms);
+  if (state.transformed() && !boxes_.empty()) {
+    // Under a transform: the union of its lines as each shows.
+    return mappedLineBoxesBounds(block, state.mapping(),
+                                 [this](const auto& add) { forEachMeasuredLineBox(add); });
+  }
+  r.x = state.mappedPoint().x, r.y = state.mappedPoint().y;
+  if (turned) return roundedIntRect(r.x, r.y, r.width, r.height);
+  return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
           static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 

@@ -51,10 +51,11 @@ class RenderText : public RenderObject {
   void clearTextBoxes() { first_ = last_ = nullptr; }
   void appendTextBox(InlineTextBox* box);
   IntRect linesBoundingBox() const;
-  IntRect absoluteBoundingBoxRect() const override;
+  IntRect absoluteBoundingBoxRect(bool useTransforms = false) const override;
   // A rectangle of its lines (in the containing block's logical
-  // coordinates, as line boxes are) in absolute physical coordinates.
-  LogicalRect absoluteRectOfLineRect(LogicalRect logical) const;
+  // coordinates, as line boxes are) in absolute physical coordinates; with
+  // useTransforms its bounding box as the transforms above show it.
+  LogicalRect absoluteRectOfLineRect(LogicalRect logical, bool useTransforms = false) const;
 
  private:
   String original_;

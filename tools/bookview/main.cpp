@@ -39,8 +39,9 @@ const Subcommand kSubcommands[] = {
      "engine lays "
      "out in a W x H "
      "page box (default 600 x 800, text zoom Z): per renderer with a node box INDEX NAME X Y W "
-     "H (absolute, INDEX the node's pre-order number), per text box line INDEX START LEN X Y "
-     "W H (START and LEN in the node's UTF-16 units); -lines adds ruby INDEX START LEN X Y W H "
+     "H (absolute, as the transforms of it and the boxes above show it, INDEX the node's "
+     "pre-order number), per text box line INDEX START LEN X Y W H (likewise; START and LEN "
+     "in the node's UTF-16 units); -lines adds ruby INDEX START LEN X Y W H "
      "per text box of a ruby annotation and mark INDEX START LEN X Y W H per text box with "
      "emphasis marks (the marks' row); -root serves DIR instead of FILE's folder; -lang lays it "
      "out with the layout hooks and the language options of L",

@@ -76,7 +76,7 @@ int bookview_web_boxes(int argc, char** argv) {
     if (!node) continue;
     const int index = document->nodeAbsIndex(node);
     out += "box\t" + std::to_string(index) + "\t" + WebCore::toUTF8(node->nodeName()) + "\t";
-    printRect(out, o->absoluteBoundingBoxRect());
+    printRect(out, o->absoluteBoundingBoxRect(true));
     if (!o->isText() || o->isBR()) continue;
     const auto* text = static_cast<const WebCore::RenderText*>(o);
     for (const WebCore::InlineTextBox* box = text->firstTextBox(); box; box = box->nextTextBox()) {
@@ -88,7 +88,7 @@ int bookview_web_boxes(int argc, char** argv) {
       out += "line\t" + std::to_string(index) + "\t" + std::to_string(start) + "\t" +
              std::to_string(last + 1 - start) + "\t";
       const WebCore::LogicalRect r = text->absoluteRectOfLineRect(
-          {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
+          {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()}, true);
       printRect(out, WebCore::roundedIntRect(r.x, r.y, r.width, r.height));
       if (lines) f_append_ruby_and_mark_lines(out, *text, *box, index, start, last + 1 - start);
     }

@@ -38,4 +38,19 @@ TEST(ScriptLayoutMetrics, ElementsReportTheirLaidOutBoxes) {
         << c.expression;
 }
 
+// As in browsers, the offset and client sizes are the layout's: a box's
+// transform does not change them.
+TEST(ScriptLayoutMetrics, TransformsLeaveTheLaidOutBoxes) {
+  PicturePage page(
+      "<body style='margin:0'><div id=a style='margin:10px;width:100px;height:50px;"
+      "transform:scale(2) rotate(10deg)'></div></body>",
+      "text/html", 600, 800, "brevel:/book/page.html");
+  ScriptController* script = page.frame()->script();
+  page.frame()->settings()->setJavaScriptEnabled(true);
+  const char* expression =
+      "var a = document.getElementById('a'); [a.offsetLeft, a.offsetTop, a.offsetWidth, "
+      "a.offsetHeight, a.clientWidth, a.clientHeight].join()";
+  EXPECT_EQ(toUTF8(script->executeScript(fromUTF8(expression)).toString()), "10,10,100,50,100,50");
+}
+
 }  // namespace
