@@ -52,7 +52,8 @@ Impl::BoundingBoxIterator::BoundingBoxIterator(const InlineTextBox& box, Languag
     : font_(FontDescription::fromStyle(boxStyle(box))),
       box_(&box),
       options_(options),
-      characters_(std::move(characters)) {
+      characters_(std::move(characters)),
+      content_(*box.renderer()) {
   bodyWritingMode_ = bodyWritingModeOf(*box.renderer());
   run_.characters = characters_.data();
   run_.length = static_cast<unsigned>(characters_.size());
@@ -134,6 +135,9 @@ void Impl::BoundingBoxIterator::advance(int from, int to) {
     prepareBoundingBoxFromWidths(a, widthUpTo(static_cast<unsigned>(to)));
   }
   computeBoundingBox(absolutePieceOrigin(), from, to);
+  // Pieces on vertical pages are mirrored from the page's right edge: the
+  // content's transforms are shown on horizontal pages only.
+  shown_ = bodyWritingMode_ == 0 ? content_.shown(rect_) : rect_;
 }
 
 // Horizontal text: the piece's top is its baseline less the true ascent.

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "hooks/ContentTransform.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/InlineBox.h"
@@ -36,12 +37,13 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   static std::unique_ptr<BoundingBoxIterator> create(const InlineTextBox& box,
                                                      LanguageOptions* options);
 
-  // Measures the characters [from, to) of the run.
+  // Measures the characters [from, to) of the run; on a horizontal page,
+  // as the content's transforms show them (ContentTransform.h).
   void advance(int from, int to);
-  int x() const { return rect_.x; }
-  int y() const { return rect_.y; }
-  int width() const { return rect_.width; }
-  int height() const { return rect_.height; }
+  int x() const { return shown_.x; }
+  int y() const { return shown_.y; }
+  int width() const { return shown_.width; }
+  int height() const { return shown_.height; }
   const UChar* characters() const { return run_.characters; }
   int length() const { return static_cast<int>(run_.length); }
   // The font's ascent, or (cap height rounded + ascent) / 2 for books laid
@@ -72,7 +74,8 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   // width iterator's when the renderer has none for the run.
   float widthUpTo(unsigned offset);
 
-  IntRect rect_;
+  IntRect rect_;  // as laid out
+  IntRect shown_;
   Font font_;
   bool complexPath_ = false;
   const InlineTextBox* box_;
@@ -86,6 +89,7 @@ class RenderTreeAsBElementImpl::BoundingBoxIterator {
   float perSpace_ = 0;
   int lineTop_ = 0;
   int bodyWritingMode_ = 0;
+  ContentTransform content_;
 };
 
 class RenderTreeAsBElementImpl::HorizontalBoundingBoxIterator : public BoundingBoxIterator {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hooks/BoundingBoxIterator.h"
+#include "hooks/ContentTransform.h"
 #include "hooks/DocumentHelperImpl.h"
 #include "hooks/LanguageOptions.h"
 #include "platform/webengine/Document.h"
@@ -162,9 +163,15 @@ BElement RenderTreeAsBElementImpl::boxRecord(const RenderObject& object, BElemen
     height = static_cast<int>(box.physicalHeight());
   }
   int x = static_cast<int>(origin.x);
+  int y = static_cast<int>(origin.y);
+  if (bodyWritingMode_ == 0) {
+    // Where the content's transforms show it.
+    const IntRect shown = ContentTransform(object).shown({x, y, width, height});
+    x = shown.x, y = shown.y, width = shown.width, height = shown.height;
+  }
   flipForWritingMode(object, x, width);
-  return BElement(x, static_cast<int>(origin.y), width, height, type, location, location, text,
-                  String(), String(), static_cast<WritingMode>(object.style().writingMode()));
+  return BElement(x, y, width, height, type, location, location, text, String(), String(),
+                  static_cast<WritingMode>(object.style().writingMode()));
 }
 
 void RenderTreeAsBElementImpl::writeImage(const RenderObject& object,

@@ -384,6 +384,60 @@ TEST_F(WalkerPage, CountLinesCountsTextLineBoxes) {
   EXPECT_EQ(WebCore::RenderTreeAsBElementImpl::countLines(page.frame.get()), 6);
 }
 
+// Elements stand where the content's CSS transforms paint them (a
+// fixed-layout page places its texts with translations, turns and
+// scales), but for the body's own transform, which is the viewer's scale
+// of a fixed-layout page: the viewer scales the elements itself.
+TEST_F(WalkerPage, ElementsStandWhereTheContentsTransformsShowThem) {
+  const auto walk = [](const std::string& bodyStyle, const std::string& frameStyle) {
+    return walkPage("<html><body style=\"margin:0;font:12px/1.2 DejaVu Sans;" + bodyStyle +
+                        "\"><div style=\"position:absolute;left:100px;top:100px;width:200px;" +
+                        frameStyle +
+                        "\"><p style=\"margin:0\">one two</p><img style=\"width:20px;"
+                        "height:10px\" src=\"brevel:none.png\"></div></body></html>",
+                    "en");
+  };
+  const WalkedPage plain = walk("", "");
+  ASSERT_EQ(plain.elements.size(), 3u);
+  const struct {
+    const char* what;
+    std::string body, frame;
+    // Each record's rectangle from the untransformed one's x, y, w, h.
+    int (*x)(const BElement&), (*y)(const BElement&), (*w)(const BElement&), (*h)(const BElement&);
+  } cases[] = {
+      {"translated", "", "transform:translate(50px,20px)",
+       [](const BElement& e) { return e.x() + 50; }, [](const BElement& e) { return e.y() + 20; },
+       [](const BElement& e) { return e.width(); }, [](const BElement& e) { return e.height(); }},
+      {"scaled from the frame's corner", "", "transform:scale(2);transform-origin:0 0",
+       [](const BElement& e) { return 100 + 2 * (e.x() - 100); },
+       [](const BElement& e) { return 100 + 2 * (e.y() - 100); },
+       [](const BElement& e) { return 2 * e.width(); },
+       [](const BElement& e) { return 2 * e.height(); }},
+      {"turned a quarter around the frame's corner", "",
+       "transform:rotate(90deg);transform-origin:0 0",
+       [](const BElement& e) { return 100 - (e.y() - 100) - e.height(); },
+       [](const BElement& e) { return 100 + (e.x() - 100); },
+       [](const BElement& e) { return e.height(); }, [](const BElement& e) { return e.width(); }},
+      {"the body's own scale is the viewer's", "transform:scale(0.5);transform-origin:0 0", "",
+       [](const BElement& e) { return e.x(); }, [](const BElement& e) { return e.y(); },
+       [](const BElement& e) { return e.width(); }, [](const BElement& e) { return e.height(); }},
+  };
+  for (const auto& c : cases) {
+    const WalkedPage page = walk(c.body, c.frame);
+    ASSERT_EQ(page.elements.size(), plain.elements.size()) << c.what;
+    for (size_t i = 0; i < page.elements.size(); ++i) {
+      const BElement& laid = plain.elements[i];
+      const BElement& shown = page.elements[i];
+      const std::string what =
+          std::string(c.what) + ": " + WebCore::toUTF8(laid.strTxt()) + " " + line(shown);
+      EXPECT_NEAR(shown.x(), c.x(laid), 1) << what;
+      EXPECT_NEAR(shown.y(), c.y(laid), 1) << what;
+      EXPECT_NEAR(shown.width(), c.w(laid), 1) << what;
+      EXPECT_NEAR(shown.height(), c.h(laid), 1) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace walker_test
 
