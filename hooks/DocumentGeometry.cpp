@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "hooks/BoundingBoxIterator.h"
+#include "hooks/ContentTransform.h"
 #include "hooks/DocumentHelperImpl.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/Document.h"
@@ -39,10 +40,14 @@ bool isRubyTextRenderer(const RenderObject* o) {
 
 }  // namespace
 
+IntRect DocumentHelperImpl::shownBox(const RenderObject& renderer, const IntRect& box) const {
+  return vertical_ ? box : ContentTransform(renderer).shown(box);
+}
+
 void DocumentHelperImpl::updatePosition(Node* node, int& x, int& y) {
   RenderObject* renderer = rendererOf(node);
   if (!renderer) return;
-  const IntRect box = renderer->absoluteBoundingBoxRect();
+  const IntRect box = shownBox(*renderer, renderer->absoluteBoundingBoxRect());
   x = box.x;
   y = box.y;
 }
@@ -53,7 +58,7 @@ bool DocumentHelperImpl::updateLogicalPosition(Node* node, int& top, int& bottom
 
 bool DocumentHelperImpl::logicalSpanOf(const RenderObject* renderer, int& top, int& bottom) const {
   if (!renderer) return false;
-  const IntRect box = renderer->absoluteBoundingBoxRect();
+  const IntRect box = shownBox(*renderer, renderer->absoluteBoundingBoxRect());
   top = vertical_ ? box.x : box.y;
   if (renderer->isBox() || renderer->isRenderInline()) {
     if (vertical_) top = pageWidth_ - box.x - box.width;
@@ -66,7 +71,7 @@ bool DocumentHelperImpl::logicalSpanOf(const RenderObject* renderer, int& top, i
 
 void DocumentHelperImpl::getInlineTextPosition(const InlineTextBox* box, int& top,
                                                int& bottom) const {
-  const IntRect r = pageRectOfTextBox(*box);
+  const IntRect r = shownBox(*box->renderer(), pageRectOfTextBox(*box));
   const int x = r.x, y = r.y, width = r.width, height = r.height;
   if (!vertical_) {
     top = y;
@@ -155,7 +160,7 @@ bool DocumentHelperImpl::checkImageParentOverflow(const RenderObject* image, int
   if (overflow != EOverflow::Hidden) return false;
   int top = 0, imageBottom = 0;
   logicalSpanOf(image, top, imageBottom);
-  const IntRect box = block->absoluteBoundingBoxRect();
+  const IntRect box = shownBox(*block, block->absoluteBoundingBoxRect());
   // The block's logical bottom: its far edge in the block direction.
   const int blockBottom = vertical_ ? pageWidth_ - box.x : box.y + box.height;
   bottom = std::min(imageBottom, blockBottom);

@@ -163,6 +163,10 @@ class DocumentHelperImpl : public DocumentHelper {
   // Geometry.
   bool updateLogicalPosition(Node* node, int& top, int& bottom);
   bool logicalSpanOf(const RenderObject* renderer, int& top, int& bottom) const;
+  // A box of the page as layout put it, where the content's transforms
+  // show it on a horizontal page (ContentTransform.h): pagination, the
+  // walker and painting then agree.
+  IntRect shownBox(const RenderObject& renderer, const IntRect& box) const;
   void getInlineTextPosition(const InlineTextBox* box, int& top, int& bottom) const;
   int checkForEmphasisStyle(const InlineTextBox* box, int& top, int& bottom) const;
   int getAbsoluteYForNode(Node* node, int byteOffset, int& imageByteLocation);

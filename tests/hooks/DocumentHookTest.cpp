@@ -912,6 +912,34 @@ TEST_F(DocumentHook, AvoidingBreaksInsideIsNotHonoured) {
   EXPECT_EQ(tops[0], tops[1]);
 }
 
+// Lines are paginated where the content's transforms show them: a block
+// moved down by a translation breaks across pages as one moved as far by
+// relative positioning (the lines the pages start and end with are those
+// painted there); its own lines collected lower by as much.
+TEST_F(DocumentHook, ATranslatedBlockPaginatesWhereItIsShown) {
+  std::vector<int> tops[3];
+  int firstLine[3] = {0, 0, 0};
+  const char* moves[] = {"transform:translateY(45px)", "position:relative;top:45px", ""};
+  for (int i = 0; i < 3; ++i) {
+    HookPage page(std::string("<html>") + kBody + paragraphs(1) + "<div id=moved style='" +
+                      moves[i] + "'>" + paragraphs(4) + "</div>" + paragraphs(2) + "</body></html>",
+                  400, 300);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    tops[i] = hook->pageTops();
+    expectLinesWithinPages(*hook, 300);
+    int top = 0, bottom = 0;
+    Element* moved = page.document()->getElementById(u"moved");
+    ASSERT_TRUE(hook->updateLogicalPosition(moved, top, bottom));
+    firstLine[i] = top;
+  }
+  EXPECT_GE(tops[0].size(), 4u);
+  EXPECT_EQ(tops[0], tops[1]);
+  EXPECT_NE(tops[0], tops[2]);
+  EXPECT_EQ(firstLine[0], firstLine[1]);
+  EXPECT_EQ(firstLine[0], firstLine[2] + 45);
+}
+
 }  // namespace
 }  // namespace document_hook_test
 
