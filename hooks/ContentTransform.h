@@ -15,6 +15,7 @@ class RenderObject;
 
 class ContentTransform {
  public:
+  ContentTransform() = default;  // none
   // The transforms that what lies in renderer (its own box included)
   // shows under.
   explicit ContentTransform(const RenderObject& renderer);
@@ -22,6 +23,13 @@ class ContentTransform {
   // A rectangle of page pixels as layout put it, as shown: the bounding box
   // of its corners (the rectangle itself when nothing transforms it).
   IntRect shown(const IntRect& laidOut) const;
+  // Whether what it does keeps the page's axes and sides (translations and
+  // positive scales), and then that transformation from layout's place.
+  bool keepsAxes() const {
+    return transforms_ && fromLaidOut_.b == 0 && fromLaidOut_.c == 0 && fromLaidOut_.a > 0 &&
+           fromLaidOut_.d > 0;
+  }
+  const AffineTransform& fromLaidOut() const { return fromLaidOut_; }
 
  private:
   bool transforms_ = false;

@@ -167,6 +167,9 @@ class DocumentHelperImpl : public DocumentHelper {
   // show it on a horizontal page (ContentTransform.h): pagination, the
   // walker and painting then agree.
   IntRect shownBox(const RenderObject& renderer, const IntRect& box) const;
+  // The page's cut of a box's rectangle (page pixels) and of its edges.
+  void prePaintBox(int& x, int& y, int& width, int& height, bool& top, bool& bottom, bool& left,
+                   bool& right, bool& paint, bool keepEdges);
   void getInlineTextPosition(const InlineTextBox* box, int& top, int& bottom) const;
   int checkForEmphasisStyle(const InlineTextBox* box, int& top, int& bottom) const;
   int getAbsoluteYForNode(Node* node, int byteOffset, int& imageByteLocation);

@@ -5,7 +5,9 @@
 // or to the short end the host set above T(currentPage_); below that end
 // only the view's background shows.
 #include <algorithm>
+#include <cmath>
 
+#include "hooks/ContentTransform.h"
 #include "hooks/DocumentHelperImpl.h"
 #include "hooks/WhiteSpace.h"
 #include "platform/webengine/FrameView.h"
@@ -125,11 +127,36 @@ void DocumentHelperImpl::RenderLineBoxListPrePaint(InlineFlowBox* box, int logic
           empty;
 }
 
-void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject*, int& x, int& y, int& width,
-                                                      int& height, bool& top, bool& bottom,
-                                                      bool& left, bool& right, bool& paint,
-                                                      bool keepEdges) {
+void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject* renderer, int& x, int& y,
+                                                      int& width, int& height, bool& top,
+                                                      bool& bottom, bool& left, bool& right,
+                                                      bool& paint, bool keepEdges) {
   if (pageTops_.empty()) return;
+  const ContentTransform content =
+      renderer && !vertical_ ? ContentTransform(*renderer) : ContentTransform();
+  if (!content.keepsAxes()) {
+    prePaintBox(x, y, width, height, top, bottom, left, right, paint, keepEdges);
+    return;
+  }
+  // Moved or scaled by the content's transforms: cut where it shows (as its
+  // lines were paginated), the cut carried back to where layout put it.
+  const AffineTransform& m = content.fromLaidOut();
+  const IntRect shown = content.shown({x, y, width, height});
+  int sx = shown.x, sy = shown.y, sw = shown.width, sh = shown.height;
+  prePaintBox(sx, sy, sw, sh, top, bottom, left, right, paint, keepEdges);
+  if (sx == shown.x && sy == shown.y && sw == shown.width && sh == shown.height) return;
+  const auto back = [](int value, double scale, double offset) {
+    return static_cast<int>(std::lround((value - offset) / scale));
+  };
+  const int left0 = back(sx, m.a, m.e), top0 = back(sy, m.d, m.f);
+  width = back(sx + sw, m.a, m.e) - left0;
+  height = back(sy + sh, m.d, m.f) - top0;
+  x = left0, y = top0;
+}
+
+void DocumentHelperImpl::prePaintBox(int& x, int& y, int& width, int& height, bool& top,
+                                     bool& bottom, bool& left, bool& right, bool& paint,
+                                     bool keepEdges) {
   const int current = currentPage_;
   const int spanStart = vertical_ ? pageWidth_ - x - width : y;
   const int spanEnd = vertical_ ? pageWidth_ - x : y + height;

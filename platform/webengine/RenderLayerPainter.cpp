@@ -1671,8 +1671,10 @@ bool hasContainingBlockWithin(const RenderObject& renderer, const RenderObject& 
 
 }  // namespace
 
-void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dirtyRect) {
+void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& pageDirtyRect) {
   RenderBoxModelObject& renderer = *layer.renderer();
+  // The part to paint, in the coordinates layout gave the layer's content.
+  IntRect dirtyRect = pageDirtyRect;
   const RenderStyle& style = renderer.style();
   if (style.opacity() <= 0) return;
   layer.updateZOrderLists();
@@ -1683,9 +1685,24 @@ void paintLayer(GraphicsContext& context, RenderLayer& layer, const IntRect& dir
   if (renderer.isBox()) box = borderBox(static_cast<RenderBox&>(renderer));
   if (style.hasTransform() && renderer.isBox()) {
     // Around the box's transform-origin (its centre unless set).
-    context.translate(box.x, box.y);
-    context.concatCTM(static_cast<RenderBox&>(renderer).transformOfBox());
-    context.translate(-box.x, -box.y);
+    const AffineTransform transform = AffineTransform::translation(box.x, box.y) *
+                                      static_cast<RenderBox&>(renderer).transformOfBox() *
+                                      AffineTransform::translation(-box.x, -box.y);
+    context.concatCTM(transform);
+    // What shows in the dirty rectangle lies, before the transform, in the
+    // bounding box of its corners turned back: content laid out elsewhere
+    // (below the page, say) that the transform brings into it is painted.
+    AffineTransform back;
+    if (!transform.inverse(back)) {
+      // Flattened to a line or a point: nothing shows.
+      if (translucent) context.endTransparencyLayer();
+      context.restore();
+      return;
+    }
+    const LogicalRect laidOut = boundsOfMappedRect(
+        back,
+        {float(dirtyRect.x), float(dirtyRect.y), float(dirtyRect.width), float(dirtyRect.height)});
+    dirtyRect = enclosingIntRect(laidOut.x, laidOut.y, laidOut.width, laidOut.height);
   }
   const PaintHooks hooks(renderer);
   if (!renderer.isRenderView() && renderer.isBox() && !renderer.isReplaced()) {

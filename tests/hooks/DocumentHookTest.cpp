@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -912,17 +913,26 @@ TEST_F(DocumentHook, AvoidingBreaksInsideIsNotHonoured) {
   EXPECT_EQ(tops[0], tops[1]);
 }
 
-// Lines are paginated where the content's transforms show them: a block
-// moved down by a translation breaks across pages as one moved as far by
-// relative positioning (the lines the pages start and end with are those
-// painted there); its own lines collected lower by as much.
-TEST_F(DocumentHook, ATranslatedBlockPaginatesWhereItIsShown) {
-  std::vector<int> tops[3];
-  int firstLine[3] = {0, 0, 0};
+// The bytes of a file (empty when it cannot be read).
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Lines and boxes are paginated and painted where the content's transforms
+// show them: a bordered block moved down by a translation breaks across
+// pages, and shows on each, as one moved as far by relative positioning (no
+// line lost at a page's end, its background cut at the page's end); its
+// own first line is collected lower by as much.
+TEST_F(DocumentHook, ATranslatedBlockPaginatesAndPaintsWhereItIsShown) {
   const char* moves[] = {"transform:translateY(45px)", "position:relative;top:45px", ""};
+  std::vector<int> tops[3];
+  std::vector<std::string> pages[3];
+  int firstLine[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     HookPage page(std::string("<html>") + kBody + paragraphs(1) + "<div id=moved style='" +
-                      moves[i] + "'>" + paragraphs(4) + "</div>" + paragraphs(2) + "</body></html>",
+                      moves[i] + ";background:#ccc;border:2px solid black'>" + paragraphs(4) +
+                      "</div>" + paragraphs(2) + "</body></html>",
                   400, 300);
     DocumentHelperImpl* hook = page.hook();
     ASSERT_TRUE(hook->paginationWithCalculate(0, true));
@@ -932,12 +942,26 @@ TEST_F(DocumentHook, ATranslatedBlockPaginatesWhereItIsShown) {
     Element* moved = page.document()->getElementById(u"moved");
     ASSERT_TRUE(hook->updateLogicalPosition(moved, top, bottom));
     firstLine[i] = top;
+    for (int shown = 0; shown != hook->currentPage() && i < 2;) {
+      shown = hook->currentPage();
+      const std::string png = ::testing::TempDir() + "translated-" + std::to_string(i) + "-" +
+                              std::to_string(shown) + ".png";
+      ASSERT_TRUE(page.writePNG(png));
+      pages[i].push_back(fileBytes(png));
+      std::remove(png.c_str());
+      hook->changePageNumber(1);
+    }
   }
   EXPECT_GE(tops[0].size(), 4u);
   EXPECT_EQ(tops[0], tops[1]);
   EXPECT_NE(tops[0], tops[2]);
   EXPECT_EQ(firstLine[0], firstLine[1]);
   EXPECT_EQ(firstLine[0], firstLine[2] + 45);
+  ASSERT_EQ(pages[0].size(), pages[1].size());
+  for (size_t n = 0; n < pages[0].size(); ++n) {
+    EXPECT_FALSE(pages[0][n].empty());
+    EXPECT_TRUE(pages[0][n] == pages[1][n]) << "page " << n + 1;
+  }
 }
 
 }  // namespace

@@ -64,6 +64,21 @@ TEST(Transforms, FunctionsMultiplyInOrder) {
   }
 }
 
+TEST(Transforms, AnInverseUndoesAndAFlatteningHasNone) {
+  const AffineTransform turned =
+      transformMatrix(parsedTransform(u"rotate(30deg) scale(2, 0.5) "
+                                      u"translate(7px, -3px) skewX(10deg)"));
+  AffineTransform back;
+  ASSERT_TRUE(turned.inverse(back));
+  expectNear(back * turned, AffineTransform{});
+  expectNear(turned * back, AffineTransform{});
+  for (const char16_t* flat : {u"scale(0)", u"scaleX(0)", u"matrix(1, 2, 2, 4, 5, 6)"}) {
+    AffineTransform untouched{1, 2, 3, 4, 5, 6};
+    EXPECT_FALSE(transformMatrix(parsedTransform(flat)).inverse(untouched));
+    expectNear(untouched, AffineTransform{1, 2, 3, 4, 5, 6});
+  }
+}
+
 TEST(Transforms, PercentagesAreOfTheBoxAndOriginsMoveTheCentre) {
   const CSSValue half = parsedTransform(u"translate(50%, -25%)");
   expectNear(transformMatrix(half, 200, 80), {1, 0, 0, 1, 100, -20});
@@ -171,6 +186,42 @@ TEST(Transforms, ATransformedBoxHoldsThePositionedBoxesInside) {
     EXPECT_EQ(countPixels(*bitmap, colors::kRed, {60, 40, 20, 20}), 400);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed), 400);
   }
+}
+
+// What a transform brings into the painted area is painted though layout
+// put it outside (its lines and boxes were left out as lying below the
+// page): a square laid out at y 200 moved up, or turned over from the right
+// of the page, and a line of text moved up from below.
+TEST(Transforms, ContentBroughtIntoThePageIsPainted) {
+  using namespace paint_test;
+  const struct {
+    const char* what;
+    const char* box;
+    IntRect red;
+  } cases[] = {
+      {"moved up", "margin-top:200px;transform:translateY(-180px)", {10, 20, 20, 20}},
+      {"turned over around a point of the page",
+       "position:absolute;left:150px;top:10px;transform:rotate(180deg);"
+       "transform-origin:-50px 10px",
+       {40, 10, 20, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PicturePage page(std::string("<!DOCTYPE html><html><body style='margin:0'><div style='"
+                                 "margin-left:10px;width:20px;height:20px;background:#f00;") +
+                         c.box + "'></div></body></html>",
+                     "text/html", 100, 100, "brevel:/book/text/page.html");
+    const std::unique_ptr<ImageBuffer> bitmap = page.paintView(100, 100);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, colors::kRed, c.red), 400);
+  }
+  PicturePage text(
+      "<!DOCTYPE html><html><body style='margin:0;color:#f00;font:20px/20px DejaVu Sans'>"
+      "<p style='margin:300px 0 0;transform:translateY(-290px)'>XXXX</p></body></html>",
+      "text/html", 100, 100, "brevel:/book/text/page.html");
+  const std::unique_ptr<ImageBuffer> bitmap = text.paintView(100, 100);
+  ASSERT_TRUE(bitmap);
+  EXPECT_GT(countPixels(*bitmap, colors::kRed, {0, 10, 100, 20}), 50);
 }
 
 }  // namespace
