@@ -1,7 +1,5 @@
 #include "hooks/ContentTransform.h"
 
-#include <cmath>
-
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/RenderObject.h"
