@@ -20,6 +20,8 @@ namespace {
 using webengine_test::byId;
 using webengine_test::LaidOut;
 using webengine_test::layOut;
+using webengine_test::linesPage;
+using webengine_test::RectOf;
 
 // n one-word lines, each 20 px high.
 std::string lines(int n) {
@@ -28,28 +30,17 @@ std::string lines(int n) {
   return out;
 }
 
-std::string page(const std::string& body) {
-  return "<!DOCTYPE html><html><head><style>body{margin:0;font:10px/20px DejaVu Sans}"
-         "p{margin:0}</style></head><body>" +
-         body + "</body></html>";
-}
-
-struct Rect {
-  const char* id;
-  std::vector<int> rect;
-};
-
 // A page body and the boxes its elements take.
 struct BoxCase {
   const char* what;
   std::string body;
-  std::vector<Rect> boxes;
+  std::vector<RectOf> boxes;
 };
 
 void expectBoxes(const std::vector<BoxCase>& cases) {
   for (const BoxCase& c : cases) {
-    const LaidOut laid = layOut(page(c.body));
-    for (const Rect& box : c.boxes)
+    const LaidOut laid = layOut(linesPage(c.body));
+    for (const RectOf& box : c.boxes)
       EXPECT_EQ(laid.rect(box.id), box.rect) << c.what << ": " << box.id;
   }
 }
@@ -185,8 +176,8 @@ TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
 // Orphans and widows count the lines of the columns a break parts: the
 // second break of five lines in three columns leaves one line to the last.
 TEST(MultiColumnLayout, OrphansAndWidowsCountTheLinesOfEachColumn) {
-  const LaidOut laid = layOut(page("<div style='column-count:3'><p id=a>" + lines(5) +
-                                   "</p><div style='height:1px'></div></div>"));
+  const LaidOut laid = layOut(linesPage("<div style='column-count:3'><p id=a>" + lines(5) +
+                                        "</p><div style='height:1px'></div></div>"));
   std::vector<int> xs;
   for (const WebCore::RenderObject* o = laid.rendererOf("a")->firstChild(); o; o = o->nextSibling())
     if (o->isText() && !o->isBR()) xs.push_back(o->absoluteBoundingBoxRect().x);
@@ -196,8 +187,8 @@ TEST(MultiColumnLayout, OrphansAndWidowsCountTheLinesOfEachColumn) {
 // Each line lies where its column shows it: the text of every column.
 TEST(MultiColumnLayout, LinesShowInTheirColumns) {
   const LaidOut laid =
-      layOut(page("<div style='column-count:3;column-gap:30px'><p>" + lines(3) + "</p><p id=b>" +
-                  lines(3) + "</p><p id=c>" + lines(3) + "</p></div>"));
+      layOut(linesPage("<div style='column-count:3;column-gap:30px'><p>" + lines(3) +
+                       "</p><p id=b>" + lines(3) + "</p><p id=c>" + lines(3) + "</p></div>"));
   EXPECT_EQ(laid.rect("b"), (std::vector<int>{210, 0, 180, 60}));
   EXPECT_EQ(laid.rect("c"), (std::vector<int>{420, 0, 180, 60}));
   // The text of the last paragraph, mapped point by point.
@@ -207,8 +198,8 @@ TEST(MultiColumnLayout, LinesShowInTheirColumns) {
   EXPECT_EQ(r.x, 420);
   EXPECT_LT(r.y, 20);  // on the column's first line
   // An inline's boxes (what links and selections are drawn from) likewise.
-  const LaidOut inlines = layOut(page("<div style='column-count:2'><p>" + lines(3) +
-                                      "<br><span id=s>l3<br>l4</span></p></div>"));
+  const LaidOut inlines = layOut(linesPage("<div style='column-count:2'><p>" + lines(3) +
+                                           "<br><span id=s>l3<br>l4</span></p></div>"));
   std::vector<WebCore::IntRect> rects;
   static_cast<const WebCore::RenderInline*>(inlines.rendererOf("s"))->absoluteRects(rects);
   ASSERT_EQ(rects.size(), 2u);
@@ -237,8 +228,9 @@ TEST(MultiColumnLayout, PreferredWidthsOfTheColumns) {
       {"float:left;width:min-content", "column-width:50px", 50},
   };
   for (const Case& c : cases) {
-    const LaidOut laid = layOut(page(std::string("<div id=f style='") + c.outer + "'><div style='" +
-                                     c.columns + "'>" + pieces + "</div></div>"));
+    const LaidOut laid =
+        layOut(linesPage(std::string("<div id=f style='") + c.outer + "'><div style='" + c.columns +
+                         "'>" + pieces + "</div></div>"));
     EXPECT_EQ(laid.rect("f")[2], c.width) << c.outer << " " << c.columns;
   }
 }
@@ -257,7 +249,8 @@ TEST(MultiColumnLayout, UsedCountAndWidth) {
       {"column-count:1000000", 1000, 0, 10},  // at most the limit, columns of nothing
   };
   for (const Case& c : cases) {
-    const LaidOut laid = layOut(page(std::string("<div id=m style='") + c.style + "'>x</div>"));
+    const LaidOut laid =
+        layOut(linesPage(std::string("<div id=m style='") + c.style + "'>x</div>"));
     const WebCore::RenderObject* m = laid.rendererOf("m");
     ASSERT_TRUE(m) << c.style;
     int count = 0;
@@ -296,7 +289,7 @@ TEST(MultiColumnLayout, DeclarationsOfTheColumns) {
   };
   for (const Case& c : cases) {
     const LaidOut laid =
-        layOut(page(std::string("<div id=m style='") + c.declarations + "'>x</div>"));
+        layOut(linesPage(std::string("<div id=m style='") + c.declarations + "'>x</div>"));
     EXPECT_EQ(computed(laid, "column-count"), c.count) << c.declarations;
     EXPECT_EQ(computed(laid, "column-width"), c.width) << c.declarations;
     EXPECT_EQ(computed(laid, "column-rule-width"), c.ruleWidth) << c.declarations;
@@ -317,8 +310,8 @@ TEST(MultiColumnLayout, HostileColumnsStayBounded) {
   };
   for (const char* style : styles) {
     const LaidOut laid =
-        layOut(page(std::string("<div id=m style='") + style + "'><p id=a>" + many +
-                    "</p><div style='height:5000px'></div></div><p id=after>x</p>"));
+        layOut(linesPage(std::string("<div id=m style='") + style + "'><p id=a>" + many +
+                         "</p><div style='height:5000px'></div></div><p id=after>x</p>"));
     const std::vector<int> m = laid.rect("m"), after = laid.rect("after");
     ASSERT_EQ(m.size(), 4u) << style;
     EXPECT_GE(m[3], 0) << style;

@@ -16,17 +16,8 @@ namespace {
 
 using webengine_test::LaidOut;
 using webengine_test::layOut;
-
-std::string page(const std::string& body) {
-  return "<!DOCTYPE html><html><head><style>body{margin:0;font:10px/20px DejaVu Sans}"
-         "p{margin:0}div{box-sizing:border-box}</style></head><body>" +
-         body + "</body></html>";
-}
-
-struct Rect {
-  const char* id;
-  std::vector<int> rect;
-};
+using webengine_test::linesPage;
+using webengine_test::RectOf;
 
 std::vector<int> shownRect(const LaidOut& laid, const char* id) {
   const WebCore::RenderObject* o = laid.rendererOf(id);
@@ -39,7 +30,7 @@ TEST(TransformedBoxes, BoxesAsTheTransformsShowThem) {
   const struct {
     const char* what;
     std::string body;
-    std::vector<Rect> boxes;
+    std::vector<RectOf> boxes;
   } cases[] = {
       {"a translation moves the box and what it holds",
        "<div id=a style='width:100px;height:50px;margin:10px;transform:translate(30px,-5px)'>"
@@ -77,16 +68,16 @@ TEST(TransformedBoxes, BoxesAsTheTransformsShowThem) {
        {{"i", {0, -7, 60, 30}}}},
   };
   for (const auto& c : cases) {
-    const LaidOut laid = layOut(page(c.body));
-    for (const Rect& box : c.boxes)
+    const LaidOut laid = layOut(linesPage(c.body));
+    for (const RectOf& box : c.boxes)
       EXPECT_EQ(shownRect(laid, box.id), box.rect) << c.what << ": " << box.id;
   }
 }
 
 TEST(TransformedBoxes, TextsAreTheUnionOfTheirLinesAsShown) {
-  const LaidOut laid = layOut(
-      page("<div style='width:120px;transform:rotate(30deg)'><p id=p>aaa bbb ccc ddd eee fff ggg "
-           "hhh</p></div>"));
+  const LaidOut laid = layOut(linesPage(
+      "<div style='width:120px;transform:rotate(30deg)'><p id=p>aaa bbb ccc ddd eee fff ggg "
+      "hhh</p></div>"));
   const WebCore::RenderObject* text = laid.rendererOf("p")->firstChild();
   ASSERT_TRUE(text && text->isText());
   const WebCore::IntRect shown = text->absoluteBoundingBoxRect(true);
@@ -112,8 +103,8 @@ TEST(TransformedBoxes, TextsAreTheUnionOfTheirLinesAsShown) {
 // scripts read are tested with the frame's scripts).
 TEST(TransformedBoxes, LayoutGeometryStaysUntransformed) {
   const LaidOut laid =
-      layOut(page("<div id=a style='width:100px;height:50px;margin:10px;transform:scale(2) "
-                  "rotate(10deg)'><p id=b>one</p></div>"));
+      layOut(linesPage("<div id=a style='width:100px;height:50px;margin:10px;transform:scale(2) "
+                       "rotate(10deg)'><p id=b>one</p></div>"));
   EXPECT_EQ(laid.rect("a"), (std::vector<int>{10, 10, 100, 50}));
   const WebCore::FloatPoint origin = laid.rendererOf("b")->localToAbsolute();
   EXPECT_EQ(origin.x, 10);

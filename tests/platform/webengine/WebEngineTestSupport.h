@@ -63,6 +63,21 @@ inline LaidOut layOut(const std::string& markup, int width = 600, int height = 8
   return laid;
 }
 
+// A standards-mode page without margins holding body: its lines are 20 px
+// high whatever the font (10 px DejaVu Sans), its paragraphs have no
+// margins.
+inline std::string linesPage(const std::string& body) {
+  return "<!DOCTYPE html><html><head><style>body{margin:0;font:10px/20px DejaVu Sans}"
+         "p{margin:0}</style></head><body>" +
+         body + "</body></html>";
+}
+
+// The rectangle (x, y, width, height) expected of the element of that id.
+struct RectOf {
+  const char* id;
+  std::vector<int> rect;
+};
+
 // A box of the element of that id as a reference engine lays it out.
 struct ExpectedBox {
   const char* id;

@@ -15,7 +15,9 @@ using paint_test::PicturePage;
 TEST(ScriptLayoutMetrics, ElementsReportTheirLaidOutBoxes) {
   PicturePage page(
       "<body style='margin:0'><div id=a style='margin-top:10px;height:50px;"
-      "border:5px solid black'></div><div id=w style='width:900px;height:20px'></div></body>",
+      "border:5px solid black'></div><div id=w style='width:900px;height:20px'></div>"
+      "<div id=t style='margin:10px;width:100px;height:50px;transform:scale(2) rotate(10deg)'>"
+      "</div></body>",
       "text/html", 600, 800, "brevel:/book/page.html");
   ScriptController* script = page.frame()->script();
   struct Case {
@@ -31,26 +33,15 @@ TEST(ScriptLayoutMetrics, ElementsReportTheirLaidOutBoxes) {
       {"document.documentElement.scrollWidth", "900"},
       {"document.documentElement.scrollHeight", "800"},
       {"document.createElement('p').offsetWidth", "0"},
+      // As in browsers, a transform leaves the laid-out box.
+      {"var t = document.getElementById('t'); [t.offsetLeft, t.offsetTop, t.offsetWidth, "
+       "t.offsetHeight, t.clientWidth, t.clientHeight].join()",
+       "10,100,100,50,100,50"},
   };
   page.frame()->settings()->setJavaScriptEnabled(true);
   for (const Case& c : cases)
     EXPECT_EQ(toUTF8(script->executeScript(fromUTF8(c.expression)).toString()), c.value)
         << c.expression;
-}
-
-// As in browsers, the offset and client sizes are the layout's: a box's
-// transform does not change them.
-TEST(ScriptLayoutMetrics, TransformsLeaveTheLaidOutBoxes) {
-  PicturePage page(
-      "<body style='margin:0'><div id=a style='margin:10px;width:100px;height:50px;"
-      "transform:scale(2) rotate(10deg)'></div></body>",
-      "text/html", 600, 800, "brevel:/book/page.html");
-  ScriptController* script = page.frame()->script();
-  page.frame()->settings()->setJavaScriptEnabled(true);
-  const char* expression =
-      "var a = document.getElementById('a'); [a.offsetLeft, a.offsetTop, a.offsetWidth, "
-      "a.offsetHeight, a.clientWidth, a.clientHeight].join()";
-  EXPECT_EQ(toUTF8(script->executeScript(fromUTF8(expression)).toString()), "10,10,100,50,100,50");
 }
 
 }  // namespace

@@ -37,6 +37,14 @@ void expectNear(const AffineTransform& got, const AffineTransform& want) {
   EXPECT_NEAR(got.f, want.f, 1e-9);
 }
 
+// A page of size x size pixels holding the body, painted.
+std::unique_ptr<ImageBuffer> paintedPage(const std::string& body, int size = 100) {
+  paint_test::PicturePage page(
+      "<!DOCTYPE html><html><body style='margin:0'>" + body + "</body></html>", "text/html", size,
+      size, "brevel:/book/text/page.html");
+  return page.paintView(size, size);
+}
+
 TEST(Transforms, FunctionsMultiplyInOrder) {
   const double r = std::sqrt(0.5);
   const struct {
@@ -153,12 +161,10 @@ TEST(Transforms, PaintedBoxesScaleAroundTheirOrigin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.origin);
-    PicturePage page(std::string("<!DOCTYPE html><html><body style='margin:0'><div style='"
-                                 "position:absolute;left:20px;top:20px;width:40px;height:40px;"
-                                 "background:#f00;transform:scale(0.5);") +
-                         c.origin + "'></div></body></html>",
-                     "text/html", 100, 100, "brevel:/book/text/page.html");
-    const std::unique_ptr<ImageBuffer> bitmap = page.paintView(100, 100);
+    const std::unique_ptr<ImageBuffer> bitmap =
+        paintedPage(std::string("<div style='position:absolute;left:20px;top:20px;width:40px;"
+                                "height:40px;background:#f00;transform:scale(0.5);") +
+                    c.origin + "'></div>");
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed, c.red), 400);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed), 400);
@@ -173,15 +179,12 @@ TEST(Transforms, ATransformedBoxHoldsThePositionedBoxesInside) {
   using namespace paint_test;
   for (const char* position : {"absolute", "fixed"}) {
     SCOPED_TRACE(position);
-    PicturePage page(std::string("<!DOCTYPE html><html><body style='margin:0'><div style='"
-                                 "margin:20px 0 0 40px;width:60px;height:60px;"
-                                 "transform:translate(10px,10px)'><p style='margin:0'>"
-                                 "<span style='position:") +
-                         position +
-                         ";left:10px;top:10px;width:20px;height:20px;background:#f00'></span>"
-                         "</p></div></body></html>",
-                     "text/html", 150, 150, "brevel:/book/text/page.html");
-    const std::unique_ptr<ImageBuffer> bitmap = page.paintView(150, 150);
+    const std::unique_ptr<ImageBuffer> bitmap = paintedPage(
+        std::string("<div style='margin:20px 0 0 40px;width:60px;height:60px;"
+                    "transform:translate(10px,10px)'><p style='margin:0'><span style='position:") +
+            position +
+            ";left:10px;top:10px;width:20px;height:20px;background:#f00'></span></p></div>",
+        150);
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed, {60, 40, 20, 20}), 400);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed), 400);
@@ -207,19 +210,15 @@ TEST(Transforms, ContentBroughtIntoThePageIsPainted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PicturePage page(std::string("<!DOCTYPE html><html><body style='margin:0'><div style='"
-                                 "margin-left:10px;width:20px;height:20px;background:#f00;") +
-                         c.box + "'></div></body></html>",
-                     "text/html", 100, 100, "brevel:/book/text/page.html");
-    const std::unique_ptr<ImageBuffer> bitmap = page.paintView(100, 100);
+    const std::unique_ptr<ImageBuffer> bitmap = paintedPage(
+        std::string("<div style='margin-left:10px;width:20px;height:20px;background:#f00;") +
+        c.box + "'></div>");
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(countPixels(*bitmap, colors::kRed, c.red), 400);
   }
-  PicturePage text(
-      "<!DOCTYPE html><html><body style='margin:0;color:#f00;font:20px/20px DejaVu Sans'>"
-      "<p style='margin:300px 0 0;transform:translateY(-290px)'>XXXX</p></body></html>",
-      "text/html", 100, 100, "brevel:/book/text/page.html");
-  const std::unique_ptr<ImageBuffer> bitmap = text.paintView(100, 100);
+  const std::unique_ptr<ImageBuffer> bitmap = paintedPage(
+      "<p style='margin:300px 0 0;transform:translateY(-290px);color:#f00;"
+      "font:20px/20px DejaVu Sans'>XXXX</p>");
   ASSERT_TRUE(bitmap);
   EXPECT_GT(countPixels(*bitmap, colors::kRed, {0, 10, 100, 20}), 50);
 }
