@@ -12,6 +12,7 @@
 #include "Vistrel/DocumentHelperImplVLX.h"
 #include "Vistrel/ReaderFrame.h"
 #include "Vistrel/ReaderView.h"
+#include "hooks/ContentTransform.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
@@ -84,8 +85,10 @@ void appendRegionElements(ReaderView& view, WebCore::Document& doc,
     info->targetId = idCopy(WebCore::toUTF8(region.targetId()));
     info->ordinal = region.ordinalId();
     info->isOn = regionRenderer == nullptr;
+    // Where the content's transforms show it, as the walker's elements.
+    const WebCore::RenderObject& shown = regionRenderer ? *regionRenderer : *targetRenderer;
     const WebCore::IntRect box =
-        (regionRenderer ? regionRenderer : targetRenderer)->absoluteBoundingBoxRect();
+        WebCore::ContentTransform(shown).shown(shown.absoluteBoundingBoxRect());
     element.x = box.x;
     element.y = box.y;
     element.width = box.width;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hooks/ContentTransform.h"
 #include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/CSSStyleDeclaration.h"
 #include "platform/webengine/Document.h"
@@ -80,10 +81,13 @@ void loadActiveRegions(WebCore::Frame* frame, std::vector<std::unique_ptr<Toggla
     if (const WebCore::RenderObject* renderer = regionRendererOf(view, at)) {
       const WebCore::IntRect box = renderer->absoluteBoundingBoxRect();
       const WebCore::FloatPoint origin = renderer->localToAbsolute();
-      element->width = box.width;
-      element->height = box.height;
-      element->x = static_cast<int>(origin.x);
-      element->y = static_cast<int>(origin.y);
+      // Where the content's transforms show it (a panel placed by one).
+      const WebCore::IntRect shown = WebCore::ContentTransform(*renderer).shown(
+          {static_cast<int>(origin.x), static_cast<int>(origin.y), box.width, box.height});
+      element->width = shown.width;
+      element->height = shown.height;
+      element->x = shown.x;
+      element->y = shown.y;
     }
     foliolens_message(0, __func__,
                       "source Id is %s, target Id is %s, ordinal is %d, x is %d, y is %d, width is "

@@ -241,13 +241,13 @@ TEST(ReaderViewTables, ElementsKeptOverAResetLoseTheirTableRecords) {
 
 // A region: a DIV whose first child is a magnify anchor naming a target
 // and a source; the target starts empty and hidden.
-std::string regionPage() {
-  return page(
-      "<div><a class=\"app-nrvn-magnify\" id=\"r\" "
-      "data-app-nrvn-magnify='{\"targetId\":\"tgt\",\"sourceId\":\"src\",\"ordinal\":2}'>"
-      "region</a></div>"
-      "<div id=\"tgt\" style=\"display: none\"></div>"
-      "<div id=\"src\"><p>copied <img src=\"x.png\" width=\"10\" height=\"10\"></p></div>");
+std::string regionPage(const std::string& regionStyle = "") {
+  return page("<div style=\"" + regionStyle +
+              "\"><a class=\"app-nrvn-magnify\" id=\"r\" "
+              "data-app-nrvn-magnify='{\"targetId\":\"tgt\",\"sourceId\":\"src\",\"ordinal\":2}'>"
+              "region</a></div>"
+              "<div id=\"tgt\" style=\"display: none\"></div>"
+              "<div id=\"src\"><p>copied <img src=\"x.png\" width=\"10\" height=\"10\"></p></div>");
 }
 
 const WebCorePageElement* regionElement(ReaderView& view) {
@@ -298,6 +298,23 @@ TEST(ReaderViewRegions, SwitchingOnCopiesTheSourceOnceAndReportsTheTargetBox) {
   EXPECT_FALSE(region->activeRegion->isOn);
   m.view.toggleActiveRegion("src", "tgt", false);
   EXPECT_EQ(target->innerHTML(), copied) << "copied once";
+}
+
+// A region moved by the content's transforms is reported where it shows,
+// as the walker's elements are.
+TEST(ReaderViewRegions, ARegionMovedByATransformIsWhereItShows) {
+  MarkupView plain(regionPage());
+  MarkupView moved(regionPage("transform:translate(30px,40px)"));
+  ASSERT_TRUE(plain.view.gotoFirstPage());
+  ASSERT_TRUE(moved.view.gotoFirstPage());
+  const WebCorePageElement* laid = regionElement(plain.view);
+  const WebCorePageElement* shown = regionElement(moved.view);
+  ASSERT_NE(laid, nullptr);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->x, laid->x + 30);
+  EXPECT_EQ(shown->y, laid->y + 40);
+  EXPECT_EQ(shown->width, laid->width);
+  EXPECT_EQ(shown->height, laid->height);
 }
 
 TEST(ReaderViewRegions, UnknownTargetsDoNothing) {

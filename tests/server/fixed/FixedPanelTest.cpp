@@ -185,14 +185,17 @@ TEST(FixedPanelHit, PointsGiveTheRegionsPlaceInOrdinalOrder) {
   EXPECT_EQ(fixedPanelNumberAt(far, 0, 0, 100, 100), 0);
 }
 
-// A comic page: three magnifiable regions given out of ordinal order, a
-// region whose target is missing, an empty target and a filled one.
-std::string comicPage() {
-  const auto region = [](const char* style, const char* json) {
-    return std::string(
-               "<div><a class=\"app-nrvn-magnify\" style=\"position:absolute;display:block;") +
-           style + "\" data-app-nrvn-magnify='" + json + "'></a></div>";
-  };
+// A magnifiable region: an anchor placed by style.
+std::string region(const char* style, const char* json) {
+  return std::string(
+             "<div><a class=\"app-nrvn-magnify\" style=\"position:absolute;display:block;") +
+         style + "\" data-app-nrvn-magnify='" + json + "'></a></div>";
+}
+
+// A comic page: three magnifiable regions given out of ordinal order (and
+// the extra ones), a region whose target is missing, an empty target and a
+// filled one.
+std::string comicPage(const std::string& extra = "") {
   return "<html><body style=\"margin:0\">" +
          region("left:0;top:0;width:300px;height:200px",
                 R"({"targetId":"t5","sourceId":"s5","ordinal":5})") +
@@ -200,6 +203,7 @@ std::string comicPage() {
                 R"({"targetId":"t2","sourceId":"s2","ordinal":2})") +
          region("left:10px;top:220px;width:580px;height:100px",
                 R"({"targetId":"t9","sourceId":"s9","ordinal":9})") +
+         extra +
          region("left:0;top:400px;width:50px;height:50px",
                 R"({"targetId":"gone","sourceId":"s5","ordinal":1})") +
          "<div id=\"s5\"><img src=\"a.png\" alt=\"\"/>Five</div>"
@@ -216,15 +220,21 @@ std::string displayOf(WebCore::Element* element) {
 }
 
 TEST_F(FixedRegions, RegionsAreReadSortedWithTheBoxesOfTheirElements) {
-  walker_test::WalkedPage page = walker_test::layOutPage(comicPage(), "en");
+  // A region placed by a transform, shown where it stands.
+  walker_test::WalkedPage page = walker_test::layOutPage(
+      comicPage(region("left:0;top:500px;width:100px;height:50px;"
+                       "transform:translate(20px,-30px) scale(2);transform-origin:0 0",
+                       R"({"targetId":"t2","sourceId":"s2","ordinal":4})")),
+      "en");
   std::vector<std::unique_ptr<TogglableElement>> list;
   loadActiveRegions(page.frame.get(), list, page.options.get());
-  ASSERT_EQ(list.size(), 3u);  // the region without a target is left out
+  ASSERT_EQ(list.size(), 4u);  // the region without a target is left out
   struct Expected {
     const char* source;
     const char* target;
     int ordinal, x, y, width, height;
   } expected[] = {{"s2", "t2", 2, 300, 0, 300, 200},
+                  {"s2", "t2", 4, 20, 470, 200, 100},
                   {"s5", "t5", 5, 0, 0, 300, 200},
                   {"s9", "t9", 9, 10, 220, 580, 100}};
   for (size_t i = 0; i < list.size(); ++i) {
@@ -243,7 +253,8 @@ TEST_F(FixedRegions, RegionsAreReadSortedWithTheBoxesOfTheirElements) {
     EXPECT_EQ(at->nodeName(), u"A");
     EXPECT_GT(e.end, e.start);
   }
-  EXPECT_EQ(fixedPanelNumberAt(list, 20, 250, 0, 0), 3);
+  EXPECT_EQ(fixedPanelNumberAt(list, 20, 250, 0, 0), 4);
+  EXPECT_EQ(fixedPanelNumberAt(list, 100, 500, 0, 0), 2);
   EXPECT_EQ(findElementByPosition(page.document(), -5), nullptr);
   EXPECT_EQ(findElementByPosition(nullptr, 0), nullptr);
   // A frame without regions reads as an empty list.
