@@ -41,7 +41,16 @@ bool isRubyTextRenderer(const RenderObject* o) {
 }  // namespace
 
 IntRect DocumentHelperImpl::shownBox(const RenderObject& renderer, const IntRect& box) const {
-  return vertical_ ? box : ContentTransform(renderer).shown(box);
+  if (vertical_) return box;
+  const IntRect shown = ContentTransform(renderer).shown(box);
+  return withinDocument(renderer, shown) ? shown : box;
+}
+
+bool DocumentHelperImpl::withinDocument(const RenderObject& renderer, const IntRect& box) {
+  // A box moved past either end of the document shows on no page; the map
+  // of rows pagination draws ends with the document.
+  const RenderView* view = renderer.view();
+  return view && box.y >= 0 && box.y + box.height <= view->physicalHeight();
 }
 
 void DocumentHelperImpl::updatePosition(Node* node, int& x, int& y) {

@@ -165,8 +165,10 @@ class DocumentHelperImpl : public DocumentHelper {
   bool logicalSpanOf(const RenderObject* renderer, int& top, int& bottom) const;
   // A box of the page as layout put it, where the content's transforms
   // show it on a horizontal page (ContentTransform.h): pagination, the
-  // walker and painting then agree.
+  // walker and painting then agree. Moved past the document's ends, it
+  // stays where layout put it.
   IntRect shownBox(const RenderObject& renderer, const IntRect& box) const;
+  static bool withinDocument(const RenderObject& renderer, const IntRect& box);
   // The page's cut of a box's rectangle (page pixels) and of its edges.
   void prePaintBox(int& x, int& y, int& width, int& height, bool& top, bool& bottom, bool& left,
                    bool& right, bool& paint, bool keepEdges);

@@ -134,19 +134,21 @@ void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject* renderer, in
   if (pageTops_.empty()) return;
   const ContentTransform content =
       renderer && !vertical_ ? ContentTransform(*renderer) : ContentTransform();
-  if (!content.keepsAxes()) {
+  const IntRect shown = content.shown({x, y, width, height});
+  if (!content.keepsAxes() || !withinDocument(*renderer, shown)) {
     prePaintBox(x, y, width, height, top, bottom, left, right, paint, keepEdges);
     return;
   }
   // Moved or scaled by the content's transforms: cut where it shows (as its
   // lines were paginated), the cut carried back to where layout put it.
   const AffineTransform& m = content.fromLaidOut();
-  const IntRect shown = content.shown({x, y, width, height});
   int sx = shown.x, sy = shown.y, sw = shown.width, sh = shown.height;
   prePaintBox(sx, sy, sw, sh, top, bottom, left, right, paint, keepEdges);
   if (sx == shown.x && sy == shown.y && sw == shown.width && sh == shown.height) return;
+  // Saturated as the engine's rectangles are (a scale near zero carries a
+  // cut far away).
   const auto back = [](int value, double scale, double offset) {
-    return static_cast<int>(std::lround((value - offset) / scale));
+    return static_cast<int>(std::lround(std::clamp((value - offset) / scale, -1e9, 1e9)));
   };
   const int left0 = back(sx, m.a, m.e), top0 = back(sy, m.d, m.f);
   width = back(sx + sw, m.a, m.e) - left0;

@@ -919,6 +919,32 @@ std::string fileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Transforms that scale by next to nothing or by far too much, or turn by
+// a huge angle, paginate and paint every page (the cuts carried back
+// through them saturate).
+TEST_F(DocumentHook, HostileTransformsPaginateAndPaint) {
+  const char* transforms[] = {"scale(1e-30)", "scale(1e30) translateY(1e30px)",
+                              "rotate(1e30deg) skewX(89.9999deg)",
+                              "matrix(1e38, 1e38, 1e38, 1e38, 1e38, 1e38)", "scale(0)"};
+  for (const char* transform : transforms) {
+    SCOPED_TRACE(transform);
+    HookPage page(std::string("<html>") + kBody + paragraphs(2) + "<div style='transform:" +
+                      transform + ";background:#ccc;border:2px solid black'>" + paragraphs(3) +
+                      "</div>" + paragraphs(2) + "</body></html>",
+                  400, 300);
+    DocumentHelperImpl* hook = page.hook();
+    ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+    EXPECT_GE(hook->pageVectorSize(), 2);
+    const std::string png = ::testing::TempDir() + "hostile-transform.png";
+    for (int shown = 0; shown != hook->currentPage();) {
+      shown = hook->currentPage();
+      EXPECT_TRUE(page.writePNG(png));
+      hook->changePageNumber(1);
+    }
+    std::remove(png.c_str());
+  }
+}
+
 // Lines and boxes are paginated and painted where the content's transforms
 // show them: a bordered block moved down by a translation breaks across
 // pages, and shows on each, as one moved as far by relative positioning (no
