@@ -135,8 +135,17 @@ void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject* renderer, in
   const ContentTransform content =
       renderer && !vertical_ ? ContentTransform(*renderer) : ContentTransform();
   const IntRect shown = content.shown({x, y, width, height});
-  if (!content.keepsAxes() || !withinDocument(*renderer, shown)) {
+  if (!content.transforms() || !withinDocument(*renderer, shown)) {
     prePaintBox(x, y, width, height, top, bottom, left, right, paint, keepEdges);
+    return;
+  }
+  if (!content.keepsAxes()) {
+    // Turned or skewed: a cut of it is no rectangle of its own, so it is
+    // painted whole (the page's clip cuts it) on the pages its box as
+    // shown reaches, and left out of the others.
+    int sx = shown.x, sy = shown.y, sw = shown.width, sh = shown.height;
+    bool t = top, b = bottom, l = left, r = right;
+    prePaintBox(sx, sy, sw, sh, t, b, l, r, paint, keepEdges);
     return;
   }
   // Moved or scaled by the content's transforms: cut where it shows (as its

@@ -945,6 +945,77 @@ TEST_F(DocumentHook, HostileTransformsPaginateAndPaint) {
   }
 }
 
+// A table turned a quarter in a chapter: every line of its cells goes on
+// exactly one page (at the base the lines were placed where layout put
+// them and most of the turned table's text was on no page), and every
+// cell's box is painted whole on the pages its turned box reaches.
+TEST_F(DocumentHook, ATurnedTableShowsEveryCellOnItsPages) {
+  std::string rows;
+  for (int r = 0; r < 6; ++r) {
+    rows += "<tr>";
+    for (int c = 0; c < 6; ++c)
+      rows += "<td>r" + std::to_string(r) + "c" + std::to_string(c) + "</td>";
+    rows += "</tr>";
+  }
+  HookPage page(std::string("<html>") + kBody + paragraphs(3, 25) +
+                    "<div style='margin:150px 0;transform:rotate(90deg)'><table border=1 "
+                    "style='background:#eee;width:380px'>" +
+                    rows + "</table></div>" + paragraphs(3, 25) + "</body></html>",
+                400, 300);
+  DocumentHelperImpl* hook = page.hook();
+  ASSERT_TRUE(hook->paginationWithCalculate(0, true));
+  ASSERT_GE(hook->pageVectorSize(), 4);
+  std::vector<RootInlineBox*> cellLines;
+  std::vector<RenderObject*> cells;
+  for (RenderObject* o = page.view()->renderView(); o; o = o->nextInPreOrder())
+    if (o->isTableCell()) cells.push_back(o);
+  for (RootInlineBox* line : rootLines(page.view()))
+    if (line->block()->isTableCell()) cellLines.push_back(line);
+  ASSERT_EQ(cellLines.size(), 36u);
+  ASSERT_EQ(cells.size(), 36u);
+  std::vector<int> shownOn(cellLines.size(), 0);
+  // Per cell, the pages its box is painted on and the page its line goes on.
+  std::vector<std::vector<int>> boxOn(cells.size());
+  std::vector<int> lineOn(cells.size(), 0);
+  for (int current = 1; current < hook->pageVectorSize(); ++current) {
+    while (hook->currentPage() < current) hook->changePageNumber(1);
+    // A line goes on the page when the hook lets it and it lies at or
+    // below the page's top (the painter asks only for the lines inside the
+    // page's window).
+    const int start = hook->getTopOfRenderedPage(current - 1);
+    for (size_t i = 0; i < cellLines.size(); ++i) {
+      int lineTop = 0, lineBottom = 0;
+      for (InlineBox* leaf : cellLines[i]->leaves())
+        if (leaf->isInlineTextBox()) {
+          hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), lineTop, lineBottom);
+          break;
+        }
+      bool hasPages = false, shown = true;
+      hook->RenderLineBoxListPrePaint(cellLines[i], 24, lineTop, hasPages, shown);
+      if (!shown || lineTop < start) continue;
+      ++shownOn[i];
+      const auto cell = std::find(cells.begin(), cells.end(), cellLines[i]->block());
+      if (cell != cells.end()) lineOn[cell - cells.begin()] = current;
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const IntRect box = cells[i]->absoluteBoundingBoxRect();
+      int x = box.x, y = box.y, w = box.width, h = box.height;
+      bool top = true, bottom = true, left = true, right = true, paint = true;
+      hook->RenderBoxModelObjectPrePaint(cells[i], x, y, w, h, top, bottom, left, right, paint,
+                                         false);
+      if (!paint) continue;
+      boxOn[i].push_back(current);
+      EXPECT_EQ((std::vector<int>{x, y, w, h}),
+                (std::vector<int>{box.x, box.y, box.width, box.height}))
+          << "cell " << i << " painted whole";
+    }
+  }
+  for (size_t i = 0; i < cellLines.size(); ++i) EXPECT_EQ(shownOn[i], 1) << "line " << i;
+  for (size_t i = 0; i < cells.size(); ++i)
+    EXPECT_NE(std::find(boxOn[i].begin(), boxOn[i].end(), lineOn[i]), boxOn[i].end())
+        << "cell " << i << " is painted on the page of its text, " << lineOn[i];
+}
+
 // Lines and boxes are paginated and painted where the content's transforms
 // show them: a bordered block moved down by a translation breaks across
 // pages, and shows on each, as one moved as far by relative positioning (no
