@@ -43,7 +43,8 @@ const Subcommand kSubcommands[] = {
      "pre-order number), per text box line INDEX START LEN X Y W H (likewise; START and LEN "
      "in the node's UTF-16 units); -lines adds ruby INDEX START LEN X Y W H "
      "per text box of a ruby annotation and mark INDEX START LEN X Y W H per text box with "
-     "emphasis marks (the marks' row); -root serves DIR instead of FILE's folder; -lang lays it "
+     "emphasis marks (the marks' row), both where layout put them; -root serves DIR instead of "
+     "FILE's folder; -lang lays it "
      "out with the layout hooks and the language options of L",
      bookview_web_boxes},
     {"web-render",
