@@ -1,18 +1,24 @@
 // libFuzzer target for the document hook's pagination: the first eight
 // bytes pick the page box, the margin-dweller size, the start byte and up
-// to sixteen page turns; the rest is markup. The page vectors must always
-// have equal lengths and end with the terminal entry, the current page must
-// stay within them, and nothing may crash.
+// to fifteen page turns (the last bit: whether the walk below takes every
+// layer); the rest is markup. The page vectors must always have equal
+// lengths and end with the terminal entry, the current page must stay
+// within them, and nothing may crash; the page reached is then walked into
+// its elements and regions, as a viewer takes them.
 //
 // Run with a memory cap and a time limit, e.g.
 //   paginate_fuzzer -malloc_limit_mb=512 -rss_limit_mb=2048 -timeout=10 fuzz/corpus/paginate
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "hooks/DocumentHelperImpl.h"
+#include "hooks/LanguageOptions.h"
 #include "hooks/LayoutHookRegistration.h"
+#include "hooks/RenderTreeAsBElementImpl.h"
 #include "platform/webengine/FontCache.h"
 #include "support/hookpage/HookPage.h"
 
@@ -60,5 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hook->changePageNumber(directions >> i & 1 ? 1 : -1);
     checkVectors(*hook);
   }
+  static const std::unique_ptr<LanguageOptions> options(LanguageOptions::getOptionsFor("en"));
+  std::vector<BElement> elements;
+  std::vector<ActiveRegion> regions;
+  RenderTreeAsBElementImpl().belementRepresentation(
+      page.frame(), elements, regions, options.get(), false,
+      directions >> 15 ? RenderTreeAsBElementImpl::kAllLayersVisible : 0);
   return 0;
 }
