@@ -15,6 +15,11 @@ struct AffineTransform {
             b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
   }
   static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+  // The point (x, y) transformed, in (mx, my).
+  void map(double x, double y, double& mx, double& my) const {
+    mx = a * x + c * y + e;
+    my = b * x + d * y + f;
+  }
   // The transformation that undoes this one; false (out untouched) when it
   // flattens the plane onto a line or a point.
   bool inverse(AffineTransform& out) const {

@@ -173,8 +173,9 @@ RenderLayer* RenderObject::enclosingLayer() const {
 void TransformState::applyTransform(const AffineTransform& transform) {
   mapping_ = transform * mapping();
   transformed_ = true;
-  point_ = {static_cast<float>(transform.a * point_.x + transform.c * point_.y + transform.e),
-            static_cast<float>(transform.b * point_.x + transform.d * point_.y + transform.f)};
+  double x = 0, y = 0;
+  transform.map(point_.x, point_.y, x, y);
+  point_ = {static_cast<float>(x), static_cast<float>(y)};
 }
 
 FloatPoint RenderObject::localToAbsolute(FloatPoint point) const {
@@ -197,7 +198,8 @@ LogicalRect boundsOfMappedRect(const AffineTransform& m, LogicalRect rect) {
   double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
   for (const double x : {double(rect.x), double(rect.x) + rect.width})
     for (const double y : {double(rect.y), double(rect.y) + rect.height}) {
-      const double mx = m.a * x + m.c * y + m.e, my = m.b * x + m.d * y + m.f;
+      double mx = 0, my = 0;
+      m.map(x, y, mx, my);
       left = std::min(left, mx), right = std::max(right, mx);
       top = std::min(top, my), bottom = std::max(bottom, my);
     }
