@@ -5,7 +5,6 @@
 // or to the short end the host set above T(currentPage_); below that end
 // only the view's background shows.
 #include <algorithm>
-#include <cmath>
 
 #include "hooks/ContentTransform.h"
 #include "hooks/DocumentHelperImpl.h"
@@ -135,34 +134,27 @@ void DocumentHelperImpl::RenderBoxModelObjectPrePaint(RenderObject* renderer, in
   const ContentTransform content =
       renderer && !vertical_ ? ContentTransform(*renderer) : ContentTransform();
   const IntRect shown = content.shown({x, y, width, height});
-  if (!content.transforms() || !withinDocument(*renderer, shown)) {
+  AffineTransform back;
+  if (!content.transforms() || !withinDocument(*renderer, shown) ||
+      !content.fromLaidOut().inverse(back)) {
     prePaintBox(x, y, width, height, top, bottom, left, right, paint, keepEdges);
     return;
   }
-  if (!content.keepsAxes()) {
-    // Turned or skewed: a cut of it is no rectangle of its own, so it is
-    // painted whole (the page's clip cuts it) on the pages its box as
-    // shown reaches, and left out of the others.
-    int sx = shown.x, sy = shown.y, sw = shown.width, sh = shown.height;
-    bool t = top, b = bottom, l = left, r = right;
-    prePaintBox(sx, sy, sw, sh, t, b, l, r, paint, keepEdges);
-    return;
-  }
-  // Moved or scaled by the content's transforms: cut where it shows (as its
-  // lines were paginated), the cut carried back to where layout put it.
-  const AffineTransform& m = content.fromLaidOut();
+  // Cut where it shows, as its lines were paginated.
   int sx = shown.x, sy = shown.y, sw = shown.width, sh = shown.height;
-  prePaintBox(sx, sy, sw, sh, top, bottom, left, right, paint, keepEdges);
+  bool t = top, b = bottom, l = left, r = right;
+  prePaintBox(sx, sy, sw, sh, t, b, l, r, paint, keepEdges);
+  // Turned or skewed, a cut of it is no rectangle of its own: it is painted
+  // whole (the page's clip cuts it) on the pages its box as shown reaches.
+  if (!content.keepsAxes()) return;
+  // Moved or scaled along the page's axes: the cut is carried back to where
+  // layout put it (saturated as the engine's rectangles are: a scale near
+  // zero carries a cut far away).
+  top = t, bottom = b, left = l, right = r;
   if (sx == shown.x && sy == shown.y && sw == shown.width && sh == shown.height) return;
-  // Saturated as the engine's rectangles are (a scale near zero carries a
-  // cut far away).
-  const auto back = [](int value, double scale, double offset) {
-    return static_cast<int>(std::lround(std::clamp((value - offset) / scale, -1e9, 1e9)));
-  };
-  const int left0 = back(sx, m.a, m.e), top0 = back(sy, m.d, m.f);
-  width = back(sx + sw, m.a, m.e) - left0;
-  height = back(sy + sh, m.d, m.f) - top0;
-  x = left0, y = top0;
+  const LogicalRect laid = boundsOfMappedRect(back, {float(sx), float(sy), float(sw), float(sh)});
+  const IntRect cut = roundedIntRect(laid.x, laid.y, laid.width, laid.height);
+  x = cut.x, y = cut.y, width = cut.width, height = cut.height;
 }
 
 void DocumentHelperImpl::prePaintBox(int& x, int& y, int& width, int& height, bool& top,
