@@ -454,6 +454,15 @@ namespace document_hook_test {
 namespace {
 
 // The root line boxes of the document, in tree order.
+// The logical rows of a line's first text box.
+void textRowsOf(DocumentHelperImpl& hook, RootInlineBox& line, int& top, int& bottom) {
+  for (InlineBox* leaf : line.leaves())
+    if (leaf->isInlineTextBox()) {
+      hook.getInlineTextPosition(static_cast<InlineTextBox*>(leaf), top, bottom);
+      return;
+    }
+}
+
 std::vector<RootInlineBox*> rootLines(FrameView* view) {
   std::vector<RootInlineBox*> lines;
   for (RenderObject* o = view->renderView(); o; o = o->nextInPreOrder())
@@ -502,11 +511,7 @@ TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
             << "image " << top << "-" << bottom;
         for (RootInlineBox* line : rootLines(page.view())) {
           int lineTop = 0, lineBottom = 0;
-          for (InlineBox* leaf : line->leaves())
-            if (leaf->isInlineTextBox()) {
-              hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), lineTop, lineBottom);
-              break;
-            }
+          textRowsOf(*hook, *line, lineTop, lineBottom);
           if (lineBottom == 0) continue;
           bool hasPages = false, shown = true;
           hook->RenderLineBoxListPrePaint(line, 30, lineTop, hasPages, shown);
@@ -519,15 +524,6 @@ TEST_F(DocumentHook, PrePaintKeepsLinesAndImagesToTheirPages) {
       hook->setShortPageEnd(0);
     }
   }
-}
-
-// The logical rows of a line's first text box.
-void textRowsOf(DocumentHelperImpl& hook, RootInlineBox& line, int& top, int& bottom) {
-  for (InlineBox* leaf : line.leaves())
-    if (leaf->isInlineTextBox()) {
-      hook.getInlineTextPosition(static_cast<InlineTextBox*>(leaf), top, bottom);
-      return;
-    }
 }
 
 // Turns the hook's pages forward to page, as a reader does; the view's
@@ -985,11 +981,7 @@ TEST_F(DocumentHook, ATurnedTableShowsEveryCellOnItsPages) {
     const int start = hook->getTopOfRenderedPage(current - 1);
     for (size_t i = 0; i < cellLines.size(); ++i) {
       int lineTop = 0, lineBottom = 0;
-      for (InlineBox* leaf : cellLines[i]->leaves())
-        if (leaf->isInlineTextBox()) {
-          hook->getInlineTextPosition(static_cast<InlineTextBox*>(leaf), lineTop, lineBottom);
-          break;
-        }
+      textRowsOf(*hook, *cellLines[i], lineTop, lineBottom);
       bool hasPages = false, shown = true;
       hook->RenderLineBoxListPrePaint(cellLines[i], 24, lineTop, hasPages, shown);
       if (!shown || lineTop < start) continue;
