@@ -325,7 +325,12 @@ class LineLayout {
   void placeFloat(RenderBox* box, float y);
   // Floats met before any content of the line (leading) are placed at
   // once, where they fit at or below its top, as browsers place them.
-  void meetFloats(unsigned at, float used, float& available, bool leading = false);
+  // With edges, used leaves out the inline edges at the floats' position,
+  // and each float counts those that stand before it and those of the
+  // inlines that close right after it (it fits only with them).
+  void meetFloats(unsigned at, float used, float& available, bool leading = false,
+                  bool edges = false);
+  float edgesAroundFloat(unsigned at, const RenderBox* box) const;
   // The floats a line met after the break that ends it go back to the
   // next line, as browsers hand them on: those past the break, and those
   // at it inside an inline that opens there (only spaces, the ends of
@@ -335,12 +340,13 @@ class LineLayout {
   std::vector<RenderBox*> pendingFloats_;
   // The floats a line met (at its start and in breakLine), in order: where,
   // and for those placed on the line how many floats the context held
-  // before (else pending).
+  // before (else pending), and by how much it narrowed the line.
   struct MetFloat {
     unsigned at;
     RenderBox* box;
     size_t floatsBefore;
     bool placed;
+    float narrowed = 0;
   };
   std::vector<MetFloat> metFloats_;
   bool trackFloats_ = false;
@@ -406,9 +412,25 @@ void LineLayout::placeFloat(RenderBox* box, float y) {
   }
 }
 
+float LineLayout::edgesAroundFloat(unsigned at, const RenderBox* box) const {
+  size_t k = firstItemFrom(at);
+  while (k < items_.size() && items_[k].start == at && items_[k].object != box) ++k;
+  if (k >= items_.size() || items_[k].object != box) return 0;
+  float edges = edgesBeforeItem(k);
+  // Past other floats and positioned boxes there, up to an inline's start
+  // or content.
+  for (size_t j = k + 1; j < items_.size() && items_[j].start == at; ++j) {
+    if (items_[j].kind == ItemKind::Close)
+      edges += itemEdge(items_[j]);
+    else if (items_[j].kind != ItemKind::OutOfFlow)
+      break;
+  }
+  return edges;
+}
+
 // The floats at a paragraph position: laid out, and placed on the current
 // line when they fit beside what it holds (used), else after it.
-void LineLayout::meetFloats(unsigned at, float used, float& available, bool leading) {
+void LineLayout::meetFloats(unsigned at, float used, float& available, bool leading, bool edges) {
   auto it = floatsAt_.find(at);
   if (it == floatsAt_.end()) return;
   const float cw = block_.contentWidth();
@@ -420,7 +442,8 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
     else if (box->isReplaced())
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
-    if (pendingFloats_.empty() && (leading || width <= available - used + 0.01f)) {
+    const float around = edges && !leading ? edgesAroundFloat(at, box) : 0;
+    if (pendingFloats_.empty() && (leading || width <= available - used - around + kLineSlack)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
       const float before = floatEdges(lineY_, lineStrutBottom_);
@@ -429,7 +452,9 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
       placeFloat(box, lineY_);
       if (trackFloats_ && (!floats || floats->size() == metFloats_.back().floatsBefore))
         metFloats_.back().placed = false;  // the context is full: set in place, not listed
-      available -= floatEdges(lineY_, lineStrutBottom_) - before;
+      const float narrowed = floatEdges(lineY_, lineStrutBottom_) - before;
+      if (trackFloats_) metFloats_.back().narrowed = narrowed;
+      available -= narrowed;
     } else {
       if (trackFloats_) metFloats_.push_back({at, box, 0, false});
       pendingFloats_.push_back(box);
@@ -991,7 +1016,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
-    meetFloats(i, width - trailing, available, i == start);
+    meetFloats(i, width - trailing, available, i == start, true);
     if (para_[i] == '\n') return i + 1;  // a forced break ends the line
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
     // pre-wrap keeps and ideographic spaces: they never push a line past its
@@ -1075,7 +1100,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       }
     }
   }
-  meetFloats(n, width - trailing, available);
+  meetFloats(n, width - trailing, available, false, true);
   // The inline end edges after the last unit count too.
   if (fitWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
     return lastBreak;
@@ -1304,9 +1329,13 @@ void LineLayout::run(float& height) {
       continue;
     }
     // A line whose first piece does not fit beside the floats goes below
-    // them, to where the band widens (the floats it met placed beside it
-    // too).
-    const float below = belowFloats(start, end, y, bottomOf(y, firstLine), roomAt(y, firstLine));
+    // them, to where the band widens (the floats it met at its start placed
+    // beside it too; one met after its first piece takes only the room
+    // left, and a word it leaves too little room for overflows beside it).
+    float room = roomAt(y, firstLine);
+    for (const MetFloat& met : metFloats_)
+      if (met.placed && met.at > start) room += met.narrowed;
+    const float below = belowFloats(start, end, y, bottomOf(y, firstLine), room);
     if (below > y) {
       undoBreak();
       y = below;
@@ -1571,6 +1600,11 @@ void LineLayout::measure() {
           static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
         advance_[item.start] = box->width() + box->margins().left + box->margins().right;
         itemAt_[item.start] = &item;
+        // Whether the line may break beside it is its inline's white space
+        // (its own is its content's): nowrap keeps pictures and
+        // inline-blocks together.
+        wrap_[item.start] =
+            wraps((box->parent() ? box->parent()->style() : block_.style()).whiteSpace());
         break;
       }
       case ItemKind::Break:

@@ -314,6 +314,67 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
   }
 }
 
+// A float met inside a line stands beside it when it fits there with the
+// end edges of the inlines closed before it and of those closing right
+// after it, and up to a layout unit more; else it goes below the line,
+// which keeps what it holds. A float that fits narrows the line from
+// there on: the rest of a line that may not break overflows beside it (the
+// line does not go below the float), one that may breaks. Lines of 300 px;
+// the boxes are Chromium's. (A line numbered by a float after a note
+// link with an end margin lost its last word to the next line; the rest of
+// an unbreakable line went below the float met in it.)
+TEST(FloatLayout, AFloatMetInALineFitsWithTheEdgesAroundIt) {
+  auto floated = [](const char* width) {
+    return std::string("<span id=f style='float:right;height:10px;width:") + width + "'></span>";
+  };
+  const struct {
+    const char* what;
+    std::string markup;
+    std::vector<int> t, f;  // the boxes of #t and #f
+  } cases[] = {
+      {"an end margin before it",
+       piece("a", 250) + "<span style='margin-right:30px'>" + piece("t", 10) + "</span>" +
+           floated("20px"),
+       {250, 0, 10, 10},
+       {280, 10, 20, 10}},
+      {"no end margin",
+       piece("a", 250) + "<span>" + piece("t", 10) + "</span>" + floated("20px"),
+       {250, 0, 10, 10},
+       {280, 0, 20, 10}},
+      {"an end margin right after it",
+       piece("a", 250) + "<span style='margin-right:30px'>" + piece("t", 10) + floated("20px") +
+           "</span>",
+       {250, 0, 10, 10},
+       {280, 10, 20, 10}},
+      {"a layout unit over",
+       piece("t", 250) + floated("50.015625px"),
+       {0, 0, 250, 10},
+       {250, 0, 50, 10}},
+      {"two layout units over",
+       piece("t", 250) + floated("50.03125px"),
+       {0, 0, 250, 10},
+       {250, 10, 50, 10}},
+      {"an unbreakable rest overflows beside it",
+       "<span style='white-space:nowrap'>" + piece("a", 200) + floated("50px") + piece("t", 80) +
+           "</span>",
+       {200, 0, 80, 10},
+       {250, 0, 50, 10}},
+      {"a rest that may break wraps",
+       piece("a", 200) + floated("50px") + " " + piece("t", 80),
+       {0, 10, 80, 10},
+       {250, 0, 50, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LaidOut laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><div style='width:300px;overflow:hidden;"
+        "line-height:0'>" +
+        c.markup + "</div>");
+    EXPECT_EQ(laid.rect("t"), c.t);
+    EXPECT_EQ(laid.rect("f"), c.f);
+  }
+}
+
 TEST(FloatLayout, ManyFloatsAndDeepNestingStayBounded) {
   // Each block starts a formatting context beside a float that leaves it
   // too little room: each goes below its float, level after level.

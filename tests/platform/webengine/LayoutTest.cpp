@@ -840,6 +840,42 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
   EXPECT_GE(br.height, 2 * 17);
 }
 
+// Whether a line breaks beside a picture or an inline-block is the white
+// space of the inline around it: nowrap keeps pictures and inline-blocks
+// together, and with the text beside them, however far they overflow; one
+// outside the nowrap inline may go to the next line. Each line here is 300
+// px wide, the boxes 200 and 150 px. Chromium's lines. (Every atomic box
+// wrapped, so the second one of a nowrap pair went to the next line.)
+TEST(InlineLayout, NowrapKeepsPicturesAndInlineBlocksTogether) {
+  auto piece = [](const char* id, int width, const char* style = "") {
+    return std::string("<span id=") + id +
+           " style='display:inline-block;height:10px;width:" + std::to_string(width) + "px;" +
+           style + "'></span>";
+  };
+  const std::string nowrap = "<span style='white-space:nowrap'>";
+  const struct {
+    std::string markup;
+    bool secondLine;  // whether #t went to the second line
+  } cases[] = {
+      {nowrap + std::string(28, 'x') + piece("t", 100) + "</span>", false},
+      {nowrap + piece("a", 200) + piece("t", 150) + "</span>", false},
+      {nowrap + piece("a", 200) + piece("t", 150, "white-space:normal") + "</span>", false},
+      {nowrap + piece("a", 200) + "<img id=t style='width:150px;height:10px'></span>", false},
+      {nowrap + piece("a", 200) + " " + piece("t", 150) + "</span>", false},
+      {piece("a", 200) + nowrap + piece("t", 150) + "</span>", true},
+      {nowrap + piece("a", 200) + "</span>" + piece("t", 150), true},
+      {nowrap + piece("a", 200) + "</span><span>" + piece("t", 150) + "</span>", true},
+      {nowrap + std::string(18, 'x') + "</span>" + piece("t", 150), true},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'><div "
+        "style='width:300px'>" +
+        c.markup + "</div>");
+    EXPECT_EQ(laid.box("t").y, c.secondLine ? 24 : 5) << c.markup;
+  }
+}
+
 // text-transform takes Unicode's full case mappings for upper and lower
 // case, as browsers do: a character may grow ("ß" to "SS", "ﬁ" to "FI"),
 // each unit it makes standing for it in the document; a character outside
