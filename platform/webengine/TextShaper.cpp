@@ -489,24 +489,26 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
     PangoGlyphString* glyphs = shapeItem(utf8, item);
     if (simple) {
       measureSimpleItem(font, text, first, end, utf8, item, glyphs, from, options, out);
-      // A space among characters of a fallback font is the primary
-      // font's, when it has one.
-      const SimpleFontData* primary = font.primaryFont();
-      if (data != primary && primary->spaceGlyph())
-        for (unsigned u = first; u < end; ++u)
-          if (text[u] == ' ' && out.advances[u] != 0) {
-            out.advances[u] += primary->spaceWidth() - data->spaceWidth();
-            out.fonts[u] = primary;
-          }
     } else {
       const FineAdvances advance(item);
       for (int g = 0; g < glyphs->num_glyphs; ++g) {
         const unsigned u = utf8.unitOfByte[item->offset + glyphs->log_clusters[g]] - from;
         out.advances[u] += advance(glyphs->glyphs[g]);
       }
-      if (description.letterSpacing != 0 || description.wordSpacing != 0)
-        addComplexSpacing(description, text, first, end, item->analysis.script, out);
     }
+    // A space among characters of a fallback font (Pango keeps a run's font
+    // across its spaces) is the primary font's, when it has one, as browsers
+    // take it: the spaces between Arabic words of a Latin font are that
+    // font's.
+    const SimpleFontData* primary = font.primaryFont();
+    if (data != primary && primary->spaceGlyph())
+      for (unsigned u = first; u < end; ++u)
+        if ((text[u] == ' ' || text[u] == 0xA0) && out.advances[u] != 0) {
+          out.advances[u] += primary->spaceWidth() - data->spaceWidth();
+          out.fonts[u] = primary;
+        }
+    if (!simple && (description.letterSpacing != 0 || description.wordSpacing != 0))
+      addComplexSpacing(description, text, first, end, item->analysis.script, out);
     pango_glyph_string_free(glyphs);
   }
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));

@@ -1835,6 +1835,43 @@ TEST(InlineLayout, TextsOfOneFontShapeTogetherAcrossInlines) {
   }
 }
 
+// A space between words a fallback face draws is the primary face's, as
+// Chromium measures it: in bold 32 px DejaVu Serif, whose Arabic and Hebrew
+// come from DejaVu Sans, each space is 713/2048 em (it was DejaVu Sans's
+// 651/2048, about a pixel narrower), a no-break space too; words without a
+// space keep their width. A heading of an Arabic book so wrapped a word
+// less on its first line than Chromium. The widths are Chromium's.
+TEST(InlineLayout, SpacesBetweenWordsOfAFallbackFaceAreThePrimaryFaces) {
+  const struct {
+    const char* text;
+    float width;
+  } cases[] = {
+      {"\u0627\u0644\u0631\u0627\u0628\u0637 \u0628\u064A\u0646", 138.53f},
+      {"\u0627\u0644\u0631\u0627\u0628\u0637\u00A0\u0628\u064A\u0646", 138.53f},
+      {"\u0627\u0644\u0631\u0627\u0628\u0637\u0628\u064A\u0646", 124.02f},
+      {"\u0627\u0644\u0631\u0627\u0628\u0637 123 \u0628\u064A\u0646", 216.47f},
+      {"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", 150.13f},
+      {"abc def", 130.23f},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><html><head><meta charset='utf-8'></head><body "
+                           "style='font:bold 32px serif'><span id=s>") +
+               c.text + "</span></body></html>");
+    EXPECT_NEAR(textWidth(laid, "s"), c.width, 0.02) << c.text;
+  }
+  // The heading: three lines in 384 px, as in Chromium (two before).
+  const Laid heading = layOut(
+      "<!DOCTYPE html><html dir=rtl><head><meta charset='utf-8'></head><body "
+      "style='margin:0;width:384px'><h1 id=h style='font-size:32px;margin:0'>"
+      "\u0627\u0644\u0631\u0627\u0628\u0637 \u0628\u064A\u0646 "
+      "\u0627\u0644\u062A\u063A\u0630\u064A\u0629 "
+      "\u0648\u0627\u0644\u0633\u0631\u0637\u0627\u0646 \u0623\u0648 \u0639\u0644\u0645 "
+      "\u0627\u0644\u0645\u0648\u0631\u062B\u0627\u062A "
+      "\u0627\u0644\u063A\u0630\u0627\u0626\u064A\u0651\u0629</h1></body></html>");
+  EXPECT_EQ(heading.box("h").height, 114);
+}
+
 // Text of normal line height takes the room of every font it is drawn in:
 // a character the Japanese face lacks, drawn in a fallback face of larger
 // ascent and descent, makes its line as tall (a vertical line as wide) as
