@@ -21,6 +21,7 @@
 #include "platform/webengine/StylePropertySet.h"
 #include "platform/webengine/StyleResolver.h"
 #include "platform/webengine/TextShaper.h"
+#include "platform/webengine/VerticalText.h"
 
 namespace WebCore {
 
@@ -273,8 +274,11 @@ struct PreferredWidths {
       const bool smallCaps = t.style().smallCaps();
       if (transform != ETextTransform::None || smallCaps)
         collapsed = transformedText(collapsed, transform, smallCaps, caseLocale(languageOfText(t)));
-      local = shapeText(Font(FontDescription::fromStyle(t.style())), collapsed,
-                        t.style().direction() == EDirection::Rtl, nullptr);
+      const Font font(FontDescription::fromStyle(t.style()));
+      local = shapeText(font, collapsed, t.style().direction() == EDirection::Rtl, nullptr);
+      // Down a vertical line, as the line layout advances it.
+      if (!t.isHorizontalWritingMode())
+        applyVerticalAdvances(collapsed, t.style().textOrientation(), font.letterSpacing(), local);
     }
     const ShapedText& shaped = laidOut ? t.shaped() : local;
     const String& units = laidOut ? t.text() : collapsed;

@@ -275,7 +275,16 @@ float SimpleFontData::verticalAdvanceForGlyph(Glyph glyph) const {
   const bool hasVerticalMetrics = hb_blob_get_length(vmtx) > 0;
   hb_blob_destroy(vmtx);
   if (!hasVerticalMetrics) return static_cast<float>(metrics_.height());
-  return -hb_font_get_glyph_v_advance(hb, glyph) / kHbUnitsPerPixel;
+  const float advance = -hb_font_get_glyph_v_advance(hb, glyph) / kHbUnitsPerPixel;
+  // Down a line a glyph advances by its vertical metrics at the font's size
+  // cut to hundredths, not to the 64ths of a pixel that the face is loaded
+  // at, as browsers measure it (an ideograph at 20.8 px advances 20.8 px,
+  // not 20.797; at 14 pt 18.66 px).
+  int xScale = 0, yScale = 0;
+  hb_font_get_scale(hb, &xScale, &yScale);
+  const float size = std::floor(platform_.size() * 100.0f) / 100.0f;
+  if (yScale <= 0 || !(size > 0)) return advance;
+  return static_cast<float>(double(advance) * size * kHbUnitsPerPixel / yScale);
 }
 
 float SimpleFontData::widthForGlyph(Glyph glyph) const {

@@ -269,6 +269,52 @@ TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   EXPECT_LT(side.height, 50);
 }
 
+// An upright ideograph advances down its line by its vertical metrics at
+// the font size cut to hundredths of a pixel (its face is loaded at the
+// size cut to 64ths, which its horizontal advances keep), and a ruby base
+// measures its width the same way: at 20.8 px a justified column of 28
+// em holds 27 ideographs, its first ruby spread by the justification. The
+// lengths are Chromium's. (Upright advances were those of the cut size,
+// 20.797 px; a ruby base measured before its line layout took them on
+// their side, so the column held 28 and was not spread.)
+TEST(WritingModes, UprightIdeographsAdvanceByTheSizeCutToHundredths) {
+  const struct {
+    const char* size;
+    float height;  // of eleven ideographs
+  } cases[] = {
+      {"20.8px", 228.81f}, {"14pt", 205.27f},  {"18.65px", 205.16f},
+      {"13.3px", 146.31f}, {"15.5px", 170.5f},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><html><head><meta charset='utf-8'></head><body "
+                    "style='writing-mode:vertical-rl;font-family:IPAMincho;font-size:") +
+        c.size +
+        "'><span id=s>\u8ED2\u4E0B\u304B\u3089\u5965\u3092\u8997\u304F\u3068\u7164\u3051</span>"
+        "</body></html>");
+    float height = 0;
+    const RenderObject* span = laid.rendererOf("s");
+    for (const RenderObject* o = span; o; o = o->nextInPreOrder(span))
+      if (o->isText())
+        for (const InlineTextBox* b = static_cast<const RenderText*>(o)->firstTextBox(); b;
+             b = b->nextTextBox())
+          height += b->logicalWidth();
+    EXPECT_NEAR(height, c.height, 0.02) << c.size;
+  }
+  const Laid column = layOut(
+      "<!DOCTYPE html><html style='writing-mode:vertical-rl;font-family:IPAMincho;"
+      "font-size:20.8px'><head><meta charset='utf-8'></head><body style='margin:0;height:28em'>"
+      "<p style='text-align:justify;line-height:1.75;margin:0'><span id=s><ruby id=r>"
+      "\u8ED2\u4E0B<rt>\u306E\u304D\u3057\u305F</rt></ruby>\u304B\u3089\u5965\u3092<ruby>"
+      "\u8997<rt>\u306E\u305E</rt></ruby>\u304F\u3068<ruby>\u7164<rt>\u3059\u3059</rt></ruby>"
+      "\u3051\u305F<ruby>\u969C\u5B50<rt>\u3057\u3087\u3046\u3058</rt></ruby>"
+      "\u304C\u7ACB\u3066\u5207\u3063\u3066\u3042\u308B\u3002</span><span>"
+      "\u5411\u3046\u5074\u306F\u898B\u3048\u306A\u3044\u3002</span></p></body></html>");
+  // Chromium: 496.8 and 43.2 (they were 478 and 41).
+  EXPECT_NEAR(column.box("s").height, 497, 1);
+  EXPECT_NEAR(column.box("r").height, 43, 1);
+}
+
 // Letter spacing adds to the vertical advance of upright characters as to
 // the advance of those on their side. The heights are Chromium's. (Upright
 // ones took their vertical advance alone, so spaced kana stood as close as
