@@ -27,10 +27,10 @@ namespace WebCore {
 
 namespace {
 
-// A block-direction margin as the reference engine keeps it: cut to the
-// 1/64 px grid of its layout units (0.83em of 24 px is 1274/64 px, not
-// 19.92), so that the margins of a long chapter add up alike.
-float blockMarginOnGrid(float v) {
+// A margin as the reference engine keeps it: cut to the 1/64 px grid of its
+// layout units (0.83em of 24 px is 1274/64 px, not 19.92), so that the
+// margins of a long chapter add up alike.
+float marginOnGrid(float v) {
   return std::trunc(v * 64) / 64;
 }
 
@@ -598,7 +598,9 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   const float percentPadding = p.left + p.right - p0.left - p0.right;
   const Length& ml = s.length(CSSPropertyMarginLeft);
   const Length& mr = s.length(CSSPropertyMarginRight);
-  float marginLeft = valueForLength(ml, base), marginRight = valueForLength(mr, base);
+  // (9.2 px is 588/64 px: the content box is as wide as browsers make it.)
+  float marginLeft = marginOnGrid(valueForLength(ml, base)),
+        marginRight = marginOnGrid(valueForLength(mr, base));
   const Length& w = s.length(CSSPropertyWidth);
   const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
   float content;
@@ -641,9 +643,8 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   if (!shrinkToFit && !isRenderView() &&
       (w.isFixed() || w.isPercent() || w.isContentSized() || content < cbw))
     resolveHorizontalMargins(*this, cbw, content + edges, marginLeft, marginRight);
-  setMargins({blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), base)), marginRight,
-              blockMarginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), base)),
-              marginLeft});
+  setMargins({marginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), base)), marginRight,
+              marginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), base)), marginLeft});
   setWidth(content + edges);
   // Scroll bars that take room take it from the content box, inside the
   // border box the width gave.

@@ -156,6 +156,15 @@ bool usedEdgeOf(Element* element, bool margin, int side, float& out) {
   if (!renderer || !renderer->isBox() || renderer->isRenderInline()) return false;
   const auto* box = static_cast<const RenderBox*>(renderer);
   if (margin && isVerticalWritingMode(box->holderWritingMode())) return false;
+  // A margin other than auto reads as the length of its containing block's
+  // width, before layout cuts it to the grid, as browsers read it.
+  static const CSSPropertyID margins[] = {CSSPropertyMarginTop, CSSPropertyMarginRight,
+                                          CSSPropertyMarginBottom, CSSPropertyMarginLeft};
+  if (margin && !box->style().length(margins[side & 3]).isAuto())
+    if (const RenderBlock* holder = box->containingBlock()) {
+      out = valueForLength(box->style().length(margins[side & 3]), holder->contentWidth());
+      return true;
+    }
   const BoxEdges e = margin ? box->margins() : box->physicalPadding();
   out = side == 0 ? e.top : side == 1 ? e.right : side == 2 ? e.bottom : e.left;
   return true;

@@ -244,6 +244,21 @@ TEST(BlockLayout, PaddingLandsOnTheLayoutGrid) {
   EXPECT_FLOAT_EQ(t->x(), 409 / 64.0f + 50);
 }
 
+// Margins along the line are cut to the grid as well: 9.2 px each side of
+// 600 leave a content box of 581.625 px, which two pieces of 290.8125 px
+// fill (with 581.6 px the second wrapped, and a paragraph of a book at a
+// text size of 115% broke a line a word early).
+TEST(BlockLayout, InlineMarginsLandOnTheLayoutGrid) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'><div style='margin:0 9.2px'>"
+      "<span style='display:inline-block;width:290.8125px;height:10px'></span>"
+      "<span id=t style='display:inline-block;width:290.8125px;height:10px'></span></div>");
+  const auto* t = static_cast<const RenderBox*>(laid.rendererOf("t"));
+  ASSERT_TRUE(t);
+  EXPECT_FLOAT_EQ(t->y(), 0);
+  EXPECT_FLOAT_EQ(t->x(), 290.8125f);
+}
+
 // The body's overflow belongs to the viewport while the root's is visible:
 // the body then starts no formatting context, and its margins collapse
 // with its first child's as ever.
