@@ -112,8 +112,9 @@ bool isCursiveScript(int script) {
 // the signs that join it), on its first unit that has an advance.
 void addComplexSpacing(const FontDescription& description, std::u16string_view text, unsigned first,
                        unsigned end, int script, ShapedText& out) {
+  // A no-break space is a space to both spacings, as in simple text.
   for (unsigned u = first; u < end; ++u)
-    if (text[u] == ' ') out.advances[u] += description.wordSpacing;
+    if (text[u] == ' ' || text[u] == 0xA0) out.advances[u] += description.wordSpacing;
   if (description.letterSpacing == 0) return;
   const bool cursive = isCursiveScript(script);
   thread_local std::unique_ptr<icu::BreakIterator> clusters;
@@ -136,7 +137,7 @@ void addComplexSpacing(const FontDescription& description, std::u16string_view t
         UChar32 c = 0;
         unsigned at = u;
         U16_NEXT(text.data(), at, end, c);
-        if (c == ' ' || (!cursive && !ofCursiveScript(c)))
+        if (c == ' ' || c == 0xA0 || (!cursive && !ofCursiveScript(c)))
           out.advances[u] += description.letterSpacing;
         return;
       }

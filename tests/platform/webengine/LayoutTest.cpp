@@ -2161,9 +2161,10 @@ TEST(InlineLayout, FontFeaturePropertiesShapeTheText) {
 // Letter spacing follows each typographic character, a letter with the
 // signs that join it (one space for a Devanagari or Thai letter with its
 // vowel sign), and leaves the letters, digits and punctuation of cursive
-// scripts (Arabic, Syriac) joined, spacing only their spaces: the counts of
-// spaces are Chromium's. (Each code unit was spaced, the joined Arabic
-// letters parted.)
+// scripts (Arabic, Syriac) joined, spacing only their spaces (no-break
+// ones too): the counts of spaces are Chromium's. (Each code unit was
+// spaced, the joined Arabic letters parted; a no-break space between Arabic
+// words was not spaced.)
 TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters) {
   const struct {
     const char* text;
@@ -2174,6 +2175,7 @@ TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters)
       {"\u0645\u0631\u062D\u0628\u0627", 0},        // Arabic
       {"ab \u0645\u0631\u062D\u0628\u0627 cd", 6},  // its spaces only
       {"\u0645\u0631 \u0628\u0643\u0645", 1},       // ...right to left too
+      {"\u0645\u0631\u00A0\u0628\u0643\u0645", 1},  // a no-break space is one
       {"\u0661\u0662\u0663", 0},                    // Arabic-Indic digits
       {"\u06451\u0631", 0},                         // a digit among Arabic letters
       {"a\u060Cb", 2},                              // an Arabic comma among Latin
@@ -2189,6 +2191,14 @@ TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters)
                              c.text + "</span><p><span id=u>" + c.text + "</span>");
     EXPECT_NEAR(textWidth(laid, "s") - textWidth(laid, "u"), 5 * c.spaces, 1.5);
   }
+  // Word spacing widens a no-break space between Arabic words as well.
+  const std::string words = "\u0645\u0631\u00A0\u0628\u0643\u0645";
+  const Laid laid = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style=\"margin:0;font:16px 'DejaVu "
+      "Sans'\"><p><span "
+      "id=s style='word-spacing:5px'>" +
+      words + "</span><p><span id=u>" + words + "</span>");
+  EXPECT_NEAR(textWidth(laid, "s") - textWidth(laid, "u"), 5, 0.1);
 }
 
 // The left and right edges of the text boxes inside the element of that
