@@ -198,6 +198,10 @@ void Font::resolve() const {
   auto finish = [&](std::string& list, bool standardFirst) {
     if (!cache.defaultFallbackFontFace().empty()) join(list, {cache.defaultFallbackFontFace()});
     if (!standardFirst && !generic) join(list, {cache.familyFor(u"serif", true)});
+    // A character none of them has comes from the sans-serif face, as a
+    // browser's system fallback gives it (not from the next face the font
+    // configuration ranks for the family).
+    join(list, {"sans-serif"});
   };
   std::string families;
   for (size_t i = 0; i < count; ++i) join(families, drawing[i]);

@@ -1887,6 +1887,31 @@ TEST(InlineLayout, SpacesBetweenWordsOfAFallbackFaceAreThePrimaryFaces) {
   EXPECT_EQ(heading.box("h").height, 114);
 }
 
+// A character no family of the list has comes from the system's fallback,
+// the sans-serif face, as in Chromium, whether the list names a family or
+// a generic one: DejaVu Sans Mono lacks the fraction slash, which DejaVu
+// Sans draws 0.168 em wide. The widths are Chromium's. (Through the generic
+// monospace the slash came from the Japanese face, 0.47 em wide.)
+TEST(InlineLayout, ACharacterTheFamiliesLackComesFromTheSansSerifFace) {
+  const struct {
+    const char* family;
+    const char* size;
+    float width;
+  } cases[] = {
+      {"monospace", "15px", 29.61f},
+      {"monospace", "13px", 25.66f},
+      {"'DejaVu Sans Mono'", "15px", 29.61f},
+      {"serif", "15px", 31.14f},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string(
+            "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body style=\"font-family:") +
+        c.family + ";font-size:" + c.size + "\"><span id=s>22\u20443</span></body></html>");
+    EXPECT_NEAR(textWidth(laid, "s"), c.width, 0.02) << c.family << " " << c.size;
+  }
+}
+
 // Text of normal line height takes the room of every font it is drawn in:
 // a character the Japanese face lacks, drawn in a fallback face of larger
 // ascent and descent, makes its line as tall (a vertical line as wide) as
