@@ -942,6 +942,10 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
       m.left = room;
     else if (room > 0 && autos.right > 0)
       m.right = room;
+    else if (const RenderBlock* holder = containingBlock();
+             room > 0 && autos.left == 0 && autos.right == 0 && holder &&
+             holder->style().direction() == EDirection::Rtl && holder->isHorizontalWritingMode())
+      m.left += room;  // over-constrained in a right-to-left block: it stands at the right
   }
   setMargins(m);
   collapsedMarginsFromOwn();

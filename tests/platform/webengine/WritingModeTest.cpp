@@ -241,6 +241,20 @@ TEST(WritingModes, BoxesOfAnOrthogonalModeAreLaidOutInTheirOwn) {
 // A height of the content's is the inline size of vertical text (it was
 // not read: the column filled the page), and auto in horizontal text.
 // Boxes as Chromium lays them out.
+// A vertical block in a right-to-left horizontal one stands at its right
+// (its margins over-constrained, the left one gives), as in Chromium; auto
+// margins still share the room. (It stood at the left.)
+TEST(WritingModes, AnOrthogonalBlockInARightToLeftBlockStandsAtItsRight) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html dir=rtl><head><meta charset='utf-8'></head><body>"
+      "<p id=a style='writing-mode:vertical-rl;height:100px'>\u8ED2\u4E0B</p>"
+      "<p id=b style='writing-mode:vertical-lr;height:100px;margin-right:auto'>\u8ED2\u4E0B</p>"
+      "</body></html>");
+  const IntRect a = laid.box("a"), b = laid.box("b");
+  EXPECT_EQ(a.x + a.width, 600 - 8 - 16);  // the body's margin, then the p's
+  EXPECT_EQ(b.x, 8 + 16);
+}
+
 TEST(WritingModes, ContentSizedHeightsSizeVerticalLines) {
   const Laid laid = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
