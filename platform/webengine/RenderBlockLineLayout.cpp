@@ -330,7 +330,7 @@ class LineLayout {
   // inlines that close right after it (it fits only with them).
   void meetFloats(unsigned at, float used, float& available, bool leading = false,
                   bool edges = false);
-  float edgesAroundFloat(unsigned at, const RenderBox* box) const;
+  std::unordered_map<const RenderObject*, float> edgesAroundFloats(unsigned at) const;
   // The floats a line met after the break that ends it go back to the
   // next line, as browsers hand them on: those past the break, and those
   // at it inside an inline that opens there (only spaces, the ends of
@@ -412,20 +412,31 @@ void LineLayout::placeFloat(RenderBox* box, float y) {
   }
 }
 
-float LineLayout::edgesAroundFloat(unsigned at, const RenderBox* box) const {
-  size_t k = firstItemFrom(at);
-  while (k < items_.size() && items_[k].start == at && items_[k].object != box) ++k;
-  if (k >= items_.size() || items_[k].object != box) return 0;
-  float edges = edgesBeforeItem(k);
-  // Past other floats and positioned boxes there, up to an inline's start
-  // or content.
-  for (size_t j = k + 1; j < items_.size() && items_[j].start == at; ++j) {
-    if (items_[j].kind == ItemKind::Close)
-      edges += itemEdge(items_[j]);
-    else if (items_[j].kind != ItemKind::OutOfFlow)
-      break;
+std::unordered_map<const RenderObject*, float> LineLayout::edgesAroundFloats(unsigned at) const {
+  // One pass each way over the items at the position, however many floats
+  // stand there: the edges before each item, and those of the inlines that
+  // close right after it (past other floats and positioned boxes, up to an
+  // inline's start or content).
+  const size_t from = firstItemFrom(at);
+  size_t to = from;
+  while (to < items_.size() && items_[to].start == at) ++to;
+  std::vector<float> before(to - from, 0.0f);
+  float sum = 0;
+  for (size_t k = from; k < to; ++k) {
+    before[k - from] = sum;
+    if (items_[k].kind == ItemKind::Open || items_[k].kind == ItemKind::Close)
+      sum += itemEdge(items_[k]);
   }
-  return edges;
+  std::unordered_map<const RenderObject*, float> around;
+  float after = 0;
+  for (size_t k = to; k-- > from;) {
+    if (items_[k].kind == ItemKind::OutOfFlow) around[items_[k].object] = before[k - from] + after;
+    if (items_[k].kind == ItemKind::Close)
+      after += itemEdge(items_[k]);
+    else if (items_[k].kind != ItemKind::OutOfFlow)
+      after = 0;
+  }
+  return around;
 }
 
 // The floats at a paragraph position: laid out, and placed on the current
@@ -434,6 +445,8 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
   auto it = floatsAt_.find(at);
   if (it == floatsAt_.end()) return;
   const float cw = block_.contentWidth();
+  std::unordered_map<const RenderObject*, float> around;
+  if (edges && !leading) around = edgesAroundFloats(at);
   for (RenderBox* box : it->second) {
     if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
       static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
@@ -442,8 +455,9 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
     else if (box->isReplaced())
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
-    const float around = edges && !leading ? edgesAroundFloat(at, box) : 0;
-    if (pendingFloats_.empty() && (leading || width <= available - used - around + kLineSlack)) {
+    const auto edgesOf = around.find(box);
+    const float room = available - used - (edgesOf != around.end() ? edgesOf->second : 0);
+    if (pendingFloats_.empty() && (leading || width <= room + kLineSlack)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
       const float before = floatEdges(lineY_, lineStrutBottom_);
