@@ -533,6 +533,8 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
     minWidth = maxWidth = std::max(minWidth, given);
   }
   if (most.isFixed()) maxWidth = std::max(minWidth, std::min(maxWidth, most.value + outside));
+  // A max-width of min-content keeps the table at its least width.
+  if (most.type == Length::MinContent) maxWidth = minWidth;
   if (least.isFixed()) {
     minWidth = std::max(minWidth, least.value + outside);
     maxWidth = std::max(maxWidth, least.value + outside);
@@ -625,12 +627,16 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   float width;
   // max-width and min-width bound the width asked for, never below the
   // columns' least width, as browsers bound a table's.
-  auto bound = [&](CSSPropertyID id) {
+  const float room = cbw - marginLeft - marginRight;
+  auto bound = [&](CSSPropertyID id) -> std::optional<float> {
     const Length& l = s.length(id);
-    return l.isFixed() || l.isPercent()
-               ? std::optional<float>(valueForLength(l, percentWidthBaseOr(cbw)) +
-                                      edgesOutsideSize(s, edges))
-               : std::nullopt;
+    if (l.isFixed() || l.isPercent())
+      return valueForLength(l, percentWidthBaseOr(cbw)) + edgesOutsideSize(s, edges);
+    // Content keywords bound by the table's own widths.
+    if (l.type == Length::MinContent) return minWidth;
+    if (l.type == Length::MaxContent) return maxWidth;
+    if (l.type == Length::FitContent) return std::max(minWidth, std::min(maxWidth, room));
+    return std::nullopt;
   };
   const std::optional<float> most = bound(CSSPropertyMaxWidth), least = bound(CSSPropertyMinWidth);
   if (w.isFixed() || w.isPercent()) {
@@ -642,7 +648,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     // fit-content fill the room within them.
     width = w.type == Length::MinContent   ? minWidth
             : w.type == Length::MaxContent ? maxWidth
-                                           : std::min(maxWidth, cbw - marginLeft - marginRight);
+                                           : std::min(maxWidth, room);
     width = std::max(minWidth, width);
     if (most) width = std::max(minWidth, std::min(width, *most));
   }

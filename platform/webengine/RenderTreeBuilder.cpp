@@ -545,50 +545,72 @@ class Builder {
                      (!isTableInternal(c) || c->style().display() == EDisplay::TableCaption);
         if (hasBlock) *it = o = convertToBlock(static_cast<RenderInline*>(o));
       }
-      if (const size_t made = wrapTableParts(o)) count_ += made;
-      if (isTableContainer(o)) continue;
-      count_ += wrapInAnonymousTables(o);
-      if (!o->isRenderBlock()) continue;
-      RenderBlock* block = static_cast<RenderBlock*>(o);
-      bool anyBlock = false, anyInline = false;
-      for (RenderObject* c = block->firstChild(); c; c = c->nextSibling()) {
-        if (isBlockLevel(c))
-          anyBlock = true;
-        else if (!isCollapsibleWhitespaceText(c))
-          anyInline = true;
+      const size_t wrapped = wrapTableParts(o);
+      count_ += wrapped;
+      if (!isTableContainer(o)) {
+        const size_t tables = wrapInAnonymousTables(o);
+        count_ += tables;
+        if (tables || wrapped) wrapAnonymousCells(o);
+        if (o->isRenderBlock()) wrapInlineRuns(static_cast<RenderBlock*>(o));
+      } else if (wrapped) {
+        wrapAnonymousCells(o);
       }
-      block->setChildrenInline(!anyBlock);
-      if (!anyBlock) continue;
-      for (RenderObject* c = block->firstChild(); c;) {
-        if (isBlockLevel(c)) {
-          c = c->nextSibling();
-          continue;
-        }
-        RenderObject* runEnd = c;
-        bool content = false;
-        while (runEnd && !isBlockLevel(runEnd)) {
-          content |= !isCollapsibleWhitespaceText(runEnd);
-          runEnd = runEnd->nextSibling();
-        }
-        if (!content || !anyInline) {
-          while (c != runEnd) {
-            RenderObject* next = c->nextSibling();
-            delete block->removeChild(c);
-            c = next;
-          }
-          continue;
-        }
-        auto anonymousStyle = RenderStyle::createInheriting(block->style());
-        auto* anonymous = new RenderBlock(nullptr, std::move(anonymousStyle));
-        block->addChild(anonymous, c);
+    }
+  }
+
+  // The anonymous cells a table fix-up made hold what was there: their
+  // inline runs among blocks are wrapped as any block's.
+  void wrapAnonymousCells(RenderObject* o) {
+    for (RenderObject* c = o->firstChild(); c; c = c->nextSibling()) {
+      if (!c->isAnonymous() || !isTableInternal(c)) continue;
+      if (c->style().display() == EDisplay::TableCell)
+        wrapInlineRuns(static_cast<RenderBlock*>(c));
+      else
+        wrapAnonymousCells(c);
+    }
+  }
+
+  // A block with both kinds of children wraps each run of inline children
+  // in an anonymous block (a run of collapsible white space goes).
+  void wrapInlineRuns(RenderBlock* block) {
+    bool anyBlock = false, anyInline = false;
+    for (RenderObject* c = block->firstChild(); c; c = c->nextSibling()) {
+      if (isBlockLevel(c))
+        anyBlock = true;
+      else if (!isCollapsibleWhitespaceText(c))
+        anyInline = true;
+    }
+    block->setChildrenInline(!anyBlock);
+    if (!anyBlock) return;
+    for (RenderObject* c = block->firstChild(); c;) {
+      if (isBlockLevel(c)) {
+        c = c->nextSibling();
+        continue;
+      }
+      RenderObject* runEnd = c;
+      bool content = false;
+      while (runEnd && !isBlockLevel(runEnd)) {
+        content |= !isCollapsibleWhitespaceText(runEnd);
+        runEnd = runEnd->nextSibling();
+      }
+      if (!content || !anyInline) {
         while (c != runEnd) {
           RenderObject* next = c->nextSibling();
-          anonymous->addChild(block->removeChild(c));
+          delete block->removeChild(c);
           c = next;
         }
-        anonymous->setChildrenInline(true);
-        ++count_;
+        continue;
       }
+      auto anonymousStyle = RenderStyle::createInheriting(block->style());
+      auto* anonymous = new RenderBlock(nullptr, std::move(anonymousStyle));
+      block->addChild(anonymous, c);
+      while (c != runEnd) {
+        RenderObject* next = c->nextSibling();
+        anonymous->addChild(block->removeChild(c));
+        c = next;
+      }
+      anonymous->setChildrenInline(true);
+      ++count_;
     }
   }
 

@@ -624,6 +624,44 @@ TEST(TableLayout, AnonymousWrappersCompleteTheStructure) {
   EXPECT_GT(t.box("d").height, 0);
 }
 
+// The anonymous cell of a table, a row group or a row holding both inline
+// content and blocks wraps each inline run in an anonymous block, as any
+// block does. (The inline content was left in a cell laid out as blocks:
+// text and pictures before a block had no size and were not drawn.)
+TEST(TableLayout, AnAnonymousCellWrapsItsInlineContentBesideBlocks) {
+  const struct {
+    const char* markup;
+  } cases[] = {
+      {"<div id=w style='display:table'>text <img id=i style='width:20px;height:10px'>"
+       "<div id=b style='height:30px'></div></div>"},
+      {"<div style='display:table'><div id=w style='display:table-row-group'>"
+       "text <span><img id=i style='width:20px;height:10px'></span>"
+       "<div id=b style='height:30px'></div></div></div>"},
+      {"<div style='display:table'><div id=w style='display:table-row'>"
+       "text <img id=i style='width:20px;height:10px'><div id=b style='height:30px'></div>"
+       "</div></div>"},
+      {"<div id=w><span style='display:table-row'>text <img id=i "
+       "style='width:20px;height:10px'><div id=b style='height:30px'></div></span></div>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markup);
+    const Table t = layOut(c.markup);
+    const IntRect i = t.box("i"), b = t.box("b");
+    EXPECT_EQ(i.width, 20);
+    EXPECT_EQ(i.height, 10);
+    // The picture's line stands above the block.
+    EXPECT_GT(b.y, i.y + i.height);
+    EXPECT_GE(t.box("w").height, b.y + b.height - t.box("w").y);
+    // Between the picture and its cell: the anonymous block of its run.
+    bool wrapped = false;
+    RenderObject* o = t.rendererOf("i")->parent();
+    for (; o && !o->isTableCell(); o = o->parent())
+      wrapped |= o->isAnonymous() && o->isRenderBlock();
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(wrapped);
+  }
+}
+
 // Table parts inside an inline go into an inline table of their own: the
 // inline stays on its line, as in Chromium. (The inline became a block, so
 // the text before it stood on a line of its own.)
@@ -729,7 +767,7 @@ TEST(TableLayout, AGivenSizeHoldsTheBordersAndPaddingOnlyUnderBorderBox) {
 // its columns' least width, max-height lowers the height asked for and
 // min-height raises it, as Chromium lays them out (its boxes); a float
 // holding the table widens with it. (Tables took no min- and max- sizes,
-// then no max-height.)
+// then no max-height, then no content keywords.)
 TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
   const std::string box10 = "<div style='width:10px;height:10px'></div>";
   const std::string cell10 = "<tr><td style='padding:0'>" + box10 + "</td></tr>";
@@ -776,6 +814,20 @@ TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
        "<td style='padding:0'>" +
            box30 + " " + box30 + "</td></tr></table></div>",
        {30, 38}},
+      // Content keywords bound it too (they were let go: the table took
+      // the room).
+      {"<table id=t style='width:100%;max-width:min-content;border-spacing:0'><tr>"
+       "<td style='padding:0'>" +
+           box30 + " " + box30 + "</td></tr></table>",
+       {30, 38}},
+      {"<table id=t style='max-width:min-content;border-spacing:0'><tr>"
+       "<td style='padding:0'>" +
+           box30 + " " + box30 + "</td></tr></table>",
+       {30, 38}},
+      {"<div style='width:50px'><table id=t style='min-width:max-content;border-spacing:0'><tr>"
+       "<td style='padding:0'>" +
+           box40 + " " + box40 + "</td></tr></table></div>",
+       {85, 19}},
   };
   for (const Case& c : cases) {
     const Table t = layOut(c.markup);
