@@ -780,7 +780,7 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   if (childrenInline())
     layoutInlineChildren(height);
   else
-    layoutBlockChildren(height);
+    layoutBlockChildren(height, cbh);
   if (columns) {
     setPaddingBox(fullPadding);
     spanWidth_ = -1;
@@ -978,7 +978,7 @@ void RenderBlock::collapsedMarginsFromOwn() {
   selfCollapsing_ = false;
 }
 
-void RenderBlock::layoutBlockChildren(float& height) {
+void RenderBlock::layoutBlockChildren(float& height, float cbh) {
   const BoxEdges b = borders();
   const BoxEdges p = paddingBox();
   const float contentLeft = b.left + p.left;
@@ -987,7 +987,9 @@ void RenderBlock::layoutBlockChildren(float& height) {
   const float definiteHeight = percentHeightBase_;
   const bool bfc = createsBlockFormattingContext();
   const bool canCollapseTop = !bfc && b.top == 0 && p.top == 0;
-  const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && h.isAuto();
+  // A percentage height of an indefinite containing block is auto.
+  const bool autoHeight = !(h.isFixed() || (h.isPercent() && cbh >= 0));
+  const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && autoHeight;
   const bool quirkyContainer = isQuirkyContainer();
   CollapsedMargin pending, plainPending;
   bool atTop = true;

@@ -172,7 +172,8 @@ class RenderBlock : public RenderBox {
   }
 
  protected:
-  void layoutBlockChildren(float& height);
+  // cbh: the containing block's height, -1 when indefinite.
+  void layoutBlockChildren(float& height, float cbh);
   // Cuts the flow laid out below contentTop into columns of that count,
   // width and gap; height (the flow's end) becomes the columns' end.
   void layoutColumns(int count, float width, float gap, float contentTop, float& height, float cbh);

@@ -133,7 +133,8 @@ TEST(BlockLayout, MarginsCollapseAndWidthsResolve) {
 // in a right-to-left block, its left margin gives), and a min- or max-height
 // that changes a block's height keeps its last child's end margin inside.
 // (The limits were content sizes, the auto margin pulled the box out to the
-// left, and the child's margin pushed the next block down.)
+// left, the child's margin pushed the next block down, and a percentage
+// height of an auto-height block kept it inside.)
 TEST(BlockLayout, LimitsOfBorderBoxesAutoMarginsAndEndMarginsOfLimitedBlocks) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0'>"
@@ -151,7 +152,12 @@ TEST(BlockLayout, LimitsOfBorderBoxesAutoMarginsAndEndMarginsOfLimitedBlocks) {
       "<div id=grown style='min-height:40px'><div style='height:20px;margin-bottom:30px'>"
       "</div></div><div id=afterGrown style='height:1px'></div>"
       "<div id=kept style='min-height:10px'><div style='height:20px;margin-bottom:30px'>"
-      "</div></div><div id=afterKept style='height:1px'></div>");
+      "</div></div><div id=afterKept style='height:1px'></div>"
+      "<div id=percent style='height:50%'><div style='height:20px;margin-bottom:30px'>"
+      "</div></div><div id=afterPercent style='height:1px'></div>"
+      "<div style='height:200px'><div id=resolved style='height:50%'>"
+      "<div style='height:20px;margin-bottom:30px'></div></div>"
+      "<div id=afterResolved style='height:1px'></div></div>");
   EXPECT_EQ(laid.box("maxw").width, 100);
   EXPECT_EQ(laid.box("minh").height, 60);
   EXPECT_EQ(laid.box("maxh").height, 25);
@@ -165,6 +171,10 @@ TEST(BlockLayout, LimitsOfBorderBoxesAutoMarginsAndEndMarginsOfLimitedBlocks) {
       {"clamped", "afterClamped", 0},  // cut short: the margin stays inside
       {"grown", "afterGrown", 0},      // grown: the margin lies in the room it grew by
       {"kept", "afterKept", 30},       // the limit changed nothing: the margins collapse
+      // A percentage of an auto height is auto: the margins collapse (the
+      // child's stayed inside); one of a given height is not.
+      {"percent", "afterPercent", 30},
+      {"resolved", "afterResolved", 0},
   };
   for (const auto& e : ends) {
     const IntRect b = laid.box(e.block);
