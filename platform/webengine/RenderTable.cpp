@@ -1045,7 +1045,7 @@ size_t wrapInAnonymousTables(RenderObject* o) {
   if (display == EDisplay::TableColumnGroup || display == EDisplay::TableColumn) return 0;
   size_t made = 0;
   for (RenderObject* c = o->firstChild(); c;) {
-    if (!isTableInternal(c) || displayOf(c) == EDisplay::TableCaption) {
+    if (!isTableInternal(c)) {
       c = c->nextSibling();
       continue;
     }

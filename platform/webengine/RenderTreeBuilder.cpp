@@ -539,10 +539,9 @@ class Builder {
       RenderObject* o = *it;
       if (o->isRenderInline()) {
         bool hasBlock = false;
-        // Table parts (not captions) go into an inline table of their own.
+        // Table parts go into an inline table of their own.
         for (RenderObject* c = o->firstChild(); c && !hasBlock; c = c->nextSibling())
-          hasBlock = isBlockLevel(c) &&
-                     (!isTableInternal(c) || c->style().display() == EDisplay::TableCaption);
+          hasBlock = isBlockLevel(c) && !isTableInternal(c);
         if (hasBlock) *it = o = convertToBlock(static_cast<RenderInline*>(o));
       }
       const size_t wrapped = wrapTableParts(o);
@@ -558,15 +557,21 @@ class Builder {
     }
   }
 
-  // The anonymous cells a table fix-up made hold what was there: their
-  // inline runs among blocks are wrapped as any block's.
+  // The anonymous cells a table fix-up made hold what was there: table
+  // parts of another level go into tables of their own, and inline runs
+  // among blocks are wrapped, as in any block.
   void wrapAnonymousCells(RenderObject* o) {
     for (RenderObject* c = o->firstChild(); c; c = c->nextSibling()) {
       if (!c->isAnonymous() || !isTableInternal(c)) continue;
-      if (c->style().display() == EDisplay::TableCell)
-        wrapInlineRuns(static_cast<RenderBlock*>(c));
-      else
+      if (c->style().display() != EDisplay::TableCell) {
         wrapAnonymousCells(c);
+        continue;
+      }
+      if (const size_t tables = wrapInAnonymousTables(c)) {
+        count_ += tables;
+        wrapAnonymousCells(c);
+      }
+      wrapInlineRuns(static_cast<RenderBlock*>(c));
     }
   }
 

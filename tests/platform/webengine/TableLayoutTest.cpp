@@ -662,6 +662,24 @@ TEST(TableLayout, AnAnonymousCellWrapsItsInlineContentBesideBlocks) {
   }
 }
 
+// A caption outside a table goes into an anonymous table as other table
+// parts do, as wide as its narrowest content; table parts of another level
+// inside an anonymous cell go into a table of their own, as in Chromium.
+// (The caption was laid out as a block as wide as its container, and a row
+// group inside a row group was left with no size: its picture not drawn.)
+TEST(TableLayout, CaptionsAndMisplacedTablePartsGetTablesOfTheirOwn) {
+  const std::string box30 = "<div style='width:30px;height:10px;display:inline-block'></div>";
+  const Table caption = layOut("<div style='width:300px'><div id=c style='display:table-caption'>" +
+                               box30 + " " + box30 + "</div></div>");
+  EXPECT_STREQ(caption.rendererOf("c")->parent()->renderName(), "RenderTable (anonymous)");
+  EXPECT_EQ(caption.box("c").width, 30);
+  const Table nested = layOut(
+      "<div id=g style='display:table-footer-group'><div style='display:table-row-group'>"
+      "<img id=i style='width:10px;height:20px'></div></div>");
+  EXPECT_EQ(nested.rect("i"), (std::vector<int>{0, 0, 10, 20}));
+  EXPECT_GE(nested.box("g").height, 20);
+}
+
 // Table parts inside an inline go into an inline table of their own: the
 // inline stays on its line, as in Chromium. (The inline became a block, so
 // the text before it stood on a line of its own.)
