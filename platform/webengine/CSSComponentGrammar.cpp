@@ -345,6 +345,31 @@ bool validBorderImage(const CSSValue& v) {
   });
 }
 
+// aspect-ratio: auto || <ratio>, a ratio being a non-negative number,
+// optionally "/" and another.
+bool validAspectRatio(const CSSValue& v) {
+  const std::vector<const CSSValue*> parts = partsOf(v);
+  bool autoSeen = false, ratioSeen = false;
+  for (size_t i = 0; i < parts.size();) {
+    const CSSValue& p = *parts[i];
+    if (p.isIdent(u"auto") && !autoSeen) {
+      autoSeen = true;
+      ++i;
+      continue;
+    }
+    if (p.kind != CSSValue::Number || p.number < 0 || ratioSeen) return false;
+    ratioSeen = true;
+    ++i;
+    if (i < parts.size() && parts[i]->kind == CSSValue::Slash) {
+      if (i + 1 >= parts.size() || parts[i + 1]->kind != CSSValue::Number ||
+          parts[i + 1]->number < 0)
+        return false;
+      i += 2;
+    }
+  }
+  return autoSeen || ratioSeen;
+}
+
 }  // namespace
 
 bool validComponentValue(CSSPropertyID id, const CSSValue& v, bool quirks) {
@@ -403,6 +428,8 @@ bool validComponentValue(CSSPropertyID id, const CSSValue& v, bool quirks) {
       return validTransformOrigin(v);
     case CSSPropertyBorderImage:
       return validBorderImage(v);
+    case CSSPropertyAspectRatio:
+      return validAspectRatio(v);
     default:
       return true;
   }

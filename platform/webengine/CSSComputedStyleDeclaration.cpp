@@ -14,6 +14,23 @@ namespace WebCore {
 
 namespace {
 
+// aspect-ratio as browsers write it: "auto" first, a ratio with both parts.
+String aspectRatioText(const CSSValue& value) {
+  String autoPart, ratio;
+  bool slash = false;
+  for (const CSSValue* p : partsOf(value)) {
+    if (p->isIdent(u"auto"))
+      autoPart = u"auto";
+    else if (p->kind == CSSValue::Slash)
+      slash = true;
+    else if (p->kind == CSSValue::Number)
+      ratio += (slash ? u" / " : u"") + formatCSSNumber(p->number);
+  }
+  if (ratio.empty()) return autoPart;
+  if (!slash) ratio += u" / 1";
+  return autoPart.empty() ? ratio : autoPart + u" " + ratio;
+}
+
 // Computed lengths are given before the element's zoom: the zoom of the
 // style being serialised, set by UnzoomScope.
 thread_local float t_unzoom = 1;
@@ -344,6 +361,7 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
       return lengthText(style.length(id));
     case CSSGrammar::Component: {
       const CSSValue* v = style.component(id);
+      if (v && id == CSSPropertyAspectRatio) return aspectRatioText(*v);
       if (v) return serializeCSSValue(*v);
       // Unset: the initial value, written as browsers write it where that
       // differs from the text a shorthand's missing part takes.

@@ -368,6 +368,7 @@ String initialValueText(CSSPropertyID id) {
     case CSSPropertyFontFeatureSettings:
       return u"normal";
     case CSSPropertyBackgroundSize:
+    case CSSPropertyAspectRatio:
       return u"auto";
     case CSSPropertyBackgroundRepeat:
       return u"repeat";

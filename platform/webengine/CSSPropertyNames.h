@@ -211,7 +211,8 @@ enum class CSSGrammar : uint8_t {
   X(ColumnSpan, "column-span", false, Keyword, "none all")                                        \
   X(TextRendering, "text-rendering", true, Keyword,                                               \
     "auto optimizespeed optimizelegibility geometricprecision")                                   \
-  X(ImageOrientation, "image-orientation", true, Keyword, "from-image none")
+  X(ImageOrientation, "image-orientation", true, Keyword, "from-image none")                      \
+  X(AspectRatio, "aspect-ratio", false, Component, "")
 
 #define kBorderStyles "none hidden inset groove outset ridge dotted dashed solid double"
 #define kBorderStylesAfterNone "inset groove outset ridge dotted dashed solid double"

@@ -466,8 +466,11 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   const float edges = b.left + b.right + p.left + p.right;
   const float outside = s.keyword(CSSPropertyBoxSizing) == 1 ? 0 : edges;
   const Length& w = s.length(CSSPropertyWidth);
+  float fromRatio = -1;
   if (w.isFixed()) {
     minWidth = maxWidth = w.value + outside;
+  } else if (w.isAuto() && !w.isContentSized() && (fromRatio = widthFromAspectRatio()) >= 0) {
+    minWidth = maxWidth = fromRatio + edges;
   } else {
     contentPreferredWidths(minWidth, maxWidth);
     // A width of the content's narrowest or widest is the box's either way.
@@ -575,7 +578,13 @@ float RenderBlock::maxPreferredWidth() const {
 
 float RenderBlock::contentSizedWidth(const Length& size, float room, float extra) const {
   float mn, mx;
-  contentPreferredWidths(mn, mx);
+  if (const float fromRatio = widthFromAspectRatio(); fromRatio >= 0) {
+    // Sized by its height and ratio: that is its content's width.
+    const BoxEdges b = borders(), p = padding(0);
+    mn = mx = fromRatio + b.left + b.right + p.left + p.right;
+  } else {
+    contentPreferredWidths(mn, mx);
+  }
   mn += extra, mx += extra;
   if (size.type == Length::MinContent) return mn;
   if (size.type == Length::MaxContent) return mx;
@@ -625,6 +634,8 @@ void RenderBlock::computeLogicalWidth(float cbw) {
              !s.length(CSSPropertyRight).isAuto()) {
     // Both offsets given: the box fills the space between them.
     content = room - edges;
+  } else if (const float fromRatio = widthFromAspectRatio(); fromRatio >= 0) {
+    content = fromRatio;
   } else if (shrinkToFit) {
     float mn, mx;
     preferredWidths(mn, mx);
@@ -709,6 +720,43 @@ void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, floa
   }
 }
 
+float RenderBlock::usedAspectRatio() const {
+  // Not for the view, anonymous boxes, tables and their parts, or (here)
+  // boxes of a vertical writing mode.
+  if (isRenderView() || isAnonymous() || isTableCell() || isTable() || !isHorizontalWritingMode())
+    return 0;
+  return style().aspectRatio();
+}
+
+float RenderBlock::widthFromAspectRatio() const {
+  const RenderStyle& s = style();
+  const Length& h = s.length(CSSPropertyHeight);
+  const float ratio = usedAspectRatio();
+  if (!(ratio > 0) || !h.isFixed() || !s.length(CSSPropertyWidth).isAuto() ||
+      s.length(CSSPropertyWidth).isContentSized())
+    return -1;
+  const BoxEdges b = borders();
+  const BoxEdges p = padding(0);
+  const float across = b.left + b.right + p.left + p.right;
+  const float along = b.top + b.bottom + p.top + p.bottom;
+  const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
+  // The height within its fixed limits, as the box will be.
+  float height = borderBox ? std::max(0.0f, h.value - along) : h.value;
+  height = minMaxClamp(height, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, -1, false, along);
+  float width = std::max(0.0f, borderBox ? (height + along) * ratio - across : height * ratio);
+  // With min-width auto, never narrower than the content's narrowest
+  // (within a fixed max-width), unless the box clips its content.
+  if (s.length(CSSPropertyMinWidth).type == Length::Auto && !s.hasOverflowClip()) {
+    float mn, mx;
+    contentPreferredWidths(mn, mx);
+    float least = mn - across;
+    if (const Length& most = s.length(CSSPropertyMaxWidth); most.isFixed())
+      least = std::min(least, borderBox ? most.value - across : most.value);
+    width = std::max(width, least);
+  }
+  return width;
+}
+
 void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
   const RenderStyle& s = style();
   const BoxEdges b = borders();
@@ -724,6 +772,18 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
       content -= edges;
     else
       content -= scrollbarGutter().height;  // the bar's room is the content box's
+  } else if (const float ratio = usedAspectRatio(); ratio > 0) {
+    // An auto height follows the width through aspect-ratio, the ratio
+    // of the border box under box-sizing: border-box; with min-height auto
+    // and visible overflow, never below the content.
+    const float fromRatio =
+        s.keyword(CSSPropertyBoxSizing) == 1
+            ? width() / ratio - edges
+            : (width() - borders().left - borders().right - p.left - p.right) / ratio;
+    const bool contentMinimum = h.type == Length::Auto &&
+                                s.length(CSSPropertyMinHeight).type == Length::Auto &&
+                                !s.hasOverflowClip();
+    content = contentMinimum ? std::max(content, fromRatio) : std::max(0.0f, fromRatio);
   }
   content =
       minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);

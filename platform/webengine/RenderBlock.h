@@ -174,6 +174,11 @@ class RenderBlock : public RenderBox {
  protected:
   // cbh: the containing block's height, -1 when indefinite.
   void layoutBlockChildren(float& height, float cbh);
+  // The aspect-ratio that sizes this box, 0 for none.
+  float usedAspectRatio() const;
+  // The content width aspect-ratio gives an auto width from a fixed
+  // height, -1 for none.
+  float widthFromAspectRatio() const;
   // Cuts the flow laid out below contentTop into columns of that count,
   // width and gap; height (the flow's end) becomes the columns' end.
   void layoutColumns(int count, float width, float gap, float contentTop, float& height, float cbh);

@@ -206,7 +206,8 @@ std::shared_ptr<const RenderStyle> brokenPictureStyle(
     const Element& element, const std::shared_ptr<const RenderStyle>& style) {
   const Length width = style->length(CSSPropertyWidth);
   const Length height = style->length(CSSPropertyHeight);
-  if (width.isAuto() == height.isAuto()) return style;
+  // So does one with aspect-ratio, which gives the other length.
+  if (width.isAuto() == height.isAuto() || style->aspectRatio() > 0) return style;
   const Length& given = width.isAuto() ? height : width;
   const Document* document = element.document();
   const bool quirks = document && document->inQuirksMode();

@@ -93,9 +93,25 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
   // along the line.
   const bool vertical = !s.isHorizontalWritingMode();
   const NaturalSize& n = natural_;
-  const float ratio = n.ratio > 0 ? (vertical ? 1 / n.ratio : n.ratio) : 0;
-  const bool hasWidth = vertical ? n.hasHeight : n.hasWidth;
-  const bool hasHeight = vertical ? n.hasWidth : n.hasHeight;
+  // aspect-ratio gives the ratio, unless "auto" stands with it and the
+  // content has one; the natural width then stands and the height follows
+  // (both when box-sizing is border-box measure the border box).
+  bool withAuto = false;
+  const float given = s.aspectRatio(&withAuto);
+  const bool givenRatio = given > 0 && !(withAuto && n.ratio > 0);
+  const float physical = givenRatio ? given : n.ratio;
+  const float ratio = physical > 0 ? (vertical ? 1 / physical : physical) : 0;
+  float across = 0, along = 0;
+  if (givenRatio && s.keyword(CSSPropertyBoxSizing) == 1) {
+    const BoxEdges b = borders(), p = padding(cbw);
+    across = b.left + b.right + p.left + p.right, along = b.top + b.bottom + p.top + p.bottom;
+    if (vertical) std::swap(across, along);
+  }
+  auto heightOf = [&](float w) { return std::max(0.0f, (w + across) / ratio - along); };
+  auto widthOf = [&](float h) { return std::max(0.0f, (h + along) * ratio - across); };
+  bool hasWidth = vertical ? n.hasHeight : n.hasWidth;
+  bool hasHeight = vertical ? n.hasWidth : n.hasHeight;
+  if (givenRatio && hasWidth) hasHeight = false;
   float intrinsicWidth = vertical ? n.height : n.width;
   float intrinsicHeight = vertical ? n.width : n.height;
   // A missing dimension follows the other through the ratio; with neither,
@@ -103,11 +119,12 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
   // default object size's.
   if (!hasWidth || !hasHeight) {
     if (ratio > 0 && hasWidth)
-      intrinsicHeight = intrinsicWidth / ratio;
+      intrinsicHeight = heightOf(intrinsicWidth);
     else if (ratio > 0 && hasHeight)
-      intrinsicWidth = intrinsicHeight * ratio;
+      intrinsicWidth = widthOf(intrinsicHeight);
     else if (ratio > 0)
-      intrinsicWidth = clampLength(std::max(0.0f, fill)), intrinsicHeight = intrinsicWidth / ratio;
+      intrinsicWidth = clampLength(std::max(0.0f, fill)),
+      intrinsicHeight = heightOf(intrinsicWidth);
     if (ratio <= 0 && !hasWidth) intrinsicWidth = kDefaultObjectWidth;
     if (ratio <= 0 && !hasHeight) intrinsicHeight = kDefaultObjectHeight;
   }
@@ -115,17 +132,17 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
     // Both auto: the intrinsic size, moved into the min and max bounds
     // with its ratio kept where the bounds allow.
     float w = intrinsicWidth, h = intrinsicHeight;
-    if (w > maxW) w = maxW, h = std::max(minH, w / ratio);
-    if (w < minW) w = minW, h = std::min(maxH, w / ratio);
-    if (h > maxH) h = maxH, w = std::max(minW, std::min(maxW, h * ratio));
-    if (h < minH) h = minH, w = std::min(maxW, std::max(minW, h * ratio));
+    if (w > maxW) w = maxW, h = std::max(minH, heightOf(w));
+    if (w < minW) w = minW, h = std::min(maxH, heightOf(w));
+    if (h > maxH) h = maxH, w = std::max(minW, std::min(maxW, widthOf(h)));
+    if (h < minH) h = minH, w = std::min(maxW, std::max(minW, widthOf(h)));
     width = w, height = h;
     return;
   }
   if (width < 0)
-    width = height >= 0 && ratio > 0 ? std::clamp(height, minH, maxH) * ratio : intrinsicWidth;
+    width = height >= 0 && ratio > 0 ? widthOf(std::clamp(height, minH, maxH)) : intrinsicWidth;
   width = std::clamp(width, minW, maxW);
-  if (height < 0) height = ratio > 0 ? width / ratio : intrinsicHeight;
+  if (height < 0) height = ratio > 0 ? heightOf(width) : intrinsicHeight;
   height = std::clamp(height, minH, maxH);
 }
 

@@ -174,6 +174,27 @@ bool RenderStyle::hasTransform() const {
   return transform && !(transform->kind == CSSValue::Ident && transform->text == u"none");
 }
 
+float RenderStyle::aspectRatio(bool* withAuto) const {
+  if (withAuto) *withAuto = false;
+  const CSSValue* value = component(CSSPropertyAspectRatio);
+  if (!value) return 0;
+  double width = 0, height = 1;
+  bool number = false, slash = false;
+  for (const CSSValue* p : partsOf(*value)) {
+    if (p->isIdent(u"auto")) {
+      if (withAuto) *withAuto = true;
+    } else if (p->kind == CSSValue::Slash) {
+      slash = true;
+    } else if (p->kind == CSSValue::Number) {
+      (slash ? height : width) = p->number, number = true;
+    }
+  }
+  if (!number) return 0;
+  if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) return 0;
+  // Bounded, so that a size that follows it stays a length.
+  return static_cast<float>(std::clamp(width / height, 1e-4, 1e4));
+}
+
 const CSSValue* RenderStyle::component(CSSPropertyID id) const {
   auto found = components_.find(id);
   return found == components_.end() ? nullptr : &found->second;

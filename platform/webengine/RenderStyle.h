@@ -344,6 +344,10 @@ class RenderStyle {
   void setColumnCount(int n) { columnCount_ = n; }
   // A transform other than none.
   bool hasTransform() const;
+  // The ratio of width to height that aspect-ratio gives, 0 for none (auto,
+  // or a ratio of a zero or infinite part); withAuto: "auto" stands with it
+  // (a natural ratio of replaced content comes first).
+  float aspectRatio(bool* withAuto = nullptr) const;
   float opacity() const { return opacity_; }
   void setOpacity(float opacity) { opacity_ = opacity; }
   // The element's own zoom factor and the product down the tree.

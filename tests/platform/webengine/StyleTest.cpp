@@ -881,6 +881,13 @@ TEST(Style, ValuesOutsideAPropertysGrammarAreDropped) {
       {"text-align", "right", "-internal-center", "right"},  // the user agent's only
       {"background-size", "10px", "-1px", "10px"},
       {"background-position", "left top", "1 px", "left top"},
+      {"aspect-ratio", "2", "-1", "2 / 1"},
+      {"aspect-ratio", "2", "1 /", "2 / 1"},
+      {"aspect-ratio", "2", "auto auto", "2 / 1"},
+      {"aspect-ratio", "2", "1 2", "2 / 1"},
+      {"aspect-ratio", "2", "16/9", "16 / 9"},
+      {"aspect-ratio", "2", "1.5 auto", "auto 1.5 / 1"},
+      {"aspect-ratio", "2", "auto 0 / 1", "auto 0 / 1"},
   };
   for (const Case& c : cases) {
     const std::string declarations =

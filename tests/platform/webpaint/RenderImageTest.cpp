@@ -141,6 +141,28 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
   for (const SizeCase& c : cases) expectSize(c);
 }
 
+// aspect-ratio gives a picture its ratio, its natural width standing; with
+// "auto" the picture's own ratio comes first; under box-sizing: border-box
+// it is the border box's; a broken picture given one length and a ratio
+// takes both. The boxes are Chromium's. (aspect-ratio was not read.)
+TEST(RenderImage, AspectRatioGivesAPictureItsRatio) {
+  const SizeCase cases[] = {
+      {"<img id=t src=pic.png style='aspect-ratio:2'>", 80, 40},
+      {"<img id=t src=pic.png style='aspect-ratio:1 / 2'>", 80, 160},
+      {"<img id=t src=pic.png style='aspect-ratio:auto 2'>", 80, 60},
+      {"<img id=t src=pic.png style='aspect-ratio:1;width:50px'>", 50, 50},
+      {"<img id=t src=pic.png style='aspect-ratio:2;height:50px'>", 100, 50},
+      {"<img id=t src=pic.png style='aspect-ratio:1;width:100px;padding:10px'>", 120, 120},
+      {"<img id=t src=pic.png style='aspect-ratio:1;width:100px;padding:10px;"
+       "box-sizing:border-box'>",
+       100, 100},
+      {"<img id=t src=pic.png style='aspect-ratio:1 / 2;max-width:50px'>", 50, 100},
+      {"<img id=t src=pic.png style='aspect-ratio:0 / 1'>", 80, 60},  // none: the picture's
+      {"<img id=t src=none.png style='aspect-ratio:2;width:100px'>", 100, 50},
+  };
+  for (const SizeCase& c : cases) expectSize(c);
+}
+
 // An SVG picture's percentage width or height gives it no size of its
 // own, its viewBox a ratio: the width fills the containing block (nothing
 // in a shrink-to-fit one), a given dimension sets the other; without a

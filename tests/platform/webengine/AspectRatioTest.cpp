@@ -1,0 +1,87 @@
+// aspect-ratio on boxes that are not pictures: an auto height from the
+// width, an auto width from a fixed height, the content's least size as the
+// automatic minimum, min and max sizes, box-sizing, shrink-to-fit boxes and
+// tables. The boxes are Chromium's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/FrameView.h"
+
+namespace aspect_ratio_test {
+namespace {
+
+using namespace WebCore;
+
+std::vector<int> sizeOf(const std::string& body) {
+  RefPtr<Document> document =
+      webengine_test::parse("<!DOCTYPE html><body style='margin:0'>" + body);
+  FrameView view(600, 800);
+  view.setDocument(document.get());
+  view.layout();
+  Element* element = webengine_test::byId(*document, "t");
+  for (RenderObject* o = view.renderView(); o; o = o->nextInPreOrder())
+    if (element && o->node() == element) {
+      const IntRect r = o->absoluteBoundingBoxRect();
+      return {r.width, r.height};
+    }
+  return {};
+}
+
+// Content 60 px tall, 62 px at its narrowest.
+const std::string kTall = "<div style='width:62px;height:60px'></div>";
+
+TEST(AspectRatio, SizesFollowTheRatio) {
+  const struct {
+    std::string markup;
+    std::vector<int> size;
+  } cases[] = {
+      {"<div id=t style='aspect-ratio:2'></div>", {600, 300}},
+      {"<div id=t style='aspect-ratio:2;height:100px'></div>", {200, 100}},
+      {"<div id=t style='aspect-ratio:2;width:100px'></div>", {100, 50}},
+      {"<div id=t style='aspect-ratio:16 / 9;width:160px'></div>", {160, 90}},
+      // The content's height is the least (min-height auto, overflow
+      // visible); not with a min-height of 0, a clip or a percentage height.
+      {"<div id=t style='aspect-ratio:4;width:100px'>" + kTall + "</div>", {100, 60}},
+      {"<div id=t style='aspect-ratio:4;width:100px;min-height:0'>" + kTall + "</div>", {100, 25}},
+      {"<div id=t style='aspect-ratio:4;width:100px;overflow:hidden'>" + kTall + "</div>",
+       {100, 25}},
+      {"<div id=t style='aspect-ratio:4;width:100px;height:50%'>" + kTall + "</div>", {100, 25}},
+      // The ratio is the content box's, the border box's under border-box.
+      {"<div id=t style='aspect-ratio:2;width:100px;padding:10px;border:5px solid'></div>",
+       {130, 80}},
+      {"<div id=t style='aspect-ratio:2;width:100px;padding:10px;border:5px solid;"
+       "box-sizing:border-box'></div>",
+       {100, 50}},
+      // Min and max heights bound the height the ratio gives.
+      {"<div id=t style='aspect-ratio:2;width:50%;max-height:100px'></div>", {300, 100}},
+      {"<div id=t style='aspect-ratio:2;width:200px;min-height:150px'></div>", {200, 150}},
+      {"<div id=t style='aspect-ratio:2;width:200px;max-height:50px'></div>", {200, 50}},
+      // Shrink-to-fit boxes: the content's width, or the height's through
+      // the ratio, never narrower than the content's narrowest.
+      {"<div id=t style='float:left;aspect-ratio:2'>"
+       "<div style='display:inline-block;width:40px;height:10px'></div></div>",
+       {40, 20}},
+      {"<div id=t style='float:left;aspect-ratio:2;height:40px'></div>", {80, 40}},
+      {"<span id=t style='display:inline-block;aspect-ratio:3;height:20px'></span>", {60, 20}},
+      {"<div id=t style='float:left;aspect-ratio:1 / 2;height:100px;padding:10px'>" + kTall +
+           "</div>",
+       {82, 120}},
+      {"<div id=t style='position:absolute;aspect-ratio:2;height:30px'></div>", {60, 30}},
+      // A max-width of min-content is the ratio's width.
+      {"<div id=t style='aspect-ratio:3;height:100px;box-sizing:border-box;padding:10px;"
+       "max-width:min-content'></div>",
+       {300, 100}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sizeOf(c.markup), c.size) << c.markup;
+  // Inline boxes take none.
+  const std::string inlineBlock =
+      "<span style='display:inline-block;width:40px;height:10px'></span>";
+  EXPECT_EQ(sizeOf("<span id=t style='aspect-ratio:2'>" + inlineBlock + "</span>"),
+            sizeOf("<span id=t>" + inlineBlock + "</span>"));
+}
+
+}  // namespace
+}  // namespace aspect_ratio_test
