@@ -146,6 +146,14 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
   if (const float between = heightBetweenOffsets(*this, cbh, edges); between >= 0)
     return std::max(0.0f, minMaxClamp(between, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh,
                                       true, edges));
+  // A height that aspect-ratio gives from the width is definite.
+  if (const float ratio = usedAspectRatio(); ratio > 0) {
+    const float fromRatio = s.keyword(CSSPropertyBoxSizing) == 1
+                                ? width() / ratio - edges
+                                : (width() - b.left - b.right - p.left - p.right) / ratio;
+    return std::max(0.0f, minMaxClamp(fromRatio, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh,
+                                      cbh >= 0, edges));
+  }
   // Quirks mode: a block of auto height passes its containing block's
   // height on to the percentages inside it (a table cell does not), and the
   // root and the body fill that height less their margins and edges.
@@ -469,7 +477,7 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
   float fromRatio = -1;
   if (w.isFixed()) {
     minWidth = maxWidth = w.value + outside;
-  } else if (w.isAuto() && !w.isContentSized() && (fromRatio = widthFromAspectRatio()) >= 0) {
+  } else if (w.isAuto() && (fromRatio = widthFromAspectRatio()) >= 0) {
     minWidth = maxWidth = fromRatio + edges;
   } else {
     contentPreferredWidths(minWidth, maxWidth);
@@ -732,9 +740,7 @@ float RenderBlock::widthFromAspectRatio() const {
   const RenderStyle& s = style();
   const Length& h = s.length(CSSPropertyHeight);
   const float ratio = usedAspectRatio();
-  if (!(ratio > 0) || !h.isFixed() || !s.length(CSSPropertyWidth).isAuto() ||
-      s.length(CSSPropertyWidth).isContentSized())
-    return -1;
+  if (!(ratio > 0) || !h.isFixed() || !s.length(CSSPropertyWidth).isAuto()) return -1;
   const BoxEdges b = borders();
   const BoxEdges p = padding(0);
   const float across = b.left + b.right + p.left + p.right;
@@ -1047,8 +1053,11 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
   const float definiteHeight = percentHeightBase_;
   const bool bfc = createsBlockFormattingContext();
   const bool canCollapseTop = !bfc && b.top == 0 && p.top == 0;
-  // A percentage height of an indefinite containing block is auto.
-  const bool autoHeight = !(h.isFixed() || (h.isPercent() && cbh >= 0));
+  // A percentage height of an indefinite containing block is auto; one
+  // that aspect-ratio gives is not, and holds no end margin of its content
+  // (its least height is the content's without it, as in browsers).
+  const bool ratioSized = usedAspectRatio() > 0;
+  const bool autoHeight = !(h.isFixed() || (h.isPercent() && cbh >= 0)) && !ratioSized;
   const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && autoHeight;
   const bool quirkyContainer = isQuirkyContainer();
   CollapsedMargin pending, plainPending;
@@ -1130,6 +1139,8 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
         laidOutAt = childY;
         box = child;
       } else if (o->isReplaced()) {
+        // Beside floats its percentages are still of the containing block.
+        static_cast<RenderReplaced*>(o)->setPercentWidthBase(avoidsFloats ? cw : -1);
         static_cast<RenderReplaced*>(o)->layoutReplaced(childCW, definiteHeight);
         box = static_cast<RenderReplaced*>(o);
       }
@@ -1231,7 +1242,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
   } else if (canCollapseBottom) {
     marginAfter_.add(pending);
     plainAfter_.add(plainPending);
-  } else {
+  } else if (!ratioSized) {
     // A quirky container that holds its last margin leaves out the quirky
     // ones, as it does at its top.
     y += (quirkyContainer ? plainPending : pending).value();

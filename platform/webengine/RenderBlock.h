@@ -176,8 +176,8 @@ class RenderBlock : public RenderBox {
   void layoutBlockChildren(float& height, float cbh);
   // The aspect-ratio that sizes this box, 0 for none.
   float usedAspectRatio() const;
-  // The content width aspect-ratio gives an auto width from a fixed
-  // height, -1 for none.
+  // The content width aspect-ratio gives an auto or content-sized width
+  // from a fixed height, -1 for none.
   float widthFromAspectRatio() const;
   // Cuts the flow laid out below contentTop into columns of that count,
   // width and gap; height (the flow's end) becomes the columns' end.

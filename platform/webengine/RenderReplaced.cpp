@@ -175,16 +175,19 @@ float RenderReplaced::preferredWidth(bool min) const {
 void RenderReplaced::layoutReplaced(float containingWidth, float containingHeight) {
   const RenderStyle& s = style();
   const BoxEdges b = borders();
-  const BoxEdges p = padding(containingWidth);
+  // Percentages are of the containing block, also for a box laid out in a
+  // narrower band beside floats.
+  const float base = percentWidthBaseOr(containingWidth);
+  const BoxEdges p = padding(base);
   setPaddingBox(p);
   const Length& ml = s.length(CSSPropertyMarginLeft);
   const Length& mr = s.length(CSSPropertyMarginRight);
-  float marginLeft = valueForLength(ml, containingWidth);
-  float marginRight = valueForLength(mr, containingWidth);
+  float marginLeft = valueForLength(ml, base);
+  float marginRight = valueForLength(mr, base);
   const float fill =
       containingWidth - marginLeft - marginRight - b.left - b.right - p.left - p.right;
   float width = 0, height = 0;
-  computeContentSize(containingWidth, containingHeight, fill, width, height);
+  computeContentSize(base, containingHeight, fill, width, height);
   width = clampLength(std::max(0.0f, width)) + b.left + b.right + p.left + p.right;
   height = clampLength(std::max(0.0f, height)) + b.top + b.bottom + p.top + p.bottom;
   // A block-level box in the flow: auto margins share what is left.
@@ -197,8 +200,8 @@ void RenderReplaced::layoutReplaced(float containingWidth, float containingHeigh
     else if (!mr.isAuto())
       resolveHorizontalMargins(*this, containingWidth, width, marginLeft, marginRight);
   }
-  setMargins({valueForLength(s.length(CSSPropertyMarginTop), containingWidth), marginRight,
-              valueForLength(s.length(CSSPropertyMarginBottom), containingWidth), marginLeft});
+  setMargins({valueForLength(s.length(CSSPropertyMarginTop), base), marginRight,
+              valueForLength(s.length(CSSPropertyMarginBottom), base), marginLeft});
   setWidth(width);
   setHeight(height);
   setRelativeOffset(relativePositionOffset(containingWidth, containingHeight));

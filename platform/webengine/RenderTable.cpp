@@ -639,8 +639,17 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     return std::nullopt;
   };
   const std::optional<float> most = bound(CSSPropertyMaxWidth), least = bound(CSSPropertyMinWidth);
+  const Length& h = s.length(CSSPropertyHeight);
   if (w.isFixed() || w.isPercent()) {
     float asked = valueForLength(w, percentWidthBaseOr(cbw)) + edgesOutsideSize(s, edges);
+    if (most) asked = std::min(asked, *most);
+    width = std::max(minWidth, asked);
+  } else if (const float ratio = ownAspectRatio();
+             ratio > 0 && w.type == Length::Auto && h.isFixed()) {
+    // A fixed height and aspect-ratio give the border box's width.
+    const BoxEdges pv = collapseBorders() ? BoxEdges{} : padding(cbw);
+    const float vEdges = b.top + b.bottom + pv.top + pv.bottom;
+    float asked = (h.value + edgesOutsideSize(s, vEdges)) * ratio;
     if (most) asked = std::min(asked, *most);
     width = std::max(minWidth, asked);
   } else {
@@ -828,17 +837,19 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   layoutSections(0);
   // A taller height property (fixed, or a percentage of a definite
   // containing block height) shares what it adds among the rows.
-  const Length& h = s.length(CSSPropertyHeight);
   const float vEdges = b.top + b.bottom + p.top + p.bottom;
   // (max-height lowers the height asked for, min-height raises it, as a
   // taller height would.)
   const Length& hMin = s.length(CSSPropertyMinHeight);
   const Length& hMax = s.length(CSSPropertyMaxHeight);
   const bool minGiven = hMin.isFixed() || (hMin.isPercent() && cbh >= 0);
-  const bool heightGiven = h.isFixed() || (h.isPercent() && cbh >= 0) || minGiven;
-  float givenHeight = h.isFixed() || (h.isPercent() && cbh >= 0)
-                          ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges)
-                          : 0;
+  const bool definite = h.isFixed() || (h.isPercent() && cbh >= 0);
+  // Without one, aspect-ratio gives the border box's height from its width.
+  const float ratio = definite ? 0 : ownAspectRatio();
+  const bool heightGiven = definite || minGiven || ratio > 0;
+  float givenHeight = definite    ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges)
+                      : ratio > 0 ? width / ratio
+                                  : 0;
   if (hMax.isFixed() || (hMax.isPercent() && cbh >= 0))
     givenHeight = std::min(givenHeight, valueForLength(hMax, cbh) + edgesOutsideSize(s, vEdges));
   if (minGiven)
@@ -862,6 +873,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   layoutPositionedObjects();
   setRelativeOffset(relativePositionOffset(cbw, cbh));
   setNeedsLayout(false);
+}
+
+float RenderTable::ownAspectRatio() const {
+  return isAnonymous() || !isHorizontalWritingMode() ? 0 : style().aspectRatio();
 }
 
 // Column boxes cover their columns over the height of the row groups.

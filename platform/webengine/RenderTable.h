@@ -167,6 +167,9 @@ class RenderTable final : public RenderBlock {
     float width(unsigned begin, unsigned end) const { return columnX[end] - hs - columnX[begin]; }
   };
   void placeColumns(const ColumnPositions& at, float top, float height);
+  // The ratio of width to height that aspect-ratio gives the table, 0 for
+  // none.
+  float ownAspectRatio() const;
   BoxEdges collapsed_;
   bool hasCollapsed_ = false;
   float firstRowBaseline_ = -1;

@@ -15,7 +15,8 @@ namespace {
 
 using namespace WebCore;
 
-std::vector<int> sizeOf(const std::string& body) {
+// x, y, width and height of the box of the element "t".
+std::vector<int> boxOf(const std::string& body) {
   RefPtr<Document> document =
       webengine_test::parse("<!DOCTYPE html><body style='margin:0'>" + body);
   FrameView view(600, 800);
@@ -25,9 +26,14 @@ std::vector<int> sizeOf(const std::string& body) {
   for (RenderObject* o = view.renderView(); o; o = o->nextInPreOrder())
     if (element && o->node() == element) {
       const IntRect r = o->absoluteBoundingBoxRect();
-      return {r.width, r.height};
+      return {r.x, r.y, r.width, r.height};
     }
   return {};
+}
+
+std::vector<int> sizeOf(const std::string& body) {
+  const std::vector<int> box = boxOf(body);
+  return box.size() == 4 ? std::vector<int>{box[2], box[3]} : box;
 }
 
 // Content 60 px tall, 62 px at its narrowest.
@@ -74,8 +80,23 @@ TEST(AspectRatio, SizesFollowTheRatio) {
       {"<div id=t style='aspect-ratio:3;height:100px;box-sizing:border-box;padding:10px;"
        "max-width:min-content'></div>",
        {300, 100}},
+      {"<div id=t style='width:max-content;height:100px;aspect-ratio:3'>" + kTall + "</div>",
+       {300, 100}},
+      // Tables: the border box's.
+      {"<div id=t style='display:table;aspect-ratio:2;width:100px'></div>", {100, 50}},
+      {"<div id=t style='display:table;aspect-ratio:2;height:50px'></div>", {100, 50}},
+      {"<table id=t style='aspect-ratio:2;width:100px'><tr><td></td></tr></table>", {100, 50}},
+      // The height it gives is definite: percentages inside take it.
+      {"<div style='width:100px;aspect-ratio:1'><div id=t style='height:50%'></div></div>",
+       {100, 50}},
   };
   for (const auto& c : cases) EXPECT_EQ(sizeOf(c.markup), c.size) << c.markup;
+  // The last child's end margin neither collapses through a box sized by
+  // the ratio nor counts in the content's height (the next box stands
+  // right below the child).
+  EXPECT_EQ(boxOf("<div style='width:100px;aspect-ratio:4'><div style='margin:16px 0;"
+                  "height:50px'></div></div><div style='height:10px'></div><div id=t></div>"),
+            (std::vector<int>{0, 16 + 50 + 10, 600, 0}));
   // Inline boxes take none.
   const std::string inlineBlock =
       "<span style='display:inline-block;width:40px;height:10px'></span>";

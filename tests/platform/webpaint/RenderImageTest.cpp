@@ -117,6 +117,11 @@ TEST(RenderImage, SizeFromThePictureTheAttributesAndTheStyle) {
       {"<img id=t src=pic.png style='min-height:100px;padding:10px;box-sizing:border-box'>", 127,
        100},
       {"<img id=t src=pic.png width=99999999 height=99999999>", 4194304, 4194304},  // clamped
+      // Beside a float a block picture's percentages are still of its
+      // containing block (they were of the band beside the float).
+      {"<div style='float:right;width:200px;height:50px'></div><div><img id=t src=pic.png "
+       "style='display:block;min-width:50%'></div>",
+       300, 225},
       // Broken pictures.
       {"<img id=t src=none.png>", 16, 16},       // the icon
       {"<img id=t src=text.png>", 16, 16},       // bytes that are no picture
