@@ -180,7 +180,8 @@ bool RenderBlock::percentHeightBaseIsQuirky(float cbh, float base) const {
   if (isRenderView()) return false;
   if (isAnonymous()) return containingBlockPassesQuirkyHeight(*this);
   const Length& h = style().length(CSSPropertyHeight);
-  return base >= 0 && !(h.isFixed() || (h.isPercent() && cbh >= 0));
+  // (A height that aspect-ratio gives is the box's own.)
+  return base >= 0 && !(h.isFixed() || (h.isPercent() && cbh >= 0)) && !(usedAspectRatio() > 0);
 }
 
 bool containingBlockPassesQuirkyHeight(const RenderObject& o) {
@@ -1257,12 +1258,13 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
   // shrinks into any band, down to its borders and padding, as browsers
   // squeeze it (its content may overflow); one of a given or content-sized
   // width, or a min-width, needs that; a table its narrowest content, a
-  // picture its own width.
+  // picture the width it takes in this block.
   const RenderStyle& s = child->style();
   const float cw = contentWidth();
   float need;
   if (!child->isRenderBlock()) {
-    need = static_cast<RenderReplaced*>(child)->preferredWidth(true);
+    // Its percentages are of the containing block, not of the band.
+    need = static_cast<RenderReplaced*>(child)->usedWidthIn(cw);
   } else if (child->isTable()) {
     need = static_cast<RenderBlock*>(child)->minPreferredWidth();
     if (const Length& w = s.length(CSSPropertyWidth); w.isFixed() || w.isPercent())
@@ -1303,7 +1305,9 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     r = floats_->rightOffset(at, at + height, lineRight);
     float ml, mr;
     usedMargins(l, r, ml, mr);
-    if (r - l - ml - mr >= need - 0.01f) break;
+    // (Where no float narrows the line a box wider than it fits as well
+    // as it does anywhere.)
+    if (r - l - ml - mr >= need - 0.01f || (l <= lineLeft && r >= lineRight)) break;
     const float next = floats_->nextBottomBelow(at, at + height);
     if (!std::isfinite(next)) break;
     if (step == kMaxFloatBandSteps) {

@@ -288,6 +288,9 @@ class RenderReplaced : public RenderBox {
   // The border-box width it takes in a shrink-to-fit container (min: a
   // percentage width may shrink to nothing).
   float preferredWidth(bool min) const;
+  // The border-box width it takes in a containing block that wide (content
+  // without a size of its own takes none).
+  float usedWidthIn(float containingWidth) const;
   InlineBox* inlineBoxWrapper() const { return wrapper_; }
   void setInlineBoxWrapper(InlineBox* box) { wrapper_ = box; }
   FloatPoint offsetFromContainer() const override;

@@ -146,6 +146,13 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
   height = std::clamp(height, minH, maxH);
 }
 
+float RenderReplaced::usedWidthIn(float containingWidth) const {
+  const BoxEdges b = borders(), p = padding(containingWidth);
+  float width = 0, height = 0;
+  computeContentSize(containingWidth, -1, 0, width, height);
+  return clampLength(std::max(0.0f, width)) + b.left + b.right + p.left + p.right;
+}
+
 float RenderReplaced::preferredWidth(bool min) const {
   const RenderStyle& s = style();
   const Length& w = s.length(CSSPropertyWidth);

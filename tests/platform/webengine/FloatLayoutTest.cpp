@@ -78,6 +78,23 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:10px;height:60px") + "<div style='width:60px'>" +
            "<div id=t style='float:left;width:80px;height:20px'></div></div>",
        {0, 60, 80, 20}},
+      // A block picture needs the width its percentages give of its
+      // containing block: too wide for the band, it goes below the float
+      // (it overlapped the float); one wider than its block stays where no
+      // float narrows the block (it went below a float outside the block).
+      {"a percentage picture too wide for the band",
+       box("float:left;width:400px;height:50px") +
+           "<div><img id=t style='display:block;width:80%;height:20px'></div>",
+       {0, 50, 480, 20}},
+      {"a percentage picture that fits the band",
+       box("float:left;width:400px;height:50px") +
+           "<div><img id=t style='display:block;width:30%;height:20px'></div>",
+       {400, 0, 180, 20}},
+      {"a picture wider than its block beside a float outside it",
+       box("float:right;width:100px;height:50px") +
+           "<div style='width:300px'><img id=t style='display:block;width:900px;height:20px'>"
+           "</div>",
+       {0, 0, 900, 20}},
       {"too wide for the band",
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;width:300px;height:20px'></div>",

@@ -164,6 +164,11 @@ TEST(RenderImage, AspectRatioGivesAPictureItsRatio) {
       {"<img id=t src=pic.png style='aspect-ratio:1 / 2;max-width:50px'>", 50, 100},
       {"<img id=t src=pic.png style='aspect-ratio:0 / 1'>", 80, 60},  // none: the picture's
       {"<img id=t src=none.png style='aspect-ratio:2;width:100px'>", 100, 50},
+      // The height a box's ratio gives is definite for a picture's
+      // percentages, its min and max heights too.
+      {"<div style='width:100px;height:50%;aspect-ratio:1 / 2'><img id=t src=pic.png "
+       "style='height:100%;max-height:50%'></div>",
+       133, 100},
   };
   for (const SizeCase& c : cases) expectSize(c);
 }
