@@ -761,7 +761,7 @@ float RenderBlock::widthFromAspectRatio() const {
       least = std::min(least, borderBox ? most.value - across : most.value);
     width = std::max(width, least);
   }
-  return width;
+  return clampLength(width);
 }
 
 void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
@@ -790,7 +790,8 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
     const bool contentMinimum = h.type == Length::Auto &&
                                 s.length(CSSPropertyMinHeight).type == Length::Auto &&
                                 !s.hasOverflowClip();
-    content = contentMinimum ? std::max(content, fromRatio) : std::max(0.0f, fromRatio);
+    content =
+        clampLength(contentMinimum ? std::max(content, fromRatio) : std::max(0.0f, fromRatio));
   }
   content =
       minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);

@@ -104,5 +104,22 @@ TEST(AspectRatio, SizesFollowTheRatio) {
             sizeOf("<span id=t>" + inlineBlock + "</span>"));
 }
 
+// Ratios far from one give sizes within the layout's bounds (a float took
+// a width of a billion pixels).
+TEST(AspectRatio, HugeRatiosStayBounded) {
+  const std::string cases[] = {
+      "<div id=t style='float:left;height:99999999px;aspect-ratio:10000'></div>",
+      "<div id=t style='width:1000px;aspect-ratio:1e-9'></div>",
+      "<div id=t style='display:inline-block;height:4000000px;aspect-ratio:1e9 / 1'></div>",
+      "<table id=t style='aspect-ratio:1e9;height:9999999px'><tr><td></td></tr></table>",
+  };
+  for (const std::string& markup : cases) {
+    const std::vector<int> size = sizeOf(markup);
+    ASSERT_EQ(size.size(), 2u) << markup;
+    EXPECT_LE(size[0], 4194304) << markup;
+    EXPECT_LE(size[1], 4194304) << markup;
+  }
+}
+
 }  // namespace
 }  // namespace aspect_ratio_test
