@@ -380,6 +380,8 @@ bool Font::isCJKIdeograph(int c) {
 }
 
 bool Font::isCJKIdeographOrSymbol(int c) {
+  // Every range and symbol below lies past U+02C6: Latin text returns here.
+  if (c < 0x2C7) return false;
   if (isCJKIdeograph(c)) return true;
   static const int kSymbols[] = {0x2C7,  0x2CA,  0x2CB,  0x2D9,  0x2EA,  0x2EB,  0x2122,
                                  0x2605, 0x2606, 0x203B, 0x2020, 0x2021, 0x2030, 0x2606};
