@@ -877,7 +877,12 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
   // top the quirky ones vanish), within their min- and max-height, as
   // browsers lay them out.
   if (quirkyHeightBase_ && fillsQuirkyHeight(cbh) && !isFloating() && !isPositioned()) {
-    const float fill = cbh - plainBefore_.value() - marginAfter_.value();
+    // (Margins of content that all collapse through its top lie past the
+    // fill: only its own end margin counts.)
+    const bool throughTop = !childrenInline() && noInFlowContent_ && borders().top == 0 &&
+                            paddingBox().top == 0 && !createsBlockFormattingContext();
+    const float after = throughTop ? margins().bottom : marginAfter_.value();
+    const float fill = cbh - plainBefore_.value() - after;
     if (fill > this->height()) computeLogicalHeight(std::max(height, fill), cbh);
   }
   const bool empty = childrenInline() ? lines_.empty() : noInFlowContent_;

@@ -354,6 +354,12 @@ TEST(BlockLayout, InQuirksModeTheRootAndTheBodyFillThePage) {
       {"<body id=b><div style='height:1200px'>x</div>", 1216, 8, 1200},
       {"<body id=b style='height:100px'><div>x</div>", 800, 8, 100},
       {"<!DOCTYPE html><body id=b><div>x</div>", 35, 8, 19},
+      // Margins of content that collapse through the body's top (the
+      // content is empty) lie past what it fills: its own end margin counts
+      // (the collapsed one did, the body 22 px short); not past a padding.
+      {"<body id=b><div style='margin-top:30px'></div>", 822, 30, 762},
+      {"<body id=b><h1></h1><p style='margin-top:30px'></p>", 822, 30, 762},
+      {"<body id=b style='padding-top:1px'><div style='margin:30px 0'></div>", 800, 8, 762},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.markup);
