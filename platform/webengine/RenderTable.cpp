@@ -135,7 +135,15 @@ void RenderTableCell::layoutCell(float width) {
 
 float RenderTableCell::contentBaseline() const {
   if (const RootInlineBox* line = firstRootBox()) return line->y() + line->baseline();
+  // Blocks inside: the first line in their flow (it stood at the bottom,
+  // moving the row's other cells down).
+  if (!childrenInline())
+    if (const float baseline = firstLineBaseline(); baseline >= 0) return baseline;
   return height() - borders().bottom - paddingBox().bottom;
+}
+
+bool RenderTableCell::hasContentLine() const {
+  return firstRootBox() || (!childrenInline() && firstLineBaseline() >= 0);
 }
 
 void RenderTableCell::setCellHeight(float height, float baseline) {
@@ -744,7 +752,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
           // The row's baseline: that of its baseline-aligned cells with a
           // line; without any, the row's bottom, as browsers take it.
-          if (alignsOnBaseline(*cell) && cell->firstRootBox())
+          if (alignsOnBaseline(*cell) && cell->hasContentLine())
             baseline[cell->rowInSection] =
                 std::max(baseline[cell->rowInSection], cell->contentBaseline());
           if (alignsOnBaseline(*cell))

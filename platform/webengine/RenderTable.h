@@ -51,7 +51,11 @@ class RenderTableCell final : public RenderBlock {
   // Stretches the cell to the height of its rows and moves its content as
   // vertical-align says.
   void setCellHeight(float height, float baseline);
+  // The baseline of its first line, in its own or its blocks' flow (its
+  // content box's bottom without one), from its border box's top.
   float contentBaseline() const;
+  // Whether it has such a line.
+  bool hasContentLine() const;
   FloatPoint offsetFromContainer() const override;
   // A cell is as wide as its columns, whatever its width property says.
   void computeLogicalWidth(float columnsWidth) override;

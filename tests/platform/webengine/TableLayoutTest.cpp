@@ -1157,6 +1157,33 @@ TEST(TableLayout, CellsOnTheBaselineMakeTheirRowTaller) {
   }
 }
 
+// A baseline-aligned cell whose first line lies in a block inside it
+// aligns that line's baseline with its row's other cells, as in Chromium
+// (its content box's bottom stood for it, moving the other cells down).
+TEST(TableLayout, ACellsBaselineIsItsFirstLineInsideItsBlocks) {
+  const std::string tall = "<span style='display:inline-block;width:10px;height:30px'></span>";
+  const std::string small =
+      "<span id=s style='display:inline-block;width:10px;height:10px'></span>";
+  const struct {
+    std::string markup;
+    int y;  // of #s
+  } cases[] = {
+      {"<table style='border-spacing:0'><tr style='vertical-align:baseline'><td "
+       "style='padding:0'><div>" +
+           tall + "</div><div style='height:20px'></div></td><td style='padding:0'>" + small +
+           "</td></tr></table>",
+       20},
+      {"<div style='display:table'><div style='display:table-cell'><p style='margin:0'>" + tall +
+           "</p><div style='height:20px'></div></div><div style='display:table-cell'>" + small +
+           "</div></div>",
+       20},
+  };
+  for (const auto& c : cases) {
+    const Table t = layOut("<div style='font-size:0'>" + c.markup + "</div>");
+    EXPECT_EQ(t.box("s").y, c.y) << c.markup;
+  }
+}
+
 TEST(TableLayout, HugeSpansAndManyCellsStayBounded) {
   // Spans are clamped to the column limit and to the section's rows; the
   // columns only a span makes are merged into one.
