@@ -97,10 +97,15 @@ bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID logicalSide) {
 }  // namespace
 
 bool RenderBlock::isQuirkyContainer() const {
+  // The body and every table cell (of any element, or anonymous), as in
+  // browsers; the document is that of the nearest box with a node.
   const Element* element =
       node() && node()->isElementNode() ? static_cast<const Element*>(node()) : nullptr;
-  return element && element->document()->inQuirksMode() &&
-         (element->hasTagName(u"body") || element->hasTagName(u"td") || element->hasTagName(u"th"));
+  if (!isTableCell() && !(element && element->hasTagName(u"body"))) return false;
+  const RenderObject* o = this;
+  while (o && !o->node()) o = o->parent();
+  const Document* document = o ? o->node()->document() : nullptr;
+  return document && document->inQuirksMode();
 }
 
 RenderBlock::RenderBlock(Node* node, std::shared_ptr<const RenderStyle> style)

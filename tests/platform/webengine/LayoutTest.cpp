@@ -426,7 +426,8 @@ TEST(BlockLayout, QuirkyMarginsVanishAtBothEndsOfATableCell) {
 // of the body, its end margin too, whether the user agent's or an author's;
 // one whose start margin is not quirky keeps its margins. Heights and tops
 // are Chromium's. (The end margin stayed: an empty quotation before a
-// cell's text made the row 16 pixels taller.)
+// cell's text made the row 16 pixels taller; cells not of td or th
+// elements kept both.)
 TEST(BlockLayout, AnEmptyBlockWithAQuirkyStartMarginVanishesWholeAtTheTop) {
   const struct {
     const char* content;
@@ -453,6 +454,15 @@ TEST(BlockLayout, AnEmptyBlockWithAQuirkyStartMarginVanishesWholeAtTheTop) {
       "<html><head><style>body{font:16px/20px serif}</style></head><body>"
       "<blockquote></blockquote><p id=p>x</p></body></html>");
   EXPECT_EQ(body.box("p").y, 8);
+  // So at the top of any table cell: one of display: table-cell, or an
+  // anonymous one (they kept the margins: a row 19 px taller).
+  for (const char* markup :
+       {"<div id=c style='display:table-cell'><h3></h3>q</div>",
+        "<div style='display:table'><span id=c style='display:block'><h3></h3>q</span></div>"}) {
+    const Laid cell = layOut("<html><head><style>body{font:16px/20px serif}</style></head><body>" +
+                             std::string(markup) + "</body></html>");
+    EXPECT_EQ(cell.box("c").height, 20) << markup;
+  }
 }
 
 // An empty block's edge stands where it would with a bottom border: after
