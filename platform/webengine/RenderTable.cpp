@@ -762,15 +762,26 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
             constrained[cell->rowInSection] = 1;
         } else {
           spanStarts[cell->rowInSection] = 1;
+          // A spanning cell aligns on its first row's baseline too.
+          if (alignsOnBaseline(*cell) && cell->hasContentLine())
+            baseline[cell->rowInSection] =
+                std::max(baseline[cell->rowInSection], cell->contentBaseline());
+          if (alignsOnBaseline(*cell))
+            sharedBaseline[cell->rowInSection] =
+                std::max(sharedBaseline[cell->rowInSection], cell->contentBaseline());
         }
       }
       // A cell moved down to the shared baseline makes its row taller by
       // as much.
       for (RenderTableCell* cell : cells) {
-        if (cell->usedRowSpan != 1 || !alignsOnBaseline(*cell)) continue;
+        if (!alignsOnBaseline(*cell)) continue;
         const unsigned r = cell->rowInSection;
-        rowHeight[r] = std::max(rowHeight[r],
-                                sharedBaseline[r] - cell->contentBaseline() + heightNeeded(*cell));
+        // (A spanning one makes its first row as tall as the baseline; the
+        // rest of it its rows share below.)
+        rowHeight[r] = cell->usedRowSpan != 1
+                           ? std::max(rowHeight[r], sharedBaseline[r])
+                           : std::max(rowHeight[r], sharedBaseline[r] - cell->contentBaseline() +
+                                                        heightNeeded(*cell));
       }
       for (float& height : rowHeight) height += grow;
       // A spanning cell taller than its rows grows them as browsers share
@@ -783,7 +794,11 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
         float have = vs * (cell->usedRowSpan - 1);
         for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
-        float excess = heightNeeded(*cell) - have;
+        // (Moved down to its first row's baseline, it needs as much more.)
+        const float shift = alignsOnBaseline(*cell)
+                                ? std::max(0.0f, sharedBaseline[first] - cell->contentBaseline())
+                                : 0;
+        float excess = heightNeeded(*cell) + shift - have;
         if (!(excess > 0)) continue;
         unsigned starting = 0;
         for (unsigned r = first + 1; r <= last; ++r) starting += spanStarts[r];

@@ -1159,7 +1159,8 @@ TEST(TableLayout, CellsOnTheBaselineMakeTheirRowTaller) {
 
 // A baseline-aligned cell whose first line lies in a block inside it
 // aligns that line's baseline with its row's other cells, as in Chromium
-// (its content box's bottom stood for it, moving the other cells down).
+// (its content box's bottom stood for it, moving the other cells down); so
+// does a cell spanning rows, with its first row's.
 TEST(TableLayout, ACellsBaselineIsItsFirstLineInsideItsBlocks) {
   const std::string tall = "<span style='display:inline-block;width:10px;height:30px'></span>";
   const std::string small =
@@ -1177,6 +1178,14 @@ TEST(TableLayout, ACellsBaselineIsItsFirstLineInsideItsBlocks) {
            "</p><div style='height:20px'></div></div><div style='display:table-cell'>" + small +
            "</div></div>",
        20},
+      // A spanning cell aligns on its first row's baseline, which it makes
+      // as tall (the row had no height: the span's whole height went to
+      // its last row).
+      {"<table style='border-spacing:0'><tr style='vertical-align:baseline'><td rowspan=2 "
+       "style='padding:0'>" +
+           tall + "<div style='height:10px'></div></td></tr><tr><td style='padding:0'>" + small +
+           "</td></tr></table>",
+       30},
   };
   for (const auto& c : cases) {
     const Table t = layOut("<div style='font-size:0'>" + c.markup + "</div>");
