@@ -778,10 +778,12 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const unsigned r = cell->rowInSection;
         // (A spanning one makes its first row as tall as the baseline; the
         // rest of it its rows share below.)
+        // Its content, moved down, counts as tall as it is (a given
+        // height stands by itself, as browsers take it).
         rowHeight[r] = cell->usedRowSpan != 1
                            ? std::max(rowHeight[r], sharedBaseline[r])
                            : std::max(rowHeight[r], sharedBaseline[r] - cell->contentBaseline() +
-                                                        heightNeeded(*cell));
+                                                        cell->intrinsicHeight());
       }
       for (float& height : rowHeight) height += grow;
       // A spanning cell taller than its rows grows them as browsers share
@@ -798,7 +800,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const float shift = alignsOnBaseline(*cell)
                                 ? std::max(0.0f, sharedBaseline[first] - cell->contentBaseline())
                                 : 0;
-        float excess = heightNeeded(*cell) + shift - have;
+        float excess = std::max(heightNeeded(*cell), shift + cell->intrinsicHeight()) - have;
         if (!(excess > 0)) continue;
         unsigned starting = 0;
         for (unsigned r = first + 1; r <= last; ++r) starting += spanStarts[r];

@@ -1186,10 +1186,18 @@ TEST(TableLayout, ACellsBaselineIsItsFirstLineInsideItsBlocks) {
            tall + "<div style='height:10px'></div></td></tr><tr><td style='padding:0'>" + small +
            "</td></tr></table>",
        30},
+      // A cell given a height keeps it: only its content counts as moved
+      // down (the row grew by the shift on top of the height).
+      {"<table style='border-spacing:0'><tr style='vertical-align:baseline'><td rowspan=2 "
+       "style='padding:0'>" +
+           tall + "</td><td id=c style='padding:0;height:40px'>" + small +
+           "</td></tr><tr><td></td></tr></table>",
+       20},
   };
   for (const auto& c : cases) {
     const Table t = layOut("<div style='font-size:0'>" + c.markup + "</div>");
     EXPECT_EQ(t.box("s").y, c.y) << c.markup;
+    if (c.markup.find("id=c") != std::string::npos) EXPECT_EQ(t.box("c").height, 40);
   }
 }
 
