@@ -748,27 +748,19 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const unsigned c = cell->column;
         cell->layoutCell(at.width(c, c + cell->usedColSpan));
         const float need = heightNeeded(*cell);
+        const unsigned r = cell->rowInSection;
+        // The row's baseline: that of its baseline-aligned cells with a
+        // line; without any, the row's bottom, as browsers take it. A
+        // spanning cell aligns on its first row's.
+        if (alignsOnBaseline(*cell)) {
+          if (cell->hasContentLine()) baseline[r] = std::max(baseline[r], cell->contentBaseline());
+          sharedBaseline[r] = std::max(sharedBaseline[r], cell->contentBaseline());
+        }
         if (cell->usedRowSpan == 1) {
-          rowHeight[cell->rowInSection] = std::max(rowHeight[cell->rowInSection], need);
-          // The row's baseline: that of its baseline-aligned cells with a
-          // line; without any, the row's bottom, as browsers take it.
-          if (alignsOnBaseline(*cell) && cell->hasContentLine())
-            baseline[cell->rowInSection] =
-                std::max(baseline[cell->rowInSection], cell->contentBaseline());
-          if (alignsOnBaseline(*cell))
-            sharedBaseline[cell->rowInSection] =
-                std::max(sharedBaseline[cell->rowInSection], cell->contentBaseline());
-          if (cell->style().length(CSSPropertyHeight).isFixed())
-            constrained[cell->rowInSection] = 1;
+          rowHeight[r] = std::max(rowHeight[r], need);
+          if (cell->style().length(CSSPropertyHeight).isFixed()) constrained[r] = 1;
         } else {
-          spanStarts[cell->rowInSection] = 1;
-          // A spanning cell aligns on its first row's baseline too.
-          if (alignsOnBaseline(*cell) && cell->hasContentLine())
-            baseline[cell->rowInSection] =
-                std::max(baseline[cell->rowInSection], cell->contentBaseline());
-          if (alignsOnBaseline(*cell))
-            sharedBaseline[cell->rowInSection] =
-                std::max(sharedBaseline[cell->rowInSection], cell->contentBaseline());
+          spanStarts[r] = 1;
         }
       }
       // A cell moved down to the shared baseline makes its row taller by
