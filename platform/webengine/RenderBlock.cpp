@@ -152,13 +152,9 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
     return std::max(0.0f, minMaxClamp(between, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh,
                                       true, edges));
   // A height that aspect-ratio gives from the width is definite.
-  if (const float ratio = usedAspectRatio(); ratio > 0) {
-    const float fromRatio = s.keyword(CSSPropertyBoxSizing) == 1
-                                ? width() / ratio - edges
-                                : (width() - b.left - b.right - p.left - p.right) / ratio;
+  if (const float fromRatio = heightFromAspectRatio(); fromRatio >= 0)
     return std::max(0.0f, minMaxClamp(fromRatio, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh,
                                       cbh >= 0, edges));
-  }
   // Quirks mode: a block of auto height passes its containing block's
   // height on to the percentages inside it (a table cell does not), and the
   // root and the body fill that height less their margins and edges.
@@ -742,6 +738,17 @@ float RenderBlock::usedAspectRatio() const {
   return style().aspectRatio();
 }
 
+float RenderBlock::heightFromAspectRatio() const {
+  const float ratio = usedAspectRatio();
+  if (!(ratio > 0)) return -1;
+  // The ratio is the content box's, the border box's under border-box.
+  const BoxEdges b = borders(), p = paddingBox();
+  const float height = style().keyword(CSSPropertyBoxSizing) == 1
+                           ? width() / ratio - (b.top + b.bottom + p.top + p.bottom)
+                           : (width() - b.left - b.right - p.left - p.right) / ratio;
+  return std::max(0.0f, height);
+}
+
 float RenderBlock::widthFromAspectRatio() const {
   const RenderStyle& s = style();
   const Length& h = s.length(CSSPropertyHeight);
@@ -784,19 +791,13 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
       content -= edges;
     else
       content -= scrollbarGutter().height;  // the bar's room is the content box's
-  } else if (const float ratio = usedAspectRatio(); ratio > 0) {
-    // An auto height follows the width through aspect-ratio, the ratio
-    // of the border box under box-sizing: border-box; with min-height auto
-    // and visible overflow, never below the content.
-    const float fromRatio =
-        s.keyword(CSSPropertyBoxSizing) == 1
-            ? width() / ratio - edges
-            : (width() - borders().left - borders().right - p.left - p.right) / ratio;
+  } else if (const float fromRatio = heightFromAspectRatio(); fromRatio >= 0) {
+    // An auto height follows the width through aspect-ratio; with
+    // min-height auto and visible overflow, never below the content.
     const bool contentMinimum = h.type == Length::Auto &&
                                 s.length(CSSPropertyMinHeight).type == Length::Auto &&
                                 !s.hasOverflowClip();
-    content =
-        clampLength(contentMinimum ? std::max(content, fromRatio) : std::max(0.0f, fromRatio));
+    content = clampLength(contentMinimum ? std::max(content, fromRatio) : fromRatio);
   }
   content =
       minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);

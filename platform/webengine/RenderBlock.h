@@ -176,6 +176,9 @@ class RenderBlock : public RenderBox {
   void layoutBlockChildren(float& height, float cbh);
   // The aspect-ratio that sizes this box, 0 for none.
   float usedAspectRatio() const;
+  // The content height aspect-ratio gives an auto height from the width
+  // laid out, -1 for none.
+  float heightFromAspectRatio() const;
   // The content width aspect-ratio gives an auto or content-sized width
   // from a fixed height, -1 for none.
   float widthFromAspectRatio() const;
