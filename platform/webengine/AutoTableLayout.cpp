@@ -11,7 +11,7 @@ namespace {
 enum class ColumnKind { Percent, Fixed, Auto };
 
 ColumnKind columnKind(const TableColumn& c) {
-  if (c.percent > 0) return ColumnKind::Percent;
+  if (c.percent > 0 || c.percentColumn) return ColumnKind::Percent;
   return c.fixed > 0 ? ColumnKind::Fixed : ColumnKind::Auto;
 }
 
@@ -57,7 +57,7 @@ void autoTablePreferredWidths(const std::vector<TableColumn>& columns, bool scal
   float maxPercent = 0, maxNonPercent = 0, remaining = 100;
   bool anyPercent = false;
   for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].percent > 0) {
+    if (columnKind(columns[i]) == ColumnKind::Percent) {
       anyPercent = true;
       if (percents[i] > 0) maxPercent = std::max(maxPercent, columns[i].max * 100 / percents[i]);
       remaining -= percents[i];

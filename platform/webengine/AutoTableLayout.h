@@ -15,9 +15,10 @@ namespace WebCore {
 
 struct TableColumn {
   float min = 0, max = 0;
-  float percent = 0;         // 0: none
-  float fixed = 0;           // 0: none (a percentage wins over it)
-  bool spannedOnly = false;  // no cell starts in it: it is there for a span
+  float percent = 0;           // 0: none, unless percentColumn
+  float fixed = 0;             // 0: none (a percentage wins over it)
+  bool spannedOnly = false;    // no cell starts in it: it is there for a span
+  bool percentColumn = false;  // a percentage column even at 0% (a span's share)
 };
 
 // The table's narrowest and widest column space. scalePercentages: a table

@@ -332,6 +332,7 @@ RenderTable::Grid RenderTable::buildGrid() const {
           std::fill(taken[y].begin() + col, taken[y].begin() + col + cs, true);
         }
         cell->column = col, cell->rowInSection = r, cell->usedColSpan = cs, cell->usedRowSpan = rs;
+        cell->gridColSpan = cs;
         cell->placed = true;
         grid.cells.push_back(cell);
         grid.columns = std::max(grid.columns, col + cs);
@@ -396,7 +397,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     return w.isPercent() ? std::clamp(w.value, 0.0f, 100.0f) : 0.0f;
   };
   for (RenderTableCell* cell : grid.cells) {
-    if (cell->usedColSpan > 1) {
+    if (cell->gridColSpan > 1) {
       spanning.push_back(cell);
       continue;
     }
@@ -430,6 +431,13 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   // most: the widest content of its other cells does not widen it, as in
   // browsers (a long text under a cell of width 80 wraps in that width).
   for (TableColumn& col : cols) col.max = std::max(col.fixed > 0 ? col.fixed : col.max, col.min);
+  // Narrower spans first, then from the first column on, as browsers
+  // share them: a span's share depends on what those before it gave.
+  std::stable_sort(spanning.begin(), spanning.end(),
+                   [](const RenderTableCell* a, const RenderTableCell* b) {
+                     if (a->gridColSpan != b->gridColSpan) return a->gridColSpan < b->gridColSpan;
+                     return a->column < b->column;
+                   });
   const float hs = hSpacing();
   for (RenderTableCell* cell : spanning) {
     float cmin, cmax;
@@ -442,17 +450,21 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     const float inner = hs * (cell->usedColSpan - 1);
     float havePercent = 0, freeMax = 0;
     unsigned free = 0;
+    auto hasPercent = [&](unsigned c) { return cols[c].percent > 0 || cols[c].percentColumn; };
     for (unsigned c = begin; c < end; ++c) {
       havePercent += cols[c].percent;
-      if (cols[c].percent <= 0) freeMax += cols[c].max, ++free;
+      if (!hasPercent(c)) freeMax += cols[c].max, ++free;
     }
     // The percentage the columns lack goes to those without one, in
-    // proportion to their widest content.
+    // proportion to their widest content; each of them is a percentage
+    // column then, even one given 0% (it takes no share of the room left).
     const float lacking = percentOf(*cell) - havePercent;
     if (lacking > 0 && free)
       for (unsigned c = begin; c < end; ++c)
-        if (cols[c].percent <= 0)
+        if (!hasPercent(c)) {
           cols[c].percent = freeMax > 0 ? lacking * cols[c].max / freeMax : lacking / free;
+          cols[c].percentColumn = true;
+        }
     // A spanning cell wider than its columns widens them as a table of
     // those columns as wide as the cell would share its width among them
     // (its narrowest content for their narrowest, its widest for their

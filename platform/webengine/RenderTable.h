@@ -75,6 +75,9 @@ class RenderTableCell final : public RenderBlock {
   void setCollapsedEdge(int side, CollapsedEdge edge) { edges_[side] = edge; }
 
   unsigned column = 0, rowInSection = 0, usedRowSpan = 1, usedColSpan = 1;
+  // The columns the cell spans before columns only spans reach are merged:
+  // a cell that spanned such a column shares its width as a spanning cell.
+  unsigned gridColSpan = 1;
   bool placed = false;
 
  private:

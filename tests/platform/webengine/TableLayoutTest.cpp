@@ -556,6 +556,41 @@ TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
   }
 }
 
+// Spanning cells share their widths out narrower spans first, then from
+// the first column on, whatever their rows' order: a span meeting a column
+// no earlier one widened leaves it as it is. A cell spanning into a
+// column only spans reach counts as spanning, and columns a span gives
+// its percentage become percentage columns, even at 0%.
+TEST(TableLayout, SpanningCellsShareInOrderOfTheirSpan) {
+  auto td = [](int width, const std::string& attributes = "") {
+    return "<td " + attributes +
+           " style='padding:0'><div style='display:inline-block;height:5px;width:" +
+           std::to_string(width) + "px'></div></td>";
+  };
+  const struct {
+    std::string rows;
+    int width;
+    std::vector<int> cells;
+  } cases[] = {
+      {"<tr>" + td(10) + td(10, "colspan=2") + "<tr>" + td(200, "colspan=2"), 210, {200, 10, 210}},
+      {"<tr>" + td(200, "colspan=2") + "<tr>" + td(10) + td(10, "colspan=2"), 210, {210, 200, 10}},
+      {"<tr>" + td(200, "colspan=3") + "<tr>" + td(10) + td(10, "colspan=2") + td(10),
+       210,
+       {200, 100, 100, 10}},
+      {"<tr>" + td(10) + td(10) + td(10, "colspan=2") + "<tr>" + td(10) +
+           "<td colspan=2 style='padding:0;width:30%'><div "
+           "style='display:inline-block;height:5px;width:30px'></div></td>",
+       100,
+       {60, 30, 10, 60, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const Table t = layOut("<table id=t cellspacing=0>" + c.rows + "</table>");
+    EXPECT_EQ(t.rect("t")[2], c.width);
+    EXPECT_EQ(t.sizesInTable(), c.cells);
+  }
+}
+
 TEST(TableLayout, CaptionsAndRowGroupOrder) {
   // The footer comes last and the header first, wherever they stand; the
   // caption sits above the table's border, a bottom caption below it.
