@@ -415,6 +415,10 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
       const String x = computedValueText(style, parts[0]), y = computedValueText(style, parts[1]);
       return x == y ? x : x + u" " + y;
     }
+    case CSSPropertyWhiteSpace:
+      return whiteSpaceText(computedValueText(style, parts[0]), computedValueText(style, parts[1]));
+    case CSSPropertyTextWrap:
+      return textWrapText(computedValueText(style, parts[0]), computedValueText(style, parts[1]));
     case CSSPropertyBorderTop:
     case CSSPropertyBorderRight:
     case CSSPropertyBorderBottom:

@@ -53,6 +53,8 @@ const char* const kShorthandNames[] = {
     "font-synthesis",
     "columns",
     "column-rule",
+    "white-space",
+    "text-wrap",
 };
 static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
               CSSPropertyCount - kFirstShorthand);
@@ -205,6 +207,8 @@ struct Names {
     set(CSSPropertyFontSynthesis, {CSSPropertyFontSynthesisWeight, CSSPropertyFontSynthesisStyle,
                                    CSSPropertyFontSynthesisSmallCaps});
     set(CSSPropertyColumns, {CSSPropertyColumnWidth, CSSPropertyColumnCount});
+    set(CSSPropertyWhiteSpace, {CSSPropertyWhiteSpaceCollapse, CSSPropertyTextWrapMode});
+    set(CSSPropertyTextWrap, {CSSPropertyTextWrapMode, CSSPropertyTextWrapStyle});
     set(CSSPropertyColumnRule,
         {CSSPropertyColumnRuleWidth, CSSPropertyColumnRuleStyle, CSSPropertyColumnRuleColor});
     set(CSSPropertyMarginBlock, {CSSPropertyMarginBlockStart, CSSPropertyMarginBlockEnd});
@@ -336,6 +340,20 @@ String fontSynthesisText(std::u16string_view weight, std::u16string_view style,
                              std::pair{smallCaps, u"small-caps"}})
     if (value == u"auto") text += (text.empty() ? u"" : u" ") + String(name);
   return text.empty() ? String(u"none") : text;
+}
+
+String whiteSpaceText(std::u16string_view collapse, std::u16string_view mode) {
+  const bool wraps = mode == u"wrap";
+  if (collapse == u"collapse") return wraps ? u"normal" : u"nowrap";
+  if (collapse == u"preserve") return wraps ? u"pre-wrap" : u"pre";
+  if (collapse == u"preserve-breaks" && wraps) return u"pre-line";
+  if (collapse == u"break-spaces" && wraps) return u"break-spaces";
+  return String(collapse) + u" " + String(mode);
+}
+
+String textWrapText(std::u16string_view mode, std::u16string_view style) {
+  if (style == u"auto") return String(mode);
+  return mode == u"wrap" ? String(style) : String(mode) + u" " + String(style);
 }
 
 String initialValueText(CSSPropertyID id) {

@@ -109,7 +109,10 @@ enum class CSSGrammar : uint8_t {
   X(TextAlignLast, "text-align-last", true, Keyword, "auto start end left right center justify")  \
   X(TextIndent, "text-indent", true, Length, "")                                                  \
   X(LineHeight, "line-height", true, LineHeight, "")                                              \
-  X(WhiteSpace, "white-space", true, Keyword, "normal pre nowrap pre-wrap pre-line break-spaces") \
+  X(WhiteSpaceCollapse, "white-space-collapse", true, Keyword,                                    \
+    "collapse preserve preserve-breaks break-spaces")                                             \
+  X(TextWrapMode, "text-wrap-mode", true, Keyword, "wrap nowrap")                                 \
+  X(TextWrapStyle, "text-wrap-style", true, Keyword, "auto balance stable pretty")                \
   X(LetterSpacing, "letter-spacing", true, Spacing, "")                                           \
   X(WordSpacing, "word-spacing", true, Spacing, "")                                               \
   X(WordBreak, "word-break", true, Keyword, "normal break-all keep-all break-word")               \
@@ -260,6 +263,8 @@ enum CSSPropertyID : uint16_t {
   CSSPropertyFontSynthesis,
   CSSPropertyColumns,
   CSSPropertyColumnRule,
+  CSSPropertyWhiteSpace,
+  CSSPropertyTextWrap,
   CSSPropertyCount,
 };
 
@@ -346,6 +351,13 @@ float fontStretchPercentage(int keyword);
 // syntheses allowed ("weight small-caps"), or none.
 String fontSynthesisText(std::u16string_view weight, std::u16string_view style,
                          std::u16string_view smallCaps);
+
+// white-space as its longhands' keywords write it: the keyword that names
+// both where one does ("pre"), else both ("preserve-breaks nowrap").
+String whiteSpaceText(std::u16string_view collapse, std::u16string_view mode);
+// text-wrap as its longhands' keywords write it: the style alone where lines
+// wrap and it is not auto, the mode alone where it is auto, else both.
+String textWrapText(std::u16string_view mode, std::u16string_view style);
 
 // Keyword index of a keyword property (-1 when not one of its keywords).
 int keywordIndex(CSSPropertyID id, std::u16string_view keyword);

@@ -965,6 +965,33 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
   return true;
 }
 
+// white-space: one of the keywords that name both its parts (how spaces and
+// line breaks collapse, whether lines wrap), or the parts in any order, a
+// part left out taking its initial value.
+bool parseWhiteSpace(Stream& s, bool important, const CSSParserContext& context,
+                     std::vector<CSSProperty>& out) {
+  static const struct {
+    const char16_t* keyword;
+    const char16_t* collapse;
+    const char16_t* mode;
+  } kWholeValues[] = {
+      {u"normal", u"collapse", u"wrap"},
+      {u"pre", u"preserve", u"nowrap"},
+      {u"pre-wrap", u"preserve", u"wrap"},
+      {u"pre-line", u"preserve-breaks", u"wrap"},
+  };
+  const CSSToken* start = s.position();
+  for (const auto& value : kWholeValues) {
+    if (consumeIdent(s, value.keyword) && s.atEnd()) {
+      add(out, CSSPropertyWhiteSpaceCollapse, CSSValue::ident(value.collapse), important);
+      add(out, CSSPropertyTextWrapMode, CSSValue::ident(value.mode), important);
+      return true;
+    }
+    s.rewind(start);
+  }
+  return parseAnyOrder(CSSPropertyWhiteSpace, s, important, context, out);
+}
+
 // columns: a width and a count in either order, either of them auto (an
 // auto left alone stands for whichever the other value is not).
 bool parseColumns(Stream& s, bool important, const CSSParserContext& context,
@@ -1379,7 +1406,10 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
     case CSSPropertyColumns:
       return parseColumns(s, important, context, out);
     case CSSPropertyColumnRule:
+    case CSSPropertyTextWrap:
       return parseAnyOrder(id, s, important, context, out);
+    case CSSPropertyWhiteSpace:
+      return parseWhiteSpace(s, important, context, out);
     case CSSPropertyBackground:
       return parseBackground(s, important, context, out);
     default:

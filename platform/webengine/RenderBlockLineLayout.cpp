@@ -158,6 +158,20 @@ class LineLayout {
   float widthOf(unsigned from, unsigned to) const;
   // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
+  // text-wrap: balance: the width each line is broken in for the lines to
+  // come out even (empty: none).
+  // Floats beside the paragraph count where they narrow every line alike
+  // (lines estimated a strut high each).
+  std::vector<float> balancedWidths(float contentWidth, float indent, float strut);
+  // While set, breakLineAt notes each place where the line could end within
+  // its width, with the width it would take there and whether it ends at a
+  // soft hyphen.
+  struct LineEnd {
+    unsigned end;
+    float width;
+    bool hyphen = false;
+  };
+  std::vector<LineEnd>* ends_ = nullptr;
   unsigned breakLineAt(unsigned start, float available, bool& hyphenated);
   // Whether a break before unit b cuts a cluster the shaper made of units
   // on both sides of it (a ligature over a soft hyphen, as in "of-fice"):
@@ -1031,7 +1045,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
     meetFloats(i, width - trailing, available, i == start, true);
-    if (para_[i] == '\n') return i + 1;  // a forced break ends the line
+    if (para_[i] == '\n') {  // a forced break ends the line
+      if (ends_) ends_->push_back({i + 1, fitWidth()});
+      return i + 1;
+    }
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
     // pre-wrap keeps and ideographic spaces: they never push a line past its
     // width.
@@ -1095,6 +1112,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         }
         lastBreak = i + 1;
         hyphenated = shy;
+        if (ends_) ends_->push_back({i + 1, fits + hyphen, shy});
       } else {
         if (lastBreak > start) return lastBreak;
         hyphenated = false;
@@ -1102,6 +1120,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         // Nothing fits: overflow to the first opportunity (with its hyphen
         // at a soft hyphen).
         hyphenated = shy;
+        if (ends_) ends_->push_back({i + 1, fits + hyphen, shy});
         return i + 1;
       }
     } else if (fitWidth() > available + kLineSlack && !clusterGoesOn(i)) {
@@ -1119,7 +1138,117 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   if (fitWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
     return lastBreak;
   hyphenated = false;
+  if (ends_) ends_->push_back({n, fitWidth() + floorToLayoutUnit(edgeBefore_[n])});
   return n;
+}
+
+// As browsers balance: the lines up to the first forced break, two to six,
+// of a paragraph without floats, tabs or a first-line style of its own,
+// keep their number and break where the room they leave, squared and
+// summed, is least (the last line's too; of ways alike, the one with the
+// longer lines first), at soft hyphens only where a line has no other
+// place to end; each line is then broken in the width it
+// takes there, keeping its own width for alignment.
+std::vector<float> LineLayout::balancedWidths(float contentWidth, float indent, float strut) {
+  constexpr unsigned kMaxBalancedLines = 6;
+  const unsigned n = static_cast<unsigned>(para_.size());
+  if (!n) return {};
+  const float beside = floatEdges(lineY_, lineY_ + strut);
+  contentWidth -= beside;
+  for (const Item& item : items_) {
+    if (item.kind == ItemKind::OutOfFlow && item.object->isFloating()) return {};
+    if (item.kind == ItemKind::Text && &item.object->firstLineStyle() != &item.object->style())
+      return {};
+  }
+  if (para_.find(u'\t') != String::npos) return {};
+  const size_t forced = para_.find(u'\n');
+  const unsigned part = forced == String::npos ? n : static_cast<unsigned>(forced) + 1;
+  // (Each place a line may start is broken from once: a bound on the work.)
+  constexpr unsigned kMaxBalancedUnits = 4096;
+  if (part > kMaxBalancedUnits) return {};
+  auto lineStart = [&](unsigned at) {
+    while (at < n && para_[at] == ' ' && itemAt_[at] &&
+           collapsesSpaces(itemAt_[at]->object->style().whiteSpace()))
+      ++at;
+    return at;
+  };
+  // The places a line from each start may end, each with its width.
+  std::map<unsigned, std::vector<LineEnd>> ends;
+  unsigned greedy = 0;  // the lines the paragraph takes unbalanced
+  auto endsFrom = [&](unsigned start, bool first) -> const std::vector<LineEnd>& {
+    auto found = ends.find(start);
+    if (found != ends.end()) return found->second;
+    std::vector<LineEnd> list;
+    lineOrigin_ = first ? indent : 0;
+    breakingFirstLine_ = first;
+    ends_ = &list;
+    bool hyphenated = false;
+    const float room = contentWidth - (first ? indent : 0);
+    const unsigned end = breakLineAt(start, room, hyphenated);
+    ends_ = nullptr;
+    std::erase_if(list, [&](const LineEnd& e) { return e.end <= start || e.end > end; });
+    // A word cut where it overflows ends the line there, filling it.
+    if (list.empty() || list.back().end != end) list.push_back({end, room, hyphenated});
+    std::vector<LineEnd>& kept = ends[start];
+    for (const LineEnd& e : list)
+      if (!e.hyphen) kept.push_back(e);
+    if (kept.empty()) kept.push_back(list.back());
+    return kept;
+  };
+  for (unsigned at = lineStart(0); at < part && greedy <= kMaxBalancedLines; ++greedy) {
+    const unsigned before = at;
+    lineOrigin_ = greedy == 0 ? indent : 0;
+    breakingFirstLine_ = greedy == 0;
+    bool hyphenated = false;
+    at = lineStart(std::max(
+        before + 1, breakLineAt(before, contentWidth - (greedy == 0 ? indent : 0), hyphenated)));
+  }
+  if (greedy < 2 || greedy > kMaxBalancedLines) return {};
+  // A line whose first word is wider than the room beside the floats goes
+  // below them, where the room differs.
+  if (beside > 0) {
+    unsigned line = 0;
+    for (unsigned at = lineStart(0); at < part && line < greedy; ++line) {
+      const std::vector<LineEnd>& list = endsFrom(at, line == 0);
+      if (list.front().width > contentWidth - (line == 0 ? indent : 0) + kLineSlack) return {};
+      at = lineStart(list.back().end);
+    }
+  }
+  const float bottom = lineY_ + strut * static_cast<float>(greedy);
+  if (beside > 0 &&
+      (floatEdges(lineY_, bottom) != beside || floatEdges(bottom - strut, bottom) != beside))
+    return {};
+  // The least cost of the lines from line on, starting at start.
+  std::map<std::pair<unsigned, unsigned>, std::pair<double, unsigned>> best;
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  std::function<double(unsigned, unsigned)> cost = [&](unsigned line, unsigned start) -> double {
+    if (start >= part) return line == greedy ? 0 : kNone;
+    if (line >= greedy) return kNone;
+    const auto key = std::make_pair(line, start);
+    auto found = best.find(key);
+    if (found != best.end()) return found->second.first;
+    const float room = contentWidth - (line == 0 ? indent : 0);
+    double least = kNone;
+    unsigned chosen = 0;
+    for (const LineEnd& e : endsFrom(start, line == 0)) {
+      const double slack = room - e.width;
+      const double total = slack * slack + cost(line + 1, lineStart(e.end));
+      // Of two ways alike the one with the longer line here, as browsers
+      // choose.
+      if (total <= least * (1 + 1e-9) + 1e-9) least = std::min(least, total), chosen = e.end;
+    }
+    best[key] = {least, chosen};
+    return least;
+  };
+  if (cost(0, lineStart(0)) == kNone) return {};
+  std::vector<float> widths;
+  for (unsigned line = 0, at = lineStart(0); at < part && line < greedy; ++line) {
+    const unsigned end = best[{line, at}].second;
+    for (const LineEnd& e : endsFrom(at, line == 0))
+      if (e.end == end) widths.push_back(e.width);
+    at = lineStart(end);
+  }
+  return widths;
 }
 
 void LineLayout::run(float& height) {
@@ -1236,6 +1365,7 @@ void LineLayout::run(float& height) {
   float y = height;
   unsigned start = 0;
   bool firstLine = true;
+
   // Over the first line, annotations may reach into the block's top
   // padding and, where no border stands between, into the margins and the
   // leading above it, as browsers let them.
@@ -1249,6 +1379,10 @@ void LineLayout::run(float& height) {
     const RenderStyle& s = styleOf(&block_, first);
     struts[first] = lineHeightFor(s, fontFor(s).fontMetrics());
   }
+  lineY_ = y;
+  const std::vector<float> balanced =
+      block_.style().balancesLines() ? balancedWidths(cw, indent, std::max(struts[0], struts[1]))
+                                     : std::vector<float>();
   // A line whose atomic inlines make it taller than that was broken again
   // in the band beside their height: the height it takes at least.
   float tallerThanStrut = 0;
@@ -1316,7 +1450,10 @@ void LineLayout::run(float& height) {
       }
     lineOrigin_ = firstLine ? indent : 0;
     breakingFirstLine_ = firstLine;
-    const unsigned end = breakLine(start, available, hyphenated);
+    const size_t lineIndex = lines_.size();
+    const unsigned end = breakLine(
+        start, lineIndex < balanced.size() ? std::min(available, balanced[lineIndex]) : available,
+        hyphenated);
     // Breaking the line again elsewhere: its first-line measures go back,
     // and the floats that did not fit beside it are met again where the
     // line goes (they went below the line, past where they fit).

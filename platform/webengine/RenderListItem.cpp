@@ -255,7 +255,8 @@ size_t prepareListMarkers(RenderObject* root) {
     // An inside marker: an inline box with the text at the content's start.
     // Its spaces are kept and its letters shown as they are.
     auto markerStyle = RenderStyle::createInheriting(item->markerStyle());
-    markerStyle->setKeyword(CSSPropertyWhiteSpace, static_cast<int>(EWhiteSpace::Pre));
+    markerStyle->setKeyword(CSSPropertyWhiteSpaceCollapse, kWhiteSpacePreserve);
+    markerStyle->setKeyword(CSSPropertyTextWrapMode, kTextWrapNoWrap);
     markerStyle->setKeyword(CSSPropertyTextTransform, 0);
     std::shared_ptr<const RenderStyle> shared = std::move(markerStyle);
     auto* box = new RenderInline(nullptr, shared);

@@ -82,18 +82,34 @@ enum class EFloat : uint8_t { None, Left, Right };
 enum class EClear : uint8_t { None, Left, Right, Both };
 enum class EOverflow : uint8_t { Visible, Hidden, Scroll, Auto, Clip };
 enum class EVisibility : uint8_t { Visible, Hidden, Collapse };
-enum class EWhiteSpace : uint8_t { Normal, Pre, NoWrap, PreWrap, PreLine, BreakSpaces };
-// What a white-space value does with spaces (and tabs), line breaks and
-// wrapping.
+// What white-space-collapse and text-wrap-mode make of spaces (and tabs),
+// line breaks and wrapping, by the white-space keywords that name them
+// (PreLineNoWrap: preserve-breaks nowrap, which none names).
+enum class EWhiteSpace : uint8_t {
+  Normal,
+  Pre,
+  NoWrap,
+  PreWrap,
+  PreLine,
+  BreakSpaces,
+  PreLineNoWrap
+};
 inline bool collapsesSpaces(EWhiteSpace ws) {
-  return ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::PreLine;
+  return ws == EWhiteSpace::Normal || ws == EWhiteSpace::NoWrap || ws == EWhiteSpace::PreLine ||
+         ws == EWhiteSpace::PreLineNoWrap;
 }
 inline bool preservesNewlines(EWhiteSpace ws) {
   return ws != EWhiteSpace::Normal && ws != EWhiteSpace::NoWrap;
 }
 inline bool wraps(EWhiteSpace ws) {
-  return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre;
+  return ws != EWhiteSpace::NoWrap && ws != EWhiteSpace::Pre && ws != EWhiteSpace::PreLineNoWrap;
 }
+// Keyword indexes of white-space-collapse ("collapse preserve
+// preserve-breaks break-spaces"), text-wrap-mode ("wrap nowrap") and
+// text-wrap-style ("auto balance stable pretty").
+constexpr int kWhiteSpacePreserve = 1, kWhiteSpacePreserveBreaks = 2, kWhiteSpaceBreakSpaces = 3;
+constexpr int kTextWrapNoWrap = 1;
+constexpr int kTextWrapBalance = 1;
 // Keyword index of hyphens: none ("manual none auto"): soft hyphens break
 // no line.
 constexpr int kHyphensNone = 1;
@@ -222,8 +238,21 @@ class RenderStyle {
     return static_cast<EVisibility>(keyword(CSSPropertyVisibility));
   }
   EWhiteSpace whiteSpace() const {
-    return static_cast<EWhiteSpace>(keyword(CSSPropertyWhiteSpace));
+    const bool nowrap = keyword(CSSPropertyTextWrapMode) == kTextWrapNoWrap;
+    switch (keyword(CSSPropertyWhiteSpaceCollapse)) {
+      case kWhiteSpacePreserve:
+        return nowrap ? EWhiteSpace::Pre : EWhiteSpace::PreWrap;
+      case kWhiteSpacePreserveBreaks:
+        return nowrap ? EWhiteSpace::PreLineNoWrap : EWhiteSpace::PreLine;
+      case kWhiteSpaceBreakSpaces:
+        // Kept spaces that break nothing: as pre.
+        return nowrap ? EWhiteSpace::Pre : EWhiteSpace::BreakSpaces;
+      default:
+        return nowrap ? EWhiteSpace::NoWrap : EWhiteSpace::Normal;
+    }
   }
+  // Whether the block balances its lines (text-wrap: balance).
+  bool balancesLines() const { return keyword(CSSPropertyTextWrapStyle) == kTextWrapBalance; }
   ETextAlignValue textAlign() const {
     return static_cast<ETextAlignValue>(keyword(CSSPropertyTextAlign));
   }

@@ -179,6 +179,10 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
         text += u" / " + serializeCSSValue(parts[5]->value);
       return text + u" " + serializeCSSValue(parts[6]->value);
     }
+    case CSSPropertyWhiteSpace:
+      return whiteSpaceText(serializeCSSValue(parts[0]->value), serializeCSSValue(parts[1]->value));
+    case CSSPropertyTextWrap:
+      return textWrapText(serializeCSSValue(parts[0]->value), serializeCSSValue(parts[1]->value));
     case CSSPropertyFontSynthesis:
       return fontSynthesisText(serializeCSSValue(parts[0]->value),
                                serializeCSSValue(parts[1]->value),
@@ -249,7 +253,7 @@ String StylePropertySet::asText() const {
       CSSPropertyMarginBlock, CSSPropertyMarginInline, CSSPropertyPaddingBlock,
       CSSPropertyPaddingInline, CSSPropertyBorderRadius, CSSPropertyOverflow, CSSPropertyListStyle,
       CSSPropertyFont, CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration,
-      CSSPropertyBackground, CSSPropertyFontSynthesis};
+      CSSPropertyBackground, CSSPropertyFontSynthesis, CSSPropertyWhiteSpace, CSSPropertyTextWrap};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;
   auto append = [&](std::u16string_view name, const String& value, bool important) {

@@ -917,6 +917,58 @@ TEST(InlineLayout, NowrapKeepsPicturesAndInlineBlocksTogether) {
   }
 }
 
+// text-wrap: balance keeps the number of lines up to the first forced
+// break, of two to six, and breaks them where the room they leave, squared
+// and summed, is least; a first-line indent counts in its line's room, the
+// lines keep their width for alignment, and nowrap or seven lines leave
+// them as they are (as Chromium lays them out).
+TEST(InlineLayout, BalancedLinesShareTheRoomAsEvenlyAsTheyMay) {
+  auto pieces = [](const std::vector<int>& widths) {
+    std::string out;
+    for (int width : widths)
+      out += "<span style='display:inline-block;height:10px;width:" + std::to_string(width) +
+             "px'></span> ";
+    return out;
+  };
+  const std::string five = pieces({120, 80, 60, 100, 90});
+  const struct {
+    const char* style;
+    std::string content;
+    std::vector<int> perLine;  // pieces on each line
+    int firstLeft;             // where the first piece stands
+  } cases[] = {
+      {"width:300px", five, {2, 3}, 0},
+      {"width:300px;text-wrap:wrap", five, {3, 2}, 0},
+      {"width:300px;text-wrap:balance nowrap", five, {5}, 0},
+      {"width:300px;text-align:right", five, {2, 3}, 100},
+      {"width:300px;text-indent:40px", five, {2, 3}, 40},
+      {"width:300px", five + "<br>" + five, {2, 3, 3, 2}, 0},
+      {"width:350px",
+       pieces({100, 110, 90, 100, 120, 80, 100, 95, 105, 100, 90, 110, 100, 100, 85, 115}),
+       {3, 2, 3, 3, 2, 3},
+       0},
+      {"width:350px", pieces(std::vector<int>(19, 100)), {3, 3, 3, 3, 3, 3, 1}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + c.content);
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font-size:0'><div id=d style='text-wrap:balance;" +
+        std::string(c.style) + "'>" + c.content + "</div>");
+    std::vector<int> perLine;
+    int lastTop = -1, firstLeft = -1;
+    RenderObject* block = laid.rendererOf("d");
+    for (RenderObject* o = block; o; o = o->nextInPreOrder(block)) {
+      if (!o->isReplaced() && !(o->isRenderBlock() && o != block)) continue;
+      const IntRect r = o->absoluteBoundingBoxRect();
+      if (firstLeft < 0) firstLeft = r.x;
+      if (r.y != lastTop) perLine.push_back(0), lastTop = r.y;
+      ++perLine.back();
+    }
+    EXPECT_EQ(perLine, c.perLine);
+    EXPECT_EQ(firstLeft, c.firstLeft);
+  }
+}
+
 // text-transform takes Unicode's full case mappings for upper and lower
 // case, as browsers do: a character may grow ("ß" to "SS", "ﬁ" to "FI"),
 // each unit it makes standing for it in the document; a character outside

@@ -947,6 +947,54 @@ TEST(Style, FontSynthesisSetsItsLonghandsAndFontStretchComputesToAPercentage) {
   for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
 }
 
+// white-space sets how spaces collapse and whether lines wrap, text-wrap
+// whether they wrap and how they are shared; each is written back as the
+// keyword that names its parts where one does.
+TEST(Style, WhiteSpaceAndTextWrapShareTheWrapMode) {
+  struct Case {
+    const char* style;
+    const char* values;  // white-space, its collapse, the wrap mode and style, text-wrap
+  } cases[] = {
+      {"color: red", "normal collapse wrap auto wrap"},
+      {"white-space: pre", "pre preserve nowrap auto nowrap"},
+      {"white-space: pre-line", "pre-line preserve-breaks wrap auto wrap"},
+      {"white-space: break-spaces", "break-spaces break-spaces wrap auto wrap"},
+      {"white-space: nowrap preserve-breaks",
+       "preserve-breaks nowrap preserve-breaks nowrap auto nowrap"},
+      {"text-wrap: balance", "normal collapse wrap balance balance"},
+      {"text-wrap: nowrap balance", "nowrap collapse nowrap balance nowrap balance"},
+      {"white-space: pre; text-wrap: pretty", "pre-wrap preserve wrap pretty pretty"},
+      {"text-wrap: nowrap; white-space: normal", "normal collapse wrap auto wrap"},
+      {"text-wrap-mode: nowrap", "nowrap collapse nowrap auto nowrap"},
+      // Invalid: the initial values stay.
+      {"white-space: pre pre", "normal collapse wrap auto wrap"},
+      {"white-space: nowrap nowrap", "normal collapse wrap auto wrap"},
+      {"text-wrap: balance pretty", "normal collapse wrap auto wrap"},
+      {"white-space: bogus", "normal collapse wrap auto wrap"},
+  };
+  for (const Case& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><html><body><p id=t style='") +
+                                 c.style + "'>t</p></body></html>");
+    EXPECT_EQ(computedValues(byId(*doc, "t"), {"white-space", "white-space-collapse",
+                                               "text-wrap-mode", "text-wrap-style", "text-wrap"}),
+              c.values)
+        << c.style;
+  }
+  struct Written {
+    const char* declarations;
+    const char* text;
+  } written[] = {
+      {"white-space: pre", "white-space: pre;"},
+      {"white-space: preserve-breaks nowrap", "white-space: preserve-breaks nowrap;"},
+      {"text-wrap: balance", "text-wrap: balance;"},
+      {"text-wrap: nowrap", "text-wrap: nowrap;"},
+      {"text-wrap-mode: nowrap", "text-wrap-mode: nowrap;"},
+      {"white-space: pre; text-wrap: balance", "white-space: pre-wrap; text-wrap-style: balance;"},
+      {"white-space: inherit", "white-space: inherit;"},
+  };
+  for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
+}
+
 // The background shorthand takes comma-separated layers, the colour in
 // the last alone; each longhand lists the layers' parts, and the text
 // written folds them back per layer.
