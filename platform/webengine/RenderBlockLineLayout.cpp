@@ -225,6 +225,10 @@ class LineLayout {
   // wraps (the spaces after a wrapping inline in a nowrap block), as
   // browsers break.
   bool wrapsBeforeSpaces(unsigned i) const;
+  // Whether unit i starts a text that wraps whose own leading white space
+  // collapsed into the space before it: the line may break there, after a
+  // space of text that does not wrap, as browsers break.
+  bool followsCollapsedSpace(unsigned i) const;
   // Whether a line may break before unit i without splitting a character
   // (a surrogate pair, a base and its marks): a letter that a ligature took
   // starts one (the ligature is cut there).
@@ -950,14 +954,29 @@ void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
       breaks_[i] = 1;
 }
 
+bool LineLayout::followsCollapsedSpace(unsigned i) const {
+  if (i >= para_.size() || !wrap_[i] || !itemAt_[i] || itemAt_[i]->kind != ItemKind::Text ||
+      itemAt_[i]->start != i)
+    return false;
+  const auto& text = static_cast<const RenderText&>(*itemAt_[i]->object);
+  const String& source = text.originalText();
+  return !text.domOffsets().empty() && text.domOffsets()[0] > 0 && !source.empty() &&
+         (source[0] == ' ' || source[0] == '\t' || source[0] == '\n');
+}
+
 bool LineLayout::wrapsBeforeSpaces(unsigned i) const {
   unsigned j = i;
   while (j > 0 && para_[j - 1] == ' ') --j;
   if (j == 0 || j == i || !wrap_[j - 1] || para_[j - 1] == '\t' || !itemAt_[j] ||
       itemAt_[j]->kind != ItemKind::Text || !itemAt_[j - 1] ||
       itemAt_[j - 1]->kind != ItemKind::Text ||
-      !collapsesSpaces(itemAt_[j]->object->style().whiteSpace()))
+      !(collapsesSpaces(itemAt_[j]->object->style().whiteSpace()) || wrap_[j]))
     return false;
+  // A kept space of text that does not wrap ends the run: the break goes
+  // before it.
+  for (unsigned k = j; k < i; ++k)
+    if (!wrap_[k] && itemAt_[k] && !collapsesSpaces(itemAt_[k]->object->style().whiteSpace()))
+      return false;
   // The break lies after the text, or after the first inline that ends
   // with it; an inline that keeps its text on one line opening right there
   // takes it away (after the second inline that ends there, it stays).
@@ -981,7 +1000,8 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace && !afterMarker) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];
-    if (afterSpace ? !wrap_[i - 1] && !wrapsBeforeSpaces(i) : !wrap_[i - 1] && !wrapsAfter)
+    if (afterSpace ? !wrap_[i - 1] && !wrapsBeforeSpaces(i) && !followsCollapsedSpace(i)
+                   : !wrap_[i - 1] && !wrapsAfter)
       return false;
   }
   if (!hook_ || i == 0 || i >= para_.size()) return true;
@@ -1118,10 +1138,14 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         hyphenated = false;
         if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
         // Nothing fits: overflow to the first opportunity (with its hyphen
-        // at a soft hyphen).
+        // at a soft hyphen); a forced break of the same text right there
+        // ends this line.
         hyphenated = shy;
-        if (ends_) ends_->push_back({i + 1, fits + hyphen, shy});
-        return i + 1;
+        const unsigned end =
+            i + 1 < n && para_[i + 1] == '\n' && itemAt_[i + 1] == itemAt_[i] && !shy ? i + 2
+                                                                                      : i + 1;
+        if (ends_) ends_->push_back({end, fits + hyphen, shy});
+        return end;
       }
     } else if (fitWidth() > available + kLineSlack && !clusterGoesOn(i)) {
       // (A cluster that goes on may be cut further on, narrower shaped
@@ -1310,6 +1334,14 @@ void LineLayout::run(float& height) {
     if (!breaks_[i] && (para_[i - 1] == ' ' || para_[i - 1] == '\t') && itemAt_[i - 1] &&
         itemAt_[i - 1]->kind == ItemKind::Text &&
         itemAt_[i - 1]->object->style().whiteSpace() == EWhiteSpace::BreakSpaces)
+      breaks_[i] = 1;
+  // A space that wraps before a kept one that does not (a span of normal
+  // white space ending in a space before pre text) lets the line break
+  // between them, as browsers break.
+  for (unsigned i = 1; i < n; ++i)
+    if (!breaks_[i] && para_[i - 1] == ' ' && para_[i] == ' ' && wrap_[i - 1] && !wrap_[i] &&
+        itemAt_[i] && itemAt_[i]->kind == ItemKind::Text &&
+        !collapsesSpaces(itemAt_[i]->object->style().whiteSpace()))
       breaks_[i] = 1;
   // Bidi levels, resolved over the whole paragraph: the neutrals at the
   // edges of an element (the spaces around a bold word in English within

@@ -887,6 +887,41 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
 // outside the nowrap inline may go to the next line. Each line here is 300
 // px wide, the boxes 200 and 150 px. Chromium's lines. (Every atomic box
 // wrapped, so the second one of a nowrap pair went to the next line.)
+// Where texts of other white space meet at spaces, as Chromium breaks: a
+// space that ends a nowrap span lets the line break when the text after it
+// began with white space that collapsed into it; a space that wraps lets it
+// break before a kept space that does not, and spaces that wrap before a
+// collapsible one that does not let it break after them; a word too wide
+// for its line takes a forced break of its own text after its spaces along
+// (not one that another inline's text begins with).
+TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
+  const struct {
+    const char* style;
+    const char* content;
+    int lines;
+  } cases[] = {
+      {"width:60px", "<span style='white-space:nowrap'>aaaa bbbb </span> cccc", 2},
+      {"width:60px", "<span style='white-space:nowrap'>aaaa bbbb </span>cccc", 1},
+      {"width:60px;white-space:pre-line", "<span style='white-space:nowrap'>aaaa bbbb </span> cccc",
+       2},
+      {"width:117px;white-space:pre",
+       "<span style='white-space:normal'>a  b   c d e f  </span> tail text a  b", 2},
+      {"width:172px;white-space:nowrap",
+       "<span style='white-space:pre-wrap'>a  b   c\n d\te\tf  </span> tail text a  b", 3},
+      {"width:48px;white-space:pre-wrap", "lazy\nextraordinary  \n \nbrown", 4},
+      {"width:60px",
+       "<span style='white-space:nowrap'>fox jumps\n</span>   <span "
+       "style='white-space:pre-line'>  \nthe</span>",
+       3},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Serif\"'><div id=d style='" +
+        std::string(c.style) + "'>" + c.content + "</div>");
+    EXPECT_EQ(laid.box("d").height, 19 * c.lines) << c.style << " " << c.content;
+  }
+}
+
 TEST(InlineLayout, NowrapKeepsPicturesAndInlineBlocksTogether) {
   auto piece = [](const char* id, int width, const char* style = "") {
     return std::string("<span id=") + id +
