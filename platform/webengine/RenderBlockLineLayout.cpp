@@ -955,13 +955,19 @@ void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
 }
 
 bool LineLayout::followsCollapsedSpace(unsigned i) const {
-  if (i >= para_.size() || !wrap_[i] || !itemAt_[i] || itemAt_[i]->kind != ItemKind::Text ||
-      itemAt_[i]->start != i)
-    return false;
-  const auto& text = static_cast<const RenderText&>(*itemAt_[i]->object);
-  const String& source = text.originalText();
-  return !text.domOffsets().empty() && text.domOffsets()[0] > 0 && !source.empty() &&
-         (source[0] == ' ' || source[0] == '\t' || source[0] == '\n');
+  // Any text that starts there, one that collapsed away wholly too.
+  for (size_t k = firstItemFrom(i); k < items_.size() && items_[k].start == i; ++k) {
+    const Item& item = items_[k];
+    if (item.kind != ItemKind::Text) continue;
+    const auto& text = static_cast<const RenderText&>(*item.object);
+    const EWhiteSpace whiteSpace = text.style().whiteSpace();
+    const String& source = text.originalText();
+    if (wraps(whiteSpace) && collapsesSpaces(whiteSpace) && !source.empty() &&
+        (source[0] == ' ' || source[0] == '\t' || source[0] == '\n'))
+      return true;
+    if (item.end > item.start) break;
+  }
+  return false;
 }
 
 bool LineLayout::wrapsBeforeSpaces(unsigned i) const {

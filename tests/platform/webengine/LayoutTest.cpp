@@ -908,6 +908,14 @@ TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
        "<span style='white-space:normal'>a  b   c d e f  </span> tail text a  b", 2},
       {"width:172px;white-space:nowrap",
        "<span style='white-space:pre-wrap'>a  b   c\n d\te\tf  </span> tail text a  b", 3},
+      {"width:60px;white-space:nowrap",
+       "aaaa bbbb <span style='white-space:normal'> <span "
+       "style='white-space:pre'>cccc</span></span>",
+       2},
+      {"width:60px;white-space:nowrap",
+       "aaaa bbbb <span style='white-space:normal'><span "
+       "style='white-space:pre'>cccc</span></span>",
+       1},
       {"width:48px;white-space:pre-wrap", "lazy\nextraordinary  \n \nbrown", 4},
       {"width:60px",
        "<span style='white-space:nowrap'>fox jumps\n</span>   <span "
