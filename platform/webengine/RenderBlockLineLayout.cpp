@@ -1080,7 +1080,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     // width.
     const EWhiteSpace whiteSpace =
         itemAt_[i] ? itemAt_[i]->object->style().whiteSpace() : EWhiteSpace::Normal;
-    const bool space = itemAt_[i] && hangsAtWrap(para_[i], whiteSpace);
+    // (The spaces of text that does not wrap are measured with it, as
+    // browsers fit a nowrap run whole: they do not hang.)
+    const bool space = itemAt_[i] && hangsAtWrap(para_[i], whiteSpace) && wraps(whiteSpace);
     // The end edges of inlines that closed where the line starts lie on the
     // line before.
     const float edges = edgesOnLine(i, start);

@@ -893,7 +893,8 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
 // break before a kept space that does not, and spaces that wrap before a
 // collapsible one that does not let it break after them; a word too wide
 // for its line takes a forced break of its own text after its spaces along
-// (not one that another inline's text begins with).
+// (not one that another inline's text begins with); the spaces ending a
+// nowrap span count in its width where the line is fitted.
 TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
   const struct {
     const char* style;
@@ -916,6 +917,8 @@ TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
        "aaaa bbbb <span style='white-space:normal'><span "
        "style='white-space:pre'>cccc</span></span>",
        1},
+      {"width:88px;font:16px DejaVu Sans Mono",
+       "aaaa <span style='white-space:nowrap'>bbbb </span> cccc dddd", 3},
       {"width:48px;white-space:pre-wrap", "lazy\nextraordinary  \n \nbrown", 4},
       {"width:60px",
        "<span style='white-space:nowrap'>fox jumps\n</span>   <span "
