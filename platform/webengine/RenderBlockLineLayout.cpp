@@ -1055,6 +1055,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // anywhere: after the last character that fits (the first one at least).
   unsigned lastFit = start;
   const Item* lastObject = nullptr;
+  // The white space of the item of the unit last met (asked per unit).
+  const Item* whiteSpaceItem = nullptr;
+  EWhiteSpace itemWhiteSpace = EWhiteSpace::Normal;
   // The width the line is fitted by, as browsers fit it: each text's piece
   // on the line (its hanging spaces left out) rounded up to a layout unit,
   // edges and atomic boxes cut to the units they take.
@@ -1078,8 +1081,12 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
     // pre-wrap keeps and ideographic spaces: they never push a line past its
     // width.
-    const EWhiteSpace whiteSpace =
-        itemAt_[i] ? itemAt_[i]->object->style().whiteSpace() : EWhiteSpace::Normal;
+    if (itemAt_[i] != whiteSpaceItem) {
+      whiteSpaceItem = itemAt_[i];
+      itemWhiteSpace =
+          whiteSpaceItem ? whiteSpaceItem->object->style().whiteSpace() : EWhiteSpace::Normal;
+    }
+    const EWhiteSpace whiteSpace = itemWhiteSpace;
     // (The spaces of text that does not wrap are measured with it, as
     // browsers fit a nowrap run whole: they do not hang.)
     const bool space = itemAt_[i] && hangsAtWrap(para_[i], whiteSpace) && wraps(whiteSpace);
