@@ -1202,9 +1202,14 @@ std::vector<float> LineLayout::balancedWidths(float contentWidth, float indent, 
   if (para_.find(u'\t') != String::npos) return {};
   const size_t forced = para_.find(u'\n');
   const unsigned part = forced == String::npos ? n : static_cast<unsigned>(forced) + 1;
-  // (Each place a line may start is broken from once: a bound on the work.)
-  constexpr unsigned kMaxBalancedUnits = 4096;
-  if (part > kMaxBalancedUnits) return {};
+  // Each place a line may start is broken from once: the work grows with
+  // the places times the length of a line, both bounded (a heading's or a
+  // short paragraph's).
+  constexpr unsigned kMaxBalancedUnits = 1024, kMaxBalancedBreaks = 200;
+  if (part > kMaxBalancedUnits ||
+      std::count_if(breaks_.begin(), breaks_.begin() + part, [](uint8_t b) { return b != 0; }) >
+          static_cast<long>(kMaxBalancedBreaks))
+    return {};
   auto lineStart = [&](unsigned at) {
     while (at < n && para_[at] == ' ' && itemAt_[at] &&
            collapsesSpaces(itemAt_[at]->object->style().whiteSpace()))

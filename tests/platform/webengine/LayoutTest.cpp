@@ -967,7 +967,8 @@ TEST(InlineLayout, NowrapKeepsPicturesAndInlineBlocksTogether) {
 // break, of two to six, and breaks them where the room they leave, squared
 // and summed, is least; a first-line indent counts in its line's room, the
 // lines keep their width for alignment, and nowrap or seven lines leave
-// them as they are (as Chromium lays them out).
+// them as they are (as Chromium lays them out), as do more than 200 places
+// to break (a bound on the work).
 TEST(InlineLayout, BalancedLinesShareTheRoomAsEvenlyAsTheyMay) {
   auto pieces = [](const std::vector<int>& widths) {
     std::string out;
@@ -994,6 +995,9 @@ TEST(InlineLayout, BalancedLinesShareTheRoomAsEvenlyAsTheyMay) {
        {3, 2, 3, 3, 2, 3},
        0},
       {"width:350px", pieces(std::vector<int>(19, 100)), {3, 3, 3, 3, 3, 3, 1}, 0},
+      // More places to break than the balancing looks at: as they are.
+      {"width:580px", pieces(std::vector<int>(250, 10)), {57, 57, 57, 57, 22}, 0},
+      {"width:580px", pieces(std::vector<int>(150, 10)), {50, 50, 50}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.style) + " " + c.content);
