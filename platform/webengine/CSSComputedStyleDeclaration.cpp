@@ -430,10 +430,18 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
                                computedValueText(style, parts[1]),
                                computedValueText(style, parts[2]));
     case CSSPropertyTextDecoration: {
-      String out = computedValueText(style, parts[0]);
-      const String s = computedValueText(style, parts[1]);
-      if (s != u"solid") out += u" " + s;
-      return out + u" " + computedValueText(style, parts[2]);
+      // The parts that are not initial: line, thickness, style, colour
+      // (currentcolor left out), or none, as browsers write it.
+      String out;
+      auto part = [&](const String& text) { out += (out.empty() ? u"" : u" ") + text; };
+      const String line = computedValueText(style, parts[0]);
+      if (line != u"none") part(line);
+      const String thickness = computedValueText(style, parts[3]);
+      if (thickness != u"auto") part(thickness);
+      const String lineStyle = computedValueText(style, parts[1]);
+      if (lineStyle != u"solid") part(lineStyle);
+      if (!style.styleColor(parts[2]).current) part(computedValueText(style, parts[2]));
+      return out.empty() ? String(u"none") : out;
     }
     default:
       return {};

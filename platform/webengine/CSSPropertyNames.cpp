@@ -192,8 +192,9 @@ struct Names {
     set(CSSPropertyOverflow, {CSSPropertyOverflowX, CSSPropertyOverflowY});
     set(CSSPropertyListStyle,
         {CSSPropertyListStylePosition, CSSPropertyListStyleImage, CSSPropertyListStyleType});
-    set(CSSPropertyTextDecoration, {CSSPropertyTextDecorationLine, CSSPropertyTextDecorationStyle,
-                                    CSSPropertyTextDecorationColor});
+    set(CSSPropertyTextDecoration,
+        {CSSPropertyTextDecorationLine, CSSPropertyTextDecorationStyle,
+         CSSPropertyTextDecorationColor, CSSPropertyTextDecorationThickness});
     set(CSSPropertyTextEmphasis, {CSSPropertyTextEmphasisStyle, CSSPropertyTextEmphasisColor});
     set(CSSPropertyBackground,
         {CSSPropertyBackgroundImage, CSSPropertyBackgroundPosition, CSSPropertyBackgroundSize,

@@ -125,6 +125,10 @@ enum class CSSGrammar : uint8_t {
   X(TextDecorationStyle, "text-decoration-style", false, Keyword,                                 \
     "solid double dotted dashed wavy")                                                            \
   X(TextDecorationColor, "text-decoration-color", false, Color, "")                               \
+  X(TextDecorationThickness, "text-decoration-thickness", false, LengthAuto, "")                  \
+  X(TextUnderlineOffset, "text-underline-offset", true, LengthAuto, "")                           \
+  X(TextUnderlinePosition, "text-underline-position", true, Keyword,                              \
+    "auto from-font under left right")                                                            \
   X(TextShadow, "text-shadow", true, Component, "")                                               \
   X(BoxShadow, "box-shadow", false, Component, "")                                                \
   X(VerticalAlign, "vertical-align", false, VerticalAlign, "")                                    \

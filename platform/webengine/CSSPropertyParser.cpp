@@ -847,6 +847,11 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
       return consumeLength(s, (id == CSSPropertyOutlineOffset ? 0u : unsigned(kPercent)) |
                                   (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthAuto:
+      // A decoration's thickness from the font is drawn as thick as auto.
+      if (id == CSSPropertyTextDecorationThickness && consumeIdent(s, u"from-font"))
+        return CSSValue::ident(u"auto");
+      if (id == CSSPropertyTextDecorationThickness || id == CSSPropertyTextUnderlineOffset)
+        return consumeLength(s, kPercent | kAuto);
       return consumeLength(s, kPercent | kAuto | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthNN:
       return consumeLength(s, kPercent | kNonNegative | (quirks ? unsigned(kUnitless) : 0u));
@@ -935,7 +940,6 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
                    const CSSParserContext& context, std::vector<CSSProperty>& out) {
   const std::vector<CSSPropertyID>& parts = shorthandLonghands(shorthand);
   std::vector<std::optional<CSSValue>> found(parts.size());
-  bool thickness = false;
   while (!s.atEnd()) {
     bool matched = false;
     for (size_t i = 0; i < parts.size() && !matched; ++i) {
@@ -948,15 +952,6 @@ bool parseAnyOrder(CSSPropertyID shorthand, Stream& s, bool important,
       } else {
         s.rewind(start);
       }
-    }
-    // A decoration's thickness is read and let go: the lines are drawn as
-    // thick as the font has them.
-    if (!matched && shorthand == CSSPropertyTextDecoration && !thickness) {
-      const CSSToken* start = s.position();
-      thickness =
-          consumeIdent(s, u"auto") || consumeIdent(s, u"from-font") || consumeLength(s, kPercent);
-      if (!thickness) s.rewind(start);
-      matched = thickness;
     }
     if (!matched) return false;
   }

@@ -763,27 +763,44 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
   // The glyphs stand on the baseline's pixel row, and so do the lines: a
   // line between two rows is drawn as two grey ones.
   const double row = std::round(baseline);
+  // (Where the hook draws them.)
   double offsets[3] = {row + underlineGap - topLeft.y, row - metrics.ascent - thickness - topLeft.y,
                        lineThrough - topLeft.y};
-  // Where the lines' tops fall before they are put on pixel rows.
-  const double exact[3] = {baseline + underlineGap, baseline - metrics.ascent - thickness,
-                           baseline - metrics.ascent / 3.0 - tenth / 2};
   float width = box.logicalWidth();
   RenderHelper* hook = hooks.renderHelper();
   if (!hook) {
     for (const AppliedTextDecoration& decoration : applied) {
+      // A thickness given in pixels, whole ones (one at least); the
+      // underline then stands half of it below the baseline, or where
+      // text-underline-offset puts its top from the baseline, or that far
+      // below the descent under text-underline-position: under.
+      const bool given = decoration.thickness.isFixed();
+      const double own =
+          given ? std::max(1.0, std::round(double(decoration.thickness.value))) : thickness;
+      const Length& shift = decoration.underlineOffset;
+      double below = given ? std::max(1.0, std::ceil(own / 2)) : underlineGap;
+      if (decoration.underlinePosition == kUnderlineUnder)
+        below = metrics.descent + (shift.isFixed() ? std::round(shift.value) : 0.0);
+      else if (shift.isFixed())
+        below = std::round(shift.value);
+      const double half = (given ? own : tenth) / 2;
+      const double lineTops[3] = {row + below, row - metrics.ascent - own,
+                                  std::round(baseline - metrics.ascent / 3.0 - half)};
+      // Where the lines' tops fall before they are put on pixel rows.
+      const double exactTops[3] = {baseline + below, baseline - metrics.ascent - own,
+                                   baseline - metrics.ascent / 3.0 - half};
       for (int i = 0; i < 3; ++i) {
         if (!(decoration.lines & (1 << i))) continue;
-        DecorationLine line{topLeft.x, topLeft.y + offsets[i], std::max(0.0f, width), thickness};
+        DecorationLine line{topLeft.x, lineTops[i], std::max(0.0f, width), own};
         line.size = std::max(1.0, tenth);
         line.kind = static_cast<DecorationLineKind>(i);
         line.style = static_cast<ETextDecorationStyle>(decoration.style);
-        line.exactY = exact[i];
+        line.exactY = exactTops[i];
         std::vector<std::pair<double, double>> gaps;
         if (i < 2 && ink.draw) {
           const DecorationBand band = decorationBand(line);
-          gaps = inkGapsInBand(line.x, band.top, width, band.height, std::min(thickness, 13.0),
-                               ink.draw, &ink.ignored);
+          gaps = inkGapsInBand(line.x, band.top, width, band.height, std::min(own, 13.0), ink.draw,
+                               &ink.ignored);
         }
         paintTextDecorationLine(context, line, hooks.textColor(Color(decoration.color)), &gaps);
       }

@@ -172,8 +172,16 @@ struct AppliedTextDecoration {
   int lines = 0;
   uint8_t style = 0;
   RGBA32 color = 0xFF000000;
+  // Its text-decoration-thickness, text-underline-offset (auto or a length
+  // or percentage of 1em) and text-underline-position (keyword index).
+  Length thickness{Length::Auto};
+  Length underlineOffset{Length::Auto};
+  uint8_t underlinePosition = 0;
   bool operator==(const AppliedTextDecoration&) const = default;
 };
+// Keyword index of text-underline-position: under ("auto from-font under
+// left right").
+constexpr int kUnderlineUnder = 2;
 
 // The decorations in effect for an element's text, the outermost
 // decorating element's first; shared between the styles that inherit them.

@@ -621,10 +621,20 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
                                    style.textDecorationLine());
   AppliedTextDecorations applied =
       decorating ? decorating->appliedTextDecorations() : AppliedTextDecorations{};
-  if (style.textDecorationLine())
+  if (style.textDecorationLine()) {
+    // Percentages are of the decorating element's em.
+    auto ofEm = [&](Length length) {
+      return length.isPercent()
+                 ? Length::fixed(length.value * style.fontSize() / 100 + length.offset)
+                 : length;
+    };
     applied.add({style.textDecorationLine(),
                  static_cast<uint8_t>(style.keyword(CSSPropertyTextDecorationStyle)),
-                 style.resolvedColor(CSSPropertyTextDecorationColor)});
+                 style.resolvedColor(CSSPropertyTextDecorationColor),
+                 ofEm(style.length(CSSPropertyTextDecorationThickness)),
+                 ofEm(style.length(CSSPropertyTextUnderlineOffset)),
+                 static_cast<uint8_t>(style.keyword(CSSPropertyTextUnderlinePosition))});
+  }
   style.setAppliedTextDecorations(std::move(applied));
 }
 

@@ -152,6 +152,42 @@ TEST(TextDecorations, DecorationLinesStandWhereBrowsersDrawThem) {
   }
 }
 
+// text-decoration-thickness gives the lines their thickness in whole
+// pixels (a percentage of the decorating element's em); the underline
+// then stands half of it below the baseline, or text-underline-offset
+// below the baseline, or under the descent with text-underline-position:
+// under. The rows are Chromium's for DejaVu Sans at 20 px in lines of
+// 40 px (a thickness from the font is drawn as auto here).
+TEST(TextDecorations, ThicknessAndOffsetMoveTheLines) {
+  const struct {
+    const char* style;
+    std::vector<int> rows;
+  } cases[] = {
+      {"text-decoration:underline", {28, 29}},
+      {"text-decoration:underline;text-decoration-thickness:1px", {28}},
+      {"text-decoration:underline;text-decoration-thickness:4px", {29, 30, 31, 32}},
+      {"text-decoration:underline;text-decoration-thickness:10%", {28, 29}},
+      {"text-decoration:underline;text-underline-offset:0", {27, 28}},
+      {"text-decoration:underline;text-underline-offset:5px", {32, 33}},
+      {"text-decoration:underline;text-underline-offset:.25em;text-decoration-thickness:3px",
+       {32, 33, 34}},
+      {"text-decoration:underline;text-underline-position:under", {32, 33}},
+      {"text-decoration:underline 3px", {29, 30, 31}},
+      {"text-decoration:overline;text-decoration-thickness:3px", {5, 6, 7}},
+      {"text-decoration:line-through;text-decoration-thickness:5px", {18, 19, 20, 21, 22}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    auto bitmap = paint_test::paintHtml(
+        "<!DOCTYPE html><body style='margin:0'><p style='margin:0;font:20px \"DejaVu "
+        "Sans\";line-height:2;color:#f00'><span style='" +
+            std::string(c.style) + "'>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span></p>",
+        300, 150);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(redRows(*bitmap), c.rows);
+  }
+}
+
 // Double, wavy and dotted lines are shaped by the decoration's exact
 // thickness (a tenth of the font size), as browsers draw them: a double
 // line's second band stands that plus one (rounded) below an underline,
