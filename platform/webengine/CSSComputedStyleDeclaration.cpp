@@ -358,6 +358,8 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
     case CSSGrammar::LengthNNAuto:
     case CSSGrammar::LengthNNNone:
     case CSSGrammar::Spacing:
+      if (id == CSSPropertyTextDecorationThickness && style.length(id).type == Length::Normal)
+        return u"from-font";
       return lengthText(style.length(id));
     case CSSGrammar::Component: {
       const CSSValue* v = style.component(id);

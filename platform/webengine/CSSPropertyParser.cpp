@@ -847,9 +847,8 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
       return consumeLength(s, (id == CSSPropertyOutlineOffset ? 0u : unsigned(kPercent)) |
                                   (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::LengthAuto:
-      // A decoration's thickness from the font is drawn as thick as auto.
       if (id == CSSPropertyTextDecorationThickness && consumeIdent(s, u"from-font"))
-        return CSSValue::ident(u"auto");
+        return CSSValue::ident(u"from-font");
       if (id == CSSPropertyTextDecorationThickness || id == CSSPropertyTextUnderlineOffset)
         return consumeLength(s, kPercent | kAuto);
       return consumeLength(s, kPercent | kAuto | (quirks ? unsigned(kUnitless) : 0u));

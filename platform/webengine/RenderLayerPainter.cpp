@@ -774,15 +774,23 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
       // underline then stands half of it below the baseline, or where
       // text-underline-offset puts its top from the baseline, or that far
       // below the descent under text-underline-position: under.
-      const bool given = decoration.thickness.isFixed();
-      const double own =
-          given ? std::max(1.0, std::round(double(decoration.thickness.value))) : thickness;
+      // A thickness from the font is its underline's, in whole pixels
+      // too (auto where the face gives none); text-underline-position:
+      // from-font puts the line's top on the face's underline.
+      const bool fromFont =
+          decoration.thickness.type == Length::Normal && metrics.underlineThickness > 0;
+      const bool given = decoration.thickness.isFixed() || fromFont;
+      const double own = fromFont ? std::max(1.0, std::floor(double(metrics.underlineThickness)))
+                         : given  ? std::max(1.0, std::round(double(decoration.thickness.value)))
+                                  : thickness;
       const Length& shift = decoration.underlineOffset;
       double below = given ? std::max(1.0, std::ceil(own / 2)) : underlineGap;
       if (decoration.underlinePosition == kUnderlineUnder)
         below = metrics.descent + (shift.isFixed() ? std::round(shift.value) : 0.0);
       else if (shift.isFixed())
         below = std::round(shift.value);
+      else if (decoration.underlinePosition == kUnderlineFromFont && metrics.underlineThickness > 0)
+        below = std::round(metrics.underlinePosition);
       const double half = (given ? own : tenth) / 2;
       const double lineTops[3] = {row + below, row - metrics.ascent - own,
                                   std::round(baseline - metrics.ascent / 3.0 - half)};

@@ -179,9 +179,9 @@ struct AppliedTextDecoration {
   uint8_t underlinePosition = 0;
   bool operator==(const AppliedTextDecoration&) const = default;
 };
-// Keyword index of text-underline-position: under ("auto from-font under
-// left right").
-constexpr int kUnderlineUnder = 2;
+// Keyword indexes of text-underline-position: from-font and under ("auto
+// from-font under left right").
+constexpr int kUnderlineFromFont = 1, kUnderlineUnder = 2;
 
 // The decorations in effect for an element's text, the outermost
 // decorating element's first; shared between the styles that inherit them.

@@ -202,6 +202,16 @@ void SimpleFontData::initMetrics() {
     metrics_.floatAscent = extents.ascender / kHbUnitsPerPixel;
     metrics_.floatDescent = -extents.descender / kHbUnitsPerPixel;
   }
+  hb_position_t underlineSize = 0, underlineOffset = 0;
+  if (upem && platform_.size() > 0 &&
+      hb_ot_metrics_get_position(design, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &underlineSize) &&
+      hb_ot_metrics_get_position(design, HB_OT_METRICS_TAG_UNDERLINE_OFFSET, &underlineOffset) &&
+      underlineSize > 0) {
+    metrics_.underlineThickness =
+        static_cast<float>(double(underlineSize) * platform_.size() / upem);
+    metrics_.underlinePosition =
+        static_cast<float>(-double(underlineOffset) * platform_.size() / upem);
+  }
   hb_font_destroy(design);
   metrics_.ascent = static_cast<int>(std::lround(metrics_.floatAscent));
   metrics_.descent = static_cast<int>(std::lround(metrics_.floatDescent));

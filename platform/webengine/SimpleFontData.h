@@ -31,6 +31,9 @@ struct FontMetrics {
   int ascent = 0, descent = 0, lineGap = 0;
   float floatAscent = 0, floatDescent = 0;
   float xHeight = 0, capHeight = 0;
+  // The face's own underline: thickness and how far below the baseline
+  // its top stands (0 when the face gives none).
+  float underlineThickness = 0, underlinePosition = 0;
   int lineSpacing() const { return ascent + descent + lineGap; }
   int height() const { return ascent + descent; }
 };

@@ -137,6 +137,8 @@ struct Resolver {
       if (v.text == u"auto") return {Length::Auto, 0};
       if (v.text == u"none") return {Length::None, 0};
       if (v.text == u"normal") return {Length::Normal, 0};
+      // (A decoration's thickness from the font.)
+      if (v.text == u"from-font") return {Length::Normal, 0};
       if (v.text == u"min-content") return {Length::MinContent, 0};
       if (v.text == u"max-content") return {Length::MaxContent, 0};
       if (v.text == u"fit-content") return {Length::FitContent, 0};

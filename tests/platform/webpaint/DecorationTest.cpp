@@ -156,8 +156,8 @@ TEST(TextDecorations, DecorationLinesStandWhereBrowsersDrawThem) {
 // pixels (a percentage of the decorating element's em); the underline
 // then stands half of it below the baseline, or text-underline-offset
 // below the baseline, or under the descent with text-underline-position:
-// under. The rows are Chromium's for DejaVu Sans at 20 px in lines of
-// 40 px (a thickness from the font is drawn as auto here).
+// under; a thickness from the font is its underline's, in whole pixels.
+// The rows are Chromium's for DejaVu Sans at 20 px in lines of 40 px.
 TEST(TextDecorations, ThicknessAndOffsetMoveTheLines) {
   const struct {
     const char* style;
@@ -175,6 +175,9 @@ TEST(TextDecorations, ThicknessAndOffsetMoveTheLines) {
       {"text-decoration:underline 3px", {29, 30, 31}},
       {"text-decoration:overline;text-decoration-thickness:3px", {5, 6, 7}},
       {"text-decoration:line-through;text-decoration-thickness:5px", {18, 19, 20, 21, 22}},
+      {"text-decoration:underline;text-decoration-thickness:from-font", {28}},
+      {"text-decoration:underline;text-underline-position:from-font;text-decoration-thickness:3px",
+       {27, 28, 29}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
