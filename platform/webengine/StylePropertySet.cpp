@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/webengine/CSSTokenizer.h"
+
 namespace WebCore {
 
 const CSSProperty* StylePropertySet::find(CSSPropertyID id) const {
@@ -295,8 +297,10 @@ String StylePropertySet::asText() const {
     append(getPropertyName(property.id), serializeCSSValue(property.value), property.important);
     written[property.id] = true;
   }
+  // A custom property's name is written as an identifier, its escapes
+  // kept (a backslash in it read back as an escape).
   for (const CSSCustomProperty& property : custom_)
-    append(property.name, property.value, property.important);
+    append(serializeIdentifier(property.name), property.value, property.important);
   return out;
 }
 

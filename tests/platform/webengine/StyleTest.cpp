@@ -658,6 +658,11 @@ TEST(Style, VarAndCalcValuesAreWrittenAsGivenAndReadBack) {
       // which stands for the white space after it (found by fuzzing).
       {"content:var(\\", "content: var(\\\n);"},
       {"content: var(--a) \\ x", "content: var(--a) \\ x;"},
+      // A custom property's name keeps its escapes (written as it was, a
+      // backslash in it read back as one; found by fuzzing).
+      {"--a\\\\b: 1", "--a\\\\b: 1;"},
+      {"--\\31 x: 1", "--1x: 1;"},
+      {"--a\\ b: 2", "--a\\ b: 2;"},
   };
   for (const Case& c : cases) expectWrittenAndReadBack(c.declarations, c.text);
   StylePropertySet set;
