@@ -91,6 +91,10 @@ std::vector<std::pair<double, double>> inkGapsInBand(
     const std::function<void(cairo_t*)>& draw,
     const std::vector<std::pair<double, double>>* ignored) {
   std::vector<std::pair<double, double>> gaps;
+  // A band off any bitmap has no ink to pass by.
+  const double bound = kMaxLayoutLength * 4.0;
+  if (!(std::fabs(x) < bound && std::fabs(y) < bound && width < bound && height < bound))
+    return gaps;
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const double w = std::ceil(x + width) - x0, h = std::ceil(y + height) - y0;
   if (!(w > 0) || !(h > 0) || w * h > static_cast<double>(kMaxBitmapPixels)) return gaps;

@@ -22,6 +22,7 @@
 #include "platform/webengine/DecorationPainter.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
+#include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/FontCache.h"
 #include "platform/webengine/FrameView.h"
@@ -780,10 +781,15 @@ void paintTextDecorations(GraphicsContext& context, const PaintHooks& hooks,
       const bool fromFont =
           decoration.thickness.type == Length::Normal && metrics.underlineThickness > 0;
       const bool given = decoration.thickness.isFixed() || fromFont;
-      const double own = fromFont ? std::max(1.0, std::floor(double(metrics.underlineThickness)))
-                         : given  ? std::max(1.0, std::round(double(decoration.thickness.value)))
-                                  : thickness;
-      const Length& shift = decoration.underlineOffset;
+      // (Both cut to the layout's bounds: a hostile thickness or offset
+      // stays a drawable one.)
+      const double limit = kMaxLayoutLength;
+      const double own =
+          std::min(limit, fromFont ? std::max(1.0, std::floor(double(metrics.underlineThickness)))
+                          : given  ? std::max(1.0, std::round(double(decoration.thickness.value)))
+                                   : thickness);
+      Length shift = decoration.underlineOffset;
+      shift.value = static_cast<float>(std::clamp(double(shift.value), -limit, limit));
       double below = given ? std::max(1.0, std::ceil(own / 2)) : underlineGap;
       if (decoration.underlinePosition == kUnderlineUnder)
         below = metrics.descent + (shift.isFixed() ? std::round(shift.value) : 0.0);

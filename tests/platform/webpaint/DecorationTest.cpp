@@ -191,6 +191,23 @@ TEST(TextDecorations, ThicknessAndOffsetMoveTheLines) {
   }
 }
 
+// Hostile thicknesses and offsets are cut to the layout's bounds: the page
+// paints, every style of line, without an overflow (found by hand under
+// the sanitizers: an overline 3e38 px thick put its band past any int).
+TEST(TextDecorations, HostileThicknessesAndOffsetsStayDrawable) {
+  auto bitmap = paint_test::paintHtml(
+      "<!DOCTYPE html><body style='margin:0;color:#f00'>"
+      "<p style='text-decoration:underline wavy 100000000px'>a</p>"
+      "<p style='text-decoration:underline dotted 1e9px;text-underline-offset:-1e9px'>b</p>"
+      "<p style='text-decoration:overline double 3e38px'>c</p>"
+      "<p style='text-decoration:line-through dashed 99999999px;"
+      "text-underline-position:under'>d</p>"
+      "<p style='text-decoration:underline;text-underline-offset:1e30px'>e</p>",
+      200, 200);
+  ASSERT_TRUE(bitmap);
+  EXPECT_FALSE(redRows(*bitmap).empty());
+}
+
 // Double, wavy and dotted lines are shaped by the decoration's exact
 // thickness (a tenth of the font size), as browsers draw them: a double
 // line's second band stands that plus one (rounded) below an underline,
