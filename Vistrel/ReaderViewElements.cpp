@@ -88,7 +88,7 @@ void appendRegionElements(ReaderView& view, WebCore::Document& doc,
     // Where the content's transforms show it, as the walker's elements.
     const WebCore::RenderObject& shown = regionRenderer ? *regionRenderer : *targetRenderer;
     const WebCore::IntRect box =
-        WebCore::ContentTransform(shown).shown(shown.absoluteBoundingBoxRect());
+        WebCore::ContentTransform(shown).shown(shown.partsBoundingBoxRect());
     element.x = box.x;
     element.y = box.y;
     element.width = box.width;

@@ -56,7 +56,7 @@ bool DocumentHelperImpl::withinDocument(const RenderObject& renderer, const IntR
 void DocumentHelperImpl::updatePosition(Node* node, int& x, int& y) {
   RenderObject* renderer = rendererOf(node);
   if (!renderer) return;
-  const IntRect box = shownBox(*renderer, renderer->absoluteBoundingBoxRect());
+  const IntRect box = shownBox(*renderer, renderer->partsBoundingBoxRect());
   x = box.x;
   y = box.y;
 }
@@ -67,7 +67,7 @@ bool DocumentHelperImpl::updateLogicalPosition(Node* node, int& top, int& bottom
 
 bool DocumentHelperImpl::logicalSpanOf(const RenderObject* renderer, int& top, int& bottom) const {
   if (!renderer) return false;
-  const IntRect box = shownBox(*renderer, renderer->absoluteBoundingBoxRect());
+  const IntRect box = shownBox(*renderer, renderer->partsBoundingBoxRect());
   top = vertical_ ? box.x : box.y;
   if (renderer->isBox() || renderer->isRenderInline()) {
     if (vertical_) top = pageWidth_ - box.x - box.width;

@@ -261,6 +261,27 @@ void RenderBoxModelObject::updateLayer() {
   }
 }
 
+IntRect RenderObject::partsBoundingBoxRect(bool useTransforms) const {
+  const IntRect own = absoluteBoundingBoxRect(useTransforms);
+  if (!nextPart_) return own;
+  // Parts that take no room (an empty part without edges at a line's end)
+  // count for nothing, as in browsers.
+  bool any = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  for (const RenderObject* part = this; part; part = part->nextPart_) {
+    const IntRect r = part == this ? own : part->absoluteBoundingBoxRect(useTransforms);
+    if (r.width <= 0 || r.height <= 0) continue;
+    if (!any) {
+      left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+      any = true;
+      continue;
+    }
+    left = std::min(left, r.x), top = std::min(top, r.y);
+    right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
+  }
+  return any ? IntRect{left, top, right - left, bottom - top} : own;
+}
+
 BoxEdges RenderBoxModelObject::borders() const {
   const RenderStyle& s = style();
   return {s.borderWidth(CSSPropertyBorderTopWidth), s.borderWidth(CSSPropertyBorderRightWidth),

@@ -176,6 +176,18 @@ class RenderObject {
   // viewer scales a fixed-layout page's boxes itself), or with
   // useTransforms as its transforms and those above show it.
   virtual IntRect absoluteBoundingBoxRect(bool useTransforms = false) const;
+  // An inline that holds blocks is laid out in parts: its inline content
+  // before, between and after the blocks, and a block around them. The
+  // first part in the tree names the others in turn; they are later parts.
+  RenderObject* nextPart() const { return nextPart_; }
+  bool isLaterPart() const { return laterPart_; }
+  void setNextPart(RenderObject* part) {
+    nextPart_ = part;
+    part->laterPart_ = true;
+  }
+  // The element's box: the union of its parts' boxes (its own alone when
+  // it is not split).
+  IntRect partsBoundingBoxRect(bool useTransforms = false) const;
 
   // A multi-column container laid out in columns: localToAbsolute shows
   // the points of its flow in their columns (MultiColumnLayout.h).
@@ -196,8 +208,10 @@ class RenderObject {
   RenderObject* lastChild_ = nullptr;
   RenderObject* previous_ = nullptr;
   RenderObject* next_ = nullptr;
+  RenderObject* nextPart_ = nullptr;
   bool inline_ = false;
   bool needsLayout_ = true;
+  bool laterPart_ = false;
 
  protected:
   bool hasColumns_ = false;

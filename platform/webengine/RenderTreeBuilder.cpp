@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/webengine/CSSCounters.h"
@@ -542,7 +543,11 @@ class Builder {
         // Table parts go into an inline table of their own.
         for (RenderObject* c = o->firstChild(); c && !hasBlock; c = c->nextSibling())
           hasBlock = isBlockLevel(c) && !isTableInternal(c);
-        if (hasBlock) *it = o = convertToBlock(static_cast<RenderInline*>(o));
+        if (hasBlock) {
+          std::shared_ptr<const RenderStyle> style = o->stylePtr();
+          *it = o = convertToBlock(static_cast<RenderInline*>(o));
+          splitInlines_[o] = std::move(style);
+        }
       }
       const size_t wrapped = wrapTableParts(o);
       count_ += wrapped;
@@ -606,48 +611,164 @@ class Builder {
         }
         continue;
       }
-      auto anonymousStyle = RenderStyle::createInheriting(block->style());
-      auto* anonymous = new RenderBlock(nullptr, std::move(anonymousStyle));
-      block->addChild(anonymous, c);
+      RenderBlock* anonymous = newInlineRun(block, c);
       while (c != runEnd) {
         RenderObject* next = c->nextSibling();
         anonymous->addChild(block->removeChild(c));
         c = next;
       }
-      anonymous->setChildrenInline(true);
-      ++count_;
     }
+    for (RenderObject* c = block->firstChild(); c; c = c->nextSibling())
+      if (auto split = splitInlines_.find(c); split != splitInlines_.end())
+        joinNeighbourLines(block, static_cast<RenderBlock*>(c), split->second);
+  }
+
+  // An anonymous block of inline content, inserted before `before`.
+  RenderBlock* newInlineRun(RenderBlock* parent, RenderObject* before) {
+    auto* run = new RenderBlock(nullptr, RenderStyle::createInheriting(parent->style()));
+    parent->addChild(run, before);
+    run->setChildrenInline(true);
+    inlineRuns_.insert(run);
+    ++count_;
+    return run;
+  }
+
+  // An inline that held blocks became a block of them, its inline content
+  // before, between and after them in anonymous blocks. As browsers lay
+  // such content out, the content before the first block ends the line
+  // before it and the content after the last begins the line after it, each
+  // in a part of the inline, whose edges (margin, border and padding) stand
+  // at the inline's start and end only; the parts between the blocks have
+  // none. An inline with an edge at its start or end keeps a line for it
+  // even where it has no content there.
+  void joinNeighbourLines(RenderBlock* parent, RenderBlock* split,
+                          const std::shared_ptr<const RenderStyle>& style) {
+    RenderObject* first = split->firstChild();
+    const bool leading = first && inlineRuns_.count(first);
+    RenderObject* previous = split->previousSibling();
+    RenderBlock* before =
+        previous && inlineRuns_.count(previous) ? static_cast<RenderBlock*>(previous) : nullptr;
+    std::vector<RenderObject*> parts;
+    if (leading || before || hasInlineEdge(*style, true)) {
+      RenderInline* part = newInlinePart(split, style, true, false);
+      parts.push_back(part);
+      if (leading) moveChildrenAndDelete(split, static_cast<RenderBlock*>(first), part);
+      if (!before) before = newInlineRun(parent, split);
+      before->addChild(part);
+    }
+    parts.push_back(split);
+    RenderObject* last = split->lastChild();
+    const bool trailing = last && inlineRuns_.count(last);
+    RenderObject* next = split->nextSibling();
+    RenderBlock* after =
+        next && inlineRuns_.count(next) ? static_cast<RenderBlock*>(next) : nullptr;
+    RenderInline* end = nullptr;
+    if (trailing || after || hasInlineEdge(*style, false)) {
+      RenderInline* part = end = newInlinePart(split, style, false, true);
+      if (trailing) moveChildrenAndDelete(split, static_cast<RenderBlock*>(last), part);
+      if (!after) after = newInlineRun(parent, split->nextSibling());
+      after->addChild(part, after->firstChild());
+    }
+    for (RenderObject* c = split->firstChild(); c; c = c->nextSibling()) {
+      if (!inlineRuns_.count(c)) continue;
+      RenderInline* part = newInlinePart(split, style, false, false);
+      while (RenderObject* moved = c->firstChild()) part->addChild(c->removeChild(moved));
+      c->addChild(part);
+      parts.push_back(part);
+    }
+    if (end) parts.push_back(end);
+    for (size_t i = 1; i < parts.size(); ++i) parts[i - 1]->setNextPart(parts[i]);
+  }
+
+  void moveChildrenAndDelete(RenderBlock* parent, RenderBlock* run, RenderInline* to) {
+    while (RenderObject* moved = run->firstChild()) to->addChild(run->removeChild(moved));
+    inlineRuns_.erase(run);
+    delete parent->removeChild(run);
+  }
+
+  // The physical side where an inline of that style starts (or ends).
+  static CSSPropertyID inlineSide(const RenderStyle& style, bool start, CSSPropertyID left,
+                                  CSSPropertyID right, CSSPropertyID top, CSSPropertyID bottom) {
+    const bool forward = (style.direction() == EDirection::Ltr) == start;
+    if (style.isHorizontalWritingMode()) return forward ? left : right;
+    return forward ? top : bottom;
+  }
+
+  static bool hasInlineEdge(const RenderStyle& style, bool start) {
+    auto side = [&](CSSPropertyID l, CSSPropertyID r, CSSPropertyID t, CSSPropertyID b) {
+      return inlineSide(style, start, l, r, t, b);
+    };
+    const Length& margin = style.length(side(CSSPropertyMarginLeft, CSSPropertyMarginRight,
+                                             CSSPropertyMarginTop, CSSPropertyMarginBottom));
+    const Length& padding = style.length(side(CSSPropertyPaddingLeft, CSSPropertyPaddingRight,
+                                              CSSPropertyPaddingTop, CSSPropertyPaddingBottom));
+    // (An auto margin of an inline is none.)
+    auto some = [](const Length& l) { return !l.isAuto() && (l.value != 0 || l.offset != 0); };
+    return some(margin) || some(padding) ||
+           style.borderWidth(side(CSSPropertyBorderLeftWidth, CSSPropertyBorderRightWidth,
+                                  CSSPropertyBorderTopWidth, CSSPropertyBorderBottomWidth)) > 0;
+  }
+
+  // A part of a split inline: its style without the edges it does not hold.
+  RenderInline* newInlinePart(RenderBlock* split, const std::shared_ptr<const RenderStyle>& style,
+                              bool start, bool end) {
+    std::shared_ptr<const RenderStyle> partStyle = style;
+    if (!start || !end) {
+      auto cut = std::make_shared<RenderStyle>(*style);
+      for (const bool side : {true, false}) {
+        if (side ? start : end) continue;
+        auto physical = [&](CSSPropertyID l, CSSPropertyID r, CSSPropertyID t, CSSPropertyID b) {
+          return inlineSide(*style, side, l, r, t, b);
+        };
+        cut->resetProperty(physical(CSSPropertyMarginLeft, CSSPropertyMarginRight,
+                                    CSSPropertyMarginTop, CSSPropertyMarginBottom));
+        cut->resetProperty(physical(CSSPropertyPaddingLeft, CSSPropertyPaddingRight,
+                                    CSSPropertyPaddingTop, CSSPropertyPaddingBottom));
+        cut->resetProperty(physical(CSSPropertyBorderLeftStyle, CSSPropertyBorderRightStyle,
+                                    CSSPropertyBorderTopStyle, CSSPropertyBorderBottomStyle));
+      }
+      partStyle = std::move(cut);
+    }
+    auto* part = new RenderInline(split->node(), std::move(partStyle));
+    part->setInline(true);
+    part->updateLayer();
+    ++count_;
+    return part;
   }
 
   RenderObject* convertToBlock(RenderInline* inlineBox) {
     RenderObject* parent = inlineBox->parent();
-    // Overflow does not apply to an inline: the block that stands in for it
-    // does not clip (an object's fallback content, which the user agent
-    // sheet would clip).
-    // Nor do sizes, nor margins in the block direction: the block is as
-    // large as its content, as the inline would be.
-    std::shared_ptr<const RenderStyle> style = inlineBox->stylePtr();
-    static const RenderStyle initial;
-    static constexpr CSSPropertyID kSizes[] = {CSSPropertyWidth,    CSSPropertyHeight,
-                                               CSSPropertyMinWidth, CSSPropertyMinHeight,
-                                               CSSPropertyMaxWidth, CSSPropertyMaxHeight};
-    const bool horizontal = style->isHorizontalWritingMode();
-    bool sized = style->hasOverflowClip();
-    for (CSSPropertyID id : kSizes) sized |= !(style->length(id) == initial.length(id));
-    if (horizontal)
-      sized |= !(style->length(CSSPropertyMarginTop) == Length::fixed(0)) ||
-               !(style->length(CSSPropertyMarginBottom) == Length::fixed(0));
-    if (sized) {
-      auto plain = std::make_shared<RenderStyle>(*style);
-      plain->setKeyword(CSSPropertyOverflowX, 0);
-      plain->setKeyword(CSSPropertyOverflowY, 0);
-      for (CSSPropertyID id : kSizes) plain->setLength(id, initial.length(id));
-      if (horizontal) {
-        plain->setLength(CSSPropertyMarginTop, Length::fixed(0));
-        plain->setLength(CSSPropertyMarginBottom, Length::fixed(0));
-      }
-      style = std::move(plain);
-    }
+    // The block around the blocks takes none of the inline's box: its
+    // sizes, overflow (an object's fallback content, which the user agent
+    // sheet would clip, is not clipped), margins, borders, padding and
+    // background belong to the inline's parts on the lines around it.
+    // Its position and what its content inherits stay.
+    auto style = std::make_shared<RenderStyle>(inlineBox->style());
+    static constexpr CSSPropertyID kBox[] = {CSSPropertyWidth,
+                                             CSSPropertyHeight,
+                                             CSSPropertyMinWidth,
+                                             CSSPropertyMinHeight,
+                                             CSSPropertyMaxWidth,
+                                             CSSPropertyMaxHeight,
+                                             CSSPropertyOverflowX,
+                                             CSSPropertyOverflowY,
+                                             CSSPropertyMarginTop,
+                                             CSSPropertyMarginRight,
+                                             CSSPropertyMarginBottom,
+                                             CSSPropertyMarginLeft,
+                                             CSSPropertyPaddingTop,
+                                             CSSPropertyPaddingRight,
+                                             CSSPropertyPaddingBottom,
+                                             CSSPropertyPaddingLeft,
+                                             CSSPropertyBorderTopStyle,
+                                             CSSPropertyBorderRightStyle,
+                                             CSSPropertyBorderBottomStyle,
+                                             CSSPropertyBorderLeftStyle,
+                                             CSSPropertyBackgroundColor,
+                                             CSSPropertyBackgroundImage,
+                                             CSSPropertyBoxShadow,
+                                             CSSPropertyOutlineStyle};
+    for (CSSPropertyID id : kBox) style->resetProperty(id);
     auto* block = new RenderBlock(inlineBox->node(), std::move(style));
     block->setInline(false);
     while (RenderObject* c = inlineBox->firstChild()) block->addChild(inlineBox->removeChild(c));
@@ -666,6 +787,10 @@ class Builder {
   std::vector<std::pair<RenderBlock*, std::shared_ptr<const RenderStyle>>> firstLetters_;
   // The element whose ::first-letter style each first-letter box takes.
   std::unordered_map<const RenderObject*, const Element*> letterOwners_;
+  // The blocks that inlines holding blocks became, with the inline's style,
+  // and the anonymous blocks of inline content made among blocks.
+  std::unordered_map<const RenderObject*, std::shared_ptr<const RenderStyle>> splitInlines_;
+  std::unordered_set<const RenderObject*> inlineRuns_;
 };
 
 }  // namespace

@@ -27,7 +27,9 @@ RenderObject* laidOutRendererOf(Element* element, FrameView*& view) {
 int zoomedMetricOf(Element* element, RenderObject* renderer, FrameView* view, LayoutMetric metric) {
   Document* document = element->document();
   const bool viewport = element == document->documentElement() || element == document->body();
-  const IntRect box = renderer->absoluteBoundingBoxRect();
+  const IntRect box = renderer->isBoxModelObject()
+                          ? static_cast<RenderBoxModelObject*>(renderer)->partsBoundingBoxRect()
+                          : renderer->absoluteBoundingBoxRect();
   BoxEdges borders;
   if (renderer->isBoxModelObject())
     borders = static_cast<RenderBoxModelObject*>(renderer)->borders();

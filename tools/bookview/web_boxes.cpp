@@ -74,9 +74,11 @@ int bookview_web_boxes(int argc, char** argv) {
   for (WebCore::RenderObject* o = tree->firstChild(); o; o = o->nextInPreOrder(tree)) {
     WebCore::Node* node = o->node();
     if (!node) continue;
+    // An element split around blocks shows once, as the union of its parts.
+    if (o->isLaterPart()) continue;
     const int index = document->nodeAbsIndex(node);
     out += "box\t" + std::to_string(index) + "\t" + WebCore::toUTF8(node->nodeName()) + "\t";
-    printRect(out, o->absoluteBoundingBoxRect(true));
+    printRect(out, o->partsBoundingBoxRect(true));
     if (!o->isText() || o->isBR()) continue;
     const auto* text = static_cast<const WebCore::RenderText*>(o);
     for (const WebCore::InlineTextBox* box = text->firstTextBox(); box; box = box->nextTextBox()) {

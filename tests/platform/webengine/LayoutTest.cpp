@@ -72,7 +72,7 @@ struct Laid {
   }
   IntRect box(const char* id) const {
     RenderObject* o = rendererOf(id);
-    return o ? o->absoluteBoundingBoxRect() : IntRect{-1, -1, -1, -1};
+    return o ? o->partsBoundingBoxRect() : IntRect{-1, -1, -1, -1};
   }
   // The line tops of the text inside the element of that id.
   std::vector<unsigned> lineStarts(const char* id) const {

@@ -47,11 +47,15 @@ struct LaidOut {
       if (element && o->node() == element) return o;
     return nullptr;
   }
+  // The element's box, the union of its parts ({-1, -1, -1, -1} without one).
+  WebCore::IntRect box(const char* id) const {
+    WebCore::RenderObject* o = rendererOf(id);
+    return o ? o->partsBoundingBoxRect() : WebCore::IntRect{-1, -1, -1, -1};
+  }
   // x, y, width and height of the element's box ({-1} without one).
   std::vector<int> rect(const char* id) const {
-    WebCore::RenderObject* o = rendererOf(id);
-    if (!o) return {-1};
-    const WebCore::IntRect r = o->absoluteBoundingBoxRect();
+    if (!rendererOf(id)) return {-1};
+    const WebCore::IntRect r = box(id);
     return {r.x, r.y, r.width, r.height};
   }
 };

@@ -1,0 +1,86 @@
+// Inlines that hold blocks: the inline's content before the first block
+// ends the line before it, its content after the last begins the line
+// after it, its edges stand at its start and end only, and its box is the
+// union of its parts. Boxes as Chromium lays them out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "WebEngineTestSupport.h"
+#include "platform/webengine/RenderText.h"
+
+namespace block_in_inline_test {
+namespace {
+
+using namespace WebCore;
+using webengine_test::layOut;
+
+// The lines a block holds: the text of each, in order.
+std::vector<std::string> lineTexts(const webengine_test::LaidOut& laid, const char* id) {
+  std::vector<std::pair<int, std::string>> pieces;
+  RenderObject* root = laid.rendererOf(id);
+  for (RenderObject* o = root; o; o = o->nextInPreOrder(root)) {
+    if (!o->isText() || o->isBR()) continue;
+    const auto* text = static_cast<const RenderText*>(o);
+    for (const InlineTextBox* b = text->firstTextBox(); b; b = b->nextTextBox()) {
+      const std::string s = toUTF8(text->text().substr(b->start(), b->len()));
+      const int y = static_cast<int>(
+          text->absoluteRectOfLineRect({b->x(), b->y(), b->logicalWidth(), b->logicalHeight()}).y);
+      if (!pieces.empty() && pieces.back().first == y)
+        pieces.back().second += s;
+      else
+        pieces.push_back({y, s});
+    }
+  }
+  std::vector<std::string> lines;
+  for (auto& [y, s] : pieces) {
+    const size_t first = s.find_first_not_of(' '), last = s.find_last_not_of(' ');
+    lines.push_back(first == std::string::npos ? "" : s.substr(first, last + 1 - first));
+  }
+  return lines;
+}
+
+TEST(BlockInInline, TheLinesAroundTheBlocksStayWholeAndTheInlinesBoxJoinsItsParts) {
+  const auto laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'}"
+      ".e{border:2px solid;padding:0 10px} div{width:300px}</style>"
+      "<div id=p1>before <span id=a class=e>lazy<div id=b style='width:120px'>block</div>after"
+      "</span> tail</div>"
+      "<div><span id=c class=e><div id=d style='width:120px'>block</div></span></div>"
+      "<div>x <span id=e style='position:relative;left:30px;top:5px'>rel"
+      "<div id=f style='width:120px'>block</div></span> y</div>"
+      "<div id=p4>one <b id=g>two <i id=h>three<div id=i>four</div>five</i> six</b> seven</div>"
+      "<div id=p5>x <span id=j><div>a</div>mid<div>b</div></span> y</div>"
+      "<div>text <span id=k><p id=l style='margin:0'>para</p></span></div>"
+      "<div style='direction:rtl'>before <span id=m class=e>lazy"
+      "<div id=n style='width:120px'>block</div>after</span> tail</div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 0, -2, 300, 63},
+                                            {"b", 0, 20, 120, 20},
+                                            // Its edges keep lines of their own.
+                                            {"c", 0, 58, 300, 63},
+                                            {"d", 0, 80, 120, 20},
+                                            // The blocks move with it.
+                                            {"e", 30, 125, 300, 40},
+                                            {"f", 30, 145, 120, 20},
+                                            {"g", 0, 180, 300, 59},
+                                            {"h", 0, 180, 300, 59},
+                                            {"i", 0, 200, 300, 20},
+                                            // An empty part ending a line counts for nothing.
+                                            {"j", 0, 260, 300, 60},
+                                            {"k", 0, 360, 300, 20},
+                                            {"l", 0, 360, 300, 20},
+                                            {"m", 0, 378, 300, 63},
+                                            {"n", 180, 400, 120, 20},
+                                        });
+  EXPECT_EQ(lineTexts(laid, "p1"),
+            (std::vector<std::string>{"before lazy", "block", "after tail"}));
+  EXPECT_EQ(lineTexts(laid, "p4"),
+            (std::vector<std::string>{"one two three", "four", "five six seven"}));
+  EXPECT_EQ(lineTexts(laid, "p5"), (std::vector<std::string>{"x", "a", "mid", "b", "y"}));
+}
+
+}  // namespace
+}  // namespace block_in_inline_test
