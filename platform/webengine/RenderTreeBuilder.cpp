@@ -384,9 +384,14 @@ class Builder {
   // it) becomes a fragment inside a box of the ::first-letter style: an
   // inline box, or a floating block when the style floats (a drop cap).
   void createFirstLetter(RenderBlock* block, std::shared_ptr<const RenderStyle> style) {
-    // (Spaces that collapse away before it are passed over.)
+    // (Spaces that collapse away before it are passed over, and so are
+    // floats and positioned boxes, which are out of the flow.)
     RenderObject* o = block->firstChild();
     while (o && (!o->isText() || isCollapsibleWhitespaceText(o))) {
+      if (o->isFloating() || o->isPositioned()) {
+        o = o->nextInPreOrderAfterChildren(block);
+        continue;
+      }
       if (o->isRenderBlock() && o->isInline()) return;
       if (o->isReplaced() || o->isBR()) return;
       o = o->nextInPreOrder(block);

@@ -3706,12 +3706,13 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
 // alone when more follows it in the block; nothing after a line break
 // between them, nor in a block of punctuation alone; past the spaces that
 // collapse before an inline holding the letter, whose style it inherits
-// (bold); the size of a ::first-line style, a ::first-line rule keeping the
-// letter's own size. The positions of what follows are Chromium's. (The
-// letter took only the punctuation; spaces before an inline left the block
-// without a drop cap; the letter inherited from the block, not from its
-// inline or the first line; with a ::first-line rule it lost its size; after
-// an empty inline it lost the paragraph's indent.)
+// (bold), and past floats and positioned boxes; the size of a ::first-line
+// style, a ::first-line rule keeping the letter's own size. The positions of
+// what follows are Chromium's. (The letter took only the punctuation; spaces
+// before an inline left the block without a drop cap; the letter inherited
+// from the block, not from its inline or the first line; with a ::first-line
+// rule it lost its size; after an empty inline it lost the paragraph's
+// indent; a float's text took it.)
 TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine) {
   const struct {
     const char* content;
@@ -3732,6 +3733,9 @@ TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine)
       // paragraph's own font size.
       {"<p class=f style='text-indent:2em'><a></a>W<span id=t>ord</span></p>", 113, -1},
       {"<div class='f g'><p style='text-indent:2em'>W<span id=t>ord</span></p></div>", 123, -1},
+      // Floats and positioned boxes before it are passed over.
+      {"<p class=h><span style='float:right'>gh</span>W<span id=t>ord</span></p>", 54, -1},
+      {"<p class=h><span style='position:absolute'>ab</span>W<span id=t>ord</span></p>", 54, -1},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
