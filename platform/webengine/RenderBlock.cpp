@@ -134,8 +134,9 @@ float heightBetweenOffsets(const RenderBox& box, float cbh, float edges) {
 
 float RenderBlock::percentHeightBaseFor(float cbh) const {
   // The view stands for the initial containing block: the page box. An
-  // anonymous block is no containing block of its own.
-  if (isRenderView() || isAnonymous()) return cbh;
+  // anonymous block is no containing block of its own, nor is the block
+  // around the blocks of an inline that holds them.
+  if (isRenderView() || isAnonymous() || isSplitInlinePart()) return cbh;
   const RenderStyle& s = style();
   const Length& h = s.length(CSSPropertyHeight);
   const BoxEdges b = borders();
@@ -1373,8 +1374,13 @@ bool inlineHolderRect(const RenderBox& child, const RenderBlock& cb, float& x, f
     right = first->x() + first->logicalWidth() - (sameDirection ? b.right : 0);
     left = std::min(right, last->x() + (sameDirection ? b.left : 0));
   }
-  // From the block that holds the inline's lines, up to the one laying out.
-  FloatPoint origin = holder->offsetFromContainer();
+  // Moved as the inline and the inlines around it are, from the block that
+  // holds their lines, up to the one laying out.
+  FloatPoint origin;
+  for (const RenderObject* o = holder; o && o != lines; o = o->parent()) {
+    const FloatPoint off = o->offsetFromContainer();
+    origin.x += off.x, origin.y += off.y;
+  }
   for (const RenderObject* o = lines; o && o != &cb; o = o->parent()) {
     const FloatPoint off = o->offsetFromContainer();
     origin.x += off.x, origin.y += off.y;

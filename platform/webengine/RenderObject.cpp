@@ -311,10 +311,12 @@ FloatPoint RenderBoxModelObject::relativePositionOffset(float w, float h) const 
     p.x = valueForLength(left, w);
   else if (!right.isAuto())
     p.x = -valueForLength(right, w);
-  if (!top.isAuto())
-    p.y = valueForLength(top, h < 0 ? 0 : h);
-  else if (!bottom.isAuto())
-    p.y = -valueForLength(bottom, h < 0 ? 0 : h);
+  // A percentage of a containing block whose height is not known is auto.
+  auto given = [&](const Length& l) { return !l.isAuto() && !(h < 0 && l.isPercent()); };
+  if (given(top))
+    p.y = valueForLength(top, h);
+  else if (given(bottom))
+    p.y = -valueForLength(bottom, h);
   return p;
 }
 

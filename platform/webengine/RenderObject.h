@@ -181,10 +181,12 @@ class RenderObject {
   // first part in the tree names the others in turn; they are later parts.
   RenderObject* nextPart() const { return nextPart_; }
   bool isLaterPart() const { return laterPart_; }
+  bool isSplitInlinePart() const { return splitPart_; }
   void setNextPart(RenderObject* part) {
     nextPart_ = part;
     part->laterPart_ = true;
   }
+  void setSplitInlinePart() { splitPart_ = true; }
   // The element's box: the union of its parts' boxes (its own alone when
   // it is not split).
   IntRect partsBoundingBoxRect(bool useTransforms = false) const;
@@ -212,6 +214,7 @@ class RenderObject {
   bool inline_ = false;
   bool needsLayout_ = true;
   bool laterPart_ = false;
+  bool splitPart_ = false;
 
  protected:
   bool hasColumns_ = false;

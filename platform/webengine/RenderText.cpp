@@ -161,7 +161,14 @@ IntRect RenderInline::linesBoundingBox() const {
 FloatPoint RenderInline::offsetFromContainer() const {
   const RenderBlock* block = containingBlock();
   const float w = block ? block->contentWidth() : 0;
-  FloatPoint offset = relativePositionOffset(w, -1);
+  // Percentages of the block's height where its height is given.
+  float h = -1;
+  if (block && block->isHorizontalWritingMode() &&
+      block->style().length(CSSPropertyHeight).isFixed()) {
+    const BoxEdges b = block->borders(), p = block->paddingBox();
+    h = std::max(0.0f, block->height() - b.top - b.bottom - p.top - p.bottom);
+  }
+  FloatPoint offset = relativePositionOffset(w, h);
   physicalOffset(block ? block->writingMode() : writingMode(), offset.x, offset.y);
   return offset;
 }

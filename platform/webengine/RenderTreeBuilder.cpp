@@ -682,7 +682,10 @@ class Builder {
       parts.push_back(part);
     }
     if (end) parts.push_back(end);
-    for (size_t i = 1; i < parts.size(); ++i) parts[i - 1]->setNextPart(parts[i]);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      parts[i]->setSplitInlinePart();
+      if (i) parts[i - 1]->setNextPart(parts[i]);
+    }
   }
 
   void moveChildrenAndDelete(RenderBlock* parent, RenderBlock* run, RenderInline* to) {
