@@ -215,9 +215,12 @@ class LineLayout {
   void placeFlowBoxes(Line& line, float baselineY);
   // A box's extent and baseline on its line. own: the reach above and below
   // its baseline to align it by, in place of its font's (a quirks-mode
-  // inline that counts for nothing aligns by what it holds).
+  // inline that counts for nothing aligns by what it holds); unshifted: it
+  // stays on its parent's baseline whatever its vertical-align (but top
+  // and bottom).
   Extent boxExtent(const InlineBox* box, float parentBaseline, const RenderStyle* parentStyle,
-                   bool firstLine, const std::pair<float, float>* own = nullptr);
+                   bool firstLine, const std::pair<float, float>* own = nullptr,
+                   bool unshifted = false);
   bool canBreakBefore(unsigned i, float lineWidth, float available);
   void addBreakAllOpportunities(std::u16string_view text);
   // Whether the line may break before the collapsible spaces that end at
@@ -300,6 +303,9 @@ class LineLayout {
   std::vector<unsigned> shapingRuns();
   unsigned edgeLineFrom_ = 0;
   bool hasInlineEdges(const RenderObject* inlineObject) const;
+  // Whether the inline that opens at item open holds text before unit end
+  // (spaces a line ends with too).
+  bool holdsTextBefore(const Item& open, unsigned end) const;
   // The edge an open item (margin, border and padding on the start side) or
   // a close item (on the end side) puts before its unit: the left and the
   // right side of a left-to-right inline, the right and the left of a
@@ -1597,6 +1603,16 @@ bool LineLayout::hasInlineEdges(const RenderObject* inlineObject) const {
   return m.left != 0 || m.right != 0 || b.left + p.left != 0 || b.right + p.right != 0;
 }
 
+bool LineLayout::holdsTextBefore(const Item& open, unsigned end) const {
+  for (size_t k = static_cast<size_t>(&open - items_.data()) + 1;
+       k < items_.size() && items_[k].start < end; ++k) {
+    const Item& item = items_[k];
+    if (item.kind == ItemKind::Close && item.object == open.object) return false;
+    if (item.kind == ItemKind::Text && item.end > item.start) return true;
+  }
+  return false;
+}
+
 bool LineLayout::startsInsideInline(unsigned at) {
   if (insideInline_.empty()) {
     // Each inline's units after its open item up to its close item.
@@ -1946,7 +1962,7 @@ static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* prima
 // from its parent's as vertical-align says.
 Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
                              const RenderStyle* parentStyle, bool firstLine,
-                             const std::pair<float, float>* own) {
+                             const std::pair<float, float>* own, bool unshifted) {
   auto metricsOf = [&](const RenderObject* o) -> const FontMetrics& {
     return fontFor(styleOf(o, firstLine)).fontMetrics();
   };
@@ -1954,7 +1970,8 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   const RenderStyle& s = styleOf(o, firstLine);
   Extent e{};
   float shift = 0;
-  const int va = o->isText() ? 0 : s.verticalAlign();
+  int va = o->isText() ? 0 : s.verticalAlign();
+  if (unshifted && va != 6 && va != 7) va = 0;
   const float parentSize = parentStyle ? parentStyle->fontSize() : s.fontSize();
   const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
   const bool central = pm && parentStyle->usesCentralBaseline();
@@ -2037,8 +2054,11 @@ struct LineLayout::Line {
   std::vector<Leaf*> order;  // in visual order
   std::map<RenderObject*, InlineFlowBox*> flows;
   std::map<InlineFlowBox*, size_t> emptyAt;  // inlines without content here: their open item
-  bool edgesOnly = false;                    // the paragraph's last line, of inline edges alone
-  float offset = 0, totalWidth = 0;          // where the content starts, its width
+  // Those of them here only for the spaces the line ends with: browsers
+  // give them their font's height but do not align them.
+  std::set<const InlineFlowBox*> spacesOnly;
+  bool edgesOnly = false;            // the paragraph's last line, of inline edges alone
+  float offset = 0, totalWidth = 0;  // where the content starts, its width
   std::map<const InlineBox*, Extent> ext;
   float lineTop = 0, lineBottom = 0;  // relative to the root's baseline
 };
@@ -2398,10 +2418,16 @@ void LineLayout::makeBoxes(Line& line) {
     while (close < items_.size() &&
            !(items_[close].kind == ItemKind::Close && items_[close].object == open.object))
       ++close;
-    if (close < items_.size() && items_[close].start > end && !hasInlineEdges(open.object))
-      continue;
-    emptyAt[flowFor(open.object, flowFor)] = k;
+    const bool later = close < items_.size() && items_[close].start > end;
+    const bool spaces = later && !hasInlineEdges(open.object);
+    if (spaces && !(open.start < end && holdsTextBefore(open, end))) continue;
+    InlineFlowBox* flow = flowFor(open.object, flowFor);
+    emptyAt[flow] = k;
+    if (spaces) line.spacesOnly.insert(flow);
   }
+  // (One that holds the box of an inline with edges here aligns.)
+  std::erase_if(line.spacesOnly,
+                [](const InlineFlowBox* flow) { return !flow->children().empty(); });
   // Which flow boxes hold their inline's start and end edges: those whose
   // open and close items lie on the line.
   // (The left and the right one: a right-to-left inline starts at its
@@ -2990,7 +3016,9 @@ void LineLayout::measureLine(Line& line) {
       std::optional<std::pair<float, float>> own;
       if (child->isInlineFlowBox() && va >= 3 && va <= 5)
         own = reachOf(reachOf, static_cast<const InlineFlowBox*>(child));
-      Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine, own ? &*own : nullptr);
+      Extent e = boxExtent(child, parent.baseline, &parentStyle, firstLine, own ? &*own : nullptr,
+                           child->isInlineFlowBox() &&
+                               line.spacesOnly.count(static_cast<const InlineFlowBox*>(child)));
       ext[child] = e;
       if (va == 6 || va == 7) {
         aligned.push_back(child);

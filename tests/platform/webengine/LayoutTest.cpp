@@ -2925,6 +2925,41 @@ TEST(InlineLayout, AnEmptyInlineStandsBeforeABreakAndAnInlineOfBlocksTakesNoSize
                                         });
 }
 
+// An inline whose text on a line is only the spaces the line wraps at
+// (they go at its end) still stands on that line with its font and line
+// height, unaligned: the line is as tall as it makes it; a space before
+// the inline leaves it to the next line. (The line took nothing of it.)
+// Heights and places as Chromium lays them out.
+TEST(InlineLayout, AnInlineHoldingTheSpacesALineWrapsAtStandsOnThatLine) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font-family:'DejaVu Serif'} p{width:200px;margin:0}"
+      "</style>"
+      "<p id=p1>aaaa bbbb cccc dddd<code id=s1 style='font-size:30px'> eeee</code></p>"
+      "<p id=p2>aaaa bbbb cccc dddd<span id=s2 style='line-height:40px'> eeee</span></p>"
+      "<p id=p3>aaaa bbbb cccc dddd<span id=s3 style='font-size:30px;vertical-align:super'>"
+      " eeee</span></p>"
+      "<p id=p4>aaaa bbbb cccc dddd<span id=s4 style='line-height:40px;vertical-align:-10px'>"
+      " eeee</span></p>"
+      "<p id=p5>aaaa bbbb cccc dddd <span id=s5 style='font-size:30px'>eeee</span></p>"
+      // The box of an inline with edges inside keeps the outer one aligned.
+      "<p id=p6>aaaa bbbb cccc dddd<i id=s6 style='vertical-align:5px'><a style='margin:0 -3px'>"
+      " <b style='font-size:24px'>eeee</b></a></i></p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 200, 70},
+                                            {"s1", 0, 35, 72.25f, 35},
+                                            {"p2", 0, 70, 200, 80},
+                                            {"s2", 0, 120, 37.88f, 19},
+                                            {"p3", 0, 150, 200, 73.33f},
+                                            {"s3", 0, 185, 71.02f, 35},
+                                            {"p4", 0, 223.33f, 200, 80},
+                                            {"s4", 0, 273.33f, 37.88f, 19},
+                                            {"p5", 0, 303.33f, 200, 54},
+                                            {"s5", 0, 322.33f, 71.02f, 35},
+                                            {"p6", 0, 357.33f, 200, 56},
+                                            {"s6", 0, 389.33f, 58.08f, 19},
+                                        });
+}
+
 // Where overflow-wrap lets a word too long for the line break anywhere,
 // text whose white space does not wrap still keeps whole: a nowrap inline
 // stays on one line, and a long word is cut only after a character of text
