@@ -2033,6 +2033,9 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     case 5:  // middle
       if (pm) shift = -towardsOver * (pm->xHeight / 2) - centralRaise + (e.top - e.bottom) / 2;
       break;
+    case 8:  // -webkit-baseline-middle: the box's middle on the parent's baseline
+      shift += towardsOver * (e.top - e.bottom) / 2;
+      break;
     case 9: {
       const Length& l = s.verticalAlignLength();
       shift -= towardsOver * valueForLength(l, lineHeightFor(s, metricsOf(o)));

@@ -2497,6 +2497,33 @@ TEST(InlineLayout, SuperAndSubShiftsAreCutToTheLayoutGrid) {
   }
 }
 
+// vertical-align: -webkit-baseline-middle (what align=middle and center
+// give pictures) puts the middle of a box on its parent's baseline:
+// pictures by their margin box, inline boxes by their line height, inline
+// blocks by their height. Boxes as Chromium lays them out. (It stood on the
+// baseline.)
+TEST(InlineLayout, BaselineMiddleCentresABoxOnItsParentsBaseline) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'}</style>"
+      "<div id=p1>x <img id=a align=middle width=30 height=30> mid</div>"
+      "<div id=p2>x <img id=b style='vertical-align:-webkit-baseline-middle;width:30px;"
+      "height:7px;margin:3px'> mid</div>"
+      "<div id=p3>x <span id=c style='vertical-align:-webkit-baseline-middle;font-size:30px'>"
+      "big</span> mid</div>"
+      "<div id=p4>x <span id=d style='display:inline-block;"
+      "vertical-align:-webkit-baseline-middle;height:50px;border:1px solid'>ib</span> mid</div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 600, 30},
+                                            {"a", 14.11f, 0, 30, 30},
+                                            {"p2", 0, 30, 600, 21.5f},
+                                            {"b", 17.11f, 41.5f, 30, 7},
+                                            {"p3", 0, 51.5f, 600, 35},
+                                            {"c", 14.11f, 51.5f, 48.02f, 35},
+                                            {"p4", 0, 86.5f, 600, 52},
+                                            {"d", 14.11f, 86.5f, 17.36f, 52},
+                                        });
+}
+
 // Top- and bottom-aligned boxes: the tallest makes the line tall enough
 // (below when aligned to the top, above when aligned to the bottom) and
 // the others stand within it; one inside a superscript moves up with it.
