@@ -264,11 +264,11 @@ String specialValue(const RenderStyle& style, CSSPropertyID id) {
     }
     case CSSPropertyLetterSpacing: {
       const Length& l = style.length(id);
-      return l.type == Length::Normal ? String(u"normal") : px(l.value);
+      return l.type == Length::Normal ? String(u"normal") : lengthText(l);
     }
     case CSSPropertyWordSpacing: {
       const Length& l = style.length(id);
-      return l.type == Length::Normal ? String(u"0px") : px(l.value);
+      return l.type == Length::Normal ? String(u"0px") : lengthText(l);
     }
     case CSSPropertyBorderTopWidth:
     case CSSPropertyBorderRightWidth:

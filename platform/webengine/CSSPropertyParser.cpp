@@ -878,7 +878,9 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
       if (consumeIdent(s, u"normal")) return CSSValue::ident(u"normal");
       // (The gap between columns is a non-negative length or percentage.)
       if (id == CSSPropertyColumnGap) return consumeLength(s, kPercent | kNonNegative);
-      return consumeLength(s, quirks ? unsigned(kUnitless) : 0u);
+      // (Spacing between letters and words may be a percentage of the font
+      // size.)
+      return consumeLength(s, kPercent | (quirks ? unsigned(kUnitless) : 0u));
     case CSSGrammar::Integer: {
       if ((id == CSSPropertyZIndex || id == CSSPropertyColumnCount) && consumeIdent(s, u"auto"))
         return CSSValue::ident(u"auto");

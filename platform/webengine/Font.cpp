@@ -121,8 +121,12 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.synthesizeOblique = style.keyword(CSSPropertyFontSynthesisStyle) == 0;
   const Length& letter = style.length(CSSPropertyLetterSpacing);
   const Length& word = style.length(CSSPropertyWordSpacing);
-  d.letterSpacing = letter.isFixed() ? letter.value : 0;
-  d.wordSpacing = word.isFixed() ? word.value : 0;
+  // A percentage is of the font size.
+  auto spacing = [&](const Length& l) {
+    return l.isFixed() ? l.value : l.isPercent() ? l.value / 100 * d.size + l.offset : 0;
+  };
+  d.letterSpacing = spacing(letter);
+  d.wordSpacing = spacing(word);
   // Sizes and spacing within the layout's limits (NaN becomes 0).
   auto within = [](float v, float low, float high) {
     return v == v ? std::clamp(v, low, high) : 0;

@@ -2354,6 +2354,34 @@ TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters)
   EXPECT_NEAR(textWidth(laid, "s") - textWidth(laid, "u"), 5, 0.1);
 }
 
+// Letter and word spacing in percent are of the font size, the percentage
+// inherited and taken of each text's own size; calc adds its length. The
+// widths are Chromium's. (Percentages were refused.)
+TEST(InlineLayout, SpacingInPercentIsOfTheFontSize) {
+  const struct {
+    const char* paragraph;  // style of the paragraph, then of the span
+    const char* span;
+    float added;  // to the width of "a b c d" in the span's font without spacing
+  } cases[] = {
+      {"word-spacing:100%", "", 48},
+      {"", "word-spacing:100%;font-size:30px", 90},
+      {"word-spacing:100%", "font-size:30px", 90},
+      {"", "word-spacing:calc(50% + 2px)", 30},
+      {"", "letter-spacing:50%", 56},
+      {"", "letter-spacing:-10%;word-spacing:25%", -11.2f + 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.paragraph) + " " + c.span);
+    const bool large = strstr(c.span, "30px") != nullptr;
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px 'DejaVu "
+                                         "Sans'\"><p style='") +
+                             c.paragraph + "'><span id=s style='" + c.span +
+                             "'>a b c d</span><p><span id=u style='" +
+                             (large ? "font-size:30px" : "") + "'>a b c d</span>");
+    EXPECT_NEAR(textWidth(laid, "s") - textWidth(laid, "u"), c.added, 0.1);
+  }
+}
+
 // The left and right edges of the text boxes inside the element of that
 // id, leaving out boxes of spaces alone (those that hang at a wrap).
 std::vector<std::pair<int, int>> textEdges(const Laid& laid, const char* id) {

@@ -67,6 +67,19 @@ std::string colorWith(const std::string& sheet, const std::string& body) {
   return computed(byId(*doc, "t"), "color");
 }
 
+// Letter and word spacing keep a percentage (of the font size, taken at
+// layout) as their computed value, as browsers give it.
+TEST(Style, SpacingKeepsItsPercentage) {
+  auto doc = parse(
+      "<p id=a style='word-spacing:50%;letter-spacing:calc(10% - 1px)'><span id=b></span></p>"
+      "<p id=c style='letter-spacing:2px;word-spacing:normal'></p>");
+  EXPECT_EQ(computedValues(byId(*doc, "a"), {"word-spacing", "letter-spacing"}),
+            "50% calc(10% - 1px)");
+  EXPECT_EQ(computedValues(byId(*doc, "b"), {"word-spacing", "letter-spacing"}),
+            "50% calc(10% - 1px)");
+  EXPECT_EQ(computedValues(byId(*doc, "c"), {"word-spacing", "letter-spacing"}), "0px 2px");
+}
+
 TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
   struct Case {
     const char* name;
