@@ -1224,7 +1224,12 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
     for (size_t i = 0; i < flows.size(); ++i) {
       const InlineFlowBox* flow = flows[i];
       if (flow != line.get() && inlineLayerOf(flow->renderer(), block) == owner) {
-        const FloatPoint relative = flow->renderer()->offsetFromContainer();
+        // Moved as it and the inlines around it are.
+        FloatPoint relative;
+        for (const RenderObject* p = flow->renderer(); p && p != &block; p = p->parent()) {
+          const FloatPoint offset = p->offsetFromContainer();
+          relative.x += offset.x, relative.y += offset.y;
+        }
         // The inline's start and end edges: its top and bottom in vertical
         // text.
         PaintEdges edges;

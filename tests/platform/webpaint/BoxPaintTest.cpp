@@ -384,6 +384,22 @@ TEST(InlineLayers, ATranslucentInlineFadesItsBackgroundAndText) {
   EXPECT_GT(countPixels(*bitmap, 0xFF7F7FFF) + countPixels(*bitmap, 0xFF8080FF), 50);
 }
 
+// The background of an inline inside a positioned inline moves with it,
+// as its text does, whether it is positioned itself or not. (It stood
+// where the inline would be without the offsets around it.)
+TEST(InlineLayers, AnInlinesBackgroundMovesWithThePositionedInlinesAroundIt) {
+  for (const char* inner : {"", "position:relative"}) {
+    SCOPED_TRACE(inner);
+    auto bitmap = paintPage(
+        std::string("<p style='margin:0;font:20px/30px serif'>x <span style='position:relative;"
+                    "top:40px;left:30px'>a <b style='background:#00f;") +
+        inner + "'>MM</b></span></p>");
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{0, 0, kSize, 35}), 0);
+    EXPECT_GT(countPixels(*bitmap, kBlue, IntRect{0, 40, kSize, 30}), 200);
+  }
+}
+
 TEST(Shadows, BoxShadowsFallOutsideTheBoxAndTextShadowsUnderTheText) {
   auto box = paintPage(
       "<div style='margin:20px;width:40px;height:40px;box-shadow:10px 10px 0 #00f'></div>");
