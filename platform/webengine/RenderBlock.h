@@ -261,6 +261,10 @@ class RenderInline : public RenderBoxModelObject {
   void absoluteRects(std::vector<IntRect>& rects) const;
   IntRect absoluteBoundingBoxRect(bool useTransforms = false) const override;
   FloatPoint offsetFromContainer() const override;
+  // Whether browsers give it no box of its own: no edges, background,
+  // shadow or outline, neither positioned, transformed nor translucent, and
+  // on each of its lines what it holds shares its metrics.
+  bool isCulled() const;
 
  private:
   // Calls add with each line box (logical, of the containing block) that

@@ -127,6 +127,53 @@ IntRect RenderText::absoluteBoundingBoxRect(bool useTransforms) const {
           static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
+bool RenderInline::isCulled() const {
+  const RenderStyle& s = style();
+  if (s.position() != EPosition::Static || s.hasTransform() || s.opacity() < 1) return false;
+  const BoxEdges b = borders(), m = margins();
+  if (b.top || b.right || b.bottom || b.left || m.left || m.right) return false;
+  for (CSSPropertyID id : {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
+                           CSSPropertyPaddingLeft}) {
+    const Length& l = s.length(id);
+    if (l.value != 0 || l.offset != 0) return false;
+  }
+  if ((s.resolvedColor(CSSPropertyBackgroundColor) >> 24) != 0 ||
+      s.component(CSSPropertyBackgroundImage) || s.component(CSSPropertyBoxShadow))
+    return false;
+  if (s.borderWidth(CSSPropertyOutlineWidth) > 0) return false;
+  // Boxes inside it of other metrics, on any of its lines, give it a box.
+  for (const InlineFlowBox* box : boxes_)
+    if (!box->holdsOnlyItsMetrics()) return false;
+  return true;
+}
+
+namespace {
+
+// What a line box of an inline covers: its own place, or for an inline
+// without a box of its own whose boxes inside share its metrics, the union
+// of what it holds (its text, the boxes of the inlines inside it): an
+// inline round a bordered one is as large as that one, as browsers measure
+// it.
+LogicalRect coveredRect(const InlineFlowBox& box) {
+  const LogicalRect own{box.x(), box.y(), box.logicalWidth(), box.logicalHeight()};
+  const RenderObject* o = box.renderer();
+  if (!o || !o->isRenderInline() || box.children().empty() ||
+      !static_cast<const RenderInline*>(o)->isCulled())
+    return own;
+  float top = 1e30f, bottom = -1e30f;
+  for (const InlineBox* child : box.children()) {
+    const LogicalRect r =
+        child->isInlineFlowBox()
+            ? coveredRect(static_cast<const InlineFlowBox&>(*child))
+            : LogicalRect{child->x(), child->y(), child->logicalWidth(), child->logicalHeight()};
+    top = std::min(top, r.y), bottom = std::max(bottom, r.y + r.height);
+  }
+  // Across, the line's box keeps its place.
+  return {own.x, top, own.width, bottom - top};
+}
+
+}  // namespace
+
 template <typename Add>
 void RenderInline::forEachMeasuredLineBox(const Add& add) const {
   // A line where the inline takes no room (it holds only a forced break, an
@@ -136,7 +183,7 @@ void RenderInline::forEachMeasuredLineBox(const Add& add) const {
   for (const InlineFlowBox* b : boxes_) anyWide = anyWide || b->logicalWidth() > 0;
   for (InlineFlowBox* b : boxes_) {
     if (anyWide ? !(b->logicalWidth() > 0) : b != boxes_.back()) continue;
-    add(LogicalRect{b->x(), b->y(), b->logicalWidth(), b->logicalHeight()});
+    add(coveredRect(*b));
   }
 }
 

@@ -2525,6 +2525,38 @@ TEST(InlineLayout, SuperAndSubShiftsAreCutToTheLayoutGrid) {
   }
 }
 
+// An inline without a box of its own (no edges, background or outline),
+// whose boxes inside share its font's metrics and baseline, measures as what
+// it holds on each line: round a bordered inline it is as large as that
+// one. One holding an inline of other metrics or another alignment, on any
+// of its lines, measures as its own lines. Boxes as Chromium measures them.
+// (An inline measured as its own lines only.)
+TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';margin:0}</style>"
+      "<div><span id=a style='font-size:12px'><b style='font-size:30px'>x</b></span></div>"
+      "<div><small id=b><span style='border:4px solid'> </span></small></div>"
+      "<div><span id=c>z<span style='border:4px solid'>y</span></span></div>"
+      "<div><span id=d><small style='border:4px solid'>y</small></span></div>"
+      "<div><span id=e><b style='font-size:20px'>x</b><i style='border:4px solid'>y</i></span>"
+      "</div>"
+      "<div><span id=f><span style='line-height:40px'>x</span><i style='border:4px solid'>y</i>"
+      "</span></div>"
+      "<div><span id=g><span style='vertical-align:super'>x</span><i style='border:4px "
+      "solid'>y</i></span></div>"
+      "<div><span id=h><em style='border:4px solid'>first</em> line<br>second</span></div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 0, 17, 17.89f, 14},
+                                            {"b", 0, 34, 8, 23},
+                                            {"c", 0, 50, 25.48f, 27},
+                                            {"d", 0, 73, 15.53f, 19},
+                                            {"e", 0, 96, 28.98f, 19},
+                                            {"f", 0, 122, 26.08f, 27},
+                                            {"g", 0, 162.33f, 26.08f, 19},
+                                            {"h", 0, 177.33f, 76.06f, 42},
+                                        });
+}
+
 // vertical-align: -webkit-baseline-middle (what align=middle and center
 // give pictures) puts the middle of a box on its parent's baseline:
 // pictures by their margin box, inline boxes by their line height, inline
