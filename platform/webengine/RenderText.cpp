@@ -151,25 +151,31 @@ namespace {
 
 // What a line box of an inline covers: its own place, or for an inline
 // without a box of its own whose boxes inside share its metrics, the union
-// of what it holds (its text, the boxes of the inlines inside it): an
-// inline round a bordered one is as large as that one, as browsers measure
-// it.
+// of what it holds (its text, the boxes of the inlines inside it, where
+// their relative offsets move them): an inline round a bordered one is as
+// large as that one, as browsers measure it.
 LogicalRect coveredRect(const InlineFlowBox& box) {
   const LogicalRect own{box.x(), box.y(), box.logicalWidth(), box.logicalHeight()};
   const RenderObject* o = box.renderer();
   if (!o || !o->isRenderInline() || box.children().empty() ||
       !static_cast<const RenderInline*>(o)->isCulled())
     return own;
-  float top = 1e30f, bottom = -1e30f;
+  const bool horizontal = o->style().isHorizontalWritingMode();
+  float left = own.x, right = own.x + own.width, top = 1e30f, bottom = -1e30f;
   for (const InlineBox* child : box.children()) {
-    const LogicalRect r =
+    LogicalRect r =
         child->isInlineFlowBox()
             ? coveredRect(static_cast<const InlineFlowBox&>(*child))
             : LogicalRect{child->x(), child->y(), child->logicalWidth(), child->logicalHeight()};
+    // A relatively positioned inline counts where it is moved to.
+    if (horizontal && child->isInlineFlowBox() && child->renderer()->isRelPositioned()) {
+      const FloatPoint offset = child->renderer()->offsetFromContainer();
+      r.x += offset.x, r.y += offset.y;
+      left = std::min(left, r.x), right = std::max(right, r.x + r.width);
+    }
     top = std::min(top, r.y), bottom = std::max(bottom, r.y + r.height);
   }
-  // Across, the line's box keeps its place.
-  return {own.x, top, own.width, bottom - top};
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace

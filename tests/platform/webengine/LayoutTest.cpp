@@ -2544,7 +2544,11 @@ TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
       "</span></div>"
       "<div><span id=g><span style='vertical-align:super'>x</span><i style='border:4px "
       "solid'>y</i></span></div>"
-      "<div><span id=h><em style='border:4px solid'>first</em> line<br>second</span></div>");
+      "<div><span id=h><em style='border:4px solid'>first</em> line<br>second</span></div>"
+      // A relatively positioned inline counts where it is moved to.
+      "<div><span id=i>a <b style='position:relative;top:10px;left:5px;border:2px solid'>b</b>"
+      " c</span></div>"
+      "<div><span id=j>a <b style='position:relative;top:-6px;left:40px'>b</b></span></div>");
   webengine_test::expectBoxesNear(laid, {
                                             {"a", 0, 17, 17.89f, 14},
                                             {"b", 0, 34, 8, 23},
@@ -2554,6 +2558,8 @@ TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
                                             {"f", 0, 122, 26.08f, 27},
                                             {"g", 0, 162.33f, 26.08f, 19},
                                             {"h", 0, 177.33f, 76.06f, 42},
+                                            {"i", 0, 219.33f, 43.86f, 31},
+                                            {"j", 0, 232.33f, 65.81f, 25},
                                         });
 }
 
