@@ -74,16 +74,10 @@ class InlineFlowBox : public InlineBox {
   bool includeLeftEdge() const { return leftEdge_; }
   bool includeRightEdge() const { return rightEdge_; }
   void setEdges(bool left, bool right) { leftEdge_ = left, rightEdge_ = right; }
-  // Whether the inline boxes it holds stand on its baseline with its font's
-  // ascent and descent, and no atomic box stands in it (as browsers then
-  // measure an inline without a box of its own by what it holds).
-  bool holdsOnlyItsMetrics() const { return ownMetrics_; }
-  void setHoldsOnlyItsMetrics(bool own) { ownMetrics_ = own; }
 
  private:
   std::vector<InlineBox*> children_;
   bool leftEdge_ = true, rightEdge_ = true;
-  bool ownMetrics_ = true;
 };
 
 class RootInlineBox : public InlineFlowBox {

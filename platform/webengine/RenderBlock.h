@@ -249,7 +249,14 @@ class RenderInline : public RenderBoxModelObject {
   using RenderBoxModelObject::RenderBoxModelObject;
   const char* renderName() const override { return "RenderInline"; }
   bool isRenderInline() const override { return true; }
-  void clearLineBoxes() { boxes_.clear(); }
+  void clearLineBoxes() {
+    boxes_.clear();
+    holdsOtherMetrics_ = false;
+  }
+  // Set by line layout where a line box of it holds an atomic box, or an
+  // inline box not standing on its baseline with its font's ascent and
+  // descent (browsers then give it a box of its own).
+  void setHoldsOtherMetrics() { holdsOtherMetrics_ = true; }
   void addLineBox(InlineFlowBox* box) { boxes_.push_back(box); }
   const std::vector<InlineFlowBox*>& lineBoxes() const { return boxes_; }
   // The union of its line boxes where it takes room, relative to the
@@ -273,6 +280,7 @@ class RenderInline : public RenderBoxModelObject {
   void forEachMeasuredLineBox(const Add& add) const;
 
   std::vector<InlineFlowBox*> boxes_;
+  bool holdsOtherMetrics_ = false;
 };
 
 // A box whose content is not laid out by the engine (a picture, a media or

@@ -3023,11 +3023,13 @@ void LineLayout::measureLine(Line& line) {
                            child->isInlineFlowBox() &&
                                line.spacesOnly.count(static_cast<const InlineFlowBox*>(child)));
       ext[child] = e;
-      if (!child->isInlineTextBox() && (!child->isInlineFlowBox() || va != 0 ||
-                                        std::fabs(e.baseline - parent.baseline) > 0.01f ||
-                                        std::fabs(e.ascent - parent.ascent) > 0.01f ||
-                                        std::fabs(e.descent - parent.descent) > 0.01f))
-        const_cast<InlineFlowBox*>(flow)->setHoldsOnlyItsMetrics(false);
+      if (!child->isInlineTextBox() &&
+          (!child->isInlineFlowBox() || va != 0 ||
+           std::fabs(e.baseline - parent.baseline) > 0.01f ||
+           std::fabs(e.ascent - parent.ascent) > 0.01f ||
+           std::fabs(e.descent - parent.descent) > 0.01f) &&
+          flow->renderer() && flow->renderer()->isRenderInline())
+        static_cast<RenderInline*>(flow->renderer())->setHoldsOtherMetrics();
       if (va == 6 || va == 7) {
         aligned.push_back(child);
       } else if (counts(child) &&

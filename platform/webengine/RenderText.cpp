@@ -142,9 +142,7 @@ bool RenderInline::isCulled() const {
     return false;
   if (s.borderWidth(CSSPropertyOutlineWidth) > 0) return false;
   // Boxes inside it of other metrics, on any of its lines, give it a box.
-  for (const InlineFlowBox* box : boxes_)
-    if (!box->holdsOnlyItsMetrics()) return false;
-  return true;
+  return !holdsOtherMetrics_;
 }
 
 namespace {
