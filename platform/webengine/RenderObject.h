@@ -179,7 +179,6 @@ class RenderObject {
   // An inline that holds blocks is laid out in parts: its inline content
   // before, between and after the blocks, and a block around them. The
   // first part in the tree names the others in turn; they are later parts.
-  RenderObject* nextPart() const { return nextPart_; }
   bool isLaterPart() const { return laterPart_; }
   bool isSplitInlinePart() const { return splitPart_; }
   void setNextPart(RenderObject* part) {
