@@ -81,6 +81,17 @@ int hookPixels(double v) {
                                      double(std::numeric_limits<int>::max())));
 }
 
+// How far the relative offsets of an inline and the inlines around it,
+// up to the block that holds their lines, move what it paints.
+FloatPoint inlineOffsetsWithin(const RenderObject* inlineObject, const RenderObject& block) {
+  FloatPoint moved;
+  for (const RenderObject* p = inlineObject; p && p != &block; p = p->parent()) {
+    const FloatPoint offset = p->offsetFromContainer();
+    moved.x += offset.x, moved.y += offset.y;
+  }
+  return moved;
+}
+
 RectD borderBox(const RenderBox& box) {
   const FloatPoint p = box.localToAbsolute();
   return {p.x, p.y, box.physicalWidth(), box.physicalHeight()};
@@ -1224,12 +1235,7 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
     for (size_t i = 0; i < flows.size(); ++i) {
       const InlineFlowBox* flow = flows[i];
       if (flow != line.get() && inlineLayerOf(flow->renderer(), block) == owner) {
-        // Moved as it and the inlines around it are.
-        FloatPoint relative;
-        for (const RenderObject* p = flow->renderer(); p && p != &block; p = p->parent()) {
-          const FloatPoint offset = p->offsetFromContainer();
-          relative.x += offset.x, relative.y += offset.y;
-        }
+        const FloatPoint relative = inlineOffsetsWithin(flow->renderer(), block);
         // The inline's start and end edges: its top and bottom in vertical
         // text.
         PaintEdges edges;
@@ -1265,11 +1271,8 @@ void paintLines(GraphicsContext& context, const PaintHooks& hooks, const RenderB
       }
       if (!leaf->isInlineTextBox() || leaf->renderer()->isBR()) continue;
       if (inlineLayerOf(leaf->renderer()->parent(), block) != owner) continue;
-      FloatPoint at = origin;
-      for (const RenderObject* p = leaf->renderer()->parent(); p && p != &block; p = p->parent()) {
-        const FloatPoint relative = p->offsetFromContainer();
-        at.x += relative.x, at.y += relative.y;
-      }
+      const FloatPoint moved = inlineOffsetsWithin(leaf->renderer()->parent(), block);
+      const FloatPoint at{origin.x + moved.x, origin.y + moved.y};
       paintTextBox(context, hooks, static_cast<const RenderText&>(*leaf->renderer()),
                    static_cast<const InlineTextBox&>(*leaf), at, block);
     }
