@@ -403,6 +403,7 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
+    case CSSPropertyInset:
     case CSSPropertyBorderWidth:
     case CSSPropertyBorderStyle:
     case CSSPropertyBorderColor: {

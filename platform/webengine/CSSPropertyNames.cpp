@@ -50,6 +50,9 @@ const char* const kShorthandNames[] = {
     "border-inline-width",
     "border-inline-style",
     "border-inline-color",
+    "inset-block",
+    "inset-inline",
+    "inset",
     "font-synthesis",
     "columns",
     "column-rule",
@@ -216,6 +219,9 @@ struct Names {
     set(CSSPropertyMarginInline, {CSSPropertyMarginInlineStart, CSSPropertyMarginInlineEnd});
     set(CSSPropertyPaddingBlock, {CSSPropertyPaddingBlockStart, CSSPropertyPaddingBlockEnd});
     set(CSSPropertyPaddingInline, {CSSPropertyPaddingInlineStart, CSSPropertyPaddingInlineEnd});
+    set(CSSPropertyInsetBlock, {CSSPropertyInsetBlockStart, CSSPropertyInsetBlockEnd});
+    set(CSSPropertyInsetInline, {CSSPropertyInsetInlineStart, CSSPropertyInsetInlineEnd});
+    set(CSSPropertyInset, {CSSPropertyTop, CSSPropertyRight, CSSPropertyBottom, CSSPropertyLeft});
     // The flow-relative borders: a side's width, style and colour, as
     // border-top's.
     const CSSPropertyID sides[] = {CSSPropertyBorderBlockStart, CSSPropertyBorderBlockEnd,

@@ -44,8 +44,8 @@ enum class CSSGrammar : uint8_t {
     "table-cell table-caption none ruby ruby-text flex inline-flex grid inline-grid contents "    \
     "flow-root -webkit-box -webkit-inline-box")                                                   \
   X(Position, "position", false, Keyword, "static relative absolute fixed sticky")                \
-  X(Float, "float", false, Keyword, "none left right")                                            \
-  X(Clear, "clear", false, Keyword, "none left right both")                                       \
+  X(Float, "float", false, Keyword, "none left right inline-start inline-end")                    \
+  X(Clear, "clear", false, Keyword, "none left right both inline-start inline-end")               \
   X(ZIndex, "z-index", false, Integer, "auto")                                                    \
   X(Top, "top", false, LengthAuto, "")                                                            \
   X(Right, "right", false, LengthAuto, "")                                                        \
@@ -199,6 +199,16 @@ enum class CSSGrammar : uint8_t {
   X(BorderBlockEndColor, "border-block-end-color", false, Color, "")                              \
   X(BorderInlineStartColor, "border-inline-start-color", false, Color, "")                        \
   X(BorderInlineEndColor, "border-inline-end-color", false, Color, "")                            \
+  X(InsetBlockStart, "inset-block-start", false, LengthAuto, "")                                  \
+  X(InsetBlockEnd, "inset-block-end", false, LengthAuto, "")                                      \
+  X(InsetInlineStart, "inset-inline-start", false, LengthAuto, "")                                \
+  X(InsetInlineEnd, "inset-inline-end", false, LengthAuto, "")                                    \
+  X(InlineSize, "inline-size", false, LengthNNAuto, "")                                           \
+  X(BlockSize, "block-size", false, LengthNNAuto, "")                                             \
+  X(MinInlineSize, "min-inline-size", false, LengthNNAuto, "")                                    \
+  X(MinBlockSize, "min-block-size", false, LengthNNAuto, "")                                      \
+  X(MaxInlineSize, "max-inline-size", false, LengthNNNone, "")                                    \
+  X(MaxBlockSize, "max-block-size", false, LengthNNNone, "")                                      \
   X(ObjectFit, "object-fit", false, Keyword, "fill contain cover none scale-down")                \
   X(ObjectPosition, "object-position", false, Component, "")                                      \
   X(FontKerning, "font-kerning", true, Keyword, "auto normal none")                               \
@@ -264,6 +274,9 @@ enum CSSPropertyID : uint16_t {
   CSSPropertyBorderInlineWidth,
   CSSPropertyBorderInlineStyle,
   CSSPropertyBorderInlineColor,
+  CSSPropertyInsetBlock,
+  CSSPropertyInsetInline,
+  CSSPropertyInset,
   CSSPropertyFontSynthesis,
   CSSPropertyColumns,
   CSSPropertyColumnRule,
@@ -284,21 +297,22 @@ struct CSSPropertyInfo {
 
 // Longhands only.
 const CSSPropertyInfo& propertyInfo(CSSPropertyID id);
-// The flow-relative longhands (margin-block-start, ...,
-// border-inline-end-color): they set a physical side chosen by the
-// element's writing mode and direction. They come in groups of four
-// (block-start, block-end, inline-start, inline-end): margins, paddings,
-// border widths, styles and colours.
+// The flow-relative longhands (margin-block-start, ..., max-block-size):
+// they set a physical property chosen by the element's writing mode and
+// direction. The sides come in groups of four (block-start, block-end,
+// inline-start, inline-end): margins, paddings, border widths, styles and
+// colours, offsets; the sizes in pairs (inline, block): sizes, minimum
+// sizes, maximum sizes.
 inline bool isLogicalProperty(CSSPropertyID id) {
-  return id >= CSSPropertyMarginBlockStart && id <= CSSPropertyBorderInlineEndColor;
+  return id >= CSSPropertyMarginBlockStart && id <= CSSPropertyMaxBlockSize;
 }
 // The physical sides of a group of properties, top, right, bottom, left.
 struct PhysicalSides {
   CSSPropertyID top, right, bottom, left;
 };
 // The groups of sides: margins, paddings, border widths, border styles,
-// border colours (the order of the flow-relative longhands' groups), then
-// the offsets (top, right, bottom, left).
+// border colours, offsets (the order of the flow-relative longhands'
+// groups).
 constexpr PhysicalSides kPhysicalSideGroups[] = {
     {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom, CSSPropertyMarginLeft},
     {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
@@ -311,8 +325,21 @@ constexpr PhysicalSides kPhysicalSideGroups[] = {
      CSSPropertyBorderLeftColor},
     {CSSPropertyTop, CSSPropertyRight, CSSPropertyBottom, CSSPropertyLeft},
 };
-static_assert(CSSPropertyBorderInlineEndColor - CSSPropertyMarginBlockStart + 1 == 4 * 5,
-              "a group of four flow-relative longhands for each of the first five side groups");
+static_assert(CSSPropertyInsetInlineEnd - CSSPropertyMarginBlockStart + 1 == 4 * 6,
+              "a group of four flow-relative longhands for each side group");
+// The physical sizes, width and height: sizes, minimum and maximum sizes
+// (the order of the flow-relative size pairs).
+struct PhysicalSizes {
+  CSSPropertyID width, height;
+};
+constexpr PhysicalSizes kPhysicalSizePairs[] = {
+    {CSSPropertyWidth, CSSPropertyHeight},
+    {CSSPropertyMinWidth, CSSPropertyMinHeight},
+    {CSSPropertyMaxWidth, CSSPropertyMaxHeight},
+};
+static_assert(CSSPropertyInlineSize == CSSPropertyInsetInlineEnd + 1 &&
+                  CSSPropertyMaxBlockSize - CSSPropertyInlineSize + 1 == 2 * 3,
+              "a pair of flow-relative sizes for each size pair, after the sides");
 // The two-value shorthands of a pair of flow-relative longhands
 // (margin-block, ..., border-inline-color).
 inline bool isFlowRelativePair(CSSPropertyID id) {
@@ -327,6 +354,8 @@ inline bool isFlowRelativePair(CSSPropertyID id) {
     case CSSPropertyBorderInlineWidth:
     case CSSPropertyBorderInlineStyle:
     case CSSPropertyBorderInlineColor:
+    case CSSPropertyInsetBlock:
+    case CSSPropertyInsetInline:
       return true;
     default:
       return false;

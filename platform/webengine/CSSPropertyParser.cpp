@@ -1346,6 +1346,7 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
+    case CSSPropertyInset:
     case CSSPropertyBorderWidth:
     case CSSPropertyBorderStyle:
     case CSSPropertyBorderColor:

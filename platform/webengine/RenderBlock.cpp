@@ -80,11 +80,12 @@ bool hasQuirkyMargin(const RenderObject& o, CSSPropertyID logicalSide) {
   if (!quirky) return false;
   const EWritingMode mode = o.style().writingMode();
   const EDirection direction = o.style().direction();
-  const CSSPropertyID side = physicalSide(logicalSide, mode, direction);
+  const CSSPropertyID side = physicalProperty(logicalSide, mode, direction);
   auto declares = [&](const StylePropertySet* set) {
     if (!set) return false;
     for (const CSSProperty& p : set->properties())
-      if (p.id == side || (isLogicalProperty(p.id) && physicalSide(p.id, mode, direction) == side))
+      if (p.id == side ||
+          (isLogicalProperty(p.id) && physicalProperty(p.id, mode, direction) == side))
         return true;
     return false;
   };

@@ -16,7 +16,15 @@
 
 namespace WebCore {
 
-CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
+CSSPropertyID physicalProperty(CSSPropertyID logical, EWritingMode mode, EDirection direction) {
+  // A pair of flow-relative sizes sets the width and height of one
+  // physical pair: the inline size is the height in vertical modes.
+  if (logical >= CSSPropertyInlineSize) {
+    const int index = logical - CSSPropertyInlineSize;
+    const PhysicalSizes& pair = kPhysicalSizePairs[index / 2];
+    const bool block = index % 2 == 1;
+    return block != (mode != EWritingMode::HorizontalTb) ? pair.height : pair.width;
+  }
   // Each group of four flow-relative longhands sets the sides of one
   // physical group.
   const int index = logical - CSSPropertyMarginBlockStart;
@@ -489,7 +497,7 @@ struct Cascade {
   const CascadeInput* input = nullptr;
 
   CSSPropertyID physical(CSSPropertyID id) const {
-    return isLogicalProperty(id) ? physicalSide(id, mode, direction) : id;
+    return isLogicalProperty(id) ? physicalProperty(id, mode, direction) : id;
   }
   // The user agent's normal declaration of a property, which an author's
   // revert rolls back to (null for none).
@@ -549,6 +557,15 @@ EDisplay blockified(EDisplay display) {
 }
 
 void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderContext& ctx) {
+  // Floats and clearance to the inline start or end: the side the lines of
+  // the containing block start or end at, left or right by its direction.
+  const bool rtlHolder = parent && parent->direction() == EDirection::Rtl;
+  if (const int side = style.keyword(CSSPropertyFloat); side >= 3)
+    style.setKeyword(CSSPropertyFloat,
+                     static_cast<int>((side == 3) != rtlHolder ? EFloat::Left : EFloat::Right));
+  if (const int side = style.keyword(CSSPropertyClear); side >= 4)
+    style.setKeyword(CSSPropertyClear,
+                     static_cast<int>((side == 4) != rtlHolder ? EClear::Left : EClear::Right));
   const bool positioned =
       style.position() == EPosition::Absolute || style.position() == EPosition::Fixed;
   if (positioned) {

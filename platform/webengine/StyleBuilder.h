@@ -52,10 +52,10 @@ void forEachInCascadeOrder(const CascadeInput& input, Add&& add) {
 std::shared_ptr<RenderStyle> buildStyle(const CascadeInput& input, const RenderStyle* parent,
                                         const StyleBuilderContext& context);
 
-// The physical side (margin-top, padding-left, ...) that a flow-relative
-// margin or padding longhand (margin-block-start .. padding-inline-end)
-// sets in that writing mode and direction.
-CSSPropertyID physicalSide(CSSPropertyID logical, EWritingMode mode, EDirection direction);
+// The physical property (margin-top, padding-left, top, width, ...) that a
+// flow-relative longhand (margin-block-start .. max-block-size) sets in
+// that writing mode and direction.
+CSSPropertyID physicalProperty(CSSPropertyID logical, EWritingMode mode, EDirection direction);
 
 // The declarations HTML's presentational attributes stand for (align,
 // width, bgcolor, ...).

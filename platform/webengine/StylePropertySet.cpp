@@ -96,6 +96,7 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
+    case CSSPropertyInset:
     case CSSPropertyBorderWidth:
     case CSSPropertyBorderStyle:
     case CSSPropertyBorderColor:
@@ -243,9 +244,9 @@ String StylePropertySet::asText() const {
   // Shorthands tried in this order; a longhand written by one is not
   // written again.
   static const CSSPropertyID folding[] = {
-      CSSPropertyMargin, CSSPropertyPadding, CSSPropertyBorderWidth, CSSPropertyBorderStyle,
-      CSSPropertyBorderColor, CSSPropertyBorderTop, CSSPropertyBorderRight, CSSPropertyBorderBottom,
-      CSSPropertyBorderLeft,
+      CSSPropertyMargin, CSSPropertyPadding, CSSPropertyInset, CSSPropertyBorderWidth,
+      CSSPropertyBorderStyle, CSSPropertyBorderColor, CSSPropertyBorderTop, CSSPropertyBorderRight,
+      CSSPropertyBorderBottom, CSSPropertyBorderLeft,
       // The flow-relative sides before their width, style and colour
       // pairs, as browsers write them.
       CSSPropertyBorderBlock, CSSPropertyBorderInline, CSSPropertyBorderBlockStart,
@@ -253,9 +254,10 @@ String StylePropertySet::asText() const {
       CSSPropertyBorderBlockWidth, CSSPropertyBorderBlockStyle, CSSPropertyBorderBlockColor,
       CSSPropertyBorderInlineWidth, CSSPropertyBorderInlineStyle, CSSPropertyBorderInlineColor,
       CSSPropertyMarginBlock, CSSPropertyMarginInline, CSSPropertyPaddingBlock,
-      CSSPropertyPaddingInline, CSSPropertyBorderRadius, CSSPropertyOverflow, CSSPropertyListStyle,
-      CSSPropertyFont, CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration,
-      CSSPropertyBackground, CSSPropertyFontSynthesis, CSSPropertyWhiteSpace, CSSPropertyTextWrap};
+      CSSPropertyPaddingInline, CSSPropertyInsetBlock, CSSPropertyInsetInline,
+      CSSPropertyBorderRadius, CSSPropertyOverflow, CSSPropertyListStyle, CSSPropertyFont,
+      CSSPropertyTextEmphasis, CSSPropertyOutline, CSSPropertyTextDecoration, CSSPropertyBackground,
+      CSSPropertyFontSynthesis, CSSPropertyWhiteSpace, CSSPropertyTextWrap};
   std::vector<bool> written(CSSPropertyCount, false);
   String out;
   auto append = [&](std::u16string_view name, const String& value, bool important) {

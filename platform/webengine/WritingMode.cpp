@@ -1,18 +1,6 @@
 #include "platform/webengine/WritingMode.h"
 
-#include <utility>
-
 namespace WebCore {
-
-namespace {
-
-constexpr std::pair<CSSPropertyID, CSSPropertyID> kSwapped[] = {
-    {CSSPropertyWidth, CSSPropertyHeight},
-    {CSSPropertyMinWidth, CSSPropertyMinHeight},
-    {CSSPropertyMaxWidth, CSSPropertyMaxHeight},
-};
-
-}  // namespace
 
 std::shared_ptr<const RenderStyle> logicalStyleFor(
     const std::shared_ptr<const RenderStyle>& style) {
@@ -28,9 +16,9 @@ std::shared_ptr<const RenderStyle> logicalStyleFor(
     logical->copyPropertyFrom(s.left, physical, s.top);
     logical->copyPropertyFrom(s.right, physical, s.bottom);
   }
-  for (const auto& [a, b] : kSwapped) {
-    logical->copyPropertyFrom(a, physical, b);
-    logical->copyPropertyFrom(b, physical, a);
+  for (const PhysicalSizes& s : kPhysicalSizePairs) {
+    logical->copyPropertyFrom(s.width, physical, s.height);
+    logical->copyPropertyFrom(s.height, physical, s.width);
   }
   return logical;
 }

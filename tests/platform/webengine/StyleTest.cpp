@@ -751,6 +751,81 @@ TEST(Style, FlowRelativeBordersSetThePhysicalSidesOfTheWritingMode) {
   for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
 }
 
+// The flow-relative sizes and offsets set the width, height and offset
+// that the element's writing mode and direction give them, in the
+// cascade's order with the physical ones; floats and clearance to the
+// inline start or end take the side of the parent's direction. Values and
+// texts written are Chromium's.
+TEST(Style, FlowRelativeSizesAndOffsetsSetThePhysicalOnesOfTheWritingMode) {
+  struct Case {
+    const char* style;
+    const char* values;  // property:value, for the properties not auto or none
+  };
+  const Case cases[] = {
+      {"inline-size: 100px; block-size: 50px", "width:100px height:50px"},
+      {"writing-mode: vertical-rl; inline-size: 100px; block-size: 50px",
+       "width:50px height:100px"},
+      {"writing-mode: vertical-lr; min-inline-size: 10px; max-block-size: 20px; "
+       "min-block-size: 5%",
+       "min-width:5% min-height:10px max-width:20px"},
+      {"width: 5px; inline-size: 7px", "width:7px"},
+      {"inline-size: 7px; width: 5px", "width:5px"},
+      {"inline-size: -3px; max-inline-size: none", ""},
+      {"position: relative; inset-inline-start: 1px; inset-block-end: 2px", "bottom:2px left:1px"},
+      {"direction: rtl; position: relative; inset-inline: 1px 2px", "right:1px left:2px"},
+      {"writing-mode: vertical-rl; direction: rtl; position: relative; "
+       "inset-block-start: 3px; inset-inline-end: 4px",
+       "top:4px right:3px"},
+      {"position: relative; inset: 1px 2px 3px", "top:1px right:2px bottom:3px left:2px"},
+      {"position: relative; inset-block: 5px; inset-inline-end: auto", "top:5px bottom:5px"},
+  };
+  const char* const properties[] = {"width",      "height", "min-width", "min-height", "max-width",
+                                    "max-height", "top",    "right",     "bottom",     "left"};
+  for (const Case& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><html><body><div id=t style='") +
+                                 c.style + "'>t</div></body></html>");
+    std::string values;
+    for (const char* property : properties) {
+      const std::string value = computed(byId(*doc, "t"), property);
+      if (value == "auto" || value == "none" || value == "0px") continue;
+      values += (values.empty() ? "" : " ") + std::string(property) + ":" + value;
+    }
+    EXPECT_EQ(values, c.values) << c.style;
+  }
+  struct Float {
+    const char* parentDirection;
+    const char* style;
+    const char* floating;
+    const char* clear;
+  };
+  const Float floats[] = {
+      {"ltr", "float: inline-start; clear: inline-end", "left", "right"},
+      {"ltr", "float: inline-end; clear: inline-start", "right", "left"},
+      {"rtl", "float: inline-start; clear: inline-end", "right", "left"},
+      {"rtl", "float: inline-end; clear: inline-start; direction: ltr", "left", "right"},
+  };
+  for (const Float& f : floats) {
+    RefPtr<Document> doc =
+        parse(std::string("<!DOCTYPE html><html><body dir=") + f.parentDirection +
+              "><div id=t style='" + f.style + "'>t</div></body></html>");
+    EXPECT_EQ(computed(byId(*doc, "t"), "float"), f.floating) << f.style;
+    EXPECT_EQ(computed(byId(*doc, "t"), "clear"), f.clear) << f.style;
+  }
+  struct Written {
+    const char* declarations;
+    const char* text;
+  };
+  const Written written[] = {
+      {"top: 0; right: 0; bottom: 0; left: 0", "inset: 0px;"},
+      {"inset: 1px 2px", "inset: 1px 2px;"},
+      {"inset-inline-start: 3px; inset-inline-end: 3px; inset-block: 2px 4px",
+       "inset-inline: 3px; inset-block: 2px 4px;"},
+      {"inline-size: 5px; max-block-size: none; float: inline-start; clear: inline-end",
+       "inline-size: 5px; max-block-size: none; float: inline-start; clear: inline-end;"},
+  };
+  for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
+}
+
 // The font shorthand resets the font's feature longhands, which it cannot
 // give, and is written folded when its longhands are all it could give
 // (Chromium's computed values and texts).
