@@ -712,7 +712,7 @@ void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, floa
   const RenderBlock* holder = box.containingBlock();
   if (!holder || box.isFloating() || box.isPositioned()) return;
   const RenderStyle& hs = holder->style();
-  const bool rtl = hs.direction() == EDirection::Rtl && hs.isHorizontalWritingMode();
+  const bool rtl = hs.direction() == EDirection::Rtl;
   // The children of center elements and of align attributes: the margin
   // box centred, or pushed to the side, in the room left.
   const float room = remaining - marginLeft - marginRight;
@@ -957,6 +957,7 @@ void RenderBlock::layoutColumns(int count, float width, float gap, float content
 
 void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
   const bool orthogonal = isOrthogonalToHolder();
+  const float band = containingWidth;  // the holder's line, or the band beside its floats
   float blockBase = -1;
   const float bandBase = percentWidthBaseOr(-1);
   if (orthogonal) {
@@ -1016,7 +1017,7 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
                                    writingMode()),
                      holderWritingMode());
     const float room =
-        blockBase - width() - (autos.left > 0 ? 0 : m.left) - (autos.right > 0 ? 0 : m.right);
+        band - width() - (autos.left > 0 ? 0 : m.left) - (autos.right > 0 ? 0 : m.right);
     if (room > 0 && autos.left > 0 && autos.right > 0)
       m.left = m.right = room / 2;
     else if (room > 0 && autos.left > 0)
@@ -1024,9 +1025,10 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
     else if (room > 0 && autos.right > 0)
       m.right = room;
     else if (const RenderBlock* holder = containingBlock();
-             room > 0 && autos.left == 0 && autos.right == 0 && holder &&
-             holder->style().direction() == EDirection::Rtl && holder->isHorizontalWritingMode())
+             (room < 0 || (autos.left == 0 && autos.right == 0)) && holder &&
+             holder->style().direction() == EDirection::Rtl)
       m.left += room;  // over-constrained in a right-to-left block: it stands at the right
+                       // (wider than its room, it overflows to the left)
   }
   setMargins(m);
   collapsedMarginsFromOwn();
@@ -1169,7 +1171,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
          ++round) {
       float fitY = childY, fitLeft = contentLeft, fitWidth = cw;
       const bool narrowed =
-          bandBesideFloats(box, fitY, fitLeft, fitWidth, std::max(0.0f, box->height()));
+          bandBesideFloats(box, fitY, fitLeft, fitWidth, std::max(0.0f, box->height()), true);
       const bool fits = avoidsFloats
                             ? fitY == childY && fitLeft == bandLeft && fitWidth == bandWidth
                             : !narrowed && fitY == childY;
@@ -1267,7 +1269,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
 }
 
 bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, float& width,
-                                   float height) const {
+                                   float height, bool laidOut) const {
   // The width its border box takes at least. A block whose width is auto
   // shrinks into any band, down to its borders and padding, as browsers
   // squeeze it (its content may overflow); one of a given or content-sized
@@ -1283,6 +1285,16 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     need = static_cast<RenderBlock*>(child)->minPreferredWidth();
     if (const Length& w = s.length(CSSPropertyWidth); w.isFixed() || w.isPercent())
       need = std::max(need, valueForLength(w, cw));
+  } else if (child->hasOtherWritingModeThanHolder()) {
+    // A block whose lines run across these: its block size, as laid out,
+    // or before that its given height and its edges across its lines.
+    const BoxEdges cb = child->borders(), cp = child->padding(cw);
+    const Length& h = s.length(CSSPropertyHeight);
+    need = laidOut       ? child->width()
+           : h.isFixed() ? h.value + (s.keyword(CSSPropertyBoxSizing) == 1
+                                          ? 0
+                                          : cb.top + cb.bottom + cp.top + cp.bottom)
+                         : cb.top + cb.bottom + cp.top + cp.bottom;
   } else {
     const auto* block = static_cast<RenderBlock*>(child);
     const BoxEdges cb = child->borders(), cp = child->padding(cw), cp0 = child->padding(0);
@@ -1299,8 +1311,15 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
       content = std::max(content, block->contentSizedWidth(mn, 0, percentPadding) - edges);
     need = std::max(0.0f, content) + edges;
   }
-  const float marginLeft = valueForLength(s.length(CSSPropertyMarginLeft), cw);
-  const float marginRight = valueForLength(s.length(CSSPropertyMarginRight), cw);
+  // Its margins along these lines (the sides of its own writing mode
+  // turned to this one's).
+  BoxEdges margins{valueForLength(s.length(CSSPropertyMarginTop), cw),
+                   valueForLength(s.length(CSSPropertyMarginRight), cw),
+                   valueForLength(s.length(CSSPropertyMarginBottom), cw),
+                   valueForLength(s.length(CSSPropertyMarginLeft), cw)};
+  if (child->hasOtherWritingModeThanHolder())
+    margins = logicalEdges(physicalEdges(margins, child->writingMode()), writingMode());
+  const float marginLeft = margins.left, marginRight = margins.right;
   const float contentLeft = borders().left + paddingBox().left;
   const float lineLeft = floatOrigin_.x + contentLeft, lineRight = lineLeft + cw;
   // A margin on a side the floats narrow reaches over them: only what
@@ -1431,8 +1450,7 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // was met in: in a right-to-left one the box ends there.
   const RenderObject* metIn = child->parent();
   while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
-  const bool staticRtl =
-      metIn && metIn->style().direction() == EDirection::Rtl && cb->isHorizontalWritingMode();
+  const bool staticRtl = metIn && metIn->style().direction() == EDirection::Rtl;
   if (child->isRenderBlock()) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's
@@ -1509,7 +1527,7 @@ float RenderBlock::staticPositionX(const RenderBox& box, float y) const {
   // The start of the content box, in its direction; a box that was
   // inline-level starts where a line would, beside the floats.
   const float contentLeft = borders().left + paddingBox().left;
-  const bool rtl = style().direction() == EDirection::Rtl && isHorizontalWritingMode();
+  const bool rtl = style().direction() == EDirection::Rtl;
   if (!box.style().originalDisplayInline() || !floats_)
     return rtl ? contentLeft + contentWidth() : contentLeft;
   const float at = floatOrigin_.y + y, lineLeft = floatOrigin_.x + contentLeft;

@@ -193,9 +193,10 @@ class RenderBlock : public RenderBox {
   // The band beside the floats where a child that avoids them goes, at or
   // below y (moved down when the floats leave it too little room), in this
   // block's coordinates, free of floats over the child's height when one
-  // is given; false when no float narrows it.
-  bool bandBesideFloats(RenderBox* child, float& y, float& left, float& width,
-                        float height = 0) const;
+  // is given (and the width it takes once laidOut); false when no float
+  // narrows it.
+  bool bandBesideFloats(RenderBox* child, float& y, float& left, float& width, float height = 0,
+                        bool laidOut = false) const;
   virtual void computeLogicalWidth(float containingWidth);
   void computeLogicalHeight(float contentHeight, float containingHeight);
   // The collapsed margins of a box whose children's margins stay inside it.

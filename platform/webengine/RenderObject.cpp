@@ -307,7 +307,10 @@ FloatPoint RenderBoxModelObject::relativePositionOffset(float w, float h) const 
   const Length& right = s.length(CSSPropertyRight);
   const Length& top = s.length(CSSPropertyTop);
   const Length& bottom = s.length(CSSPropertyBottom);
-  if (!left.isAuto())
+  // Both sides given: the start of the containing block's lines wins.
+  const RenderBlock* cb = containingBlock();
+  const bool rtl = cb && cb->style().direction() == EDirection::Rtl;
+  if (!left.isAuto() && (right.isAuto() || !rtl))
     p.x = valueForLength(left, w);
   else if (!right.isAuto())
     p.x = -valueForLength(right, w);

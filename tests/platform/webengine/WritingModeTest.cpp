@@ -255,6 +255,50 @@ TEST(WritingModes, AnOrthogonalBlockInARightToLeftBlockStandsAtItsRight) {
   EXPECT_EQ(b.x, 8 + 16);
 }
 
+// In a vertical right-to-left block the lines start at the bottom: blocks
+// narrower than it stand there, their end margin (the top one) giving, as
+// does a horizontal block; an absolute box's static position ends there.
+// A relative box whose opposite offsets are both given takes the ones on
+// the start sides of its containing block. A block wider than a
+// right-to-left holder overflows to its left. Boxes as Chromium lays them
+// out. (They stood at the top, and the left offset won.)
+TEST(WritingModes, BoxesOfRightToLeftBlocksStandAtTheirLinesStart) {
+  const Laid vertical = layOut(
+      "<!DOCTYPE html><html><body style='margin:8px;font:16px/20px serif;"
+      "writing-mode:vertical-rl;direction:rtl'>"
+      "<div id=a style='height:300px'>x</div>"
+      "<p id=b style='height:200px;margin-top:10px;margin-bottom:30px'>x</p>"
+      "<div id=c style='writing-mode:horizontal-tb;width:50px;height:100px'></div>"
+      "<div id=d style='position:absolute;width:20px;height:30px'></div>"
+      "<div id=e style='height:200px;margin-top:auto'>y</div></body></html>");
+  const Laid horizontal = layOut(
+      "<!DOCTYPE html><html dir=rtl><body style='margin:8px;font:16px/20px serif'>"
+      "<div id=f style='position:relative;left:10px;right:20px'>x</div>"
+      "<div id=g style='writing-mode:vertical-lr;width:700px;height:50px'></div>"
+      "<div style='writing-mode:vertical-rl;height:300px'>"
+      "<div id=h style='position:relative;top:5px;bottom:7px;left:3px;right:4px;height:100px'>x"
+      "</div></div></body></html>");
+  struct Expected {
+    const Laid* laid;
+    const char* id;
+    IntRect box;
+  };
+  const Expected cases[] = {
+      {&vertical, "a", {572, 492, 20, 300}},   {&vertical, "b", {536, 562, 20, 200}},
+      {&vertical, "c", {470, 692, 50, 100}},   {&vertical, "d", {450, 762, 20, 30}},
+      {&vertical, "e", {450, 592, 20, 200}},   {&horizontal, "f", {-12, 8, 584, 20}},
+      {&horizontal, "g", {-108, 28, 700, 50}}, {&horizontal, "h", {568, 271, 20, 100}},
+  };
+  for (const Expected& e : cases) {
+    const IntRect r = e.laid->box(e.id);
+    SCOPED_TRACE(e.id);
+    EXPECT_EQ(r.x, e.box.x);
+    EXPECT_EQ(r.y, e.box.y);
+    EXPECT_EQ(r.width, e.box.width);
+    EXPECT_EQ(r.height, e.box.height);
+  }
+}
+
 TEST(WritingModes, ContentSizedHeightsSizeVerticalLines) {
   const Laid laid = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
