@@ -108,6 +108,15 @@ constexpr int kMaxFloatBandSteps = 64;
 // lower, when floats beside its height (not its top) leave it less room.
 constexpr int kMaxFloatBandRounds = 4;
 
+// First children down which the margins collapsing through a block's top
+// are looked for, to lay it out near where it will stand.
+constexpr int kMaxMarginEstimateDepth = 32;
+// Blocks inside one another that are each laid out again where they stand
+// (laid out elsewhere, beside floats from before them): one; those inside
+// a block laid out again keep their first layout, so that the work stays
+// within the square of the depth.
+constexpr int kMaxFloatRelayoutDepth = 1;
+
 // Boxes of one inline whose outline is drawn round them as one line; past
 // it each box is outlined alone (the contour is worked out on the grid of
 // their edges, which grows with the square of their number).

@@ -44,6 +44,12 @@ class FloatingObjects {
   void shift(size_t from, float dy) {
     for (size_t i = from; i < floats_.size(); ++i) floats_[i].top += dy, floats_[i].bottom += dy;
   }
+  // Whether one of the first count floats ends below y.
+  bool endBelow(size_t count, float y) const {
+    for (size_t i = 0; i < count && i < floats_.size(); ++i)
+      if (floats_[i].bottom > y) return true;
+    return false;
+  }
   const std::vector<FloatRect>& floats() const { return floats_; }
   // Forgets the floats placed after the first count (a line handed them on
   // to the next).

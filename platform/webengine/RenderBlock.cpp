@@ -116,6 +116,51 @@ namespace {
 
 // Blocks of an orthogonal writing mode being laid out to measure them.
 thread_local int g_measuringAcross = 0;
+// Blocks being laid out again where they stand, one inside another.
+thread_local int g_relayingOut = 0;
+
+// Whether a block is empty and nothing keeps its margins apart: they
+// collapse through it.
+bool plainlyEmpty(const RenderObject& o, float cw) {
+  if (!o.isRenderBlock()) return false;
+  // (A block of lines holding only floats, positioned boxes and white
+  // space that collapses has no line.)
+  for (const RenderObject* c = o.firstChild(); c; c = c->nextSibling())
+    if (!(o.isAnonymous() && (c->isFloating() || isOutOfFlow(c) || isCollapsibleWhitespaceText(c))))
+      return false;
+  const auto& block = static_cast<const RenderBlock&>(o);
+  const RenderStyle& s = o.style();
+  const BoxEdges b = block.borders(), p = block.padding(cw);
+  return !block.createsBlockFormattingContext() && b.top == 0 && b.bottom == 0 && p.top == 0 &&
+         p.bottom == 0 && s.length(CSSPropertyHeight).isAuto() &&
+         s.length(CSSPropertyMinHeight).value == 0;
+}
+
+// Adds to where a child will stand the margins of its first children that
+// collapse through its top (no border, padding or formatting context
+// between them), and of empty blocks before them.
+void addFirstChildMargins(const RenderObject& child, float cw, CollapsedMargin& estimate) {
+  const RenderObject* outer = &child;
+  for (int depth = 0; depth < kMaxMarginEstimateDepth && outer->isRenderBlock(); ++depth) {
+    const auto* block = static_cast<const RenderBlock*>(outer);
+    if (block->createsBlockFormattingContext() || block->childrenInline() ||
+        block->hasOtherWritingModeThanHolder() || block->borders().top > 0 ||
+        block->padding(cw).top > 0)
+      return;
+    const RenderObject* first = block->firstChild();
+    for (int empty = 0; first && empty < kMaxMarginEstimateDepth; first = first->nextSibling()) {
+      if (first->isFloating() || isOutOfFlow(first)) continue;
+      if (!plainlyEmpty(*first, cw)) break;
+      estimate.add(valueForLength(first->style().length(CSSPropertyMarginTop), cw));
+      estimate.add(valueForLength(first->style().length(CSSPropertyMarginBottom), cw));
+      ++empty;
+    }
+    if (!first || !first->isBox() || first->isInline() || first->isFloating() || isOutOfFlow(first))
+      return;
+    estimate.add(valueForLength(first->style().length(CSSPropertyMarginTop), cw));
+    outer = first;
+  }
+}
 
 // The content height of an absolutely positioned box of auto height given
 // both a top and a bottom: the room between them; -1 for any other box.
@@ -1120,7 +1165,9 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     // mode, and holds no annotation over the child's first line there.)
     if (!(atTop && quirkyContainer && hasQuirkyMargin(*o, CSSPropertyMarginBlockStart)))
       estimate.add(valueForLength(o->style().length(CSSPropertyMarginTop), cw));
-    float childY = std::max(clearY, y + (atTop && canCollapseTop ? 0 : estimate.value()));
+    CollapsedMargin through = estimate;
+    addFirstChildMargins(*o, cw, through);
+    float childY = std::max(clearY, y + (atTop && canCollapseTop ? 0 : through.value()));
     // A box that starts its own formatting context (or a picture) goes
     // beside the floats, or below them where it does not fit.
     float bandLeft = contentLeft, bandWidth = cw;
@@ -1236,6 +1283,17 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     if (y < clearY) {
       y = clearY;
       atTop = false;
+    }
+    // A child laid out where it does not stand (margins inside it collapsed
+    // through its top) whose lines meet floats from before it: laid out
+    // again where it stands, so that they flow round those floats there.
+    if (sharesFloats && y != laidOutAt && g_relayingOut < kMaxFloatRelayoutDepth &&
+        floats_->endBelow(floatsBefore, floatOrigin_.y + std::min(y, laidOutAt))) {
+      floats_->truncate(floatsBefore);
+      childY = y;
+      ++g_relayingOut;
+      layOutChild();
+      --g_relayingOut;
     }
     box->setY(y);
     // The floats the child placed move with it.

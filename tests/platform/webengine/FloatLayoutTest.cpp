@@ -317,6 +317,37 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        "<div><p style='margin:30px 0 0;height:10px'></p>" +
            box("float:left;width:10px;height:40px") + "</div><div id=t style='clear:left'></div>",
        {0, 80, 600, 0}},
+      // A block whose children's margins collapse through its top (past
+      // empty blocks too) flows round the floats from before it where it
+      // stands, its own floats too: the float ends above its second line
+      // (the lines were narrowed, and the float placed, as if the block
+      // stood 15 or 25 px higher). Chromium's boxes.
+      {"lines below a float that ends above them, margins collapsed through",
+       piece("x", 50) + box("float:left;width:400px;height:30px") +
+           "<div><p style='margin:15px 0 0'>" + piece("a", 150) + " " + piece("t", 150) +
+           "</p></div>",
+       {0, 35, 150, 10}},
+      {"a float below one that ends above it, margins collapsed through",
+       piece("x", 50) + box("float:left;width:100px;height:30px") +
+           "<div><span id=t style='float:left;width:50px;height:10px'></span>"
+           "<div style='margin-top:25px'></div></div>",
+       {0, 35, 50, 10}},
+      {"a line below a float, margins collapsed through an empty block",
+       piece("x", 50) + box("float:left;width:100px;height:30px") +
+           "<div><div></div><div><div style='margin-top:25px'>" + piece("t", 40) +
+           "</div></div></div>",
+       {0, 35, 40, 10}},
+      // A block of vertical lines beside floats needs its own width, not
+      // its height (it went below the float), and in a right-to-left block
+      // stands at the band's right (it stood over the float).
+      {"a vertical block beside a float",
+       box("float:right;width:550px;height:50px") +
+           "<div id=t style='writing-mode:vertical-lr;width:20px;height:100px'></div>",
+       {0, 0, 20, 100}},
+      {"a vertical block beside a float, right to left",
+       "<div dir=rtl>" + box("float:right;width:100px;height:50px") +
+           "<div id=t style='writing-mode:vertical-lr;width:20px;height:100px'></div></div>",
+       {480, 0, 20, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -407,6 +438,15 @@ TEST(FloatLayout, ManyFloatsAndDeepNestingStayBounded) {
   const LaidOut wide = layOut("<!DOCTYPE html><body style='margin:0'>" + many +
                               "<div id=t style='overflow:hidden;width:600px'></div>");
   EXPECT_EQ(wide.rect("t")[1], 2);  // below the two rows of floats
+  // Blocks within blocks, each laid out where its margins do not put it
+  // (an empty first child and a margin collapsing through), beside a tall
+  // float: laid out again where they stand, within bounds.
+  std::string collapsing;
+  for (int i = 0; i < 200; ++i) collapsing += "<div><div></div><div style='margin-top:1px'>";
+  const LaidOut deep =
+      layOut("<!DOCTYPE html><body style='margin:0;font-size:0'>" + piece("x", 5) +
+             box("float:left;width:50px;height:2000px") + collapsing + piece("t", 10));
+  EXPECT_EQ(deep.rect("t")[0], 50);
 }
 
 }  // namespace
