@@ -1123,6 +1123,9 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
   const bool canCollapseBottom = !bfc && b.bottom == 0 && p.bottom == 0 && autoHeight;
   const bool quirkyContainer = isQuirkyContainer();
   CollapsedMargin pending, plainPending;
+  // Whether the margin pending is the bottom one of an empty child placed
+  // below floats: it collapses with the margins of later siblings only.
+  bool pendingAfterClearance = false;
   bool atTop = true;
   float y = height;
   const float contentTop = y;
@@ -1249,12 +1252,21 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     // empty box that clears floats ending lower than its margins reach from
     // this block's top is placed where it stands, so the margins before it
     // and after it no longer collapse through it, as browsers have it.
+    const bool empty = selfCollapsing;
     if (selfCollapsing && clearY > y + pending.value()) selfCollapsing = false;
     if (selfCollapsing && o->style().clear() != EClear::None && !floats_->empty()) {
       CollapsedMargin through = pending;
       through.add(before);
       if (clearY > contentTop + through.value()) selfCollapsing = false;
     }
+    // Below the floats its edge stands where the margins at its top would
+    // have put it: the margins after it, all of its own collapsed together
+    // with the next ones, count from where those at its top start, and do
+    // not collapse with this block's bottom margin.
+    const bool emptyBelowFloats = empty && !selfCollapsing;
+    const float edgeMargin =
+        emptyBelowFloats ? static_cast<RenderBlock*>(o)->collapsedMarginAtTopEdge(false).value()
+                         : 0;
     if (selfCollapsing) {
       // Its edge stands where it would with a bottom border: after the
       // margins pending and those at its top.
@@ -1299,15 +1311,20 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     // The floats the child placed move with it.
     if (sharesFloats && y != laidOutAt) floats_->shift(floatsBefore, y - laidOutAt);
     atTop = false;
-    y += box->height();
+    y += box->height() - edgeMargin;
     pending = after;
     plainPending = plainAfter;
+    pendingAfterClearance = emptyBelowFloats;
     leading = 0;
     if (box->isRenderBlock() && !box->hasOtherWritingModeThanHolder()) {
       const BoxEdges cb = box->borders(), cp = box->paddingBox();
       if (cb.bottom == 0 && cp.bottom == 0)
         leading = static_cast<RenderBlock*>(box)->leadingAfter();
     }
+  }
+  if (pendingAfterClearance) {
+    y += (quirkyContainer ? plainPending : pending).value();
+    pending = plainPending = {};
   }
   leadingAfter_ = b.bottom == 0 && p.bottom == 0 && pending.value() == 0 ? leading : 0;
   if (atTop && canCollapseTop) {

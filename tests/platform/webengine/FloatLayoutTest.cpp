@@ -313,6 +313,30 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
       {"an empty block clears",
        box("float:left;width:400px;height:50px") + "<div id=t style='clear:left'></div>",
        {0, 50, 600, 0}},
+      // An empty block below floats by clearance: what follows it counts
+      // from where the margins at its top would have put its edge, with
+      // all its margins collapsed together and with the next ones, and
+      // none of them collapses with its parent's bottom margin (a margin
+      // after it collapsed through the parent; the next block stood lower
+      // by the margins at its top). Chromium's boxes.
+      {"an empty block's bottom margin below floats",
+       box("float:left;width:300px;height:60px") +
+           "<div id=t><div style='clear:left;margin-bottom:25px'></div></div>",
+       {0, 0, 600, 85}},
+      {"an empty block's negative bottom margin below floats",
+       box("float:left;width:300px;height:60px") +
+           "<div id=t><div style='clear:left;margin-bottom:-8px'></div></div>",
+       {0, 0, 600, 52}},
+      {"after an empty block below floats, the margins inside it",
+       box("float:left;width:300px;height:60px") +
+           "<div><div style='clear:left;margin:-8px 0 -20px'><div style='margin-bottom:10px'>"
+           "</div></div><div id=t></div></div>",
+       {0, 48, 600, 0}},
+      {"after an empty block below floats, the next margin",
+       box("float:left;width:300px;height:60px") +
+           "<div><div style='clear:left;margin:16px 0'></div>"
+           "<div id=t style='margin-top:16px;height:5px'></div></div>",
+       {0, 60, 600, 5}},
       {"floats move with a collapsed margin",
        "<div><p style='margin:30px 0 0;height:10px'></p>" +
            box("float:left;width:10px;height:40px") + "</div><div id=t style='clear:left'></div>",
