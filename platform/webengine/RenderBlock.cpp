@@ -1264,9 +1264,14 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     // with the next ones, count from where those at its top start, and do
     // not collapse with this block's bottom margin.
     const bool emptyBelowFloats = empty && !selfCollapsing;
-    const float edgeMargin =
-        emptyBelowFloats ? static_cast<RenderBlock*>(o)->collapsedMarginAtTopEdge(false).value()
-                         : 0;
+    float edgeMargin = 0;
+    if (emptyBelowFloats) {
+      const auto* block = static_cast<RenderBlock*>(o);
+      edgeMargin = block->collapsedMarginAtTopEdge(false).value();
+      // Its edge is placed by the margins at its top alone.
+      before = block->collapsedMarginAtTopEdge(atTop && quirkyContainer);
+      plainBefore = block->collapsedMarginAtTopEdge(true);
+    }
     if (selfCollapsing) {
       // Its edge stands where it would with a bottom border: after the
       // margins pending and those at its top.

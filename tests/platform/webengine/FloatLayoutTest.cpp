@@ -318,7 +318,8 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
       // all its margins collapsed together and with the next ones, and
       // none of them collapses with its parent's bottom margin (a margin
       // after it collapsed through the parent; the next block stood lower
-      // by the margins at its top). Chromium's boxes.
+      // by the margins at its top, and one below floats that end above it
+      // by its bottom margin). Chromium's boxes.
       {"an empty block's bottom margin below floats",
        box("float:left;width:300px;height:60px") +
            "<div id=t><div style='clear:left;margin-bottom:25px'></div></div>",
@@ -337,6 +338,11 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            "<div><div style='clear:left;margin:16px 0'></div>"
            "<div id=t style='margin-top:16px;height:5px'></div></div>",
        {0, 60, 600, 5}},
+      {"an empty block clearing floats that end above it",
+       box("float:right;width:50px;height:30px") +
+           "<div id=t><div style='height:100px'></div>"
+           "<div style='clear:both;margin-bottom:20px'></div></div>",
+       {0, 0, 600, 120}},
       {"floats move with a collapsed margin",
        "<div><p style='margin:30px 0 0;height:10px'></p>" +
            box("float:left;width:10px;height:40px") + "</div><div id=t style='clear:left'></div>",
