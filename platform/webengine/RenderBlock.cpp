@@ -123,11 +123,10 @@ thread_local int g_relayingOut = 0;
 // collapse through it.
 bool plainlyEmpty(const RenderObject& o, float cw) {
   if (!o.isRenderBlock()) return false;
-  // (A block of lines holding only floats, positioned boxes and white
-  // space that collapses has no line.)
+  // (A block holding only floats, positioned boxes and white space that
+  // collapses has no line.)
   for (const RenderObject* c = o.firstChild(); c; c = c->nextSibling())
-    if (!(o.isAnonymous() && (c->isFloating() || isOutOfFlow(c) || isCollapsibleWhitespaceText(c))))
-      return false;
+    if (!(c->isFloating() || isOutOfFlow(c) || isCollapsibleWhitespaceText(c))) return false;
   const auto& block = static_cast<const RenderBlock&>(o);
   const RenderStyle& s = o.style();
   const BoxEdges b = block.borders(), p = block.padding(cw);
