@@ -1403,10 +1403,16 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
   const float lineLeft = floatOrigin_.x + contentLeft, lineRight = lineLeft + cw;
   // A margin on a side the floats narrow reaches over them: only what
   // lies past the floats' edge keeps the box from it (a margin narrower
-  // than the float takes nothing from the band).
+  // than the float takes nothing from the band). Beside floats a negative
+  // margin widens the box on neither side, as browsers fit it.
   auto usedMargins = [&](float l, float r, float& ml, float& mr) {
-    ml = l > lineLeft ? std::max(0.0f, marginLeft - (l - lineLeft)) : marginLeft;
-    mr = r < lineRight ? std::max(0.0f, marginRight - (lineRight - r)) : marginRight;
+    const bool beside = l > lineLeft || r < lineRight;
+    ml = l > lineLeft ? std::max(0.0f, marginLeft - (l - lineLeft))
+         : beside     ? std::max(0.0f, marginLeft)
+                      : marginLeft;
+    mr = r < lineRight ? std::max(0.0f, marginRight - (lineRight - r))
+         : beside      ? std::max(0.0f, marginRight)
+                       : marginRight;
   };
   // Down from y, float bottom by float bottom, to the first band wide
   // enough (a bounded number of steps; then below every float).

@@ -129,6 +129,20 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        box("float:left;width:400px;height:50px") +
            "<div id=t style='overflow:hidden;margin-left:-20px'>" + piece("p", 50) + "</div>",
        {400, 0, 200, 10}},
+      // A negative margin widens a box beside floats on neither side (it
+      // reached past the band on the side without a float); where no
+      // float narrows the line it does. Chromium's boxes.
+      {"a negative margin on the side without a float",
+       box("float:left;width:400px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-right:-20px'>" + piece("p", 50) + "</div>",
+       {400, 0, 200, 10}},
+      {"a negative margin away from a right float",
+       box("float:right;width:100px;height:50px") +
+           "<div id=t style='overflow:hidden;margin-left:-20px'>" + piece("p", 50) + "</div>",
+       {0, 0, 500, 10}},
+      {"a negative margin with no float beside",
+       "<div id=t style='overflow:hidden;margin-right:-20px'>" + piece("p", 50) + "</div>",
+       {0, 0, 620, 10}},
       {"a percentage margin is of the containing block",
        box("float:left;width:100px;height:50px") +
            "<div id=t style='overflow:hidden;margin-right:25%;height:10px'></div>",
