@@ -2085,8 +2085,10 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
     // The edges of the inlines opened or closed right before it (margins,
     // borders and padding) stand before it too, in left-to-right text.
     const float edges = edgesBeforeItem(k);
-    bool afterLeaf = true;
-    for (const Leaf& leaf : line.leaves) {
+    bool afterLeaf = true, inside = false;
+    size_t prev = line.leaves.size(), next = line.leaves.size();
+    for (size_t j = 0; j < line.leaves.size(); ++j) {
+      const Leaf& leaf = line.leaves[j];
       const InlineBox* box = leaf.box;
       if (!box) continue;
       const bool rtl = leaf.level & 1;
@@ -2096,6 +2098,7 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
         x = rtl ? box->x() + box->logicalWidth() - into : box->x() + into;
         before = true;
         afterLeaf = false;
+        inside = true;
         break;
       }
       if (leaf.start >= at) {
@@ -2104,13 +2107,41 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
           x = rtl ? box->x() + box->logicalWidth() : box->x() - leaf.edges;
           afterLeaf = !rtl;
         }
+        next = j;
         break;
       }
       x = rtl ? box->x() : box->x() + box->logicalWidth();
       afterLeaf = !rtl;
       before = true;
+      prev = j;
     }
     if (afterLeaf) x += edges;
+    // Between content of two directions, or beside content of the other
+    // direction than the paragraph's at the line's start or end, the place
+    // takes the paragraph's direction: it stands past the whole run of the
+    // other direction, as an empty inline there would.
+    const size_t none = line.leaves.size();
+    if (!inside && (prev != none || next != none)) {
+      auto rtlAt = [&](size_t j) { return (line.leaves[j].level & 1) != 0; };
+      const bool placeRtl =
+          prev != none && next != none && rtlAt(prev) == rtlAt(next) ? rtlAt(prev) : rtl_;
+      const size_t from = prev != none ? prev : next;
+      if (rtlAt(from) != placeRtl) {
+        float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+        const bool back = prev != none;
+        for (size_t j = from; j < none; j = back ? j - 1 : j + 1) {
+          const Leaf& leaf = line.leaves[j];
+          if (!leaf.box) continue;
+          if (rtlAt(j) != rtlAt(from)) break;
+          lo = std::min(lo, leaf.box->x());
+          hi = std::max(hi, leaf.box->x() + leaf.box->logicalWidth());
+          if (j == 0 && back) break;
+        }
+        // After the run the far side in the place's direction, before it
+        // the near one.
+        if (std::isfinite(lo)) x = back == placeRtl ? lo : hi;
+      }
+    }
     const float top = line.root->lineTop();
     // (Where the line wraps after a collapsible space that fits on it.)
     const bool atWrap = at == line.end && !line.endsWithBreak && line.end < para_.size() &&

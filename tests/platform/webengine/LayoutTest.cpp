@@ -686,6 +686,34 @@ TEST(InlineLayout, APositionedBoxInALineStandsWhereItWasMet) {
   }
 }
 
+// A positioned box met beside text of the other direction than its
+// paragraph's, at a line's start or end or between runs of two directions,
+// takes the paragraph's direction there: it stands past the whole run, as
+// an empty inline would (it stood at the run's near side: inside the run's
+// place, or at the wrong end of the line). Inside a run, or between runs of
+// one direction, it takes theirs. Boxes as Chromium lays them out.
+TEST(InlineLayout, APositionedBoxBesideTextOfTheOtherDirectionTakesItsParagraphs) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+      "<body style='margin:0;font:16px/20px serif'>"
+      "<div dir=rtl>quick brown <span id=a style='position:absolute'>[1]</span></div>"
+      "<div dir=rtl><span id=b style='position:absolute'>[2]</span>dog</div>"
+      "<div>\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"
+      "<span id=c style='position:absolute'>[3]</span></div>"
+      "<div dir=rtl>\u05E9\u05DC\u05D5\u05DD quick<span id=d style='position:absolute'>[4]"
+      "</span> \u05E2\u05D5\u05DC\u05DD</div>"
+      "<div dir=rtl>\u05E9\u05DC\u05D5\u05DD <span id=e style='position:absolute'>[5]</span>"
+      "\u05E2\u05D5\u05DC\u05DD</div></body></html>");
+  webengine_test::expectBoxesNear(
+      laid, {
+                {"a", 476.38f, 0, 22.69f, 20},   // past "quick brown", at its left
+                {"b", 577.31f, 20, 22.69f, 20},  // at the line's start, the right
+                {"c", 74.58f, 40, 22.67f, 20},   // past the Hebrew words, at their right
+                {"d", 492.48f, 60, 22.69f, 20},  // between "quick" and Hebrew: past "quick"
+                {"e", 536.81f, 80, 22.69f, 20},  // between Hebrew words: their direction
+            });
+}
+
 // The static position of an absolutely positioned box starts in the
 // direction of the block it was met in (a right-to-left one's right), one
 // that was inline-level starting beside the floats and after the edges of
