@@ -1535,7 +1535,10 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // was met in: in a right-to-left one the box ends there.
   const RenderObject* metIn = child->parent();
   while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
-  const bool staticRtl = metIn && metIn->style().direction() == EDirection::Rtl;
+  // (One met on a line starts the way its place there runs.)
+  const bool staticRtl = child->staticPlaceDirection() >= 0
+                             ? child->staticPlaceDirection() == 1
+                             : metIn && metIn->style().direction() == EDirection::Rtl;
   if (child->isRenderBlock()) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's

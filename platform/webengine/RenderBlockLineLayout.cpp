@@ -383,6 +383,7 @@ class LineLayout {
   struct StaticPlace {
     float x, top, below;
     bool atWrap;  // at the end of a line that wraps there
+    bool rtl;     // the direction of the place
   };
   std::map<const Item*, StaticPlace> staticPlaces_;
   void placeOutOfFlowOnLine(const Line& line);
@@ -1914,12 +1915,14 @@ void LineLayout::finish(float height, float& y) {
     if (item.kind == ItemKind::OutOfFlow && !item.object->isFloating()) {
       RenderBox* box = static_cast<RenderBox*>(item.object);
       auto place = staticPlaces_.find(&item);
+      box->setStaticPlaceDirection(-1);
       if (place == staticPlaces_.end()) {
         box->setY(lines_.empty() ? height : lines_.front()->lineTop());
         box->setX(block_.staticPositionX(*box, box->y()));
       } else if (box->style().originalDisplayInline()) {
         box->setX(place->second.x);
         box->setY(place->second.top);
+        box->setStaticPlaceDirection(place->second.rtl);
       } else {
         box->setY(place->second.below);
         box->setX(block_.staticPositionX(*box, box->y()));
@@ -2085,7 +2088,7 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
     // The edges of the inlines opened or closed right before it (margins,
     // borders and padding) stand before it too, in left-to-right text.
     const float edges = edgesBeforeItem(k);
-    bool afterLeaf = true, inside = false;
+    bool afterLeaf = true, inside = false, placeRtl = rtl_;
     size_t prev = line.leaves.size(), next = line.leaves.size();
     for (size_t j = 0; j < line.leaves.size(); ++j) {
       const Leaf& leaf = line.leaves[j];
@@ -2099,6 +2102,7 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
         before = true;
         afterLeaf = false;
         inside = true;
+        placeRtl = rtl;
         break;
       }
       if (leaf.start >= at) {
@@ -2123,8 +2127,7 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
     const size_t none = line.leaves.size();
     if (!inside && (prev != none || next != none)) {
       auto rtlAt = [&](size_t j) { return (line.leaves[j].level & 1) != 0; };
-      const bool placeRtl =
-          prev != none && next != none && rtlAt(prev) == rtlAt(next) ? rtlAt(prev) : rtl_;
+      placeRtl = prev != none && next != none && rtlAt(prev) == rtlAt(next) ? rtlAt(prev) : rtl_;
       const size_t from = prev != none ? prev : next;
       if (rtlAt(from) != placeRtl) {
         float lo = std::numeric_limits<float>::infinity(), hi = -lo;
@@ -2148,7 +2151,7 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
                         at > line.start && para_[at - 1] == ' ' && itemAt_[at - 1] &&
                         collapsesSpaces(itemAt_[at - 1]->object->style().whiteSpace()) &&
                         widthOf(line.start, at) <= lineAvailable_ + 0.01f;
-    staticPlaces_[&item] = {x, top, before ? line.root->lineBottom() : top, atWrap};
+    staticPlaces_[&item] = {x, top, before ? line.root->lineBottom() : top, atWrap, placeRtl};
   }
 }
 

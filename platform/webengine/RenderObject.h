@@ -284,6 +284,11 @@ class RenderBox : public RenderBoxModelObject {
   // The relative offset applied at layout (kept for localToAbsolute).
   void setRelativeOffset(FloatPoint offset) { relative_ = offset; }
   FloatPoint relativeOffset() const { return relative_; }
+  // For a positioned box met on a line: the direction of its place there
+  // (a place in text of the other direction than the block's starts the
+  // box that way); -1 for none.
+  void setStaticPlaceDirection(int rtl) { staticPlaceRtl_ = static_cast<signed char>(rtl); }
+  int staticPlaceDirection() const { return staticPlaceRtl_; }
   // The padding, with the room its scroll bars take added at the right and
   // the bottom (ScrollableArea.h) once laid out.
   BoxEdges paddingBox() const { return padding_; }
@@ -306,6 +311,7 @@ class RenderBox : public RenderBoxModelObject {
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   float percentWidthBase_ = -1;
   FloatPoint relative_;
+  signed char staticPlaceRtl_ = -1;
   BoxEdges padding_;
   IntSize gutter_;
 };

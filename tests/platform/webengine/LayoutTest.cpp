@@ -691,7 +691,8 @@ TEST(InlineLayout, APositionedBoxInALineStandsWhereItWasMet) {
 // takes the paragraph's direction there: it stands past the whole run, as
 // an empty inline would (it stood at the run's near side: inside the run's
 // place, or at the wrong end of the line). Inside a run, or between runs of
-// one direction, it takes theirs. Boxes as Chromium lays them out.
+// one direction, it takes theirs, and starts that way (it started the way
+// of its block). Boxes as Chromium lays them out.
 TEST(InlineLayout, APositionedBoxBesideTextOfTheOtherDirectionTakesItsParagraphs) {
   const Laid laid = layOut(
       "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
@@ -703,14 +704,19 @@ TEST(InlineLayout, APositionedBoxBesideTextOfTheOtherDirectionTakesItsParagraphs
       "<div dir=rtl>\u05E9\u05DC\u05D5\u05DD quick<span id=d style='position:absolute'>[4]"
       "</span> \u05E2\u05D5\u05DC\u05DD</div>"
       "<div dir=rtl>\u05E9\u05DC\u05D5\u05DD <span id=e style='position:absolute'>[5]</span>"
+      "\u05E2\u05D5\u05DC\u05DD</div>"
+      "<div dir=rtl>quick <span id=f style='position:absolute'>[6]</span>quick</div>"
+      "<div>\u05E9\u05DC\u05D5\u05DD <span id=g style='position:absolute'>[7]</span>"
       "\u05E2\u05D5\u05DC\u05DD</div></body></html>");
   webengine_test::expectBoxesNear(
       laid, {
-                {"a", 476.38f, 0, 22.69f, 20},   // past "quick brown", at its left
-                {"b", 577.31f, 20, 22.69f, 20},  // at the line's start, the right
-                {"c", 74.58f, 40, 22.67f, 20},   // past the Hebrew words, at their right
-                {"d", 492.48f, 60, 22.69f, 20},  // between "quick" and Hebrew: past "quick"
-                {"e", 536.81f, 80, 22.69f, 20},  // between Hebrew words: their direction
+                {"a", 476.38f, 0, 22.69f, 20},    // past "quick brown", at its left
+                {"b", 577.31f, 20, 22.69f, 20},   // at the line's start, the right
+                {"c", 74.58f, 40, 22.67f, 20},    // past the Hebrew words, at their right
+                {"d", 492.48f, 60, 22.69f, 20},   // between "quick" and Hebrew: past "quick"
+                {"e", 536.81f, 80, 22.69f, 20},   // between Hebrew words: their direction
+                {"f", 555.67f, 100, 22.69f, 20},  // inside "quick quick": starts rightwards
+                {"g", 11.42f, 120, 22.67f, 20},   // inside Hebrew: starts leftwards
             });
 }
 
