@@ -67,10 +67,12 @@ std::string renderTreeAsText(FrameView& view) {
     out.append(2 * static_cast<size_t>(depth), ' ');
     out += o->renderName();
     appendNode(out, *o);
-    IntRect r = o->isRenderView()
-                    ? IntRect{0, 0, std::max(view.width(), static_cast<int>(root->width())),
-                              std::max(view.height(), static_cast<int>(root->height()))}
-                    : o->absoluteBoundingBoxRect();
+    IntRect r = o->absoluteBoundingBoxRect();
+    if (o->isRenderView()) {
+      // (A size past an int's range saturates.)
+      const IntRect content = enclosingIntRect(0, 0, root->width(), root->height());
+      r = {0, 0, std::max(view.width(), content.width), std::max(view.height(), content.height)};
+    }
     out += " at (" + std::to_string(r.x) + "," + std::to_string(r.y) + ") size " +
            std::to_string(r.width) + "x" + std::to_string(r.height) + "\n";
   }

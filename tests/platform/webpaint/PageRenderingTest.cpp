@@ -90,6 +90,14 @@ TEST(RenderTreeAsText, OneLinePerRendererWithKindNodeAndRectangle) {
   EXPECT_NE(dump.find("      RenderBlock {DIV} at (8,28) size 50x30\n"), std::string::npos) << dump;
   FrameView empty(10, 10);
   EXPECT_EQ(renderTreeAsText(empty), "");
+  // A page far taller than an int counts (a broken picture of the largest
+  // height in quirks-mode vertical text) is written with the sizes
+  // saturated (the conversion was undefined; found by fuzzing).
+  PicturePage tall("<div style='writing-mode:vertical-rl'><img alt=n width=9 height=3777777777>",
+                   "text/html", 300, 200, "brevel:/book/tall.html");
+  const std::string tallDump = renderTreeAsText(*tall.frame()->view());
+  EXPECT_EQ(tallDump.substr(0, tallDump.find('\n')), "RenderView at (0,0) size 300x1000000000")
+      << tallDump;
 }
 
 }  // namespace
