@@ -169,6 +169,14 @@ std::optional<CSSValue> consumeCalcLength(Stream& s, unsigned flags) {
   Stream inner = s.block();
   std::optional<CalcSum> sum = calcSum(inner, 0);
   if (!sum || !inner.atEnd()) return s.rewind(start), std::nullopt;
+  // A sum of numbers alone is a number where one may stand, not below zero
+  // where none may be.
+  if ((flags & kNumber) && sum->size() == 1 && sum->begin()->first.empty()) {
+    const double number = sum->begin()->second;
+    if (!std::isfinite(number)) return s.rewind(start), std::nullopt;
+    return CSSValue::numeric(CSSValue::Number,
+                             (flags & kNonNegative) ? std::max(0.0, number) : number);
+  }
   CSSValue value;
   value.kind = CSSValue::Function;
   value.text = u"calc";

@@ -324,7 +324,8 @@ struct Resolver {
         for (const CSSValue& term : v.items)
           if (term.kind == CSSValue::Percentage)
             px += static_cast<float>(style.fontSize() * term.number / 100);
-      style.setLength(CSSPropertyLineHeight, Length::fixed(px));
+      // (A sum below zero is none: line heights are not negative.)
+      style.setLength(CSSPropertyLineHeight, Length::fixed(std::max(0.0f, px)));
     }
   }
 

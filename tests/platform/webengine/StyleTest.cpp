@@ -935,6 +935,12 @@ TEST(Style, ObliqueAnglesDecorationThicknessAndTextClips) {
       {"background: text border-box", {"background-origin", "background-clip"}, "border-box text"},
       {"background: red; background: text text", {"background-color"}, "rgb(255, 0, 0)"},
       {"font-size: 20px; line-height: calc(10px + 50%)", {"line-height"}, "20px"},
+      // A sum below zero is none; one of numbers is a number (it was
+      // dropped, and a negative sum kept).
+      {"font-size: 20px; line-height: calc(10px - 50%)", {"line-height"}, "0px"},
+      {"font-size: 20px; line-height: calc(1em - 30px)", {"line-height"}, "0px"},
+      {"font-size: 20px; line-height: calc(1.5)", {"line-height"}, "30px"},
+      {"font-size: 20px; line-height: calc(3 / 2 - 2)", {"line-height"}, "0px"},
       // Math functions among a value's components (they dropped it).
       {"text-shadow: 1px calc(1px * 2) red", {"text-shadow"}, "rgb(255, 0, 0) 1px 2px 0px"},
       {"box-shadow: 0 0 max(1px, 3px) red", {"box-shadow"}, "rgb(255, 0, 0) 0px 0px 3px 0px"},
