@@ -504,8 +504,9 @@ bool hasLineContent(const RenderBlock& block) {
 
 float RenderBlock::firstLineIndent(float contentWidth) const {
   // The anonymous block after a block sibling goes on with a paragraph; a
-  // floating first letter is anonymous too and takes the indent.
-  if (isAnonymousBlock() && !isFloating() && previousSibling()) return 0;
+  // floating first letter is anonymous too and takes the indent, as the box
+  // of a ::before or ::after does.
+  if (isAnonymousBlock() && !isGenerated() && !isFloating() && previousSibling()) return 0;
   return valueForLength(style().length(CSSPropertyTextIndent), contentWidth);
 }
 

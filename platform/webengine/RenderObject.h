@@ -138,6 +138,9 @@ class RenderObject {
   // Laid out in a line (inline, inline-block, replaced inline, text).
   bool isInline() const { return inline_; }
   void setInline(bool value) { inline_ = value; }
+  // The box of a ::before or ::after (no node, yet no anonymous wrapper).
+  bool isGenerated() const { return generated_; }
+  void setGenerated() { generated_ = true; }
   // Texts share their parent's style: only boxes are positioned or float.
   bool isPositioned() const {
     const EPosition p = style_->position();
@@ -214,6 +217,7 @@ class RenderObject {
   bool needsLayout_ = true;
   bool laterPart_ = false;
   bool splitPart_ = false;
+  bool generated_ = false;
 
  protected:
   bool hasColumns_ = false;

@@ -230,6 +230,7 @@ class Builder {
     else
       box = new RenderBlock(nullptr, style);
     box->setInline(isInlineLevel(display));
+    box->setGenerated();
     for (Piece& piece : pieces) {
       if (piece.url.empty()) {
         box->addChild(new RenderText(nullptr, style, std::move(piece.text)));

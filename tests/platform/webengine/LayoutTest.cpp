@@ -3783,6 +3783,26 @@ TEST(RenderTree, TheFirstLineAndIndentOfABlockOfBlocksAreItsFirstChilds) {
   }
 }
 
+// The box of a ::before or ::after that holds lines starts them with the
+// text indent it inherits, after text of its element too, as Chromium
+// lays them out: an anonymous block after a box is the only one that does
+// not. (A block, inline-block or positioned ::after after the element's
+// text had none: one of two words fitted a line it wraps in there.)
+TEST(RenderTree, AGeneratedBoxTakesTheTextIndent) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';margin:0;text-indent:48px}"
+      "p{margin:0;width:100px}.b::after{content:'aaa bbb';display:block}"
+      ".i::after{content:'0';display:inline-block}"
+      ".f::after{content:'aaa bbb';float:left;width:100px}</style>"
+      "<p id=a class=b>x</p><p><span id=b class=i> </span></p>"
+      "<p id=c class=f style='display:flow-root'>x</p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 0, 0, 100, 57},
+                                            {"b", 48, 57, 58.19f, 19},
+                                            {"c", 0, 76, 100, 57},
+                                        });
+}
+
 // ::before and ::after make a box for any content but none and normal,
 // an empty string included (a block that clears the floats above it, a
 // square drawn by its size); an inline-block one is a block in the line,
