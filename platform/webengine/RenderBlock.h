@@ -273,6 +273,9 @@ class RenderInline : public RenderBoxModelObject {
   // shadow or outline, neither positioned, transformed nor translucent, and
   // on each of its lines what it holds shares its metrics.
   bool isCulled() const;
+  // Whether its own style gives it a box (edges, a background, an outline,
+  // a position, a transform or opacity), whatever it holds.
+  bool hasBoxOfItsOwnStyle() const;
 
  private:
   // Calls add with each line box (logical, of the containing block) that

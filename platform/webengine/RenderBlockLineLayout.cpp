@@ -53,6 +53,16 @@ struct Item {
   unsigned start, end;  // paragraph range
 };
 
+// Whether a style gives a box a margin on any side (auto being none).
+bool hasAnyMargin(const RenderStyle& s) {
+  for (CSSPropertyID id : {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
+                           CSSPropertyMarginLeft}) {
+    const Length& l = s.length(id);
+    if ((l.isFixed() || l.isPercent()) && (l.value != 0 || l.offset != 0)) return true;
+  }
+  return false;
+}
+
 // Where a box sits against its baseline.
 struct Extent {
   float baseline, ascent, descent, top, bottom;
@@ -3064,6 +3074,16 @@ void LineLayout::measureLine(Line& line) {
            std::fabs(e.descent - parent.descent) > 0.01f) &&
           flow->renderer() && flow->renderer()->isRenderInline())
         static_cast<RenderInline*>(flow->renderer())->setHoldsOtherMetrics();
+      // An inline with margins on any side gives the inlines round it a box
+      // of their own, up to the first one that has a box by its own style,
+      // as browsers measure them.
+      if (child->isInlineFlowBox() && hasAnyMargin(child->renderer()->style()))
+        for (const InlineFlowBox* up = flow;
+             up && up->renderer() && up->renderer()->isRenderInline(); up = up->parent()) {
+          auto* inl = static_cast<RenderInline*>(up->renderer());
+          inl->setHoldsOtherMetrics();
+          if (inl->hasBoxOfItsOwnStyle()) break;
+        }
       if (va == 6 || va == 7) {
         aligned.push_back(child);
       } else if (counts(child) &&

@@ -128,21 +128,23 @@ IntRect RenderText::absoluteBoundingBoxRect(bool useTransforms) const {
 }
 
 bool RenderInline::isCulled() const {
+  return !hasBoxOfItsOwnStyle() && !holdsOtherMetrics_;
+}
+
+bool RenderInline::hasBoxOfItsOwnStyle() const {
   const RenderStyle& s = style();
-  if (s.position() != EPosition::Static || s.hasTransform() || s.opacity() < 1) return false;
+  if (s.position() != EPosition::Static || s.hasTransform() || s.opacity() < 1) return true;
   const BoxEdges b = borders(), m = margins();
-  if (b.top || b.right || b.bottom || b.left || m.left || m.right) return false;
+  if (b.top || b.right || b.bottom || b.left || m.left || m.right) return true;
   for (CSSPropertyID id : {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
                            CSSPropertyPaddingLeft}) {
     const Length& l = s.length(id);
-    if (l.value != 0 || l.offset != 0) return false;
+    if (l.value != 0 || l.offset != 0) return true;
   }
   if ((s.resolvedColor(CSSPropertyBackgroundColor) >> 24) != 0 ||
       s.component(CSSPropertyBackgroundImage) || s.component(CSSPropertyBoxShadow))
-    return false;
-  if (s.borderWidth(CSSPropertyOutlineWidth) > 0) return false;
-  // Boxes inside it of other metrics, on any of its lines, give it a box.
-  return !holdsOtherMetrics_;
+    return true;
+  return s.borderWidth(CSSPropertyOutlineWidth) > 0;
 }
 
 namespace {

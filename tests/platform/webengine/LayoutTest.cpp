@@ -2597,6 +2597,36 @@ TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
                                         });
 }
 
+// An inline with margins on any side gives the inlines round it a box of
+// their own, which measure as their own lines, up to the first that has a
+// box by its own style: one round that measures as what it holds. Padding
+// alone gives none. Boxes as Chromium measures them. (They measured as the
+// bordered inline inside, 4 pixels taller.)
+TEST(InlineLayout, AnInlineWithMarginsGivesTheInlinesRoundItABox) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';margin:0}</style>"
+      "<div><span id=a>a<span style='margin-left:10px;border:2px solid'>b</span>c</span></div>"
+      "<div><span id=b>a<span style='margin-top:10px;border:2px solid'>b</span>c</span></div>"
+      "<div><span id=c>a<span id=d><span style='margin-left:10px;border:2px solid'>b</span>"
+      "</span>c</span></div>"
+      "<div><span id=e>a<span style='margin-left:10px'></span><span style='border:2px "
+      "solid'>b</span>c</span></div>"
+      "<div><span id=f><span id=g style='border:4px solid'>x<b style='margin:0 4px'>y</b>"
+      "</span>z</span></div>"
+      "<div><span id=h>a<span style='padding-left:10px;border-top:2px solid'>b</span>c</span>"
+      "</div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 0, 0, 42.77f, 19},
+                                            {"b", 0, 19, 32.77f, 19},
+                                            {"c", 0, 38, 42.77f, 19},
+                                            {"d", 9.55f, 38, 24.25f, 19},
+                                            {"e", 0, 57, 42.77f, 19},
+                                            {"f", 0, 72, 42.77f, 27},
+                                            {"g", 0, 72, 34.33f, 27},
+                                            {"h", 0, 93, 38.77f, 21},
+                                        });
+}
+
 // vertical-align: -webkit-baseline-middle (what align=middle and center
 // give pictures) puts the middle of a box on its parent's baseline:
 // pictures by their margin box, inline boxes by their line height, inline
