@@ -420,7 +420,12 @@ float LineLayout::belowFloats(unsigned start, unsigned end, float y, float botto
           (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
            collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
     --visibleEnd;
-  if (widthOf(start, visibleEnd) <= available + kLineSlack) return y;
+  // The end edges of the inlines that close after the line's last piece
+  // stay on it (its trailing spaces hang, the edges do not).
+  float width = widthOf(start, visibleEnd);
+  for (unsigned i = std::max(visibleEnd, start + 1); i <= end && i < closeBefore_.size(); ++i)
+    width += closeBefore_[i];
+  if (width <= available + kLineSlack) return y;
   const FloatPoint origin = block_.floatOrigin();
   const float next =
       block_.floatingObjects()->nextBottomBelow(origin.y + y, origin.y + bottom) - origin.y;

@@ -55,6 +55,25 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        "<div style='width:10px;padding-left:20px'>" +
            box("float:left;width:35px;height:10px;margin-left:-20px") + piece("t", 50) + "</div>",
        {20, 10, 50, 10}},
+      // The end edges of the inlines that close after a line's last piece
+      // count where it is fitted beside the floats, before a trailing space
+      // too: it goes below (it stayed beside the float, overflowing the
+      // block). The x is Chromium's.
+      {"end edges after the last piece",
+       box("float:left;width:400px;height:50px") +
+           "<div><span id=t style='white-space:nowrap;padding-right:30px;margin-right:30px'>" +
+           piece("a", 150) + piece("b", 10) + "</span> </div>",
+       {0, -1, 190, -1}},
+      {"end edges of an inline closing after a space",
+       box("float:left;width:400px;height:50px") +
+           "<div><span id=t style='white-space:nowrap;margin-right:50px'>" + piece("a", 150) +
+           piece("b", 10) + " </span></div>",
+       {0, -1, 160, -1}},
+      {"end edges that fit",
+       box("float:left;width:400px;height:50px") +
+           "<div><span id=t style='white-space:nowrap;padding-right:20px;margin-right:20px'>" +
+           piece("a", 150) + piece("b", 10) + "</span></div>",
+       {400, -1, 180, -1}},
       {"a later piece wraps beside",
        box("float:left;width:400px;height:50px") + "<div>" + piece("a", 150) + " " +
            piece("t", 150) + "</div>",

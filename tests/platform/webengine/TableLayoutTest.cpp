@@ -1232,7 +1232,9 @@ TEST(TableLayout, ACellsBaselineIsItsFirstLineInsideItsBlocks) {
   for (const auto& c : cases) {
     const Table t = layOut("<div style='font-size:0'>" + c.markup + "</div>");
     EXPECT_EQ(t.box("s").y, c.y) << c.markup;
-    if (c.markup.find("id=c") != std::string::npos) EXPECT_EQ(t.box("c").height, 40);
+    if (c.markup.find("id=c") != std::string::npos) {
+      EXPECT_EQ(t.box("c").height, 40);
+    }
   }
 }
 
