@@ -119,8 +119,7 @@ enum class CSSGrammar : uint8_t {
   X(OverflowWrap, "overflow-wrap", true, Keyword, "normal break-word anywhere")                   \
   X(LineBreak, "line-break", true, Keyword, "auto loose normal strict anywhere")                  \
   X(Hyphens, "hyphens", true, Keyword, "manual none auto")                                        \
-  X(TextTransform, "text-transform", true, Keyword,                                               \
-    "none capitalize uppercase lowercase full-width")                                             \
+  X(TextTransform, "text-transform", true, Keyword, "none capitalize uppercase lowercase")        \
   X(TextDecorationLine, "text-decoration-line", false, DecorationLine, "")                        \
   X(TextDecorationStyle, "text-decoration-style", false, Keyword,                                 \
     "solid double dotted dashed wavy")                                                            \

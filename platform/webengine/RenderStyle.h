@@ -143,7 +143,7 @@ enum class EBorderStyle : uint8_t {
   Double
 };
 enum class EFontStyle : uint8_t { Normal, Italic, Oblique };
-enum class ETextTransform : uint8_t { None, Capitalize, Uppercase, Lowercase, FullWidth };
+enum class ETextTransform : uint8_t { None, Capitalize, Uppercase, Lowercase };
 enum class EPageBreak : uint8_t { Auto, Always, Avoid, Left, Right };
 enum class EBoxDecorationBreak : uint8_t { Slice, Clone };
 enum class EListStylePosition : uint8_t { Outside, Inside };

@@ -999,6 +999,9 @@ TEST(Style, ValuesOutsideAPropertysGrammarAreDropped) {
       {"background-size", "10px", "-1px", "10px"},
       {"background-position", "left top", "1 px", "left top"},
       {"aspect-ratio", "2", "-1", "2 / 1"},
+      // (Browsers take no full-width transform: the text of a full-width
+      // span in an upper-cased paragraph is upper-cased.)
+      {"text-transform", "uppercase", "full-width", "uppercase"},
       {"aspect-ratio", "2", "1 /", "2 / 1"},
       {"aspect-ratio", "2", "auto auto", "2 / 1"},
       {"aspect-ratio", "2", "1 2", "2 / 1"},
