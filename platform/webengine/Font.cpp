@@ -322,7 +322,10 @@ float Font::width(const TextRun& run, unsigned from, unsigned to) const {
   to = std::min(to, run.length);
   if (from >= to) return 0;
   std::u16string_view text(run.characters, run.length);
-  if (needsComplexPath(text)) return shapeText(*this, text, run.rtl, nullptr).width(from, to);
+  // (Small capitals are measured as drawn: their letters, and with
+  // all-small-caps every unit, in the smaller face.)
+  if (needsComplexPath(text) || fontDescription().smallCaps)
+    return shapeText(*this, text, run.rtl, nullptr).width(from, to);
   WidthIterator it(this, run);
   it.advance(from, nullptr);
   const float before = it.runWidthSoFar();

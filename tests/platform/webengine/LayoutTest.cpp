@@ -2954,6 +2954,21 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// The hyphen a soft hyphen shows in all-small-caps text is measured as it
+// is drawn, in the smaller face: a line it just fits with breaks there, as
+// in Chromium (it was measured in the full face: the line took one word
+// less, and the paragraph a line more).
+TEST(InlineLayout, AHyphenInSmallCapitalsIsMeasuredAsDrawn) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style=\"margin:0;font-family:'DejaVu Serif'\">"
+      "<p id=p style='width:90px'>dog <small id=s style='font-variant:all-small-caps'>"
+      "\u0628\u0627\u0644\u0639\u0627\u0644\u0645 anti&shy;dis&shy;establish</small></p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p", 0, 16, 90, 38},
+                                            {"s", 0, 19, 88.86f, 34},
+                                        });
+}
+
 // A break that cuts a ligature (a soft hyphen inside "ffi" or "ffl", as in
 // "of-fice") shapes each side of it alone, as browsers do: each line is as
 // wide as its own text with its hyphen, and the next line starts with the
