@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1017,6 +1018,21 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
     return;
   }
   const bool measured = shaped.advances.size() >= to && shaped.fonts.size() >= to;
+  // The font a run shaped whole is drawn in: for small capitals the units
+  // measured in the smaller face are drawn in it too.
+  std::optional<Font> smallFont;
+  auto fontAt = [&](unsigned k) -> const Font& {
+    if (!font.fontDescription().smallCaps || !measured || !shaped.fonts[k] ||
+        !(shaped.fonts[k]->size() < font.fontDescription().size - 0.01f))
+      return font;
+    if (!smallFont) {
+      FontDescription small = font.fontDescription();
+      small.smallCaps = small.allSmallCaps = small.unicase = false;
+      small.size = shaped.fonts[k]->size();
+      smallFont.emplace(small);
+    }
+    return *smallFont;
+  };
   double pen = 0;  // from the box's start edge (its right edge when rtl)
   auto advanceOf = [&](unsigned i) {
     return (measured ? shaped.advances[i] : 0) + expansionAt(units, i, perSpace, hook);
@@ -1052,7 +1068,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
         while (next < end && isSpace(units[next]) == space) advance += advanceOf(next++);
         if (!space) {
           const double left = rtl ? x + box.logicalWidth() - pen - at - advance : x + pen + at;
-          paintComplexRun(cr, font, drawn(k, next), rtl, left, baseline, shaped.fonts[k],
+          paintComplexRun(cr, fontAt(k), drawn(k, next), rtl, left, baseline, shaped.fonts[k],
                           k > 0 ? units[k - 1] : shaped.before,
                           next < units.size() ? units[next] : shaped.after);
         }
@@ -1083,7 +1099,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
         const SimpleFontData* data = shaped.fonts[k];
         const bool withMarks = next == units.size() && !shaped.marksAfter.empty();
         if (next - k > (pair ? 2u : 1u) || withMarks) {
-          paintComplexRun(cr, font, drawn(k, next), rtl, left, baseline);
+          paintComplexRun(cr, fontAt(k), drawn(k, next), rtl, left, baseline);
         } else if (data && !isSpace(units[k]) && c != 0xAD && upright && (*upright)[k - from]) {
           // Centred in its own advance: the share of the expansion follows.
           drawUpright(data, c, left, advance - expansionAt(units, k, perSpace, hook));

@@ -255,6 +255,13 @@ String smallCapitals(std::u16string_view text, std::vector<uint8_t>* lower, bool
   for (size_t i = 0; i < text.size(); ++i) {
     const UChar u = static_cast<UChar>(u_toupper(text[i]));
     if (U16_IS_SURROGATE(text[i])) continue;
+    // A combining mark goes with the letter it stands on, in its size (the
+    // dot of a Turkish capital I was shaped alone, on a dotted circle).
+    if (i > 0 && lower && u == text[i] &&
+        u_getIntPropertyValue(text[i], UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_EXTEND) {
+      (*lower)[i] = (*lower)[i - 1];
+      continue;
+    }
     if (u == text[i]) {
       // all-small-caps draws every character small, digits and signs too,
       // those it does not change in runs of their own (2).

@@ -319,6 +319,26 @@ TEST(SmallCapitals, PaintAsCapitalsOfTheSmallerSize) {
     ASSERT_TRUE(all && allSpelled);
     EXPECT_EQ(differingPixels(*all, *allSpelled), 0);
   }
+  // A letter and the mark over it are one small capital, and text shaped
+  // whole (Arabic) is drawn in the smaller face where all-small-caps
+  // measures it there (the mark was drawn alone on a dotted circle, the
+  // letter with it and the Arabic at the full size).
+  const struct {
+    const char* styled;
+    const char* spelled;
+  } marked[] = {
+      {"<span style='font-variant:small-caps'>i\u0307x\u0302</span>",
+       "<span style='font-size:28px'>I\u0307X\u0302</span>"},
+      {"<span style='font-variant:all-small-caps'>\u0628\u0627\u0644</span>",
+       "<span style='font-size:28px'>\u0628\u0627\u0644</span>"},
+  };
+  for (const auto& c : marked) {
+    SCOPED_TRACE(c.styled);
+    const auto styled = paint(c.styled);
+    const auto spelled = paint(c.spelled);
+    ASSERT_TRUE(styled && spelled);
+    EXPECT_EQ(differingPixels(*styled, *spelled), 0);
+  }
 }
 
 // Words whose texts an inline's edge or a soft hyphen parts paint as the
