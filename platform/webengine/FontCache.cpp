@@ -106,6 +106,25 @@ std::string resolveFamilyName(const std::string& family, int group, int weight, 
   return chosen;
 }
 
+// The family of the face the font configuration matches first for name
+// (name itself when it matches none).
+std::string firstFaceOf(const std::string& name) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
+  if (!pattern) return name;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string chosen = name;
+  FcChar8* first = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch)
+    chosen = reinterpret_cast<const char*>(first);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return chosen;
+}
+
 }  // namespace
 
 FontCache*& FontCache::instance() {
@@ -198,8 +217,17 @@ std::string FontCache::familyFor(std::u16string_view family, bool generic, int w
     if (family == u"serif" && !standard_.empty()) return standard_;
     if (family == u"sans-serif" && !sansSerif_.empty()) return sansSerif_;
     if (family == u"monospace" && !fixed_.empty()) return fixed_;
-    if (family == u"cursive" || family == u"fantasy") return "serif";
-    return toUTF8(family);
+    // Without a setting, the face the font configuration gives first for
+    // the generic name: the faces it ranks after that one stand behind the
+    // system's fallback, as in browsers (a symbol the serif face lacks came
+    // from the Japanese face the serif alias lists second, not from the
+    // sans-serif face).
+    const std::string name =
+        family == u"cursive" || family == u"fantasy" ? "serif" : toUTF8(family);
+    auto key = std::tuple(name, -1, false);
+    auto known = resolved_.find(key);
+    if (known == resolved_.end()) known = resolved_.emplace(key, firstFaceOf(name)).first;
+    return known->second;
   }
   std::string name = toUTF8(family);
   // Only names of the metric groups may resolve to another family (and are

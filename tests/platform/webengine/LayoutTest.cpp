@@ -2072,6 +2072,22 @@ TEST(InlineLayout, ACharacterTheFamiliesLackComesFromTheSansSerifFace) {
         c.family + ";font-size:" + c.size + "\"><span id=s>22\u20443</span></body></html>");
     EXPECT_NEAR(textWidth(laid, "s"), c.width, 0.02) << c.family << " " << c.size;
   }
+  // The generic family stands for the face the font configuration gives
+  // first for it: the faces its alias ranks later (the Japanese face after
+  // DejaVu Serif) stand behind the sans-serif face. The reference mark, the
+  // black star and the circled one (DejaVu Sans draws them) are Chromium's
+  // widths. (They came from the Japanese face, 1 em wide.)
+  for (const char* family : {"serif", "'DejaVu Serif'"}) {
+    const Laid laid = layOut(
+        std::string(
+            "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body style=\"font-family:") +
+        family +
+        ";font-size:16px\"><span id=s>x\u203Bx</span> <span id=t>x\u2605x</span> "
+        "<span id=u>x\u2460x</span></body></html>");
+    EXPECT_NEAR(textWidth(laid, "s"), 31.45f, 0.02) << family;
+    EXPECT_NEAR(textWidth(laid, "t"), 32.39f, 0.02) << family;
+    EXPECT_NEAR(textWidth(laid, "u"), 32.39f, 0.02) << family;
+  }
 }
 
 // Text of normal line height takes the room of every font it is drawn in:
