@@ -31,6 +31,9 @@ bool isUprightInVerticalLine(int c, ETextOrientation orientation) {
   if (FontHelper* hook = staticFontHelper()) hook->TextOrientationProcess(c, o);
   if (o == TextOrientationUpright) return true;
   if (o != TextOrientationVerticalRight) return false;
+  // The single and double curly quotation marks stand upright too, as
+  // browsers set them in vertical lines (their orientation data turns them).
+  if (c == 0x2018 || c == 0x2019 || c == 0x201C || c == 0x201D) return true;
   const int vo = u_getIntPropertyValue(c, UCHAR_VERTICAL_ORIENTATION);
   return vo == U_VO_UPRIGHT || vo == U_VO_TRANSFORMED_UPRIGHT || vo == U_VO_TRANSFORMED_ROTATED;
 }

@@ -327,6 +327,22 @@ TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   EXPECT_LT(side.height, 50);
 }
 
+// The curly quotation marks stand upright in a vertical line of mixed
+// orientation, advancing by the face's ascent and descent, as Chromium sets
+// them; straight quotes and guillemets lie on their side. The lengths are
+// Chromium's. (The curly ones lay on their side, 10 pixels shorter a pair.)
+TEST(WritingModes, CurlyQuotationMarksStandUpright) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style=\"writing-mode:vertical-rl;"
+      "font-family:'DejaVu Serif'\"><p><q id=a>abc</q></p><p><span id=b>\u201Cabc\u201D</span>"
+      "</p><p><span id=c>\u2018abc\u2019</span></p><p><span id=d>\"abc\"</span></p>"
+      "<p><span id=e>\u00ABabc\u00BB</span></p>");
+  for (const auto& [id, length] :
+       {std::pair{"a", 66.75f}, std::pair{"b", 66.75f}, std::pair{"c", 66.75f},
+        std::pair{"d", 43.47f}, std::pair{"e", 48.33f}})
+    EXPECT_NEAR(laid.box(id).height, length, 1) << id;
+}
+
 // An upright ideograph advances down its line by its vertical metrics at
 // the font size cut to hundredths of a pixel (its face is loaded at the
 // size cut to 64ths, which its horizontal advances keep), and a ruby base
