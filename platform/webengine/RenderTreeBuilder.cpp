@@ -668,8 +668,16 @@ class Builder {
     RenderObject* next = split->nextSibling();
     RenderBlock* after =
         next && inlineRuns_.count(next) ? static_cast<RenderBlock*>(next) : nullptr;
+    // (The next inline that held blocks puts its content before its first
+    // block on the line this one ends on.)
+    auto nextStartsALine = [&]() {
+      auto split = next ? splitInlines_.find(next) : splitInlines_.end();
+      if (split == splitInlines_.end()) return false;
+      RenderObject* nextFirst = next->firstChild();
+      return (nextFirst && inlineRuns_.count(nextFirst)) || hasInlineEdge(*split->second, true);
+    };
     RenderInline* end = nullptr;
-    if (trailing || after || hasInlineEdge(*style, false)) {
+    if (trailing || after || hasInlineEdge(*style, false) || nextStartsALine()) {
       RenderInline* part = end = newInlinePart(split, style, false, true);
       if (trailing) moveChildrenAndDelete(split, static_cast<RenderBlock*>(last), part);
       if (!after) after = newInlineRun(parent, split->nextSibling());

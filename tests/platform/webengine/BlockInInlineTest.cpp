@@ -82,5 +82,24 @@ TEST(BlockInInline, TheLinesAroundTheBlocksStayWholeAndTheInlinesBoxJoinsItsPart
   EXPECT_EQ(lineTexts(laid, "p5"), (std::vector<std::string>{"x", "a", "mid", "b", "y"}));
 }
 
+// An inline that ends with a block still ends on the line where the next
+// such inline's content before its first block stands, and one that starts
+// with a block starts on the line where the one before ends, each with its
+// line height there, as Chromium lays them out (the line went without the
+// inline part and its height: 6 pixels higher).
+TEST(BlockInInline, NeighbouringInlinesOfBlocksShareTheLineBetweenThem) {
+  const auto laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'}.t{line-height:32px}"
+      "</style><div id=p1><span class=t><div>t</div></span><span id=a>q<div>d</div></span></div>"
+      "<div id=p2><span id=b>e<div>d</div>f</span><span id=c class=t><div>x</div></span></div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 600, 83},
+                                            {"a", 0, 38, 600, 45},
+                                            {"p2", 0, 83, 600, 102},
+                                            {"b", 0, 83, 600, 63},
+                                            {"c", 0, 153, 600, 32},
+                                        });
+}
+
 }  // namespace
 }  // namespace block_in_inline_test
