@@ -311,7 +311,9 @@ int Font::emphasisMarkHeight(const String& mark) const {
 
 float Font::hyphenWidth() const {
   const UChar dash = '-';
-  return width(TextRun{&dash, 1});
+  // The hyphen a break shows takes no letter spacing, as browsers fit it.
+  const float w = width(TextRun{&dash, 1});
+  return w > 0 ? std::max(0.0f, w - letterSpacing()) : w;
 }
 
 float Font::width(const TextRun& run) const {

@@ -2985,6 +2985,17 @@ TEST(InlineLayout, AHyphenInSmallCapitalsIsMeasuredAsDrawn) {
                                         });
 }
 
+// The hyphen a soft hyphen shows takes no letter spacing: a line it just
+// fits with breaks there, as in Chromium (it was measured with the
+// spacing: the line broke at the soft hyphen before).
+TEST(InlineLayout, AHyphenTakesNoLetterSpacing) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style=\"margin:0;font-family:'DejaVu Serif'\">"
+      "<p id=p style='width:90px;letter-spacing:0.1em'>a anti&shy;dis&shy;establish</p>");
+  EXPECT_EQ(laid.lineStarts("p"), (std::vector<unsigned>{0, 11}));
+  webengine_test::expectBoxesNear(laid, {{"p", 0, 16, 90, 38}});
+}
+
 // A break that cuts a ligature (a soft hyphen inside "ffi" or "ffl", as in
 // "of-fice") shapes each side of it alone, as browsers do: each line is as
 // wide as its own text with its hyphen, and the next line starts with the
