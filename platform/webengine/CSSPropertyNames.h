@@ -107,6 +107,7 @@ enum class CSSGrammar : uint8_t {
     "start end left right center justify -webkit-left -webkit-right -webkit-center "              \
     "-webkit-auto match-parent -internal-center")                                                 \
   X(TextAlignLast, "text-align-last", true, Keyword, "auto start end left right center justify")  \
+  X(TextJustify, "text-justify", true, Keyword, "auto none inter-word inter-character")           \
   X(TextIndent, "text-indent", true, Length, "")                                                  \
   X(LineHeight, "line-height", true, LineHeight, "")                                              \
   X(WhiteSpaceCollapse, "white-space-collapse", true, Keyword,                                    \

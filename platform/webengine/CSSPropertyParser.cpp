@@ -686,6 +686,9 @@ std::optional<CSSValue> consumeWritingModeAlias(Stream& s) {
 std::optional<CSSValue> consumeKeyword(Stream& s, CSSPropertyID id) {
   if (id == CSSPropertyWritingMode)
     if (auto alias = consumeWritingModeAlias(s)) return alias;
+  // (distribute is the older name of inter-character.)
+  if (id == CSSPropertyTextJustify && consumeIdent(s, u"distribute"))
+    return CSSValue::ident(u"inter-character");
   // A list marker may be a string of its own.
   if (id == CSSPropertyListStyleType && !s.atEnd() && s.peek().is(T::String)) {
     CSSValue v;

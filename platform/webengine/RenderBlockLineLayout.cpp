@@ -2694,6 +2694,11 @@ void LineLayout::alignLine(Line& line) {
     else if (align == ETextAlignValue::Justify)
       align = ETextAlignValue::Start;
   }
+  // text-justify: none keeps justified lines at their start.
+  constexpr int kTextJustifyNone = 1;
+  if (align == ETextAlignValue::Justify &&
+      blockStyle.keyword(CSSPropertyTextJustify) == kTextJustifyNone)
+    align = ETextAlignValue::Start;
   if (align == ETextAlignValue::Justify) justifyLine(line, available, totalWidth);
   // A line too long for its box stands at its start and overflows its end,
   // whatever its alignment, as browsers place it (centred or aligned to

@@ -3456,6 +3456,27 @@ TEST(InlineLayout, LinesThatANewlineEndsAreNotJustified) {
   }
 }
 
+// text-justify: none keeps the lines of justified text at their start (the
+// last line's text-align-last too); the other values justify them, as in
+// Chromium (the property was unknown: every line was spread).
+TEST(InlineLayout, TextJustifyNoneSpreadsNoLine) {
+  auto rights = [](const std::string& style) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><p id=p style='width:300px;text-align:justify;" +
+        style + "'>Short line of text that wraps onto a second line here.</p>");
+    std::vector<int> out;
+    for (const auto& [left, right] : textEdges(laid, "p")) out.push_back(right);
+    return out;
+  };
+  const std::vector<int> plain = rights("text-align:start");
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_LT(plain[0], 300);
+  EXPECT_EQ(rights("text-justify:none"), plain);
+  EXPECT_EQ(rights("text-justify:none;text-align-last:justify"), plain);
+  for (const char* value : {"auto", "inter-word", "inter-character", "distribute"})
+    EXPECT_EQ(rights(std::string("text-justify:") + value)[0], 300) << value;
+}
+
 // The spaces that pre-wrap keeps at the end of a wrapped line hang past
 // it: the rest of the line is aligned and justified without them, and in
 // a right-to-left paragraph they stand at its left, as browsers place them

@@ -1002,6 +1002,8 @@ TEST(Style, ValuesOutsideAPropertysGrammarAreDropped) {
       // (Browsers take no full-width transform: the text of a full-width
       // span in an upper-cased paragraph is upper-cased.)
       {"text-transform", "uppercase", "full-width", "uppercase"},
+      {"text-justify", "none", "distribute", "inter-character"},
+      {"text-justify", "none", "inter-ideograph", "none"},
       {"aspect-ratio", "2", "1 /", "2 / 1"},
       {"aspect-ratio", "2", "auto auto", "2 / 1"},
       {"aspect-ratio", "2", "1 2", "2 / 1"},
