@@ -1175,12 +1175,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         hyphenated = false;
         if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
         // Nothing fits: overflow to the first opportunity (with its hyphen
-        // at a soft hyphen); a forced break of the same text right there
-        // ends this line.
+        // at a soft hyphen); a forced break right there (of its own text,
+        // or a br after its spaces) ends this line.
         hyphenated = shy;
-        const unsigned end =
-            i + 1 < n && para_[i + 1] == '\n' && itemAt_[i + 1] == itemAt_[i] && !shy ? i + 2
-                                                                                      : i + 1;
+        const bool forced = i + 1 < n && para_[i + 1] == '\n' && !shy &&
+                            (itemAt_[i + 1] == itemAt_[i] ||
+                             (itemAt_[i + 1] && itemAt_[i + 1]->kind == ItemKind::Break));
+        const unsigned end = forced ? i + 2 : i + 1;
         if (ends_) ends_->push_back({end, fits + hyphen, shy});
         return end;
       }

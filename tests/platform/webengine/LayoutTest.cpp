@@ -3477,6 +3477,19 @@ TEST(InlineLayout, TextJustifyNoneSpreadsNoLine) {
     EXPECT_EQ(rights(std::string("text-justify:") + value)[0], 300) << value;
 }
 
+// A word too wide for its line ends it with the spaces after it and a br
+// that follows them, as in Chromium (the br made an empty line of its own).
+TEST(InlineLayout, AWordTooWideForItsLineEndsItWithTheBreakAfterIt) {
+  for (const char* words : {"e.g. sentencesentences <br>x", "e.g. <b>sentencesentences</b> <br>x",
+                            "e.g. <b>sentencesentences </b><br>x", "e.g. sentencesentences<br>x"}) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font-family:'DejaVu Serif'\">"
+                           "<p id=p style='width:120px'>") +
+               words + "</p>");
+    EXPECT_EQ(laid.box("p").height, 57) << words;
+  }
+}
+
 // The spaces that pre-wrap keeps at the end of a wrapped line hang past
 // it: the rest of the line is aligned and justified without them, and in
 // a right-to-left paragraph they stand at its left, as browsers place them
