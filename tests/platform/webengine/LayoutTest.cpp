@@ -3062,6 +3062,24 @@ TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
   EXPECT_EQ(first.lineStarts("p"), (std::vector<unsigned>{0, 14}));
 }
 
+// An inline holding text and a forced break measures and paints as its
+// text where the break stands apart from it, at the left end of a
+// right-to-left line after left-to-right text; one holding only a break
+// stands at the break. Boxes as Chromium measures them. (The inline's box
+// and background covered the text between them.)
+TEST(InlineLayout, AForcedBreakStandingApartDoesNotStretchItsInline) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style=\"margin:0;font-family:'DejaVu Serif'\">"
+      "<p style='direction:rtl'>abc <span id=a>xy  <br></span> end</p>"
+      "<p><span id=b>xy  <br></span> end</p>"
+      "<p style='direction:rtl'>abc <span id=c><br></span> end</p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 581.94f, 16, 18.06f, 19},
+                                            {"b", 0, 70, 18.06f, 19},
+                                            {"c", 571.25f, 124, 0, 19},
+                                        });
+}
+
 // An inline without content stands where its place in the text falls on
 // the line: inside or after a right-to-left piece, counted from that
 // piece's right (it stood at the piece's left, or at the right end of the
