@@ -3389,14 +3389,20 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
     const BoxEdges b = inl->borders();
     const BoxEdges p = inl->padding(cw);
     float left = 1e30f, right = -1e30f;
-    // A forced break beside other content does not stretch the box: in a
-    // line of two directions it may stand apart from the rest (a break at
-    // the left end of a right-to-left line, after left-to-right text).
-    bool otherThanBreaks = false;
-    for (const InlineBox* child : flow->children())
-      otherThanBreaks = otherThanBreaks || !child->renderer()->isBR();
+    // A forced break of another direction than the rest of the box's
+    // content does not stretch the box: it stands apart from it (at the
+    // left end of a right-to-left line, after left-to-right text).
+    auto standsApart = [&](const InlineBox* br) {
+      bool other = false;
+      for (const InlineBox* child : flow->children()) {
+        if (child->renderer()->isBR()) continue;
+        if (child->bidiLevel() == br->bidiLevel()) return false;
+        other = true;
+      }
+      return other;
+    };
     for (InlineBox* child : flow->children()) {
-      if (otherThanBreaks && child->renderer()->isBR()) continue;
+      if (child->renderer()->isBR() && standsApart(child)) continue;
       // A nested inline's margins lie inside its parent.
       float before = 0, after = 0;
       if (child->isInlineFlowBox()) {
