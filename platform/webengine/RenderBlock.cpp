@@ -708,8 +708,11 @@ void RenderBlock::computeLogicalWidth(float cbw) {
   if (const Length& mn = s.length(CSSPropertyMinWidth); mn.isContentSized() && !isTableCell())
     content = std::max(content, contentSizedWidth(mn, room, percentPadding) - edges);
   content = std::max(0.0f, content);
+  // (An auto width that a min-width, or none, makes wider than its room
+  // leaves the box over-constrained too.)
+  const bool fills = std::fabs(marginLeft + content + edges + marginRight - cbw) < 0.01f;
   if (!shrinkToFit && !isRenderView() &&
-      (w.isFixed() || w.isPercent() || w.isContentSized() || content < cbw))
+      (w.isFixed() || w.isPercent() || w.isContentSized() || content < cbw || !fills))
     resolveHorizontalMargins(*this, cbw, content + edges, marginLeft, marginRight);
   setMargins({marginOnGrid(valueForLength(s.length(CSSPropertyMarginTop), base)), marginRight,
               marginOnGrid(valueForLength(s.length(CSSPropertyMarginBottom), base)), marginLeft});

@@ -182,6 +182,24 @@ TEST(BlockLayout, LimitsOfBorderBoxesAutoMarginsAndEndMarginsOfLimitedBlocks) {
   }
 }
 
+// A block of auto width that a min-width, or its padding and margins in a
+// room of no width, make wider than its room is over-constrained: in a
+// right-to-left block it stands at the right and overflows to the left, as
+// in Chromium (it overflowed to the right, from its left margin).
+TEST(BlockLayout, AnAutoWidthWiderThanItsRoomIsOverConstrainedToo) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><div dir=rtl style='width:100px;margin-left:200px'>"
+      "<div id=a style='min-width:200px;height:10px'></div>"
+      "<div id=b style='margin-left:30px;padding:0 50px;height:10px'></div>"
+      "<div style='width:0'><div id=c style='margin-left:30px;padding:0 20px;height:10px'></div>"
+      "</div></div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 100, 0, 200, 10},
+                                            {"b", 200, 10, 100, 10},
+                                            {"c", 260, 20, 40, 10},
+                                        });
+}
+
 // The children of center elements and align attributes (text-align
 // -webkit-center, -webkit-right, -webkit-left) are aligned as block boxes
 // too, their margin boxes in the room left; a table keeps the alignment
