@@ -76,53 +76,49 @@ std::vector<std::string> familiesOf(FcPattern* pattern) {
   return families;
 }
 
+// A family name in a weight and style as the font configuration asks for
+// it (with its substitutions) and the face it matches best (null for none).
+struct FamilyMatch {
+  FcPattern* asked = nullptr;
+  FcPattern* match = nullptr;
+  FamilyMatch(const std::string& family, int weight, bool italic) : asked(FcPatternCreate()) {
+    if (!asked) return;
+    FcPatternAddString(asked, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(asked, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(asked, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, asked, FcMatchPattern);
+    FcDefaultSubstitute(asked);
+    FcResult result = FcResultNoMatch;
+    match = FcFontMatch(nullptr, asked, &result);
+  }
+  ~FamilyMatch() {
+    if (match) FcPatternDestroy(match);
+    if (asked) FcPatternDestroy(asked);
+  }
+  FamilyMatch(const FamilyMatch&) = delete;
+  FamilyMatch& operator=(const FamilyMatch&) = delete;
+  // The matched face's family, or otherwise.
+  std::string matchedFamily(const std::string& otherwise) const {
+    FcChar8* first = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch)
+      return reinterpret_cast<const char*>(first);
+    return otherwise;
+  }
+};
+
 // The family that draws a family name in a weight and style: the name
 // itself when the font configuration knows it (installed, or another family
 // it puts first for it), else the face it falls back to when that face is of
 // the name's metric group (group), else the name (which then draws nothing).
 std::string resolveFamilyName(const std::string& family, int group, int weight, bool italic) {
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return family;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::string chosen = family;
-  if (match) {
-    const std::vector<std::string> asked = familiesOf(pattern), got = familiesOf(match);
-    const bool known = std::any_of(got.begin(), got.end(), [&](const std::string& name) {
-      return std::find(asked.begin(), asked.end(), name) != asked.end();
-    });
-    FcChar8* first = nullptr;
-    if (!known && !got.empty() && metricGroup(got.front()) == group &&
-        FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch)
-      chosen = reinterpret_cast<const char*>(first);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return chosen;
-}
-
-// The family of the face the font configuration matches first for name
-// (name itself when it matches none).
-std::string firstFaceOf(const std::string& name) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
-  if (!pattern) return name;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::string chosen = name;
-  FcChar8* first = nullptr;
-  if (match && FcPatternGetString(match, FC_FAMILY, 0, &first) == FcResultMatch)
-    chosen = reinterpret_cast<const char*>(first);
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
-  return chosen;
+  const FamilyMatch found(family, weight, italic);
+  if (!found.match) return family;
+  const std::vector<std::string> asked = familiesOf(found.asked), got = familiesOf(found.match);
+  const bool known = std::any_of(got.begin(), got.end(), [&](const std::string& name) {
+    return std::find(asked.begin(), asked.end(), name) != asked.end();
+  });
+  if (known || got.empty() || metricGroup(got.front()) != group) return family;
+  return found.matchedFamily(family);
 }
 
 }  // namespace
@@ -226,7 +222,8 @@ std::string FontCache::familyFor(std::u16string_view family, bool generic, int w
         family == u"cursive" || family == u"fantasy" ? "serif" : toUTF8(family);
     auto key = std::tuple(name, -1, false);
     auto known = resolved_.find(key);
-    if (known == resolved_.end()) known = resolved_.emplace(key, firstFaceOf(name)).first;
+    if (known == resolved_.end())
+      known = resolved_.emplace(key, FamilyMatch(name, 400, false).matchedFamily(name)).first;
     return known->second;
   }
   std::string name = toUTF8(family);
