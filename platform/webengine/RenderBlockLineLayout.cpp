@@ -56,10 +56,8 @@ struct Item {
 // Whether a style gives a box a margin on any side (auto being none).
 bool hasAnyMargin(const RenderStyle& s) {
   for (CSSPropertyID id : {CSSPropertyMarginTop, CSSPropertyMarginRight, CSSPropertyMarginBottom,
-                           CSSPropertyMarginLeft}) {
-    const Length& l = s.length(id);
-    if ((l.isFixed() || l.isPercent()) && (l.value != 0 || l.offset != 0)) return true;
-  }
+                           CSSPropertyMarginLeft})
+    if (s.length(id).isNonZero()) return true;
   return false;
 }
 
@@ -852,6 +850,8 @@ constexpr int kWordBreakAll = 1, kWordBreakKeepAll = 2, kWordBreakWord = 3;
 // line-break ("auto loose normal strict anywhere").
 constexpr int kLineBreakAnywhere = 4;
 constexpr int kOverflowWrapBreakWord = 1, kOverflowWrapAnywhere = 2;
+// text-justify ("auto none inter-word inter-character").
+constexpr int kTextJustifyNone = 1;
 
 bool LineLayout::breaksAll(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
@@ -2696,7 +2696,6 @@ void LineLayout::alignLine(Line& line) {
       align = ETextAlignValue::Start;
   }
   // text-justify: none keeps justified lines at their start.
-  constexpr int kTextJustifyNone = 1;
   if (align == ETextAlignValue::Justify &&
       blockStyle.keyword(CSSPropertyTextJustify) == kTextJustifyNone)
     align = ETextAlignValue::Start;

@@ -39,6 +39,9 @@ struct Length {
   bool isContentSized() const { return type >= MinContent; }
   bool isFixed() const { return type == Fixed; }
   bool isPercent() const { return type == Percent; }
+  // A length or percentage other than none (auto and the keywords take no
+  // room of their own).
+  bool isNonZero() const { return (isFixed() || isPercent()) && (value != 0 || offset != 0); }
   bool operator==(const Length&) const = default;
 };
 

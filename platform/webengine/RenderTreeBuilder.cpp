@@ -671,10 +671,10 @@ class Builder {
     // (The next inline that held blocks puts its content before its first
     // block on the line this one ends on.)
     auto nextStartsALine = [&]() {
-      auto split = next ? splitInlines_.find(next) : splitInlines_.end();
-      if (split == splitInlines_.end()) return false;
+      const auto nextSplit = next ? splitInlines_.find(next) : splitInlines_.end();
+      if (nextSplit == splitInlines_.end()) return false;
       RenderObject* nextFirst = next->firstChild();
-      return (nextFirst && inlineRuns_.count(nextFirst)) || hasInlineEdge(*split->second, true);
+      return (nextFirst && inlineRuns_.count(nextFirst)) || hasInlineEdge(*nextSplit->second, true);
     };
     RenderInline* end = nullptr;
     if (trailing || after || hasInlineEdge(*style, false) || nextStartsALine()) {
@@ -720,8 +720,7 @@ class Builder {
     const Length& padding = style.length(side(CSSPropertyPaddingLeft, CSSPropertyPaddingRight,
                                               CSSPropertyPaddingTop, CSSPropertyPaddingBottom));
     // (An auto margin of an inline is none.)
-    auto some = [](const Length& l) { return !l.isAuto() && (l.value != 0 || l.offset != 0); };
-    return some(margin) || some(padding) ||
+    return margin.isNonZero() || padding.isNonZero() ||
            style.borderWidth(side(CSSPropertyBorderLeftWidth, CSSPropertyBorderRightWidth,
                                   CSSPropertyBorderTopWidth, CSSPropertyBorderBottomWidth)) > 0;
   }
