@@ -181,7 +181,7 @@ void paintTextDecorationLine(GraphicsContext& context, const DecorationLine& lin
 }
 
 void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShape shape,
-                          Color color) {
+                          Color color, bool rtl) {
   cairo_t* cr = context.platformContext();
   if (!cr || box.isEmpty() || !color.isVisible()) return;
   if (shape == MarkerShape::Square) {
@@ -193,7 +193,17 @@ void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShap
   cairo_save(cr);
   cairo_new_path(cr);
   setSource(cr, color);
-  if (shape == MarkerShape::Disc) {
+  if (shape == MarkerShape::DisclosureOpen || shape == MarkerShape::DisclosureClosed) {
+    // Corners in the box's unit square, a little short of its far edge.
+    static constexpr double kDown[3][2] = {{0, 0.07}, {0.5, 0.93}, {1, 0.07}};
+    static constexpr double kRight[3][2] = {{0, 0}, {0.86, 0.5}, {0, 1}};
+    static constexpr double kLeft[3][2] = {{1, 0}, {0.14, 0.5}, {1, 1}};
+    const auto& corners = shape == MarkerShape::DisclosureOpen ? kDown : rtl ? kLeft : kRight;
+    for (const auto& c : corners)
+      cairo_line_to(cr, box.x + c[0] * box.width, box.y + c[1] * box.height);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  } else if (shape == MarkerShape::Disc) {
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_fill(cr);
   } else {

@@ -66,13 +66,14 @@ std::vector<std::pair<double, double>> inkGapsInBand(
     const std::vector<std::pair<double, double>>* ignored = nullptr);
 
 // The list markers that are shapes, not text.
-enum class MarkerShape : uint8_t { Disc, Circle, Square };
+enum class MarkerShape : uint8_t { Disc, Circle, Square, DisclosureOpen, DisclosureClosed };
 
 // The shape of box (a square one, as the marker's font size makes it): a
 // filled disc, a ring of one pixel along its edge (half of it outside), a
-// filled square.
+// filled square, a filled triangle pointing down (open) or to the line's
+// end (closed: right, left when rtl).
 void paintListMarkerShape(GraphicsContext& context, const RectD& box, MarkerShape shape,
-                          Color color);
+                          Color color, bool rtl = false);
 
 // An outline: a border of width and style drawn outside the border box,
 // offset from it (a negative offset draws inside), its corners rounded

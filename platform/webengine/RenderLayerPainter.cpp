@@ -587,10 +587,20 @@ double expansionPerUnit(const String& units, unsigned from, unsigned to, float e
   return count ? expansion / count : 0;
 }
 
-// A bullet's square in a marker box whose top is at top, as the marker's
-// font makes it: two thirds of the ascent, halved.
-RectD bulletRect(const FontMetrics& metrics, double left, double top) {
+bool isDisclosure(MarkerShape shape) {
+  return shape == MarkerShape::DisclosureOpen || shape == MarkerShape::DisclosureClosed;
+}
+
+// A marker shape's square in a marker box whose left and top are given, as
+// the marker's font makes it: a bullet's two thirds of the ascent, halved,
+// a pixel in; a disclosure triangle's 0.66 em, standing on the baseline.
+RectD markerShapeRect(MarkerShape shape, const RenderStyle& style, const FontMetrics& metrics,
+                      double left, double top) {
   const int ascent = metrics.ascent;
+  if (isDisclosure(shape)) {
+    const double size = disclosureMarkerSize(style.fontSize());
+    return {left, top + ascent - size, size, size};
+  }
   const int size = (ascent * 2 / 3 + 1) / 2;
   return {left + 1, top + 3 * (ascent - ascent * 2 / 3) / 2, double(size), double(size)};
 }
@@ -666,14 +676,16 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   const double width = font.width(TextRun{text.data(), static_cast<unsigned>(text.size())});
   MarkerShape shape;
   const bool symbol = markerIsBullet(style, text, shape);
-  // A bullet stands a little way off the content; a counter ends at it.
-  const double offset = symbol ? metrics.ascent * 2 / 3 + 8 : width;
+  // A shape stands a little way off the content; a counter ends at it.
+  const double offset = !symbol               ? width
+                        : isDisclosure(shape) ? disclosureMarkerSize(style.fontSize()) + 8
+                                              : metrics.ascent * 2 / 3 + 8;
   const bool rtl = style.direction() == EDirection::Rtl;
-  // Right of a right-to-left item a bullet mirrors its place left of a
+  // Right of a right-to-left item a shape mirrors its place left of a
   // left-to-right one; a counter starts the offset away.
-  const double bullet = bulletRect(metrics, 0, 0).width;
+  const RectD at0 = symbol ? markerShapeRect(shape, style, metrics, 0, 0) : RectD{};
   const double left = !rtl     ? contentLeft - offset
-                      : symbol ? contentRight + offset - 2 - bullet
+                      : symbol ? contentRight + offset - 2 * at0.x - at0.width
                                : contentRight + offset - width;
   const double line = origin.y + baseline;
   const Color color = hooks.textColor(styleColor(style, CSSPropertyColor));
@@ -687,7 +699,9 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
     context.rotate(M_PI / 2);
   }
   if (symbol) {
-    paintListMarkerShape(context, bulletRect(metrics, left, line - metrics.ascent), shape, color);
+    paintListMarkerShape(context,
+                         markerShapeRect(shape, style, metrics, left, line - metrics.ascent), shape,
+                         color, rtl);
   } else {
     cairo_t* cr = context.platformContext();
     cairo_set_source_rgba(cr, color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
@@ -1011,9 +1025,10 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   if (text.isListMarker() && markerIsBullet(text.style(), text.originalText(), shape)) {
     // An inside bullet: its shape flush with the start of its box (its
     // right edge when rtl), as browsers draw it.
-    RectD rect = bulletRect(font.fontMetrics(), x, baseline - font.fontMetrics().ascent);
+    RectD rect = markerShapeRect(shape, text.style(), font.fontMetrics(), x,
+                                 baseline - font.fontMetrics().ascent);
     rect.x = rtl ? x + box.logicalWidth() - rect.width : x;
-    paintListMarkerShape(context, rect, shape, color);
+    paintListMarkerShape(context, rect, shape, color, rtl);
     context.restore();
     return;
   }

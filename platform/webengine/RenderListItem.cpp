@@ -142,6 +142,12 @@ bool listMarkerShape(int type, MarkerShape& shape) {
     case kSquare:
       shape = MarkerShape::Square;
       return true;
+    case kDisclosureOpen:
+      shape = MarkerShape::DisclosureOpen;
+      return true;
+    case kDisclosureClosed:
+      shape = MarkerShape::DisclosureClosed;
+      return true;
     default:
       return false;
   }
@@ -152,9 +158,16 @@ bool markerIsBullet(const RenderStyle& style, std::u16string_view text, MarkerSh
   return listMarkerShape(type, shape) && text == std::u16string_view(listMarkerText(1, type));
 }
 
+float disclosureMarkerSize(float fontSize) {
+  return fontSize * 0.66f;
+}
+
 float RenderListMarker::symbolWidth() const {
   MarkerShape shape;
   if (!markerIsBullet(style(), originalText(), shape)) return -1;
+  // A triangle and 0.4 em after it; a bullet and about an em after it.
+  if (shape == MarkerShape::DisclosureOpen || shape == MarkerShape::DisclosureClosed)
+    return disclosureMarkerSize(style().fontSize()) + style().fontSize() * 0.4f;
   const int ascent = Font(FontDescription::fromStyle(style())).fontMetrics().ascent;
   return static_cast<float>((ascent * 2 / 3 + 1) / 2 + 2) + style().fontSize() - 1;
 }

@@ -26,6 +26,8 @@ bool listMarkerShape(int listStyleType, MarkerShape& shape);
 // Whether a marker of that text in that style is drawn as the bullet of
 // its list-style-type (not when ::marker or a string gave other text).
 bool markerIsBullet(const RenderStyle& style, std::u16string_view text, MarkerShape& shape);
+// The side of a disclosure triangle's square in a marker of that font size.
+float disclosureMarkerSize(float fontSize);
 
 class RenderListItem final : public RenderBlock {
  public:
@@ -72,8 +74,8 @@ class RenderListMarker final : public RenderText {
   const char* renderName() const override { return "RenderListMarker"; }
   bool isListMarker() const override { return true; }
   // The width a bullet takes in its line (its shape, a pixel less on its
-  // start side and an em after it); negative for a counter text, which
-  // takes its text's width.
+  // start side and an em after it; a disclosure triangle and 0.4 em after
+  // it); negative for a counter text, which takes its text's width.
   float symbolWidth() const;
 };
 

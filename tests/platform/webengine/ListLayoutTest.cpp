@@ -157,6 +157,27 @@ TEST(ListMarker, ALineMayBreakAfterAnInsideMarker) {
   for (const auto& c : cases) EXPECT_EQ(laid.rect(c.id)[3], c.height) << c.id;
 }
 
+// An inside disclosure marker takes its triangle's 0.66 em and 0.4 em
+// after it, at any font size (it took its text's width, "\u25B8 "), in
+// either direction. Boxes are Chromium's.
+TEST(ListMarker, AnInsideDisclosureMarkerTakesItsTriangleAndAGap) {
+  std::string page = "<!DOCTYPE html><body style='font-family:\"DejaVu Serif\"'>";
+  for (const char* size : {"8px", "16px", "50px"})
+    for (const char* dir : {"ltr", "rtl"})
+      page += std::string(
+                  "<ul style='margin:0;padding:0;list-style:disclosure-closed inside;"
+                  "direction:") +
+              dir + ";font-size:" + size + "'><li><span id=" + dir + size +
+              " style='display:inline-block;width:50px;height:5px'></span></ul>";
+  const LaidOut laid = layOut(page);
+  webengine_test::expectBoxesNear(laid, {{"ltr8px", 16.45f, 10, 50, 5},
+                                         {"rtl8px", 533.55f, 19, 50, 5},
+                                         {"ltr16px", 24.94f, 36, 50, 5},
+                                         {"rtl16px", 525.06f, 55, 50, 5},
+                                         {"ltr50px", 61, 105, 50, 5},
+                                         {"rtl50px", 489, 163, 50, 5}});
+}
+
 // ::marker styles the marker of the items it matches: its colour and font,
 // and its string content replaces the marker's text (none leaves no
 // marker). A marker given other text is no bullet shape. (::marker was an

@@ -489,6 +489,58 @@ TEST(ListMarkers, InsideBulletsAndRingsStandWhereBrowsersDrawThem) {
   EXPECT_EQ(dark, 2);
 }
 
+// Disclosure markers are triangles of 0.66 em standing on the baseline,
+// open pointing down, closed to the line's end (left in right-to-left
+// items), inside and outside alike. Ink columns and rows are Chromium's.
+// (They were the text's triangle glyphs, smaller, a closed one pointing
+// right in right-to-left items too.)
+TEST(ListMarkers, DisclosureMarkersAreTrianglesPointingAsBrowsersDrawThem) {
+  const struct {
+    const char* list;
+    int first, last, top, bottom;
+  } cases[] = {
+      {"style='list-style:disclosure-closed inside;padding-left:40px'", 50, 72, 50, 76},
+      {"dir=rtl style='list-style:disclosure-closed inside;padding-right:40px'", 527, 549, 50, 76},
+      {"style='list-style:disclosure-open;padding-left:80px'", 56, 81, 52, 74},
+      {"dir=rtl style='list-style:disclosure-closed;padding-right:80px'", 522, 544, 51, 76},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    auto bitmap = paint_test::paintHtml(
+        std::string("<!DOCTYPE html><body style='margin:0 10px;font:40px serif'><ul ") + c.list +
+            " ><li>&nbsp;</li></ul>",
+        600, 100);
+    ASSERT_TRUE(bitmap);
+    int first = -1, last = -1, top = -1, bottom = -1;
+    for (int y = 0; y < bitmap->height(); ++y)
+      for (int x = 0; x < bitmap->width(); ++x)
+        if ((bitmap->pixelAt(x, y) & 0xFF) < 200) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+          top = top < 0 ? y : top;
+          bottom = y;
+        }
+    EXPECT_NEAR(first, c.first, 1);
+    EXPECT_NEAR(last, c.last, 1);
+    EXPECT_NEAR(top, c.top, 1);
+    EXPECT_NEAR(bottom, c.bottom, 1);
+    // Closed, the point is at the line's end: its middle row reaches
+    // farther than its top one.
+    if (std::string(c.list).find("closed") == std::string::npos) continue;
+    auto reach = [&](int y) {
+      int from = -1, to = -1;
+      for (int x = 0; x < bitmap->width(); ++x)
+        if ((bitmap->pixelAt(x, y) & 0xFF) < 128) from = from < 0 ? x : from, to = x;
+      return std::pair{from, to};
+    };
+    const auto middle = reach((c.top + c.bottom) / 2), edge = reach(c.top + 2);
+    if (std::string(c.list).find("rtl") != std::string::npos)
+      EXPECT_LT(middle.first, edge.first);
+    else
+      EXPECT_GT(middle.second, edge.second);
+  }
+}
+
 // The outline of an inline runs round the boxes of all its lines as one
 // line, as browsers draw it (inlines had none): an inline wrapping from the
 // end of one line to the start of the next makes a step where the boxes
