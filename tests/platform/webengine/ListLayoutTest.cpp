@@ -300,6 +300,34 @@ TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
   }
 }
 
+// Quirks mode: an li outside any ul, ol, menu or dir has its marker
+// inside, unless a style puts it outside; standards mode keeps every marker
+// outside. Starts of the content after the marker are Chromium's.
+TEST(ListMarker, InQuirksModeAnItemOutsideAnyListHasItsMarkerInside) {
+  const std::string items =
+      "<html><head><meta charset='utf-8'><style>body{font-family:'DejaVu Serif'}"
+      "span{display:inline-block;width:50px;height:5px}</style></head><body>"
+      "<li><span id=alone></span></li><div><li><span id=inDiv></span></li></div>"
+      "<ul><div><li><span id=deepInList></span></li></div></ul>"
+      "<menu><li><span id=inMenu></span></li></menu>"
+      "<li style='list-style-type:decimal'><span id=decimal></span></li>"
+      "<table><tr><td><li><span id=inCell></span></li></td></tr></table>"
+      "<li style='list-style-position:outside'><span id=outside></span></li></body></html>";
+  const LaidOut quirks = layOut(items);
+  const LaidOut standards = layOut("<!DOCTYPE html>" + items);
+  const struct {
+    const char* id;
+    float quirksX, standardsX;
+  } cases[] = {
+      {"alone", 30, 8},       {"inDiv", 30, 8},   {"deepInList", 48, 48}, {"inMenu", 48, 48},
+      {"decimal", 28.36f, 8}, {"inCell", 33, 11}, {"outside", 8, 8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(quirks.rect(c.id)[0], c.quirksX, 1) << c.id;
+    EXPECT_NEAR(standards.rect(c.id)[0], c.standardsX, 1) << c.id;
+  }
+}
+
 // A details element is a block whose first summary is an inside list item
 // (a disclosure marker); closed, it shows that summary only. Boxes as
 // Chromium lays them out.
