@@ -119,8 +119,7 @@ img[align="right" i] { margin-left: 3px; }
 table { font-weight: initial; font-style: initial; font-variant: initial; font-size: initial;
         line-height: initial; white-space: initial; text-align: initial; }
 form { margin-block-end: 1em; }
-li { list-style-position: inside; }
-:is(dir, menu, ol, ul) li { list-style-position: outside; }
+li:not(:is(dir, menu, ol, ul) li) { list-style-position: inside; }
 )css";
 
 }  // namespace
