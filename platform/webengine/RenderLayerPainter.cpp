@@ -664,10 +664,7 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   const FontMetrics& metrics = font.fontMetrics();
   const String& text = item.markerText();
   float baseline = item.firstLineBaseline();
-  if (baseline < 0) {
-    const float lineHeight = computedLineHeight(style);
-    baseline = b.top + p.top + (lineHeight - metrics.height()) / 2 + metrics.ascent;
-  }
+  if (baseline < 0) baseline = item.emptyLineBaseline();
   const bool vertical = !item.isHorizontalWritingMode();
   const FloatPoint absolute = item.localToAbsolute();
   const FloatPoint origin = vertical ? FloatPoint{} : absolute;

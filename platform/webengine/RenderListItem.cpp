@@ -187,10 +187,19 @@ void RenderListItem::layoutBlock(float containingWidth, float containingHeight) 
   RenderBlock::layoutBlock(containingWidth, containingHeight);
 }
 
+float RenderListItem::emptyLinePush() const {
+  return std::max(0.0f,
+                  std::floor(computedLineAscent(markerStyle()) - computedLineAscent(style())));
+}
+
+float RenderListItem::emptyLineBaseline() const {
+  return borders().top + paddingBox().top + emptyLinePush() + computedLineAscent(style());
+}
+
 float RenderListItem::emptyContentHeight() const {
   // The outside marker needs a line of its own when the content has none.
   if (!hasOutsideMarker() || firstLineBaseline() >= 0) return 0;
-  return computedLineHeight(style());
+  return computedLineHeight(style()) + emptyLinePush();
 }
 
 size_t prepareListMarkers(RenderObject* root) {

@@ -52,6 +52,10 @@ class RenderListItem final : public RenderBlock {
   // pushes the content down by what it reaches above, as browsers lay it
   // out (a large item's marker beside a small first line).
   void layoutBlock(float containingWidth, float containingHeight) override;
+  // The baseline, below the border box's top, of the line an outside
+  // marker stands on when the content has no line: the item's own line,
+  // pushed down as far as the marker's ascent passes the line's.
+  float emptyLineBaseline() const;
 
  protected:
   float emptyContentHeight() const override;
@@ -61,6 +65,7 @@ class RenderListItem final : public RenderBlock {
   // The push of the last layout: a relayout starts from it, so that nested
   // items are not laid out twice each time.
   float markerPush_ = 0;
+  float emptyLinePush() const;
   int ordinal_ = 1;
   String markerText_;
   std::shared_ptr<const RenderStyle> markerStyle_;

@@ -477,6 +477,18 @@ TEST(ListMarkers, InsideBulletsAndRingsStandWhereBrowsersDrawThem) {
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(inkColumns(*bitmap, 0, 40), (std::pair{c.first, c.last}));
   }
+  // An empty item's small marker stands on the item's baseline (it stood
+  // in the middle of a line of its own size, higher).
+  auto small = paint_test::paintHtml(
+      "<!DOCTYPE html><body style='margin:0 10px;font:16px serif'><style>li::marker{font-size:"
+      "8px}</style><ul style='margin:0'><li></li></ul>",
+      100, 40);
+  ASSERT_TRUE(small);
+  int top = -1;
+  for (int y = 0; y < 40 && top < 0; ++y)
+    for (int x = 0; x < 100; ++x)
+      if ((small->pixelAt(x, y) & 0xFF) < 200) top = y;
+  EXPECT_EQ(top, 12);
   // A ring of 60 px text: 19 px across, one pixel thick through its middle.
   auto bitmap = paint_test::paintHtml(
       "<!DOCTYPE html><body style='margin:0 10px;font:60px serif'><ul "
