@@ -177,19 +177,29 @@ void RenderListItem::layoutBlock(float containingWidth, float containingHeight) 
   float push = 0;
   const float baseline = hasOutsideMarker() ? firstLineBaseline() : -1;
   if (baseline >= 0) {
-    const float above = computedLineAscent(markerStyle());
     // The first line's baseline below the content's top, without the push.
     const float below = baseline - borders().top - paddingBox().top - markerPush_;
-    push = std::max(0.0f, std::floor(above - below));
+    push = std::max(0.0f, std::floor(markerAscent() - below));
   }
   if (push == markerPush_) return;
   markerPush_ = push;
   RenderBlock::layoutBlock(containingWidth, containingHeight);
 }
 
+float RenderListItem::markerAscent() const {
+  float above = computedLineAscent(markerStyle());
+  // On central baselines (vertical text set upright) the marker's middle
+  // stands on the line's, not its baseline.
+  if (style().usesCentralBaseline()) {
+    const FontMetrics marker = Font(FontDescription::fromStyle(markerStyle())).fontMetrics();
+    const FontMetrics line = Font(FontDescription::fromStyle(style())).fontMetrics();
+    above -= (marker.ascent - marker.descent) / 2 - (line.ascent - line.descent) / 2;
+  }
+  return above;
+}
+
 float RenderListItem::emptyLinePush() const {
-  return std::max(0.0f,
-                  std::floor(computedLineAscent(markerStyle()) - computedLineAscent(style())));
+  return std::max(0.0f, std::floor(markerAscent() - computedLineAscent(style())));
 }
 
 float RenderListItem::emptyLineBaseline() const {

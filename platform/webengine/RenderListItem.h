@@ -65,6 +65,8 @@ class RenderListItem final : public RenderBlock {
   // The push of the last layout: a relayout starts from it, so that nested
   // items are not laid out twice each time.
   float markerPush_ = 0;
+  // How far the marker's line reaches above the baseline it stands on.
+  float markerAscent() const;
   float emptyLinePush() const;
   int ordinal_ = 1;
   String markerText_;

@@ -336,24 +336,34 @@ TEST(ListMarker, InQuirksModeAnItemOutsideAnyListHasItsMarkerInside) {
 // An empty item's outside marker stands on the item's own line, pushed
 // down as far as the marker's ascent passes the line's, as a first line of
 // content is: the item as tall as one with a line of text. Heights are
-// Chromium's. (It took the item's line height whatever the marker's size.)
+// Chromium's. (It took the item's line height whatever the marker's size;
+// in vertical lines a large marker pushed by its alphabetic ascent.)
 TEST(ListMarker, AnEmptyItemsMarkerLineIsAsTallAsAFirstLineWithIt) {
-  const LaidOut laid = layOut(
-      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif'}.a li::marker{font-size:20px}"
-      ".b li::marker{font-size:8px}.c li::marker{font-size:40px}.d li{line-height:40px}"
-      ".d li::marker{font-size:30px}</style><ul class=a><li id=a1></li><li id=a2>x</li></ul>"
-      "<ul class=b><li id=b1></li><li id=b2>x</li></ul><ul class=c><li id=c1></li>"
-      "<li id=c2>x</li></ul><ol class=a><li id=e1></li><li id=e2>x</li></ol>"
-      "<ul class=d><li id=d1></li><li id=d2>x</li></ul>");
+  const std::string lists =
+      ".a li::marker{font-size:20px}.b li::marker{font-size:8px}.c li::marker{font-size:40px}"
+      ".d li{line-height:40px}.d li::marker{font-size:30px}</style><ul class=a><li id=a1></li>"
+      "<li id=a2>x</li></ul><ul class=b><li id=b1></li><li id=b2>x</li></ul><ul class=c>"
+      "<li id=c1></li><li id=c2>x</li></ul><ol class=a><li id=e1></li><li id=e2>x</li></ol>"
+      "<ul class=d><li id=d1></li><li id=d2>x</li></ul>";
+  const LaidOut horizontal =
+      layOut("<!DOCTYPE html><style>body{font-family:'DejaVu Serif'}" + lists);
+  // In vertical lines the marker's middle stands on the line's.
+  const LaidOut vertical = layOut(
+      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';writing-mode:vertical-rl}" + lists);
   const struct {
     const char* empty;
     const char* full;
-    int height;
-  } cases[] = {
-      {"a1", "a2", 23}, {"b1", "b2", 19}, {"c1", "c2", 41}, {"e1", "e2", 23}, {"d1", "d2", 45}};
+    int height, width;
+  } cases[] = {{"a1", "a2", 23, 21},
+               {"b1", "b2", 19, 19},
+               {"c1", "c2", 41, 32},
+               {"e1", "e2", 23, 21},
+               {"d1", "d2", 45, 40}};
   for (const auto& c : cases) {
-    EXPECT_EQ(laid.rect(c.empty)[3], c.height) << c.empty;
-    EXPECT_EQ(laid.rect(c.full)[3], c.height) << c.full;
+    EXPECT_EQ(horizontal.rect(c.empty)[3], c.height) << c.empty;
+    EXPECT_EQ(horizontal.rect(c.full)[3], c.height) << c.full;
+    EXPECT_EQ(vertical.rect(c.empty)[2], c.width) << c.empty;
+    EXPECT_EQ(vertical.rect(c.full)[2], c.width) << c.full;
   }
 }
 
