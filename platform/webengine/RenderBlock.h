@@ -172,6 +172,22 @@ class RenderBlock : public RenderBox {
   }
 
  protected:
+  // The floats the parent handed over for the next layout, and how many
+  // that list held: a block that lays itself out twice starts the second
+  // pass as the first, the floats the first placed taken back (else the
+  // second would hold its floats in a list of its own).
+  struct HandedFloats {
+    FloatingObjects* floats = nullptr;
+    FloatPoint origin;
+    size_t count = 0;
+  };
+  HandedFloats handedFloats() const {
+    return {enclosingFloats_, enclosingOrigin_, enclosingFloats_ ? enclosingFloats_->size() : 0};
+  }
+  void handFloatsAgain(const HandedFloats& handed) {
+    if (handed.floats) handed.floats->truncate(handed.count);
+    setEnclosingFloats(handed.floats, handed.origin);
+  }
   // cbh: the containing block's height, -1 when indefinite.
   void layoutBlockChildren(float& height, float cbh);
   // The aspect-ratio that sizes this box, 0 for none.

@@ -173,6 +173,7 @@ float RenderListMarker::symbolWidth() const {
 }
 
 void RenderListItem::layoutBlock(float containingWidth, float containingHeight) {
+  const HandedFloats handed = handedFloats();
   RenderBlock::layoutBlock(containingWidth, containingHeight);
   float push = 0;
   const float baseline = hasOutsideMarker() ? firstLineBaseline() : -1;
@@ -183,6 +184,7 @@ void RenderListItem::layoutBlock(float containingWidth, float containingHeight) 
   }
   if (push == markerPush_) return;
   markerPush_ = push;
+  handFloatsAgain(handed);
   RenderBlock::layoutBlock(containingWidth, containingHeight);
 }
 

@@ -367,6 +367,23 @@ TEST(ListMarker, AnEmptyItemsMarkerLineIsAsTallAsAFirstLineWithIt) {
   }
 }
 
+// An item laid out again for a large marker's push flows round the floats
+// around it as in its first pass, and floats inside it stay in its
+// parent's flow (the second pass held them apart: the text ran under a
+// float beside the item, and an empty list holding a float kept its
+// margins inside the item). Boxes are Chromium's.
+TEST(ListMarker, AnItemPushedByItsMarkerStillFlowsRoundFloats) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>.m::marker{font-size:20px}</style>"
+      "<div style='float:left;width:100px;height:50px'></div><ul style='margin:0'>"
+      "<li class=m id=a><span id=s>here</span></li></ul><div style='clear:both'></div>"
+      "<li class=m id=b>text<ul><div style='float:left'></div></ul></li><p id=p>a</p>");
+  webengine_test::expectBoxesNear(laid, {{"a", 48, 8, 544, 23},
+                                         {"s", 108, 12, 36.06f, 19},
+                                         {"b", 8, 58, 584, 23},
+                                         {"p", 8, 97, 584, 19}});
+}
+
 // A details element is a block whose first summary is an inside list item
 // (a disclosure marker); closed, it shows that summary only. Boxes as
 // Chromium lays them out.
