@@ -146,6 +146,15 @@ bool RenderTableCell::hasContentLine() const {
   return firstRootBox() || (!childrenInline() && firstLineBaseline() >= 0);
 }
 
+float RenderTableCell::alignedBaseline() const {
+  const float baseline = contentBaseline();
+  if (!style().usesCentralBaseline()) return baseline;
+  const RootInlineBox* line = childrenInline() ? firstRootBox() : firstLineInFlow();
+  if (!line) return baseline;
+  const FontMetrics& m = Font(FontDescription::fromStyle(line->block()->style())).fontMetrics();
+  return baseline - (m.ascent - m.descent) / 2;
+}
+
 void RenderTableCell::setCellHeight(float height, float baseline) {
   // The content is aligned within the row by its own height: a height the
   // cell's style gives it makes the row taller, not the content.
@@ -163,7 +172,7 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
       shift = height - content;
       break;
     default:
-      shift = baseline - contentBaseline();
+      shift = baseline - alignedBaseline();
       break;
   }
   shift = std::clamp(shift, 0.0f, std::max(0.0f, height - content));
@@ -766,7 +775,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         // spanning cell aligns on its first row's.
         if (alignsOnBaseline(*cell)) {
           if (cell->hasContentLine()) baseline[r] = std::max(baseline[r], cell->contentBaseline());
-          sharedBaseline[r] = std::max(sharedBaseline[r], cell->contentBaseline());
+          sharedBaseline[r] = std::max(sharedBaseline[r], cell->alignedBaseline());
         }
         if (cell->usedRowSpan == 1) {
           rowHeight[r] = std::max(rowHeight[r], need);
@@ -786,7 +795,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         // height stands by itself, as browsers take it).
         rowHeight[r] = cell->usedRowSpan != 1
                            ? std::max(rowHeight[r], sharedBaseline[r])
-                           : std::max(rowHeight[r], sharedBaseline[r] - cell->contentBaseline() +
+                           : std::max(rowHeight[r], sharedBaseline[r] - cell->alignedBaseline() +
                                                         cell->intrinsicHeight());
       }
       for (float& height : rowHeight) height += grow;
@@ -802,7 +811,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         for (unsigned r = first; r <= last; ++r) have += rowHeight[r];
         // (Moved down to its first row's baseline, it needs as much more.)
         const float shift = alignsOnBaseline(*cell)
-                                ? std::max(0.0f, sharedBaseline[first] - cell->contentBaseline())
+                                ? std::max(0.0f, sharedBaseline[first] - cell->alignedBaseline())
                                 : 0;
         float excess = std::max(heightNeeded(*cell), shift + cell->intrinsicHeight()) - have;
         if (!(excess > 0)) continue;

@@ -56,6 +56,10 @@ class RenderTableCell final : public RenderBlock {
   float contentBaseline() const;
   // Whether it has such a line.
   bool hasContentLine() const;
+  // The baseline the cells of a row align on: that one, or in vertical
+  // text set upright the line's central baseline (the middle of its font's
+  // ascent and descent), as the cells' lines align there.
+  float alignedBaseline() const;
   FloatPoint offsetFromContainer() const override;
   // A cell is as wide as its columns, whatever its width property says.
   void computeLogicalWidth(float columnsWidth) override;

@@ -1238,6 +1238,22 @@ TEST(TableLayout, ACellsBaselineIsItsFirstLineInsideItsBlocks) {
   }
 }
 
+// In vertical text set upright the cells of a row align on their lines'
+// central baselines, as their lines' text does, not on the alphabetic
+// ones: a cell of small text stands in the middle of a larger one's line.
+// Boxes are Chromium's. (A 16 px cell beside a 32 px one stood 6 px left.)
+TEST(TableLayout, VerticalCellsAlignOnCentralBaselines) {
+  const webengine_test::LaidOut laid = webengine_test::layOut(
+      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';writing-mode:vertical-rl}</style>"
+      "<table style='border-spacing:0'><tr style='vertical-align:baseline'><td>a</td>"
+      "<td style='font-size:32px'>a</td><td><p id=inner style='margin:0;font-size:24px'>a</p>"
+      "</td></tr></table><div style='display:table-row'><div id=anon>a</div>"
+      "<div id=cell style='display:table-cell;font-size:2em'>a</div></div>");
+  webengine_test::expectBoxesNear(laid, {{"inner", 558, 41.63f, 28, 14.31f},
+                                         {"anon", 524, 8, 19, 9.55f},
+                                         {"cell", 514, 17.55f, 38, 19.08f}});
+}
+
 TEST(TableLayout, HugeSpansAndManyCellsStayBounded) {
   // Spans are clamped to the column limit and to the section's rows; the
   // columns only a span makes are merged into one.
