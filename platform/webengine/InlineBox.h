@@ -95,6 +95,9 @@ class RootInlineBox : public InlineFlowBox {
   float lineTop() const { return lineTop_; }
   float lineBottom() const { return lineBottom_; }
   void setLineTopBottom(float top, float bottom) { lineTop_ = top, lineBottom_ = bottom; }
+  // Moves the line and everything on it down by dy (inline-blocks and
+  // images with it, as their boxes sit where the line put them).
+  void moveDown(float dy);
   bool isFirstLine() const { return firstLine_; }
   void setFirstLine(bool first) { firstLine_ = first; }
   // The leaf boxes in visual order (left to right), each linked to the

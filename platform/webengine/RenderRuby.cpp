@@ -16,6 +16,50 @@ namespace WebCore {
 
 namespace {
 
+// An annotation takes the room of its text's content area (from the top of
+// its first line's text to the bottom of its last line's), whatever its
+// line height, as browsers set it: its lines move up by the leading above
+// that, and it is as tall as the area.
+void fitToContentArea(RenderRubyText& text) {
+  if (!text.childrenInline() || text.lines().empty()) return;
+  float top = 0, bottom = 0;
+  bool any = false;
+  for (const auto& line : text.lines())
+    for (const InlineBox* leaf : line->leaves()) {
+      if (!leaf->isInlineTextBox()) continue;
+      const float from = leaf->y(), to = leaf->y() + leaf->logicalHeight();
+      top = any ? std::min(top, from) : from;
+      bottom = any ? std::max(bottom, to) : to;
+      any = true;
+    }
+  if (!any) return;
+  if (top != 0)
+    for (const auto& line : text.lines()) line->moveDown(-top);
+  text.setHeight(bottom - top);
+}
+
+// How far inside the annotation's box, on its far side (over it when
+// before), the em boxes of the faces drawing its text lie: the line makes
+// room for those, as browsers lay it out.
+float annotationEmInset(const RenderRubyText& text, bool before) {
+  float inset = 0;
+  bool any = false;
+  for (const auto& line : text.lines())
+    for (const InlineBox* leaf : line->leaves()) {
+      if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
+      const auto* piece = static_cast<const RenderText*>(leaf->renderer());
+      const Font font(FontDescription::fromStyle(piece->style()));
+      EmBoxInsets insets(font.fontMetrics(), piece->style().usesCentralBaseline());
+      for (const SimpleFontData* face : piece->shaped().fonts)
+        if (face) insets.add(*face);
+      if (piece->shaped().fonts.empty()) insets.add(*font.primaryFont());
+      const float own = before ? insets.over() : insets.under();
+      inset = any ? std::min(inset, own) : own;
+      any = true;
+    }
+  return inset;
+}
+
 std::shared_ptr<RenderStyle> runStyle(const RenderStyle& ruby) {
   auto style = RenderStyle::createInheriting(ruby);
   style->setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::InlineBlock));
@@ -299,6 +343,8 @@ void RenderRubyRun::layoutBlock(float, float) {
   if (text) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);
+    fitToContentArea(*text);
+    emInset_ = annotationEmInset(*text, rubyAnnotationIsBefore(style()));
     // Centred over the base: out over the neighbours it hangs over.
     if (hangBefore_ > 0 || hangAfter_ > 0) {
       text->setX(-hangBefore_);
@@ -314,6 +360,8 @@ void RenderRubyRun::layoutBlock(float, float) {
       // Against the em box of the base's text: a font's ascent reaches
       // higher than its em.
       textTop = baseline_ - baseTextAscent(base, metrics, style().fontSize());
+      // Under it against the em boxes of the faces drawing its text.
+      if (anyText) textBottom = emBottom_;
       // Against every text of the base: a superscript's reaches higher, a
       // subscript's lower, as browsers place the annotation (it stood over
       // a subscript under its base).
@@ -327,7 +375,6 @@ void RenderRubyRun::layoutBlock(float, float) {
             float em = textEmAscent(*piece);
             if (em < 0) em = emAscent(pm, ps.fontSize());
             textTop = std::min(textTop, leaf->y() + pm.ascent - em);
-            textBottom = std::max(textBottom, leaf->y() + leaf->logicalHeight());
           }
     } else {
       const float centre = (textTop + textBottom) / 2, em = style().fontSize();
@@ -366,9 +413,9 @@ void RenderRubyRun::moveAnnotation(float dy) {
   text->setY(text->y() + dy);
   edge_ += dy;
   if (rubyAnnotationIsBefore(style()))
-    before_ = std::max(0.0f, marksAway_ - text->y());
+    before_ = std::max(0.0f, marksAway_ - text->y() - emInset_);
   else
-    after_ = std::max(0.0f, text->y() + text->height() + marksAway_ - height());
+    after_ = std::max(0.0f, text->y() + text->height() - emInset_ + marksAway_ - height());
 }
 
 size_t buildRubyRuns(RenderRuby& ruby) {

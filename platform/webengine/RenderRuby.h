@@ -93,6 +93,9 @@ class RenderRubyRun final : public RenderBlock {
  private:
   float before_ = 0, after_ = 0, baseline_ = 0, edge_ = 0, emBottom_ = 0;
   float marksAway_ = 0;  // the annotation's emphasis marks on its far side
+  // How far the annotation's em box lies inside its box on its far side:
+  // the line reserves room for that box.
+  float emInset_ = 0;
   float hangLimitBefore_ = std::numeric_limits<float>::infinity();
   float hangLimitAfter_ = std::numeric_limits<float>::infinity();
   float hangBefore_ = 0, hangAfter_ = 0;  // the hangs taken

@@ -41,17 +41,6 @@ bool isSectionDisplay(EDisplay d) {
          d == EDisplay::TableFooterGroup;
 }
 
-// Moves a line box and everything on it down (inline-blocks and images with
-// it, as their boxes sit where the line put them).
-void shiftInlineBox(InlineBox* box, float dy) {
-  box->setY(box->y() + dy);
-  RenderObject* r = box->renderer();
-  if (r && r->isBox() && !box->isInlineFlowBox())
-    static_cast<RenderBox*>(r)->setY(static_cast<RenderBox*>(r)->y() + dy);
-  if (box->isInlineFlowBox())
-    for (InlineBox* child : static_cast<InlineFlowBox*>(box)->children()) shiftInlineBox(child, dy);
-}
-
 // Moves down the floats that a block of inline content holds, directly or
 // inside its inlines (the lines do not carry them).
 void shiftInlineFloats(RenderObject* parent, float dy) {
@@ -178,10 +167,7 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
   shift = std::clamp(shift, 0.0f, std::max(0.0f, height - content));
   if (shift > 0) {
     if (childrenInline()) {
-      for (const auto& line : lines()) {
-        shiftInlineBox(line.get(), shift);
-        line->setLineTopBottom(line->lineTop() + shift, line->lineBottom() + shift);
-      }
+      for (const auto& line : lines()) line->moveDown(shift);
       shiftInlineFloats(this, shift);
     } else {
       for (RenderObject* c = firstChild(); c; c = c->nextSibling())

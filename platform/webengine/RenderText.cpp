@@ -36,6 +36,26 @@ RenderBlock* RootInlineBox::block() const {
   return static_cast<RenderBlock*>(renderer());
 }
 
+namespace {
+
+void moveInlineBoxDown(InlineBox* box, float dy) {
+  box->setY(box->y() + dy);
+  RenderObject* r = box->renderer();
+  if (r && r->isBox() && !box->isInlineFlowBox())
+    static_cast<RenderBox*>(r)->setY(static_cast<RenderBox*>(r)->y() + dy);
+  if (box->isInlineFlowBox())
+    for (InlineBox* child : static_cast<InlineFlowBox*>(box)->children())
+      moveInlineBoxDown(child, dy);
+}
+
+}  // namespace
+
+void RootInlineBox::moveDown(float dy) {
+  moveInlineBoxDown(this, dy);
+  lineTop_ += dy;
+  lineBottom_ += dy;
+}
+
 RenderText::RenderText(Node* node, std::shared_ptr<const RenderStyle> style, String original,
                        unsigned domStart)
     : RenderObject(node, std::move(style)), original_(std::move(original)), domStart_(domStart) {

@@ -599,6 +599,43 @@ TEST(RubyLayout, EmphasisMarksGrowALineByWhatTheLineAboveCannotHold) {
     }
 }
 
+// An annotation takes the room of its text's content area whatever its
+// line height, and under its base stands against the em boxes of the faces
+// drawing the base's text (a fallback face's reach less far than the
+// primary font's descent); the line makes room for the annotation's own
+// em boxes, over the page's first line too. Chromium's boxes, in 16 px
+// DejaVu Serif lines of 19 px. (The
+// annotation was as tall as its line height, and stood under the primary
+// font's descent.)
+TEST(RubyLayout, AnAnnotationTakesItsContentAreaAndStandsAgainstTheFacesEmBoxes) {
+  const struct {
+    const char* what;
+    const char* p;
+    const char* base;
+    const char* rt;
+    int rtTop, rtHeight, pHeight;  // the annotation's top from the ruby's
+  } cases[] = {
+      {"line height 1", "", "\u79cb\u5b57", "font-size:8px;line-height:1", -8, 9, 27},
+      {"line height 2", "", "\u79cb\u5b57", "font-size:8px;line-height:2", -8, 9, 27},
+      {"line height 20px", "", "\u79cb\u5b57", "font-size:8px;line-height:20px", -8, 9, 27},
+      {"under ideographs", "ruby-position:under", "\u79cb\u5b57", "font-size:8px", 17, 9, 25},
+      {"under ideographs, 12px", "ruby-position:under", "\u79cb\u5b57", "font-size:12px", 17, 14,
+       30},
+      {"under lines of 16px", "ruby-position:under;line-height:1", "\u79cb\u5b57", "font-size:8px",
+       17, 9, 23},
+      {"under Latin text", "ruby-position:under", "2H2", "font-size:8px", 19, 9, 27},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Laid laid = layOut(std::string("<p id=p style='") + c.p + "'>x<ruby id=r>" + c.base +
+                                 "<rt id=t style='" + c.rt + "'>\u3058</rt></ruby></p>",
+                             "font:16px 'DejaVu Serif', IPAMincho");
+    EXPECT_EQ(laid.box("t").y - laid.box("r").y, c.rtTop);
+    EXPECT_EQ(laid.box("t").height, c.rtHeight);
+    EXPECT_EQ(laid.box("p").height, c.pHeight);
+  }
+}
+
 // The block's own padding holds an annotation over its first line or under
 // its last, and over the first line its margin does too unless a border
 // stands between; an annotation stands against the lowest (highest) of its
