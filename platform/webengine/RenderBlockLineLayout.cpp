@@ -3161,25 +3161,31 @@ void LineLayout::measureLine(Line& line) {
   }
   // The annotations of one side stand in one row across the line's runs:
   // over the highest of their bases' texts, under the lowest, as browsers
-  // set them (a subscript in one base lowered its annotation alone).
+  // set them (a subscript in one base lowered its annotation alone), on
+  // one baseline, the deepest reaching the row's edge (smaller ones stood
+  // against the edge too).
   {
     float over = std::numeric_limits<float>::infinity(), under = -over;
+    float overDepth = 0, underDepth = 0;
     for (const Leaf& leaf : leaves) {
       if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
       const auto* run = static_cast<const RenderRubyRun*>(leaf.box->renderer());
       if (!run->hasAnnotation()) continue;
       const float edge = ext[leaf.box].baseline + run->annotationEdgeFromBaseline();
+      const float depth = run->annotationBaselineDepth();
       if (rubyAnnotationIsBefore(run->style()))
-        over = std::min(over, edge);
+        over = std::min(over, edge), overDepth = std::max(overDepth, depth);
       else
-        under = std::max(under, edge);
+        under = std::max(under, edge), underDepth = std::max(underDepth, depth);
     }
     for (const Leaf& leaf : leaves) {
       if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
       auto* run = static_cast<RenderRubyRun*>(leaf.box->renderer());
       if (!run->hasAnnotation()) continue;
       const float edge = ext[leaf.box].baseline + run->annotationEdgeFromBaseline();
-      const float row = rubyAnnotationIsBefore(run->style()) ? over : under;
+      const float away = run->annotationBaselineDepth();
+      const float row = rubyAnnotationIsBefore(run->style()) ? over - (overDepth - away)
+                                                             : under + (underDepth - away);
       if (row != edge) run->moveAnnotation(row - edge);
     }
   }

@@ -393,8 +393,12 @@ void RenderRubyRun::layoutBlock(float, float) {
           Font(FontDescription::fromStyle(ts)).emphasisMarkHeight(ts.textEmphasisMarkString());
       (ts.textEmphasisUnder() == rubyAnnotationIsOver(style()) ? marks : marksAway_) = h;
     }
-    text->setY(rubyAnnotationIsBefore(style()) ? textTop - text->height() - marks
-                                               : textBottom + marks);
+    // Its em boxes, not its box, stand against the base's text under the
+    // base, and on either side of vertical text.
+    const bool before = rubyAnnotationIsBefore(style());
+    const float near =
+        !before || !isHorizontalWritingMode() ? annotationEmInset(*text, !before) : 0;
+    text->setY(before ? textTop - text->height() - marks + near : textBottom + marks - near);
   }
   setWidth(width);
   setHeight(height);
@@ -404,6 +408,16 @@ void RenderRubyRun::layoutBlock(float, float) {
 
 bool RenderRubyRun::hasAnnotation() const {
   return rubyText() != nullptr;
+}
+
+float RenderRubyRun::annotationBaselineDepth() const {
+  const RenderRubyText* text = rubyText();
+  if (!text) return 0;
+  const RootInlineBox* line = text->childrenInline() ? text->firstRootBox() : nullptr;
+  const float baseline =
+      text->y() + (!line || text->style().usesCentralBaseline() ? text->height() / 2
+                                                                : line->y() + line->baseline());
+  return rubyAnnotationIsBefore(style()) ? edge_ - baseline : baseline - edge_;
 }
 
 void RenderRubyRun::moveAnnotation(float dy) {

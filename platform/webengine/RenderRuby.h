@@ -53,6 +53,10 @@ class RenderRubyRun final : public RenderBlock {
   // from the run's baseline.
   bool hasAnnotation() const;
   float annotationEdgeFromBaseline() const { return edge_ - baseline_; }
+  // How far the annotation's baseline (the middle of its box on central
+  // baselines) lies from the edge of the base's text it stands against:
+  // the annotations of a line's row align on one baseline.
+  float annotationBaselineDepth() const;
   // How far below the run's baseline the em boxes of its base's texts
   // reach (see EmBoxInsets).
   float baseEmBottomFromBaseline() const { return emBottom_ - baseline_; }

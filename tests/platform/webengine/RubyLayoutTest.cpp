@@ -636,6 +636,28 @@ TEST(RubyLayout, AnAnnotationTakesItsContentAreaAndStandsAgainstTheFacesEmBoxes)
   }
 }
 
+// The annotations of a line's row stand on one baseline, the deepest
+// against the row's edge (in vertical lines on one central baseline), and
+// under the base an annotation's em box, not its box, stands against the
+// base's text. Chromium's boxes. (Each stood against the edge: a small
+// annotation beside a large one stood nearer its base.)
+TEST(RubyLayout, TheAnnotationsOfARowStandOnOneBaseline) {
+  const Laid laid = layOut(
+      "<p>x<ruby>\u79cb\u5b57<rt id=a style='font-size:8px'>ab</rt></ruby><ruby>\u79cb\u5b57"
+      "<rt id=b style='font-size:14px'>ab</rt></ruby></p><p style='ruby-position:under'>x<ruby>"
+      "\u79cb\u5b57<rt id=c style='font-size:8px'>ab</rt></ruby><ruby>\u79cb\u5b57"
+      "<rt id=d style='font-size:14px'>ab</rt></ruby></p><p style='writing-mode:vertical-rl;"
+      "height:200px'>x<ruby>\u79cb\u5b57<rt id=e style='font-size:8px'>\u3058</rt></ruby>"
+      "<ruby>\u79cb\u5b57<rt id=f style='font-size:14px'>\u3058</rt></ruby></p>",
+      "margin:40px;font:16px 'DejaVu Serif', IPAMincho");
+  webengine_test::expectBoxesNear(laid, {{"a", 49.03f, 30, 31.98f, 9},
+                                         {"b", 81.03f, 24, 32, 16},
+                                         {"c", 49.03f, 80, 31.98f, 9},
+                                         {"d", 81.03f, 74, 32, 16},
+                                         {"e", 60.5f, 99.03f, 9, 32},
+                                         {"f", 56.5f, 131.03f, 16, 32}});
+}
+
 // The block's own padding holds an annotation over its first line or under
 // its last, and over the first line its margin does too unless a border
 // stands between; an annotation stands against the lowest (highest) of its
