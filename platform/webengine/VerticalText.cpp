@@ -66,7 +66,10 @@ void applyVerticalAdvances(std::u16string_view units, ETextOrientation orientati
     int c = units[i];
     if (U16_IS_LEAD(c) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1]))
       c = U16_GET_SUPPLEMENTARY(c, units[i + 1]);
-    if (c == ' ' || c == 0x3000 || c == '\t') continue;
+    // Spaces keep their width unless text is set upright throughout, which
+    // gives them their vertical advance too, as browsers set them.
+    if (c == 0x3000 || ((c == ' ' || c == '\t') && orientation != ETextOrientation::Upright))
+      continue;
     const SimpleFontData* font = shaped.fonts[i];
     const Glyph glyph = font->verticalGlyphForCharacter(c);
     if (!glyph) continue;

@@ -327,6 +327,22 @@ TEST(WritingModes, UprightCharactersTakeTheirVerticalAdvance) {
   EXPECT_LT(side.height, 50);
 }
 
+// Text set upright throughout gives its spaces their vertical advance too
+// (1 em in a face with vertical metrics, the ascent and descent in one
+// without); in mixed orientation they keep their width. The lengths are
+// Chromium's. (Upright spaces kept their width: 5 px for 19.)
+TEST(WritingModes, UprightSpacesTakeTheirVerticalAdvance) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:16px IPAMincho'>"
+      "<p style='text-orientation:upright'><span id=a style='white-space:pre'>a b</span></p>"
+      "<p style='text-orientation:upright;font-family:\"DejaVu Serif\", IPAMincho'>"
+      "<span id=b style='white-space:pre'>a b</span></p><p style='font-family:\"DejaVu "
+      "Serif\"'><span id=c style='white-space:pre'>2 4</span></p>");
+  EXPECT_EQ(laid.box("a").height, 48);
+  EXPECT_EQ(laid.box("b").height, 57);
+  EXPECT_NEAR(laid.box("c").height, 25.45, 1);
+}
+
 // The curly quotation marks stand upright in a vertical line of mixed
 // orientation, advancing by the face's ascent and descent, as Chromium sets
 // them; straight quotes and guillemets lie on their side. The lengths are
