@@ -3142,11 +3142,15 @@ void LineLayout::measureLine(Line& line) {
   if (nothingCounts) lineTop = lineBottom = 0;  // nothing made the line taller
   // Ruby annotations reach past their runs, emphasis marks past their
   // text: into the leading of this line and, before it, of the line above;
-  // the line grows by what is left. (Marks on a ruby annotation's text
-  // overflow its line, which keeps its height, as in browsers.)
+  // the line grows by what is left. (Marks on a ruby annotation's text, or
+  // on combined text, overflow the line, which keeps its height, as in
+  // browsers.)
   for (const Leaf& leaf : leaves) {
     TextEmphasisPosition position;
     if (inAnnotation_ || leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox())
+      continue;
+    if (leaf.box->renderer()->isCombineText() &&
+        static_cast<const RenderCombineText*>(leaf.box->renderer())->isCombined())
       continue;
     const RenderStyle& s = styleOf(leaf.box->renderer(), firstLine);
     if (!static_cast<const InlineTextBox*>(leaf.box)->getEmphasisMarkPosition(s, position))

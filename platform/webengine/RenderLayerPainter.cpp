@@ -1158,6 +1158,17 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
     if (text.isCombineText() && static_cast<const RenderCombineText&>(text).isCombined()) {
       paintCombinedText(context, static_cast<const RenderCombineText&>(text), font, physical,
                         color);
+      // One mark beside the combined block, as beside one character.
+      context.save();
+      context.translate(physical.x + physical.width, physical.y);
+      context.rotate(M_PI / 2);
+      const unsigned at = box.start();
+      const double width = box.logicalWidth();
+      paintEmphasisMarks(
+          context, hooks, text, box, style, font, at, at + 1,
+          [&](unsigned i) { return i == at ? width : 0.0; }, false,
+          LogicalRect{0, 0, physical.width, physical.height}, true);
+      context.restore();
       return;
     }
   }

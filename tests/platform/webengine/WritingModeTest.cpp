@@ -449,6 +449,23 @@ TEST(WritingModes, CombinedTextTakesOneEmAndKeepsItsText) {
   EXPECT_FALSE(h->firstChild()->isCombineText());
 }
 
+// Emphasis marks on combined text overflow its line, which keeps its
+// height, as in browsers; marks on other text grow it. The widths are
+// Chromium's. (The line grew by the mark.)
+TEST(WritingModes, MarksOnCombinedTextDoNotGrowTheLine) {
+  // Three lines of 16 px: ten characters, the marked one, five more.
+  const std::string before = "\u304b\u6642\u5206\u6708\u5ddd\u308f\u3046\u304b\u304b\u6708";
+  const std::string after = "\u5c71\u590f\u3068\u5b57\u6642";
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='writing-mode:vertical-rl;font-family:IPAMincho'>"
+      "<p id=a style='inline-size:100px'>" +
+      before + "<span style='text-combine-upright:all;text-emphasis:filled sesame'>20</span>" +
+      after + "</p><p id=b style='inline-size:100px'>" + before +
+      "<span style='text-emphasis:filled sesame'>\u5c71</span>" + after + "</p>");
+  EXPECT_EQ(laid.box("a").width, 48);
+  EXPECT_EQ(laid.box("b").width, 56);
+}
+
 // In a justified line combined text stands as one ideograph: the space
 // after it takes the share each ideograph's does, as in Chromium (it took
 // none).

@@ -82,5 +82,32 @@ TEST(VerticalPaint, IdeographsStandInTheirColumnAndLatinLiesOnItsSide) {
   }
 }
 
+// Combined text with emphasis marks has one mark beside it, over the
+// middle of its em, as beside one character (it had none). The ink right
+// of the column is Chromium's: the sesame mark in columns 185-186 across
+// the em's middle rows.
+TEST(VerticalPaint, CombinedTextHasOneEmphasisMark) {
+  auto markInk = [](const char* style) {
+    std::unique_ptr<ImageBuffer> bitmap = paintPage(
+        std::string("<p style='margin:0 20px 0 0'><span style='text-combine-upright:all;") + style +
+        "'>20</span></p>");
+    IntRect ink;
+    if (!bitmap) return ink;
+    int left = kSize, top = kSize, right = -1, bottom = -1;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = kSize - 20; x < kSize; ++x)
+        if (bitmap->pixelAt(x, y) != colors::kWhite) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return right < 0 ? IntRect{} : IntRect{left, top, right - left + 1, bottom - top + 1};
+  };
+  EXPECT_EQ(markInk("").width, 0);  // the digits stay in their column
+  const IntRect mark = markInk("text-emphasis:filled sesame");
+  ASSERT_GT(mark.width, 0);
+  EXPECT_NEAR(mark.x, 185, 3);
+  EXPECT_NEAR(mark.y + mark.height / 2.0, 10, 2);
+}
+
 }  // namespace
 }  // namespace vertical_paint_test
