@@ -842,10 +842,26 @@ std::optional<CSSValue> consumeStretchPercentage(Stream& s) {
 std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
                                         const CSSParserContext& context) {
   const bool quirks = context.quirks && isQuirkyProperty(id);
-  // (A height of the content's is auto across lines, a width down them.)
-  if (id == CSSPropertyWidth || id == CSSPropertyMinWidth || id == CSSPropertyMaxWidth ||
-      id == CSSPropertyHeight || id == CSSPropertyMinHeight || id == CSSPropertyMaxHeight)
-    if (auto size = consumeContentSize(s)) return size;
+  // (A height of the content's is auto across lines, a width down them;
+  // the flow-relative sizes take the keywords as the sizes they set.)
+  switch (id) {
+    case CSSPropertyWidth:
+    case CSSPropertyMinWidth:
+    case CSSPropertyMaxWidth:
+    case CSSPropertyHeight:
+    case CSSPropertyMinHeight:
+    case CSSPropertyMaxHeight:
+    case CSSPropertyInlineSize:
+    case CSSPropertyMinInlineSize:
+    case CSSPropertyMaxInlineSize:
+    case CSSPropertyBlockSize:
+    case CSSPropertyMinBlockSize:
+    case CSSPropertyMaxBlockSize:
+      if (auto size = consumeContentSize(s)) return size;
+      break;
+    default:
+      break;
+  }
   switch (propertyInfo(id).grammar) {
     case CSSGrammar::Keyword:
       // (A th's own alignment is the user agent's only.)

@@ -771,6 +771,10 @@ TEST(Style, FlowRelativeSizesAndOffsetsSetThePhysicalOnesOfTheWritingMode) {
       {"width: 5px; inline-size: 7px", "width:7px"},
       {"inline-size: 7px; width: 5px", "width:5px"},
       {"inline-size: -3px; max-inline-size: none", ""},
+      // The content-sized keywords too (they were dropped).
+      {"writing-mode: vertical-rl; min-inline-size: max-content; max-block-size: fit-content",
+       "min-height:max-content max-width:fit-content"},
+      {"max-width: 10px; max-inline-size: -webkit-min-content", "max-width:min-content"},
       {"position: relative; inset-inline-start: 1px; inset-block-end: 2px", "bottom:2px left:1px"},
       {"direction: rtl; position: relative; inset-inline: 1px 2px", "right:1px left:2px"},
       {"writing-mode: vertical-rl; direction: rtl; position: relative; "
