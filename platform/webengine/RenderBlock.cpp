@@ -707,6 +707,7 @@ void RenderBlock::computeLogicalWidth(float cbw) {
                         percentWidthBaseOr(cbw), true, edges);
   if (const Length& mn = s.length(CSSPropertyMinWidth); mn.isContentSized() && !isTableCell())
     content = std::max(content, contentSizedWidth(mn, room, percentPadding) - edges);
+  if (w.isAuto()) content = ratioLimitedWidth(content, edges, cbw);
   content = std::max(0.0f, content);
   // (An auto width that a min-width, or none, makes wider than its room
   // leaves the box over-constrained too.)
@@ -781,11 +782,12 @@ void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, floa
 }
 
 float RenderBlock::usedAspectRatio() const {
-  // Not for the view, anonymous boxes, tables and their parts, or (here)
-  // boxes of a vertical writing mode.
-  if (isRenderView() || isAnonymous() || isTableCell() || isTable() || !isHorizontalWritingMode())
-    return 0;
-  return style().aspectRatio();
+  // Not for the view, anonymous boxes, tables and their parts.
+  if (isRenderView() || isAnonymous() || isTableCell() || isTable()) return 0;
+  // Of the logical sizes: in vertical text the width along the lines is
+  // the physical height.
+  const float ratio = style().aspectRatio();
+  return ratio > 0 && !isHorizontalWritingMode() ? 1 / ratio : ratio;
 }
 
 float RenderBlock::heightFromAspectRatio() const {
@@ -797,6 +799,27 @@ float RenderBlock::heightFromAspectRatio() const {
                            ? width() / ratio - (b.top + b.bottom + p.top + p.bottom)
                            : (width() - b.left - b.right - p.left - p.right) / ratio;
   return std::max(0.0f, height);
+}
+
+float RenderBlock::ratioLimitedWidth(float content, float edges, float cbw) const {
+  const RenderStyle& s = style();
+  const float ratio = usedAspectRatio();
+  const Length& h = s.length(CSSPropertyHeight);
+  if (!(ratio > 0) || h.isFixed() || h.isPercent()) return content;
+  const Length& most = s.length(CSSPropertyMaxHeight);
+  const Length& least = s.length(CSSPropertyMinHeight);
+  if (!most.isFixed() && !least.isFixed()) return content;
+  // The height's fixed limits, through the ratio (of the border boxes
+  // under border-box), as limits of an auto width; the width's own limits
+  // then win over them.
+  const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
+  auto widthFor = [&](float height) {
+    return std::max(0.0f, height) * ratio - (borderBox ? edges : 0);
+  };
+  if (most.isFixed()) content = std::min(content, widthFor(most.value));
+  if (least.isFixed()) content = std::max(content, widthFor(least.value));
+  return minMaxClamp(content, s, CSSPropertyMinWidth, CSSPropertyMaxWidth, percentWidthBaseOr(cbw),
+                     true, edges);
 }
 
 float RenderBlock::widthFromAspectRatio() const {

@@ -192,6 +192,9 @@ class RenderBlock : public RenderBox {
   void layoutBlockChildren(float& height, float cbh);
   // The aspect-ratio that sizes this box, 0 for none.
   float usedAspectRatio() const;
+  // An auto content width within the limits a ratio carries over from
+  // fixed min- and max-heights (edges: the horizontal borders and padding).
+  float ratioLimitedWidth(float content, float edges, float cbw) const;
   // The content height aspect-ratio gives an auto height from the width
   // laid out, -1 for none.
   float heightFromAspectRatio() const;

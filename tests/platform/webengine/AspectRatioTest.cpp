@@ -104,6 +104,35 @@ TEST(AspectRatio, SizesFollowTheRatio) {
             sizeOf("<span id=t>" + inlineBlock + "</span>"));
 }
 
+// The fixed limits of the height carry over through the ratio to an auto
+// width (the width's own limits winning over them), and the ratio sizes
+// boxes of vertical text too, from their inline size down the page. The
+// boxes are Chromium's. (The width ignored the height's limits, and a
+// vertical box took no ratio: none wide.)
+TEST(AspectRatio, HeightLimitsCarryOverAndVerticalBoxesTakeTheRatio) {
+  const std::string vertical = "<style>html{writing-mode:vertical-rl}</style>";
+  const struct {
+    std::string markup;
+    std::vector<int> box;
+  } cases[] = {
+      {"<div id=t style='max-height:200px;aspect-ratio:2 / 1'></div>", {0, 0, 400, 200}},
+      {"<div id=t style='min-height:400px;aspect-ratio:2 / 1'></div>", {0, 0, 800, 400}},
+      {"<div id=t style='max-height:200px;aspect-ratio:2 / 1;padding:10px;border:5px solid;"
+       "box-sizing:border-box'></div>",
+       {0, 0, 400, 200}},
+      {"<div id=t style='min-height:100px;max-width:150px;aspect-ratio:2 / 1'></div>",
+       {0, 0, 150, 100}},
+      {"<div id=t style='float:left;min-height:50px;aspect-ratio:1'></div>", {0, 0, 50, 50}},
+      {vertical + "<div id=t style='aspect-ratio:1 / 2'></div>", {200, 0, 400, 800}},
+      {vertical + "<div id=t style='max-width:200px;aspect-ratio:1 / 2'></div>",
+       {400, 0, 200, 400}},
+      {"<style>html{writing-mode:vertical-lr}</style><div id=t style='aspect-ratio:2;"
+       "width:100px'></div>",
+       {0, 0, 100, 50}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(boxOf(c.markup), c.box) << c.markup;
+}
+
 // Ratios far from one give sizes within the layout's bounds (a float took
 // a width of a billion pixels).
 TEST(AspectRatio, HugeRatiosStayBounded) {
