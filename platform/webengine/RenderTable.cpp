@@ -673,6 +673,18 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     width = w.type == Length::MinContent   ? minWidth
             : w.type == Length::MaxContent ? maxWidth
                                            : std::min(maxWidth, room);
+    // The fixed limits of the height carry over through aspect-ratio to
+    // an auto width.
+    if (const float ratio = ownAspectRatio(); ratio > 0 && w.type == Length::Auto) {
+      const BoxEdges pv = collapseBorders() ? BoxEdges{} : padding(cbw);
+      const float vEdges = b.top + b.bottom + pv.top + pv.bottom;
+      const Length& hMin = s.length(CSSPropertyMinHeight);
+      const Length& hMax = s.length(CSSPropertyMaxHeight);
+      if (hMax.isFixed())
+        width = std::min(width, (hMax.value + edgesOutsideSize(s, vEdges)) * ratio);
+      if (hMin.isFixed())
+        width = std::max(width, (hMin.value + edgesOutsideSize(s, vEdges)) * ratio);
+    }
     width = std::max(minWidth, width);
     if (most) width = std::max(minWidth, std::min(width, *most));
   }
@@ -900,7 +912,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
 }
 
 float RenderTable::ownAspectRatio() const {
-  return isAnonymous() || !isHorizontalWritingMode() ? 0 : style().aspectRatio();
+  if (isAnonymous()) return 0;
+  // Of the logical sizes, as for blocks.
+  const float ratio = style().aspectRatio();
+  return ratio > 0 && !isHorizontalWritingMode() ? 1 / ratio : ratio;
 }
 
 // Column boxes cover their columns over the height of the row groups.

@@ -106,9 +106,9 @@ TEST(AspectRatio, SizesFollowTheRatio) {
 
 // The fixed limits of the height carry over through the ratio to an auto
 // width (the width's own limits winning over them), and the ratio sizes
-// boxes of vertical text too, from their inline size down the page. The
-// boxes are Chromium's. (The width ignored the height's limits, and a
-// vertical box took no ratio: none wide.)
+// boxes and tables of vertical text too, from their inline size down the
+// page. The boxes are Chromium's. (The width ignored the height's limits,
+// and a vertical box took no ratio: none wide.)
 TEST(AspectRatio, HeightLimitsCarryOverAndVerticalBoxesTakeTheRatio) {
   const std::string vertical = "<style>html{writing-mode:vertical-rl}</style>";
   const struct {
@@ -129,6 +129,13 @@ TEST(AspectRatio, HeightLimitsCarryOverAndVerticalBoxesTakeTheRatio) {
       {"<style>html{writing-mode:vertical-lr}</style><div id=t style='aspect-ratio:2;"
        "width:100px'></div>",
        {0, 0, 100, 50}},
+      // Tables alike.
+      {"<table id=t style='aspect-ratio:1;min-height:100px'><tr><td>x</td></tr></table>",
+       {0, 0, 100, 100}},
+      {vertical + "<table id=t style='aspect-ratio:1;min-width:100px'><tr><td>x</td></tr></table>",
+       {500, 0, 100, 100}},
+      {vertical + "<div id=t style='display:table;aspect-ratio:1 / 2;height:300px'></div>",
+       {450, 0, 150, 300}},
   };
   for (const auto& c : cases) EXPECT_EQ(boxOf(c.markup), c.box) << c.markup;
 }
