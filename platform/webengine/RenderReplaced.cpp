@@ -158,7 +158,14 @@ float RenderReplaced::preferredWidth(bool min) const {
   const Length& w = s.length(CSSPropertyWidth);
   const BoxEdges b = borders(), p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
-  if (min && (w.isPercent() || s.length(CSSPropertyMaxWidth).isPercent())) return edges;
+  // A percentage lets it shrink to nothing, but not below a fixed
+  // min-width.
+  if (min && (w.isPercent() || s.length(CSSPropertyMaxWidth).isPercent())) {
+    const Length& least = s.length(CSSPropertyMinWidth);
+    if (!least.isFixed()) return edges;
+    const bool borderBox = s.keyword(CSSPropertyBoxSizing) == 1;
+    return std::max(0.0f, borderBox ? least.value - edges : least.value) + edges;
+  }
   // A shrink-to-fit container gives content without a size of its own
   // nothing to fill; a percentage of it counts the default object width,
   // a percentage bound none (a picture of max-width 100% is as wide as

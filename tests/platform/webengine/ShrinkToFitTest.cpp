@@ -280,5 +280,21 @@ TEST(ShrinkToFit, MinAndMaxWidthsHoldTheWidthsTheContentTakes) {
   for (const Case& c : cases) EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
 }
 
+// A picture of a percentage width may shrink to nothing in the content's
+// narrowest width, but not below a fixed min-width (of its border box
+// under border-box). Chromium's widths. (It shrank to nothing, so a
+// min-content box or a narrow table was none wide.)
+TEST(ShrinkToFit, APercentagePictureShrinksNoFurtherThanItsMinWidth) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><div id=a style='width:min-content'><img "
+      "style='width:80%;min-width:150px;height:20px;display:block'></div><table id=b "
+      "style='width:1px'><tr><td><img style='width:50%;min-width:100px;box-sizing:border-box;"
+      "padding:10px;height:20px;display:block'></td></tr></table><div id=c "
+      "style='width:min-content'><img style='width:80%;height:20px;display:block'></div>");
+  EXPECT_EQ(laid.rect("a")[2], 150);
+  EXPECT_EQ(laid.rect("b")[2], 106);
+  EXPECT_EQ(laid.rect("c")[2], 0);
+}
+
 }  // namespace
 }  // namespace shrink_to_fit_test
