@@ -38,6 +38,16 @@ void fitToContentArea(RenderRubyText& text) {
   text.setHeight(bottom - top);
 }
 
+// How far inside a text's boxes the em boxes of the faces drawing it lie.
+EmBoxInsets emBoxInsetsOf(const RenderText& text) {
+  const Font font(FontDescription::fromStyle(text.style()));
+  EmBoxInsets insets(font.fontMetrics(), text.style().usesCentralBaseline());
+  for (const SimpleFontData* face : text.shaped().fonts)
+    if (face) insets.add(*face);
+  if (text.shaped().fonts.empty()) insets.add(*font.primaryFont());
+  return insets;
+}
+
 // How far inside the annotation's box, on its far side (over it when
 // before), the em boxes of the faces drawing its text lie: the line makes
 // room for those, as browsers lay it out.
@@ -47,12 +57,7 @@ float annotationEmInset(const RenderRubyText& text, bool before) {
   for (const auto& line : text.lines())
     for (const InlineBox* leaf : line->leaves()) {
       if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
-      const auto* piece = static_cast<const RenderText*>(leaf->renderer());
-      const Font font(FontDescription::fromStyle(piece->style()));
-      EmBoxInsets insets(font.fontMetrics(), piece->style().usesCentralBaseline());
-      for (const SimpleFontData* face : piece->shaped().fonts)
-        if (face) insets.add(*face);
-      if (piece->shaped().fonts.empty()) insets.add(*font.primaryFont());
+      const EmBoxInsets insets = emBoxInsetsOf(*static_cast<const RenderText*>(leaf->renderer()));
       const float own = before ? insets.over() : insets.under();
       inset = any ? std::min(inset, own) : own;
       any = true;
@@ -330,12 +335,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     for (const auto& line : base->lines())
       for (const InlineBox* leaf : line->leaves()) {
         if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
-        const auto* piece = static_cast<const RenderText*>(leaf->renderer());
-        const Font font(FontDescription::fromStyle(piece->style()));
-        EmBoxInsets insets(font.fontMetrics(), piece->style().usesCentralBaseline());
-        for (const SimpleFontData* face : piece->shaped().fonts)
-          if (face) insets.add(*face);
-        if (piece->shaped().fonts.empty()) insets.add(*font.primaryFont());
+        const EmBoxInsets insets = emBoxInsetsOf(*static_cast<const RenderText*>(leaf->renderer()));
         const float bottom = leaf->y() + leaf->logicalHeight() - insets.under();
         emBottom_ = anyText ? std::max(emBottom_, bottom) : bottom;
         anyText = true;
