@@ -2011,6 +2011,18 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
                      fontFor(styleOf(o, firstLine)).primaryFont(), e);
     // An inline of another font joins its parent on central baselines.
     if (central && box->isInlineFlowBox()) shift = (m.ascent - m.descent) / 2.0f - centralRaise;
+    // Text of an inline set sideways among vertical text on central
+    // baselines stands its alphabetic baseline on the inline's central one:
+    // the line holds its glyphs so raised, its leading where it stood.
+    if (box->isInlineTextBox() && pm && !central && !parentStyle->isHorizontalWritingMode()) {
+      const InlineBox* outer = box->parent() ? box->parent()->parent() : nullptr;
+      if (outer && styleOf(outer->renderer(), firstLine).usesCentralBaseline()) {
+        const float raise = (pm->ascent - pm->descent) / 2.0f;
+        shift = -raise;
+        e.top = std::max(e.top - raise, e.ascent);
+        e.bottom = std::max(e.bottom + raise, e.descent);
+      }
+    }
   } else if (o->isRubyRun()) {
     // A ruby run stands on its base's baseline.
     const auto* run = static_cast<const RenderRubyRun*>(o);
@@ -3077,7 +3089,8 @@ void LineLayout::measureLine(Line& line) {
                            child->isInlineFlowBox() &&
                                line.spacesOnly.count(static_cast<const InlineFlowBox*>(child)));
       ext[child] = e;
-      if (!child->isInlineTextBox() &&
+      // (Text off its inline's baseline leaves the inline its own box.)
+      if ((!child->isInlineTextBox() || std::fabs(e.baseline - parent.baseline) > 0.01f) &&
           (!child->isInlineFlowBox() || va != 0 ||
            std::fabs(e.baseline - parent.baseline) > 0.01f ||
            std::fabs(e.ascent - parent.ascent) > 0.01f ||

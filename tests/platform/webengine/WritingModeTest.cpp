@@ -343,6 +343,38 @@ TEST(WritingModes, UprightSpacesTakeTheirVerticalAdvance) {
   EXPECT_NEAR(laid.box("c").height, 25.45, 1);
 }
 
+// Text of an inline set sideways in vertical text on central baselines
+// stands its alphabetic baseline on the inline's central one: a line
+// without leading grows by what the glyphs reach over it, one with leading
+// holds them; the inline's box stays where an upright one stands; a
+// paragraph set sideways throughout aligns on alphabetic baselines. Boxes
+// are Chromium's. (The text stood on the inline's alphabetic baseline.)
+TEST(WritingModes, SidewaysTextInAnInlineStandsOnTheCentralBaseline) {
+  const std::string text = "\u6642\u9ce5\u590f";
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:16px IPAMincho'>"
+      "<p id=a style='margin:0'>" +
+      text +
+      "<span id=s style='text-orientation:sideways'>AB12</span></p><p id=b "
+      "style='margin:0;line-height:2'>" +
+      text +
+      "<span id=t style='text-orientation:sideways'>AB12</span></p><p id=c "
+      "style='margin:0;text-orientation:sideways'>" +
+      text + "AB12</p>");
+  const struct {
+    const char* id;
+    std::vector<int> rect;
+  } cases[] = {{"a", {578, 0, 22, 800}},
+               {"s", {578, 48, 16, 32}},
+               {"b", {546, 0, 32, 800}},
+               {"t", {554, 48, 16, 32}},
+               {"c", {530, 0, 16, 800}}};
+  for (const auto& c : cases) {
+    const IntRect r = laid.box(c.id);
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), c.rect) << c.id;
+  }
+}
+
 // The curly quotation marks stand upright in a vertical line of mixed
 // orientation, advancing by the face's ascent and descent, as Chromium sets
 // them; straight quotes and guillemets lie on their side. The lengths are
