@@ -2013,14 +2013,16 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     if (central && box->isInlineFlowBox()) shift = (m.ascent - m.descent) / 2.0f - centralRaise;
     // Text of an inline set sideways among vertical text on central
     // baselines stands its alphabetic baseline on the inline's central one:
-    // the line holds its glyphs so raised, its leading where it stood.
+    // the line holds its leading where it stood, and of a normal line
+    // height the glyphs so raised too.
     if (box->isInlineTextBox() && pm && !central && !parentStyle->isHorizontalWritingMode()) {
       const InlineBox* outer = box->parent() ? box->parent()->parent() : nullptr;
       if (outer && styleOf(outer->renderer(), firstLine).usesCentralBaseline()) {
         const float raise = (pm->ascent - pm->descent) / 2.0f;
+        const bool normal = s.lineHeight().type == Length::Normal;
         shift = -raise;
-        e.top = std::max(e.top - raise, e.ascent);
-        e.bottom = std::max(e.bottom + raise, e.descent);
+        e.top = normal ? std::max(e.top - raise, e.ascent) : e.top - raise;
+        e.bottom = normal ? std::max(e.bottom + raise, e.descent) : e.bottom + raise;
       }
     }
   } else if (o->isRubyRun()) {

@@ -344,9 +344,9 @@ TEST(WritingModes, UprightSpacesTakeTheirVerticalAdvance) {
 }
 
 // Text of an inline set sideways in vertical text on central baselines
-// stands its alphabetic baseline on the inline's central one: a line
-// without leading grows by what the glyphs reach over it, one with leading
-// holds them; the inline's box stays where an upright one stands; a
+// stands its alphabetic baseline on the inline's central one: a line of
+// normal height grows by what the glyphs reach over it, one of a given
+// height holds them; the inline's box stays where an upright one stands; a
 // paragraph set sideways throughout aligns on alphabetic baselines. Boxes
 // are Chromium's. (The text stood on the inline's alphabetic baseline.)
 TEST(WritingModes, SidewaysTextInAnInlineStandsOnTheCentralBaseline) {
@@ -360,15 +360,13 @@ TEST(WritingModes, SidewaysTextInAnInlineStandsOnTheCentralBaseline) {
       text +
       "<span id=t style='text-orientation:sideways'>AB12</span></p><p id=c "
       "style='margin:0;text-orientation:sideways'>" +
-      text + "AB12</p>");
+      text + "AB12</p><p id=d style='margin:0;line-height:1'>" + text +
+      "<span style='text-orientation:sideways'>AB12</span></p>");
   const struct {
     const char* id;
     std::vector<int> rect;
-  } cases[] = {{"a", {578, 0, 22, 800}},
-               {"s", {578, 48, 16, 32}},
-               {"b", {546, 0, 32, 800}},
-               {"t", {554, 48, 16, 32}},
-               {"c", {530, 0, 16, 800}}};
+  } cases[] = {{"a", {578, 0, 22, 800}}, {"s", {578, 48, 16, 32}}, {"b", {546, 0, 32, 800}},
+               {"t", {554, 48, 16, 32}}, {"c", {530, 0, 16, 800}}, {"d", {514, 0, 16, 800}}};
   for (const auto& c : cases) {
     const IntRect r = laid.box(c.id);
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), c.rect) << c.id;
