@@ -38,6 +38,26 @@ void fitToContentArea(RenderRubyText& text) {
   text.setHeight(bottom - top);
 }
 
+// The boxes of the elements that start or end a base's one line (an rb, a
+// span in it) reach the base's edges on that side, as browsers measure
+// them: the room a spread base's text stands in is theirs.
+void stretchEdgeInlines(RenderRubyBase& base) {
+  if (base.lines().size() != 1) return;
+  const RootInlineBox& root = *base.lines().front();
+  auto flowAt = [](const InlineFlowBox& box, bool first) -> InlineFlowBox* {
+    if (box.children().empty()) return nullptr;
+    InlineBox* child = first ? box.children().front() : box.children().back();
+    return child->isInlineFlowBox() ? static_cast<InlineFlowBox*>(child) : nullptr;
+  };
+  const float width = base.width();
+  for (InlineFlowBox* f = flowAt(root, true); f; f = flowAt(*f, true)) {
+    f->setLogicalWidth(std::min(width, f->x() + f->logicalWidth()));
+    f->setX(0);
+  }
+  for (InlineFlowBox* f = flowAt(root, false); f; f = flowAt(*f, false))
+    f->setLogicalWidth(std::max(0.0f, width - f->x()));
+}
+
 // How far inside a text's boxes the em boxes of the faces drawing it lie.
 EmBoxInsets emBoxInsetsOf(const RenderText& text) {
   const Font font(FontDescription::fromStyle(text.style()));
@@ -326,6 +346,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     base->setX(0);
     base->setY(0);
     base->layoutBlock(baseSpread_ ? std::max(width, annotation) : width, -1);
+    stretchEdgeInlines(*base);
     height = base->height();
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }

@@ -273,7 +273,8 @@ TEST(RubyLayout, ABaseNarrowerThanItsAnnotationIsSpreadAcrossIt) {
   // Space around the base's characters over the annotation's width, as
   // browsers spread it: 年中 (40 px) under ねんじゅう (50 px) stand at 2.5
   // and 27.5 px from the annotation's start, 年中行 under nine kana
-  // (90 px) at 5, 35 and 65.
+  // (90 px) at 5, 35 and 65; the first one's box reaches back to the
+  // base's start, as Chromium's boxes do.
   struct Case {
     const char* what;
     const char* markup;
@@ -281,14 +282,14 @@ TEST(RubyLayout, ABaseNarrowerThanItsAnnotationIsSpreadAcrossIt) {
   } cases[] = {
       {"between text",
        "あ<ruby><span id=c0>年</span><span id=c1>中</span><rt id=t>ねんじゅう</rt></ruby>だ",
-       {2, 27}},
+       {0, 27}},
       {"three under nine",
        "あ<ruby><span id=c0>年</span><span id=c1>中</span><span id=c2>行</span>"
        "<rt id=t>ねんじゅうぎょうじ</rt></ruby>だ",
-       {5, 35, 65}},
+       {0, 35, 65}},
       {"at the line's start",
        "<ruby><span id=c0>年</span><span id=c1>中</span><rt id=t>ねんじゅう</rt></ruby>だ",
-       {2, 27}},
+       {0, 27}},
   };
   for (const Case& c : cases) {
     const Laid laid = layOut(std::string("<p>") + c.markup + "</p>", "");
@@ -656,6 +657,21 @@ TEST(RubyLayout, TheAnnotationsOfARowStandOnOneBaseline) {
                                          {"d", 81.03f, 74, 32, 16},
                                          {"e", 60.5f, 99.03f, 9, 32},
                                          {"f", 56.5f, 131.03f, 16, 32}});
+}
+
+// The box of an rb, or of a span that starts or ends it, reaches the
+// edges of the base its text is spread across under a wider annotation,
+// in vertical lines too. Chromium's boxes. (It was its text's alone.)
+TEST(RubyLayout, ABaseElementsBoxSpansItsColumn) {
+  const Laid laid = layOut(
+      "<p><ruby><rb id=a>\u6708</rb><rt>\u3046\u3046\u3046\u3064\u306a</rt></ruby></p>"
+      "<p><ruby><rb id=b><span id=c>\u6708</span>\u82b1</rb><rt>\u3046\u3046\u3046\u3064"
+      "\u306a\u308b\u304b</rt></ruby></p><p style='writing-mode:vertical-rl;height:200px'>"
+      "<ruby><rb id=d>\u6708</rb><rt>\u3046\u3046\u3046\u3064\u306a</rt></ruby></p>",
+      "font:16px IPAMincho;margin:8px");
+  webengine_test::expectBoxesNear(
+      laid,
+      {{"a", 8, 8, 40, 16}, {"b", 8, 32, 56, 16}, {"c", 8, 32, 34, 16}, {"d", 8, 48, 16, 40}});
 }
 
 // The block's own padding holds an annotation over its first line or under
