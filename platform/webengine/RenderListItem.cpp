@@ -287,11 +287,13 @@ size_t prepareListMarkers(RenderObject* root) {
         item->style().listStylePosition() != EListStylePosition::Inside)
       continue;
     // An inside marker: an inline box with the text at the content's start.
-    // Its spaces are kept and its letters shown as they are.
+    // Its spaces are kept, its letters shown as they are, and its text
+    // isolated from the content's directions.
     auto markerStyle = RenderStyle::createInheriting(item->markerStyle());
     markerStyle->setKeyword(CSSPropertyWhiteSpaceCollapse, kWhiteSpacePreserve);
     markerStyle->setKeyword(CSSPropertyTextWrapMode, kTextWrapNoWrap);
     markerStyle->setKeyword(CSSPropertyTextTransform, 0);
+    markerStyle->setKeyword(CSSPropertyUnicodeBidi, 3);  // isolate
     std::shared_ptr<const RenderStyle> shared = std::move(markerStyle);
     auto* box = new RenderInline(nullptr, shared);
     box->setInline(true);

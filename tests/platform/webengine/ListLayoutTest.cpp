@@ -178,6 +178,21 @@ TEST(ListMarker, AnInsideDisclosureMarkerTakesItsTriangleAndAGap) {
                                          {"rtl50px", 489, 163, 50, 5}});
 }
 
+// An inside marker's text is isolated from the content's directions, as
+// browsers set it: in a right-to-left item a picture between it and
+// left-to-right text stays beside it at the right, not joined to the text's
+// run. Boxes are Chromium's. (The marker, the picture and the text made one
+// left-to-right run at the line's end.)
+TEST(ListMarker, AnInsideMarkerIsIsolatedFromTheContentsDirections) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';direction:rtl}ol{margin:0;"
+      "padding:0;list-style:lower-alpha inside}span{display:inline-block;width:50px;"
+      "height:20px}</style><ol><li><span id=a></span>a</li></ol><ol><li><span id=b></span>"
+      "</li></ol><ol style='list-style-type:decimal'><li>x<span id=c></span></li></ol>");
+  webengine_test::expectBoxesNear(
+      laid, {{"a", 522.28f, 8, 50, 20}, {"b", 522.28f, 32, 50, 20}, {"c", 512.61f, 56, 50, 20}});
+}
+
 // ::marker styles the marker of the items it matches: its colour and font,
 // and its string content replaces the marker's text (none leaves no
 // marker). A marker given other text is no bullet shape. (::marker was an
