@@ -784,8 +784,11 @@ void resolveHorizontalMargins(const RenderBox& box, float cbw, float width, floa
 float RenderBlock::usedAspectRatio() const {
   // Not for the view, anonymous boxes, tables and their parts.
   if (isRenderView() || isAnonymous() || isTableCell() || isTable()) return 0;
-  // Of the logical sizes: in vertical text the width along the lines is
-  // the physical height.
+  return aspectRatioAlongLines();
+}
+
+float RenderBlock::aspectRatioAlongLines() const {
+  // In vertical text the width along the lines is the physical height.
   const float ratio = style().aspectRatio();
   return ratio > 0 && !isHorizontalWritingMode() ? 1 / ratio : ratio;
 }

@@ -192,6 +192,9 @@ class RenderBlock : public RenderBox {
   void layoutBlockChildren(float& height, float cbh);
   // The aspect-ratio that sizes this box, 0 for none.
   float usedAspectRatio() const;
+  // The style's aspect-ratio as the ratio of the logical width to the
+  // logical height (0 for none).
+  float aspectRatioAlongLines() const;
   // An auto content width within the limits a ratio carries over from
   // fixed min- and max-heights (edges: the horizontal borders and padding).
   float ratioLimitedWidth(float content, float edges, float cbw) const;

@@ -1995,7 +1995,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
   const bool central = pm && parentStyle->usesCentralBaseline();
   // How far the parent's central baseline lies above its alphabetic one.
-  const float centralRaise = central ? (pm->ascent - pm->descent) / 2.0f : 0;
+  const float centralRaise = central ? pm->centralRaise() : 0;
   // Lines stack left to right in vertical-lr, so the line's over side, where
   // the shifts of vertical-align point, is the bottom of the logical line.
   const bool overIsBelow = central && parentStyle->writingMode() == EWritingMode::VerticalLr;
@@ -2010,7 +2010,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
       uniteUsedFonts(static_cast<const InlineTextBox&>(*box),
                      fontFor(styleOf(o, firstLine)).primaryFont(), e);
     // An inline of another font joins its parent on central baselines.
-    if (central && box->isInlineFlowBox()) shift = (m.ascent - m.descent) / 2.0f - centralRaise;
+    if (central && box->isInlineFlowBox()) shift = m.centralRaise() - centralRaise;
     // Text of an inline set sideways among vertical text on central
     // baselines stands its alphabetic baseline on the inline's central one:
     // the line holds its leading where it stood, and of a normal line
@@ -2018,7 +2018,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     if (box->isInlineTextBox() && pm && !central && !parentStyle->isHorizontalWritingMode()) {
       const InlineBox* outer = box->parent() ? box->parent()->parent() : nullptr;
       if (outer && styleOf(outer->renderer(), firstLine).usesCentralBaseline()) {
-        const float raise = (pm->ascent - pm->descent) / 2.0f;
+        const float raise = pm->centralRaise();
         const bool normal = s.lineHeight().type == Length::Normal;
         shift = -raise;
         e.top = normal ? std::max(e.top - raise, e.ascent) : e.top - raise;

@@ -68,21 +68,23 @@ EmBoxInsets emBoxInsetsOf(const RenderText& text) {
   return insets;
 }
 
-// How far inside the annotation's box, on its far side (over it when
-// before), the em boxes of the faces drawing its text lie: the line makes
-// room for those, as browsers lay it out.
-float annotationEmInset(const RenderRubyText& text, bool before) {
-  float inset = 0;
+// How far inside the annotation's box the em boxes of the faces drawing
+// its text lie, over and under (the least over its texts).
+struct AnnotationInsets {
+  float over = 0, under = 0;
+};
+AnnotationInsets annotationEmInsets(const RenderRubyText& text) {
+  AnnotationInsets least;
   bool any = false;
   for (const auto& line : text.lines())
     for (const InlineBox* leaf : line->leaves()) {
       if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
       const EmBoxInsets insets = emBoxInsetsOf(*static_cast<const RenderText*>(leaf->renderer()));
-      const float own = before ? insets.over() : insets.under();
-      inset = any ? std::min(inset, own) : own;
+      least.over = any ? std::min(least.over, insets.over()) : insets.over();
+      least.under = any ? std::min(least.under, insets.under()) : insets.under();
       any = true;
     }
-  return inset;
+  return least;
 }
 
 std::shared_ptr<RenderStyle> runStyle(const RenderStyle& ruby) {
@@ -365,7 +367,9 @@ void RenderRubyRun::layoutBlock(float, float) {
     const float textWidth = std::max(width, annotation);
     text->layoutBlock(textWidth, -1);
     fitToContentArea(*text);
-    emInset_ = annotationEmInset(*text, rubyAnnotationIsBefore(style()));
+    // The line makes room for the annotation's em boxes on its far side.
+    const AnnotationInsets insets = annotationEmInsets(*text);
+    emInset_ = rubyAnnotationIsBefore(style()) ? insets.over : insets.under;
     // Centred over the base: out over the neighbours it hangs over.
     if (hangBefore_ > 0 || hangAfter_ > 0) {
       text->setX(-hangBefore_);
@@ -418,7 +422,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     // base, and on either side of vertical text.
     const bool before = rubyAnnotationIsBefore(style());
     const float near =
-        !before || !isHorizontalWritingMode() ? annotationEmInset(*text, !before) : 0;
+        !before || !isHorizontalWritingMode() ? (before ? insets.under : insets.over) : 0;
     text->setY(before ? textTop - text->height() - marks + near : textBottom + marks - near);
   }
   setWidth(width);

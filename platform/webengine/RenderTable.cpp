@@ -912,10 +912,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
 }
 
 float RenderTable::ownAspectRatio() const {
-  if (isAnonymous()) return 0;
-  // Of the logical sizes, as for blocks.
-  const float ratio = style().aspectRatio();
-  return ratio > 0 && !isHorizontalWritingMode() ? 1 / ratio : ratio;
+  return isAnonymous() ? 0 : aspectRatioAlongLines();
 }
 
 // Column boxes cover their columns over the height of the row groups.

@@ -36,6 +36,9 @@ struct FontMetrics {
   float underlineThickness = 0, underlinePosition = 0;
   int lineSpacing() const { return ascent + descent + lineGap; }
   int height() const { return ascent + descent; }
+  // How far the central baseline (halfway between the ascent and the
+  // descent) lies above the alphabetic one.
+  float centralRaise() const { return (ascent - descent) / 2.0f; }
 };
 
 // The resolved platform font: owns one reference on each of its objects.
