@@ -163,6 +163,7 @@ class LineLayout {
 
  private:
   void collapseText(RenderText& text);
+  bool segmentBreakGoes(const RenderText& text, unsigned at, UChar before) const;
   float widthOf(unsigned from, unsigned to) const;
   // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
@@ -182,9 +183,15 @@ class LineLayout {
   std::vector<LineEnd>* ends_ = nullptr;
   unsigned breakLineAt(unsigned start, float available, bool& hyphenated);
   // Whether a break before unit b cuts a cluster the shaper made of units
-  // on both sides of it (a ligature over a soft hyphen, as in "of-fice"):
-  // then [from, to) are the units of the word it cuts, of one text.
-  bool cutsCluster(unsigned b, unsigned& from, unsigned& to) const;
+  // on both sides of it (a ligature over a soft hyphen, as in "of-fice"),
+  // or, with pairs, two letters of simple text it kerned:
+  // then [from, to) are the units of the word it cuts, of one text, from
+  // the line's start on.
+  bool cutsCluster(unsigned b, unsigned lineStart, bool firstLine, bool pairs, unsigned& from,
+                   unsigned& to);
+  // Whether the shaper gave unit k of simple text another advance than
+  // the character takes alone, for the unit after it (a kerning pair).
+  bool shapedWithNext(unsigned k, bool firstLine);
   // Units [from, to) of one text shaped alone, as they stand on their side
   // of such a cut, in the style of the first line or not.
   ShapedText shapeCutPiece(unsigned from, unsigned to, bool firstLine);
@@ -198,8 +205,14 @@ class LineLayout {
   // Whether the cluster of unit i goes on after it: the units after it that
   // take room of their own were given none.
   bool clusterGoesOn(unsigned i) const;
-  // How much wider the units [from, to) before a cut are shaped alone.
-  float cutPieceGrowth(unsigned b, bool firstLine);
+  // How much wider the units [from, to) before a cut are shaped alone
+  // (a cut between a pair only where the line may need it: near).
+  float cutPieceGrowth(unsigned b, unsigned lineStart, bool firstLine, bool near);
+  // The font size of the text of unit i (0 for other units).
+  float fontSizeAt(unsigned i) {
+    const Item* item = itemAt_[i];
+    return item && item->kind == ItemKind::Text ? fontFor(item->object->style()).size() : 0;
+  }
   // Takes the advances of units [from, to) shaped alone, for the line's
   // measures and for its boxes' drawing.
   void reshapeCutPiece(unsigned from, unsigned to, bool firstLine);
@@ -268,6 +281,8 @@ class LineLayout {
   RenderHelper* hook_ = nullptr;
   const LanguageOptions* options_ = nullptr;
   std::map<const RenderStyle*, Font> fonts_;
+  // The advance of a character shaped alone, by font.
+  std::map<std::pair<const Font*, UChar>, float> aloneAdvances_;
   std::vector<Item> items_;
   String para_;
   std::vector<float> advance_;          // per paragraph unit
@@ -562,6 +577,48 @@ void LineLayout::meetAgain(const MetFloat& met) {
   floatsAt_[met.at].push_back(met.box);
 }
 
+namespace {
+
+bool isCollapsibleSpace(UChar c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+// Collapsible white space from the unit at of text on that holds a segment
+// break (a line feed) goes wholly where a zero width space stands just
+// before or after it, as browsers transform segment breaks; what follows is
+// looked for across inline edges in the texts after it.
+bool LineLayout::segmentBreakGoes(const RenderText& text, unsigned at, UChar before) const {
+  bool newline = false;
+  UChar after = 0;
+  auto scan = [&](const String& s, unsigned from) {
+    for (unsigned j = from; j < s.size(); ++j) {
+      if (!isCollapsibleSpace(s[j])) {
+        after = s[j];
+        return true;
+      }
+      newline |= s[j] == '\n';
+    }
+    return false;
+  };
+  if (!scan(text.originalText(), at)) {
+    for (const RenderObject* o = text.nextInPreOrder(&block_); o; o = o->nextInPreOrder(&block_)) {
+      if (o->isRenderInline()) continue;
+      if (!o->isText() || o->isBR()) break;
+      const auto& next = *static_cast<const RenderText*>(o);
+      const EWhiteSpace ws = next.style().whiteSpace();
+      if (!collapsesSpaces(ws) || preservesNewlines(ws)) {
+        if (!next.originalText().empty()) after = next.originalText()[0];
+        if (after) break;
+        continue;
+      }
+      if (scan(next.originalText(), 0)) break;
+    }
+  }
+  return newline && (before == 0x200B || after == 0x200B);
+}
+
 void LineLayout::collapseText(RenderText& text) {
   const RenderStyle& style = text.style();
   const EWhiteSpace ws = style.whiteSpace();
@@ -595,6 +652,11 @@ void LineLayout::collapseText(RenderText& text) {
       }
       if (c == ' ' || c == '\t' || isNewline || c == '\f' || c == '\r') {
         if (lastWasSpace_) continue;
+        const UChar before = !out.empty() ? out.back() : para_.empty() ? 0 : para_.back();
+        if (!preservesNewlines(ws) && segmentBreakGoes(text, i, before)) {
+          lastWasSpace_ = true;
+          continue;
+        }
         c = ' ';
         lastWasSpace_ = true;
       } else {
@@ -781,22 +843,57 @@ ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, si
   return pieces;
 }
 
-bool LineLayout::cutsCluster(unsigned b, unsigned& from, unsigned& to) const {
+bool LineLayout::shapedWithNext(unsigned k, bool firstLine) {
+  const UChar c = para_[k];
+  if (advance_[k] == 0 || U16_IS_SURROGATE(c) || !takesRoomOfItsOwn(c) ||
+      !takesRoomOfItsOwn(para_[k + 1]))
+    return false;
+  // Only kerning of simple text: letters that join keep their joining forms
+  // at a break, as browsers shape them there, and the items of complex text
+  // would be cut otherwise than the paragraph's.
+  const Item& item = *itemAt_[k];
+  auto& text = *static_cast<RenderText*>(item.object);
+  const std::vector<uint8_t>& complex = firstLine && !text.firstLineShaped().advances.empty()
+                                            ? text.firstLineShaped().complex
+                                            : text.shaped().complex;
+  const size_t at = k - item.start;
+  if (at + 1 >= complex.size() || complex[at] || complex[at + 1] ||
+      u_getIntPropertyValue(c, UCHAR_JOINING_TYPE) != U_JT_NON_JOINING)
+    return false;
+  const Font& font = fontFor(firstLine ? text.firstLineStyle() : text.style());
+  auto it = aloneAdvances_.find({&font, c});
+  if (it == aloneAdvances_.end()) {
+    const ShapedText alone = shapeText(font, std::u16string_view(&c, 1), rtl_, options_);
+    it = aloneAdvances_.emplace(std::pair{&font, c}, alone.advances.empty() ? 0 : alone.advances[0])
+             .first;
+  }
+  return std::fabs(it->second - advance_[k]) > 0.01f;
+}
+
+bool LineLayout::cutsCluster(unsigned b, unsigned lineStart, bool firstLine, bool pairs,
+                             unsigned& from, unsigned& to) {
   const unsigned n = static_cast<unsigned>(para_.size());
   if (b == 0 || b >= n || !itemAt_[b] || itemAt_[b] != itemAt_[b - 1] ||
-      itemAt_[b]->kind != ItemKind::Text || advance_[b] != 0 || para_[b] == 0xAD ||
+      itemAt_[b]->kind != ItemKind::Text || para_[b] == 0xAD ||
       !itemAt_[b]->object->isHorizontalWritingMode())
     return false;
-  // A character that takes room of its own but was given none: the shaper
-  // put it in the cluster of a character before it.
-  if (!takesRoomOfItsOwn(para_[b])) return false;
   const Item* item = itemAt_[b];
   unsigned first = b;
-  while (first > item->start && advance_[first - 1] == 0) --first;
-  if (first == item->start) return false;
-  // The word around the cut, whose letters kern and join with each other.
+  if (advance_[b] != 0) {
+    // Letters kerned across the break: the line ends with the letter
+    // before it shaped as it ends a word, as browsers shape it.
+    if (!pairs || !shapedWithNext(b - 1, firstLine)) return false;
+  } else {
+    // A character that takes room of its own but was given none: the shaper
+    // put it in the cluster of a character before it.
+    if (!takesRoomOfItsOwn(para_[b])) return false;
+    while (first > item->start && advance_[first - 1] == 0) --first;
+    if (first == item->start) return false;
+  }
+  // The word around the cut, whose letters kern and join with each other
+  // (the line's part of it).
   from = first - 1;
-  while (from > item->start && para_[from - 1] != ' ') --from;
+  while (from > std::max(item->start, lineStart) && para_[from - 1] != ' ') --from;
   to = b + 1;
   while (to < item->end && para_[to] != ' ') ++to;
   return true;
@@ -808,9 +905,9 @@ ShapedText LineLayout::shapeCutPiece(unsigned from, unsigned to, bool firstLine)
                    options_);
 }
 
-float LineLayout::cutPieceGrowth(unsigned b, bool firstLine) {
+float LineLayout::cutPieceGrowth(unsigned b, unsigned lineStart, bool firstLine, bool near) {
   unsigned from = 0, to = 0;
-  if (!cutsCluster(b, from, to)) return 0;
+  if (!cutsCluster(b, lineStart, firstLine, near, from, to)) return 0;
   const ShapedText piece = shapeCutPiece(from, b, firstLine);
   if (piece.advances.size() < b - from) return 0;
   float growth = 0;
@@ -1140,9 +1237,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
     // (Only after a character of text that may wrap anywhere: white space
-    // that does not wrap keeps its text whole, and other text its words.)
+    // that does not wrap keeps its text whole, and other text its words.
+    // Letters kerned across the cut end the line shaped apart.)
     if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i) &&
-        (lastFit == start || fitWidth() <= available + kLineSlack))
+        (lastFit == start ||
+         fitWidth() + cutPieceGrowth(i + 1, start, breakingFirstLine_,
+                                     fitWidth() > available + kLineSlack - fontSizeAt(i)) <=
+             available + kLineSlack))
       lastFit = i + 1;
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       // The inlines that close at the break end this line.
@@ -1157,7 +1258,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
               ? fontFor(breakingFirstLine_ ? text->firstLineStyle() : text->style()).hyphenWidth()
               : 0;
       // A cluster the break cuts ends the line shaped alone.
-      fits += cutPieceGrowth(i + 1, breakingFirstLine_);
+      // (Letters shaped together across the break are shaped apart only
+      // where the line's end is near: the growth is a fraction of an em.)
+      fits += cutPieceGrowth(i + 1, start, breakingFirstLine_,
+                             fits + hyphen > available + kLineSlack - fontSizeAt(i));
       if (fits + hyphen <= available + kLineSlack) {
         if (hook_) {
           bool force = false, committed = false;
@@ -1575,7 +1679,7 @@ void LineLayout::run(float& height) {
     // A cluster the break cuts is shaped alone on each side: its part
     // before the break on this line, its part after on the next.
     unsigned cutFrom = 0, cutTo = 0;
-    const bool cut = end < n && cutsCluster(end, cutFrom, cutTo);
+    const bool cut = end < n && cutsCluster(end, start, firstLine, true, cutFrom, cutTo);
     if (cut) reshapeCutPiece(cutFrom, end, firstLine);
     buildLine(start, end, hyphenated, firstLine, y);
     // A br that clears floats puts the next line below them.

@@ -131,13 +131,24 @@ void addComplexSpacing(const FontDescription& description, std::u16string_view t
       if (uscript_hasScript(c, code)) return true;
     return false;
   };
+  // Signs that other scripts use and the cursive ones do not (an
+  // ideographic full stop, a prolonged sound mark) make a run of their own
+  // beside cursive letters, which is spaced.
+  auto ofScriptsOfItsOwn = [](UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode scripts[8];
+    const int n = uscript_getScriptExtensions(c, scripts, 8, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) return true;
+    return U_SUCCESS(status) && n >= 1 &&
+           (n > 1 || (scripts[0] != USCRIPT_COMMON && scripts[0] != USCRIPT_INHERITED));
+  };
   auto space = [&](unsigned from, unsigned to) {
     for (unsigned u = from; u < to; ++u)
       if (out.advances[u] != 0) {
         UChar32 c = 0;
         unsigned at = u;
         U16_NEXT(text.data(), at, end, c);
-        if (c == ' ' || c == 0xA0 || (!cursive && !ofCursiveScript(c)))
+        if (c == ' ' || c == 0xA0 || (!ofCursiveScript(c) && (!cursive || ofScriptsOfItsOwn(c))))
           out.advances[u] += description.letterSpacing;
         return;
       }

@@ -1594,6 +1594,33 @@ TEST(InlineLayout, AKeptSpaceLetsACollapsibleSpaceAfterItStand) {
   }
 }
 
+// White space that collapses and holds a line feed goes wholly where a zero
+// width space stands just before or after it, across inline edges too; a
+// kept line feed stays. The widths are Chromium's. (It was a space: 5 px
+// between the words.)
+TEST(InlineLayout, ASegmentBreakBesideAZeroWidthSpaceGoes) {
+  const struct {
+    const char* style;
+    const char* content;
+    float width;
+  } cases[] = {
+      {"", "a&#x200b; \n b", 19.78f},
+      {"", "a \n &#x200b;b", 19.78f},
+      {"", "<span>a</span>\n<span>&#x200b;b</span>", 19.78f},
+      {"", "<span>a&#x200b; </span><b></b> \n<span>b</span>", 19.78f},
+      {"", "a&#x200b; b", 24.88f},
+      {"", "a \n b", 24.88f},
+      {"white-space:pre-line", "a&#x200b;\nb", 10.25f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px "
+                                         "\"DejaVu Sans\"'><div style='float:left;") +
+                             c.style + "'><span id=s>" + c.content + "</span></div>");
+    EXPECT_NEAR(laid.box("s").width, c.width, 1);
+  }
+}
+
 TEST(InlineLayout, ACarriageReturnIsASpaceOrNothingAndNeverABreak) {
   const struct {
     const char* style;
@@ -2400,9 +2427,14 @@ TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters)
       {"\u0661\u0662\u0663", 0},                    // Arabic-Indic digits
       {"\u06451\u0631", 0},                         // a digit among Arabic letters
       {"a\u060Cb", 2},                              // an Arabic comma among Latin
-      {"\u0710\u0712\u0713", 0},                    // Syriac
-      {"\u092E\u0930\u093E\u0920\u0940", 3},        // Devanagari
-      {"\u0E01\u0E34\u0E02", 2},                    // Thai
+      // Signs of other scripts beside Arabic letters are spaced, common
+      // punctuation among them is not (as Chromium runs their scripts).
+      {"\u0645\u0631\u062D\u0628\u0627\u3001", 1},
+      {"\u0645\u0631\u062D\u0628\u0627\u30FC\u300C", 2},
+      {"\u0645\u0631\u062D\u0628\u0627.!", 0},
+      {"\u0710\u0712\u0713", 0},              // Syriac
+      {"\u092E\u0930\u093E\u0920\u0940", 3},  // Devanagari
+      {"\u0E01\u0E34\u0E02", 2},              // Thai
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -3070,6 +3102,30 @@ TEST(InlineLayout, ABreakThatCutsALigatureShapesEachSideAlone) {
       EXPECT_NEAR(widths[k], textWidth(alone, "s"), 0.05) << k;
     }
   }
+  // Kerned letters a break parts end their line shaped apart (AV in
+  // DejaVu Serif): the eleventh letter fits only kerned with the next, so
+  // the lines hold ten, as in Chromium (they held eleven, 0.7 px too wide).
+  for (const char* style : {"word-break:break-all", "line-break:anywhere", "overflow-wrap:anywhere",
+                            "overflow-wrap:break-word"}) {
+    SCOPED_TRACE(style);
+    const Laid kerned = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Serif\"'><p id=p "
+        "style='margin:0;width:150px;letter-spacing:3px;" +
+        std::string(style) + "'>AVAVAVAVAVAVAVAVAVAVAVAV</p>");
+    EXPECT_EQ(kerned.lineStarts("p"), (std::vector<unsigned>{0, 10, 20}));
+    const Laid alone = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Serif\"'><span id=s "
+        "style='letter-spacing:3px'>AVAVAVAVAV</span>");
+    const auto* text = static_cast<const RenderText*>(kerned.rendererOf("p")->firstChild());
+    EXPECT_NEAR(text->firstTextBox()->logicalWidth(), textWidth(alone, "s"), 0.05);
+  }
+  // Arabic letters a break parts keep their joining forms, as in Chromium
+  // (its box as wide as Chromium's: 44.98 px).
+  const Laid joined = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style='margin:0;font:16px \"DejaVu Sans\"'>"
+      "<p style='margin:0;width:3em;overflow-wrap:break-word;font-variant:small-caps'><b id=b>"
+      "dog\u0639\u0644\u064A\u0643\u0645</b></p>");
+  EXPECT_NEAR(joined.box("b").width, 44.98, 1);
   // On a first line of a larger size, its part before the break is
   // measured in that size, with that size's hyphen: the line breaks where
   // Chromium breaks it.
