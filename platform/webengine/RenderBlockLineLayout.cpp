@@ -2060,7 +2060,8 @@ static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
 // Text set in lines of normal height takes the room of every font it is
 // drawn in, each with its own half-leading: a fallback font of other
 // metrics (Hebrew in a Japanese face) makes its line as tall, a vertical
-// line as wide, as that font needs, as browsers set it.
+// line as wide, as that font needs, as browsers set it. (The text's own
+// box keeps its primary font's ascent and descent, as browsers measure it.)
 static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* primary, Extent& e) {
   const auto& text = static_cast<const RenderText&>(*box.renderer());
   const ShapedText& shaped = text.shapedFor(box);
@@ -2073,8 +2074,6 @@ static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* prima
     const FontMetrics& m = font->fontMetrics();
     const float lineHeight = static_cast<float>(m.lineSpacing());
     const float top = m.ascent + halfLeadingAbove(lineHeight, m);
-    e.ascent = std::max(e.ascent, static_cast<float>(m.ascent));
-    e.descent = std::max(e.descent, static_cast<float>(m.descent));
     e.top = std::max(e.top, top);
     e.bottom = std::max(e.bottom, lineHeight - top);
   }

@@ -2169,6 +2169,18 @@ TEST(InlineLayout, LinesOfNormalHeightTakeTheRoomOfTheFallbackFaces) {
       std::string(rows[0]) + "</p><p id=v1>" + rows[1] + "</p></body></html>");
   EXPECT_EQ(vertical.box("v0").width, 16);
   EXPECT_EQ(vertical.box("v1").width, 19);
+  // The text's own box keeps the primary face's ascent and descent, in
+  // the line the fallback face made taller, as Chromium measures it (the
+  // boxes of Hebrew text and of a sum sign took the fallback face's: 19 px).
+  const Laid boxes = layOut(
+      "<!DOCTYPE html><html><head><meta charset='utf-8'><style>body { margin: 0; font: 16px "
+      "IPAMincho } p { margin: 0 }</style></head><body><p id=p><span "
+      "id=s>\u05E9\u05DC\u05D5\u05DD</span> <span id=t>abc</span> <span "
+      "id=u>\u543E\u2211</span></p></body></html>");
+  webengine_test::expectBoxesNear(boxes, {{"p", 0, 0, 600, 19},
+                                          {"s", 0, 1, 35.41f, 16},
+                                          {"t", 43.41f, 1, 24, 16},
+                                          {"u", 75.41f, 1, 27.42f, 16}});
 }
 
 // A precomposed letter the primary face lacks but whose decomposition it
