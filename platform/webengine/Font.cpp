@@ -309,8 +309,13 @@ int Font::emphasisMarkHeight(const String& mark) const {
   return data ? data->fontMetrics().height() : 0;
 }
 
+UChar Font::hyphenCharacter() const {
+  const SimpleFontData* primary = primaryFont();
+  return primary && primary->glyphForCharacter(0x2010) ? 0x2010 : '-';
+}
+
 float Font::hyphenWidth() const {
-  const UChar dash = '-';
+  const UChar dash = hyphenCharacter();
   // The hyphen a break shows takes no letter spacing, as browsers fit it.
   const float w = width(TextRun{&dash, 1});
   return w > 0 ? std::max(0.0f, w - letterSpacing()) : w;

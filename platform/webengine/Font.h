@@ -103,7 +103,10 @@ class Font {
   float width(const TextRun& run) const;
   // The width of the units [from, to) of a run.
   float width(const TextRun& run, unsigned from, unsigned to) const;
-  // The width of the hyphen a line broken at a soft hyphen shows.
+  // The hyphen a line broken at a soft hyphen shows: U+2010 where the
+  // primary font has it, else a hyphen-minus, as browsers choose it.
+  UChar hyphenCharacter() const;
+  // Its width.
   float hyphenWidth() const;
   // The rectangle of the units [from, to) of a run whose left edge is at x.
   FloatRect selectionRectForText(const TextRun& run, float x, float y, float height, unsigned from,

@@ -1274,6 +1274,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         lastBreak = i + 1;
         hyphenated = shy;
         if (ends_) ends_->push_back({i + 1, fits + hyphen, shy});
+      } else if (shy && lastBreak > start && fits <= available + kLineSlack) {
+        // Only its hyphen does not fit: a later break without one, in text
+        // that breaks anywhere, may still.
       } else {
         if (lastBreak > start) return lastBreak;
         hyphenated = false;

@@ -1133,8 +1133,9 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   }
   if (box.hasHyphen()) {
     const double left = rtl ? x + box.logicalWidth() - pen : x + pen;
-    paintComplexRun(cr, font, u"\u2010", rtl, rtl ? left - font.width({u"\u2010", 1}) : left,
-                    baseline);
+    const UChar hyphen = font.hyphenCharacter();
+    paintComplexRun(cr, font, std::u16string_view(&hyphen, 1), rtl,
+                    rtl ? left - font.width({&hyphen, 1}) : left, baseline);
   }
   context.restore();
 }

@@ -3058,6 +3058,28 @@ TEST(InlineLayout, AHyphenTakesNoLetterSpacing) {
   webengine_test::expectBoxesNear(laid, {{"p", 0, 16, 90, 38}});
 }
 
+// The hyphen a soft hyphen shows is U+2010 where the primary font has it
+// (a full em in IPA Mincho), a hyphen-minus only where it has not; a break
+// whose hyphen alone does not fit leaves later breaks of text that breaks
+// anywhere to fit. The breaks are Chromium's. (It was measured as a
+// hyphen-minus, half as wide: "hy-" fitted a line it overflows.)
+TEST(InlineLayout, TheHyphenIsTheFontsOwn) {
+  const struct {
+    const char* style;
+    std::vector<unsigned> starts;
+  } cases[] = {
+      {"width:6em", {0, 6}},
+      {"width:8em;line-break:anywhere", {0, 15}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><meta charset=utf-8><body "
+                                         "style='margin:0;font:16px IPAMincho'><p id=p style='") +
+                             c.style + "'>\u3041\u3043\u3045 ? hy&shy;phen&shy;ation</p>");
+    EXPECT_EQ(laid.lineStarts("p"), c.starts);
+  }
+}
+
 // A break that cuts a ligature (a soft hyphen inside "ffi" or "ffl", as in
 // "of-fice") shapes each side of it alone, as browsers do: each line is as
 // wide as its own text with its hyphen, and the next line starts with the
