@@ -107,11 +107,87 @@ bool isCursiveScript(int script) {
   }
 }
 
+// Punctuation and signs of the cursive scripts are theirs wherever they
+// stand (an Arabic comma between Latin letters).
+bool ofCursiveScript(UChar32 c) {
+  for (UScriptCode code : {USCRIPT_ARABIC, USCRIPT_SYRIAC, USCRIPT_MONGOLIAN, USCRIPT_NKO,
+                           USCRIPT_PHAGS_PA, USCRIPT_MANDAIC, USCRIPT_HANIFI_ROHINGYA})
+    if (uscript_hasScript(c, code)) return true;
+  return false;
+}
+
+bool ofCommonScript(UChar32 c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(c, &status);
+  return U_SUCCESS(status) && (script == USCRIPT_COMMON || script == USCRIPT_INHERITED);
+}
+
+// The common characters (spaces, dashes, quotation marks, brackets) that
+// start the shaped range [from, to) of a paragraph go with the letters
+// before the range, as browsers run them, where the shaper gave them the
+// script of those after it: lead is how many units they take, afterCursive
+// whether the letters before are of a cursive script, and closers the
+// units of the brackets in the range that close those opened among them
+// (a closing bracket runs with its opening one).
+struct LeadingCommons {
+  unsigned lead = 0;
+  bool afterCursive = false;
+  std::vector<unsigned> closers;
+};
+
+LeadingCommons leadingCommons(std::u16string_view paragraph, unsigned from, unsigned to) {
+  constexpr unsigned kLookBack = 32;
+  LeadingCommons out;
+  UChar32 before = 0;
+  for (unsigned k = from; k > 0 && from - k < kLookBack;) {
+    UChar32 c = 0;
+    U16_PREV(paragraph.data(), 0, k, c);
+    if (!ofCommonScript(c)) {
+      before = c;
+      break;
+    }
+  }
+  if (!before) return out;
+  out.afterCursive = ofCursiveScript(before);
+  std::vector<UChar32> open;  // the brackets the leading commons open
+  unsigned u = from;
+  while (u < to) {
+    unsigned next = u;
+    UChar32 c = 0;
+    U16_NEXT(paragraph.data(), next, to, c);
+    if (!ofCommonScript(c)) break;
+    if (u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE) == U_BPT_OPEN && open.size() < 8)
+      open.push_back(u_getBidiPairedBracket(c));
+    u = next;
+  }
+  out.lead = u - from;
+  // Their closing brackets, nested brackets of the text after counted.
+  std::vector<UChar32> inner;
+  while (u < to && !open.empty()) {
+    UChar32 c = 0;
+    const unsigned at = u;
+    U16_NEXT(paragraph.data(), u, to, c);
+    const int type = u_getIntPropertyValue(c, UCHAR_BIDI_PAIRED_BRACKET_TYPE);
+    if (type == U_BPT_OPEN) {
+      inner.push_back(u_getBidiPairedBracket(c));
+    } else if (type == U_BPT_CLOSE) {
+      if (!inner.empty() && inner.back() == c) {
+        inner.pop_back();
+      } else if (open.back() == c) {
+        open.pop_back();
+        out.closers.push_back(at - from);
+      }
+    }
+  }
+  return out;
+}
+
 // Letter and word spacing of a complex item's units [first, end): letter
 // spacing after each typographic character (a grapheme cluster, a base and
-// the signs that join it), on its first unit that has an advance.
+// the signs that join it), on its first unit that has an advance; the
+// item's first lead units are spaced as text of another script.
 void addComplexSpacing(const FontDescription& description, std::u16string_view text, unsigned first,
-                       unsigned end, int script, ShapedText& out) {
+                       unsigned end, int script, unsigned lead, ShapedText& out) {
   // A no-break space is a space to both spacings, as in simple text.
   for (unsigned u = first; u < end; ++u)
     if (text[u] == ' ' || text[u] == 0xA0) out.advances[u] += description.wordSpacing;
@@ -123,14 +199,6 @@ void addComplexSpacing(const FontDescription& description, std::u16string_view t
     clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) clusters.reset();
   }
-  // Punctuation and signs of the cursive scripts are theirs wherever they
-  // stand (an Arabic comma between Latin letters).
-  auto ofCursiveScript = [](UChar32 c) {
-    for (UScriptCode code : {USCRIPT_ARABIC, USCRIPT_SYRIAC, USCRIPT_MONGOLIAN, USCRIPT_NKO,
-                             USCRIPT_PHAGS_PA, USCRIPT_MANDAIC, USCRIPT_HANIFI_ROHINGYA})
-      if (uscript_hasScript(c, code)) return true;
-    return false;
-  };
   // Signs that other scripts use and the cursive ones do not (an
   // ideographic full stop, a prolonged sound mark) make a run of their own
   // beside cursive letters, which is spaced.
@@ -148,7 +216,8 @@ void addComplexSpacing(const FontDescription& description, std::u16string_view t
         UChar32 c = 0;
         unsigned at = u;
         U16_NEXT(text.data(), at, end, c);
-        if (c == ' ' || c == 0xA0 || (!ofCursiveScript(c) && (!cursive || ofScriptsOfItsOwn(c))))
+        if (c == ' ' || c == 0xA0 ||
+            (!ofCursiveScript(c) && (!cursive || u < first + lead || ofScriptsOfItsOwn(c))))
           out.advances[u] += description.letterSpacing;
         return;
       }
@@ -485,6 +554,8 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
       cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
   const FontDescription& description = font.fontDescription();
+  LeadingCommons commons;
+  std::vector<uint8_t> spacedAsCursive(n, 0);
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
     const unsigned first = utf8.unitOfByte[item->offset] - from;
@@ -526,10 +597,26 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
           out.advances[u] += primary->spaceWidth() - data->spaceWidth();
           out.fonts[u] = primary;
         }
+    const bool cursive = !simple && isCursiveScript(item->analysis.script);
+    for (unsigned u = first; u < end; ++u) spacedAsCursive[u] = cursive;
+    if (first == 0 && description.letterSpacing != 0) commons = leadingCommons(paragraph, from, to);
     if (!simple && (description.letterSpacing != 0 || description.wordSpacing != 0))
-      addComplexSpacing(description, text, first, end, item->analysis.script, out);
+      addComplexSpacing(description, text, first, end, item->analysis.script,
+                        first == 0 && !commons.afterCursive ? commons.lead : 0, out);
     pango_glyph_string_free(glyphs);
   }
+  // Common characters that go with cursive letters before the range take
+  // no letter spacing (those of cursive items were given none), and the
+  // brackets closing those that go with other letters take it.
+  auto respace = [&](unsigned u, bool spaced) {
+    if (u < n && spacedAsCursive[u] == spaced && text[u] != ' ' && text[u] != 0xA0 &&
+        out.advances[u] != 0)
+      out.advances[u] += spaced ? description.letterSpacing : -description.letterSpacing;
+  };
+  if (commons.afterCursive)
+    for (unsigned u = 0; u < commons.lead; ++u)
+      if (!U16_IS_TRAIL(text[u])) respace(u, false);
+  for (unsigned u : commons.closers) respace(u, !commons.afterCursive);
   g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
   pango_attr_list_unref(attrs);
   return out;

@@ -2466,6 +2466,40 @@ TEST(InlineLayout, LetterSpacingSpacesTypographicCharactersButNotCursiveLetters)
   EXPECT_NEAR(textWidth(laid, "s") - textWidth(laid, "u"), 5, 0.1);
 }
 
+// Common characters that start an element's text (dashes, quotation marks,
+// brackets) run with the letters before it, as browsers run them, and the
+// brackets closing those they open with them: after Arabic letters they
+// take no letter spacing, before Arabic letters after Latin ones they do.
+// The counts are Chromium's. (They ran with the letters after them: "(" and
+// ")" round Latin after Arabic were spaced, those round Arabic after Latin
+// not.)
+TEST(InlineLayout, CommonCharactersStartingAnElementRunWithTheTextBefore) {
+  const struct {
+    const char* before;
+    const char* text;
+    int spaces;
+  } cases[] = {
+      {"\u0645\u0631\u062D\u0628\u0627", "(abc)", 3},
+      {"\u0645\u0631\u062D\u0628\u0627", "\u2013abc", 3},
+      {"\u0645\u0631\u062D\u0628\u0627", "\"abc\"", 4},
+      {"\u0645\u0631\u062D\u0628\u0627", " abc", 4},
+      {"abc", "(\u0645\u0631\u062D\u0628\u0627)", 2},
+      {"abc", "\u2013\u0645\u0631\u062D\u0628\u0627", 1},
+      {"abc", "\u00AB\u0645\u0631\u062D\u0628\u0627\u00BB", 1},
+      {"\u300C\u304B\u304E\u300D", "\u2013 \u0645\u0631\u062D\u0628\u0627", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string page =
+        "<!DOCTYPE html><meta charset=utf-8><body style=\"margin:0;font:16px 'DejaVu Sans'\">";
+    const Laid spaced = layOut(page + "<p style='letter-spacing:5px'><b>" + c.before +
+                               "</b><span id=s>" + c.text + "</span></p>");
+    const Laid plain =
+        layOut(page + "<p><b>" + c.before + "</b><span id=s>" + c.text + "</span></p>");
+    EXPECT_NEAR(textWidth(spaced, "s") - textWidth(plain, "s"), 5 * c.spaces, 1);
+  }
+}
+
 // Letter and word spacing in percent are of the font size, the percentage
 // inherited and taken of each text's own size; calc adds its length. The
 // widths are Chromium's. (Percentages were refused.)
