@@ -3571,7 +3571,18 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
         }
         if (l->end <= at && (!before || l->end >= before->end)) before = l;
       }
-      if (before) {
+      // Past the line's content (where it wraps or the paragraph ends) it
+      // takes the paragraph's direction, as the spaces a line ends with do:
+      // it stands at the line's end, after text of the other direction too.
+      const bool atLineEnd = before && std::none_of(order.begin(), order.end(),
+                                                    [&](const Leaf* l) { return l->end > at; });
+      if (atLineEnd) {
+        rightToLeft = rtl_;
+        left = rtl_ ? 1e30f : -1e30f;
+        for (const Leaf* l : order)
+          left = rtl_ ? std::min(left, l->box->x())
+                      : std::max(left, l->box->x() + l->box->logicalWidth());
+      } else if (before) {
         rightToLeft = before->box->bidiLevel() & 1;
         left = rightToLeft ? before->box->x() : before->box->x() + before->box->logicalWidth();
       }

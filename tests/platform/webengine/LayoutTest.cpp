@@ -3226,8 +3226,11 @@ TEST(InlineLayout, AForcedBreakStandingApartDoesNotStretchItsInline) {
 // the line: inside or after a right-to-left piece, counted from that
 // piece's right (it stood at the piece's left, or at the right end of the
 // piece that came last on the line from the left), its edges taking room
-// there (the texts on both sides touched, the room taken elsewhere). The
-// places are Chromium's.
+// there (the texts on both sides touched, the room taken elsewhere); past
+// a line's content, where the paragraph ends or the line wraps, it takes
+// the paragraph's direction and stands at the line's end (it stood at the
+// far side of text of the other direction before it). The places are
+// Chromium's.
 TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:20px \"DejaVu Sans\"'>"
@@ -3242,12 +3245,18 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
       "<p dir=rtl style='margin:0;width:300px'>\u0627\u0644\u062F\u0631"
       "<span id=f style='padding:0 3px 0 7px'></span>\u0633 \u0643\u062A\u0627\u0628</p>"
       "<p dir=rtl style='margin:0;width:300px'>\u0627\u0644\u062F\u0631"
-      "<span id=g style='margin:0 4px'></span>\u0633 \u0643\u062A\u0627\u0628</p>");
+      "<span id=g style='margin:0 4px'></span>\u0633 \u0643\u062A\u0627\u0628</p>"
+      "<p style='margin:0;width:300px'>abc \u0643\u062A\u0627\u0628<span id=h></span></p>"
+      "<p style='margin:0;width:60px'>\u0643\u062A\u0627\u0628<span id=i></span> "
+      "\u0643\u062A\u0627\u0628</p>"
+      "<p dir=rtl style='margin:0;width:300px'>\u0643\u062A\u0627\u0628 abc<span id=j></span>"
+      "</p>");
   const struct {
     const char* id;
     int x, y, width;
-  } cases[] = {{"a", 268, 0, 0},  {"b", 197, 24, 0},   {"c", 300, 48, 0}, {"d", 42, 72, 0},
-               {"e", 100, 96, 0}, {"f", 258, 120, 10}, {"g", 264, 144, 0}};
+  } cases[] = {{"a", 268, 0, 0},  {"b", 197, 24, 0},   {"c", 300, 48, 0},  {"d", 42, 72, 0},
+               {"e", 100, 96, 0}, {"f", 258, 120, 10}, {"g", 264, 144, 0}, {"h", 83, 168, 0},
+               {"i", 40, 192, 0}, {"j", 217, 240, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const IntRect r = laid.box(c.id);
