@@ -282,6 +282,15 @@ IntRect RenderInline::absoluteBoundingBoxRect(bool useTransforms) const {
   LogicalRect r;
   if (turned) {
     r = block->physicalRectOfContent(logicalLinesBoundingBox());
+  } else if (boxes_.empty() && block) {
+    // On no line (a block holding only inlines without content): at the
+    // corner of the block's content box where its first line would start,
+    // as browsers place it.
+    const BoxEdges b = block->borders(), p = block->paddingBox();
+    const bool rtl = block->style().direction() == EDirection::Rtl;
+    const LogicalRect corner{rtl ? block->width() - b.right - p.right : b.left + p.left,
+                             b.top + p.top, 0, 0};
+    r = block->isHorizontalWritingMode() ? corner : block->physicalRectOfContent(corner);
   } else {
     const IntRect box = linesBoundingBox();
     r = {float(box.x), float(box.y), float(box.width), float(box.height)};

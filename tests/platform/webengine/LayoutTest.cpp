@@ -3273,6 +3273,34 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
   EXPECT_NEAR(box->x() + box->logicalWidth(), 258, 1);
 }
 
+// An inline without content in a block of no line stands at the corner of
+// the block's content box where its first line would start, in every
+// writing mode and direction. The places are Chromium's. (It stood at the
+// block's top left border corner.)
+TEST(InlineLayout, AnEmptyInlineOnNoLineStandsWhereTheFirstLineWouldStart) {
+  const struct {
+    const char* mode;
+    const char* dir;
+    int x, y;
+  } cases[] = {
+      {"horizontal-tb", "ltr", 22, 12}, {"horizontal-tb", "rtl", 578, 12},
+      {"vertical-rl", "ltr", 578, 12},  {"vertical-rl", "rtl", 578, 788},
+      {"vertical-lr", "ltr", 22, 12},   {"vertical-lr", "rtl", 22, 788},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.dir);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><html style='writing-mode:") + c.mode +
+                             "'><body style='margin:0'><p dir=" + c.dir +
+                             " style='margin:0;padding:10px 20px;border:2px solid'>"
+                             "<em id=e></em></p>");
+    const IntRect r = laid.box("e");
+    EXPECT_EQ(r.x, c.x);
+    EXPECT_EQ(r.y, c.y);
+    EXPECT_EQ(r.width, 0);
+    EXPECT_EQ(r.height, 0);
+  }
+}
+
 // An inline without content before a forced break stands where the break
 // is, before it (it stood after its own edges); an inline holding a block
 // takes no size and no margins above and below (the block standing for it
