@@ -556,6 +556,7 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
   const FontDescription& description = font.fontDescription();
   LeadingCommons commons;
   std::vector<uint8_t> spacedAsCursive(n, 0);
+  const SimpleFontData* spaceFont = nullptr;  // found when first needed
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
     const unsigned first = utf8.unitOfByte[item->offset] - from;
@@ -590,12 +591,23 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
     // across its spaces) is the primary font's, when it has one, as browsers
     // take it: the spaces between Arabic words of a Latin font are that
     // font's.
-    const SimpleFontData* primary = font.primaryFont();
-    if (data != primary && primary->spaceGlyph())
+    // (Where the primary font has no space, the first font of the list
+    // that has one, as browsers choose a font for each character.)
+    if (!spaceFont) {
+      spaceFont = font.primaryFont();
+      if (!spaceFont->spaceGlyph()) spaceFont = font.fontDataForCharacter(' ');
+    }
+    // A font without a space of its own drew it as a missing glyph: the
+    // space is the other font's whole (with the spacing simple text took).
+    const bool ownSpace = data->spaceGlyph() != 0;
+    const float spacing = simple ? description.wordSpacing + description.letterSpacing : 0;
+    if (data != spaceFont && spaceFont && spaceFont->spaceGlyph())
       for (unsigned u = first; u < end; ++u)
-        if ((text[u] == ' ' || text[u] == 0xA0) && out.advances[u] != 0) {
-          out.advances[u] += primary->spaceWidth() - data->spaceWidth();
-          out.fonts[u] = primary;
+        if ((text[u] == ' ' || text[u] == 0xA0) && (out.advances[u] != 0 || !ownSpace)) {
+          out.advances[u] = ownSpace
+                                ? out.advances[u] + spaceFont->spaceWidth() - data->spaceWidth()
+                                : spaceFont->spaceWidth() + spacing;
+          out.fonts[u] = spaceFont;
         }
     const bool cursive = !simple && isCursiveScript(item->analysis.script);
     for (unsigned u = first; u < end; ++u) spacedAsCursive[u] = cursive;
