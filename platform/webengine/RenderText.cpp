@@ -476,8 +476,10 @@ float tabStopAdvance(const RenderStyle& tabStyle, const Font& blockFont, float x
   // interval.)
   double past = double(x) - std::floor(double(x) / interval) * interval;
   if (!(past >= 0 && past < interval)) past = 0;
+  // Less than half the font's own space (its spacing left out) to the
+  // stop reaches the next one, as browsers place tabs.
   float advance = interval - static_cast<float>(past);
-  if (advance < space / 2) advance += interval;
+  if (advance < blockFont.primaryFont()->spaceWidth() / 2) advance += interval;
   return advance;
 }
 

@@ -1312,13 +1312,17 @@ TEST(InlineLayout, TabStopsAreSpacesOfTheBlock) {
       "<p style='white-space:pre;letter-spacing:5px'><span id=g style='letter-spacing:0'>\t</span>"
       "</p><p style='white-space:pre;word-spacing:5px'><span id=h style='word-spacing:0'>\t</span>"
       "</p><p style='white-space:pre;font-family:monospace'>y\tz<span id=i "
-      "style='font-family:\"DejaVu Sans\"'>\tq</span></p>");
+      "style='font-family:\"DejaVu Sans\"'>\tq</span></p>"
+      "<p style='white-space:pre;word-spacing:4px;font-family:\"DejaVu Serif\"'><span "
+      "id=j>xbrown \ty</span></p>");
+  // (j: a stop 3 px on, less than half a spaced space but more than half
+  // the font's own, is reached: it was passed for the next one.)
   const struct {
     const char* id;
     float width;
   } cases[] = {
       {"a", 50.33f}, {"b", 40.86f}, {"c", 57.48f}, {"d", 81.38f}, {"e", 18.58f},
-      {"f", 40.69f}, {"g", 80.69f}, {"h", 80.69f}, {"i", 77.58f},
+      {"f", 40.69f}, {"g", 80.69f}, {"h", 80.69f}, {"i", 77.58f}, {"j", 81.73f},
   };
   for (const auto& c : cases) EXPECT_NEAR(textWidth(laid, c.id), c.width, 0.5) << c.id;
 }
