@@ -284,12 +284,35 @@ IntRect RenderInline::absoluteBoundingBoxRect(bool useTransforms) const {
     r = block->physicalRectOfContent(logicalLinesBoundingBox());
   } else if (boxes_.empty() && block) {
     // On no line (a block holding only inlines without content): at the
-    // corner of the block's content box where its first line would start,
-    // as browsers place it.
+    // top of the block's content box where its first line, empty, would
+    // stand after its indent and aligned, as browsers place it.
     const BoxEdges b = block->borders(), p = block->paddingBox();
     const bool rtl = block->style().direction() == EDirection::Rtl;
-    const LogicalRect corner{rtl ? block->width() - b.right - p.right : b.left + p.left,
-                             b.top + p.top, 0, 0};
+    const float cw = block->contentWidth();
+    const float indent = block->firstLineIndent(cw);
+    const float left = b.left + p.left + (rtl ? 0 : indent);
+    const float right = b.left + p.left + cw - (rtl ? indent : 0);
+    float x = rtl ? right : left;
+    switch (block->style().textAlign()) {
+      case ETextAlignValue::End:
+        x = rtl ? left : right;
+        break;
+      case ETextAlignValue::Left:
+      case ETextAlignValue::WebkitLeft:
+        x = left;
+        break;
+      case ETextAlignValue::Right:
+      case ETextAlignValue::WebkitRight:
+        x = right;
+        break;
+      case ETextAlignValue::Center:
+      case ETextAlignValue::WebkitCenter:
+        x = (left + right) / 2;
+        break;
+      default:
+        break;
+    }
+    const LogicalRect corner{x, b.top + p.top, 0, 0};
     r = block->isHorizontalWritingMode() ? corner : block->physicalRectOfContent(corner);
   } else {
     const IntRect box = linesBoundingBox();

@@ -3277,11 +3277,12 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
   EXPECT_NEAR(box->x() + box->logicalWidth(), 258, 1);
 }
 
-// An inline without content in a block of no line stands at the corner of
-// the block's content box where its first line would start, in every
-// writing mode and direction. The places are Chromium's. (It stood at the
+// An inline without content in a block of no line stands at the top of the
+// block's content box where its first line, empty, would stand: at its
+// start in every writing mode and direction, after the text indent, where
+// the alignment puts it. The places are Chromium's. (It stood at the
 // block's top left border corner.)
-TEST(InlineLayout, AnEmptyInlineOnNoLineStandsWhereTheFirstLineWouldStart) {
+TEST(InlineLayout, AnEmptyInlineOnNoLineStandsWhereAnEmptyFirstLineWould) {
   const struct {
     const char* mode;
     const char* dir;
@@ -3302,6 +3303,22 @@ TEST(InlineLayout, AnEmptyInlineOnNoLineStandsWhereTheFirstLineWouldStart) {
     EXPECT_EQ(r.y, c.y);
     EXPECT_EQ(r.width, 0);
     EXPECT_EQ(r.height, 0);
+  }
+  const struct {
+    const char* dir;
+    const char* style;
+    int x;
+  } aligned[] = {
+      {"ltr", "text-align:center", 300}, {"ltr", "text-indent:10px", 32},
+      {"rtl", "text-indent:10px", 568},  {"ltr", "text-align:right;text-indent:10px", 578},
+      {"rtl", "text-align:left", 22},    {"rtl", "text-align:end", 22},
+  };
+  for (const auto& c : aligned) {
+    SCOPED_TRACE(std::string(c.dir) + " " + c.style);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0'><p dir=") + c.dir +
+                             " style='margin:0;padding:10px 20px;border:2px solid;" + c.style +
+                             "'><em id=e></em></p>");
+    EXPECT_EQ(laid.box("e").x, c.x);
   }
 }
 
