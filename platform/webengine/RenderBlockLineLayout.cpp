@@ -1485,6 +1485,14 @@ void LineLayout::run(float& height) {
         itemAt_[i - 1]->kind == ItemKind::Text &&
         itemAt_[i - 1]->object->style().whiteSpace() == EWhiteSpace::BreakSpaces)
       breaks_[i] = 1;
+  // Other kept white space goes on through its tabs: a run of spaces and
+  // tabs that pre-wrap keeps hangs whole, the line breaking after it, as
+  // browsers break (a tab after a space went to the next line).
+  for (unsigned i = 1; i < n; ++i)
+    if (breaks_[i] == 1 && para_[i] == '\t' && (para_[i - 1] == ' ' || para_[i - 1] == '\t') &&
+        itemAt_[i] && itemAt_[i]->kind == ItemKind::Text &&
+        itemAt_[i]->object->style().whiteSpace() == EWhiteSpace::PreWrap)
+      breaks_[i] = 0;
   // A space that wraps before a kept one that does not (a span of normal
   // white space ending in a space before pre text) lets the line break
   // between them, as browsers break.

@@ -1355,13 +1355,24 @@ TEST(InlineLayout, BreakSpacesBreaksBetweenSpacesAndTabs) {
       "<p>AB CD <span id=j>EF </span>  GHIJKLMNOPQRSTU</p>"
       "<p>AB CD <span id=k>EF</span><span>   </span>GHIJKLMNOPQRSTU</p></div>"
       "<div style='width:100px;white-space:break-spaces;tab-size:20px'><p>A<span>B</span>C"
-      "<span>D</span>E<span>F</span><span id=l>G\t\tX</span></p></div>");
+      "<span>D</span>E<span>F</span><span id=l>G\t\tX</span></p></div>"
+      "<p id=m style='width:85px;white-space:pre-wrap'>internationalization \t </p>"
+      "<p id=n style='width:85px;white-space:break-spaces'>internationalization \t </p>");
   const struct {
     const char* id;
     std::vector<unsigned> starts;
   } cases[] = {
-      {"a", {0, 22}}, {"b", {0, 23}}, {"c", {0, 11}}, {"d", {0, 12}},
-      {"e", {0, 4}},  {"f", {0, 6}},  {"l", {0, 3}},  // two tabs reach the edge
+      {"a", {0, 22}},
+      {"b", {0, 23}},
+      {"c", {0, 11}},
+      {"d", {0, 12}},
+      {"e", {0, 4}},
+      {"f", {0, 6}},
+      {"l", {0, 3}},  // two tabs reach the edge
+      // pre-wrap hangs the spaces and tabs after an overflowing word whole
+      // (the tab went to a line of its own), break-spaces breaks after each.
+      {"m", {0}},
+      {"n", {0, 21}},
   };
   // The offset each line starts at (its first text box's).
   auto lineStarts = [&](const char* id) {
