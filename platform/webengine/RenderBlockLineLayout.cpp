@@ -2805,9 +2805,10 @@ void LineLayout::alignLine(Line& line) {
     totalWidth +=
         leftRoom[i] + rightRoom[i] + (leaves[i].hangs ? 0 : leaves[i].width - leaves[i].edges);
   // Hanging spaces at the line's visual start (a right-to-left line's
-  // end) stand before the aligned content.
+  // end) stand before the aligned content. (A left-to-right line of spaces
+  // alone starts at its start as any other.)
   for (Leaf* l : order) {
-    if (!l->hangs) break;
+    if (!l->hangs || !rtl_) break;
     hangBefore += l->width;
   }
   const bool lastLine = end >= para_.size() || endsWithBreak;

@@ -1336,6 +1336,26 @@ TEST(InlineLayout, TabStopsAreSpacesOfTheBlock) {
 // (Tab stops ran on from the paragraph's start; break-spaces broke only
 // after a run of spaces, so they ran out of the line; the spaces ending a
 // justified line all took a share.)
+// A left-to-right line of kept spaces alone (pre-wrap spaces before a word
+// that wraps to the next line) starts at the line's start; a right-to-left
+// one hangs them at its end. The places are Chromium's. (The left-to-right
+// spaces stood left of the content edge, by their width.)
+TEST(InlineLayout, ALineOfKeptSpacesAloneStartsAtItsStart) {
+  for (const char* dir : {"ltr", "rtl"}) {
+    SCOPED_TRACE(dir);
+    const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px "
+                                         "\"DejaVu Serif\"'><div dir=") +
+                             dir +
+                             " style='white-space:pre-wrap;width:105px'><span id=s> \n "
+                             "internationalization</span></div>");
+    const auto* text = static_cast<const RenderText*>(laid.rendererOf("s")->firstChild());
+    const InlineTextBox* spaces = text->firstTextBox()->nextTextBox();
+    ASSERT_TRUE(spaces);
+    EXPECT_NEAR(spaces->x(), std::string(dir) == "ltr" ? 0 : 100, 0.5);
+    EXPECT_NEAR(laid.box("s").x, std::string(dir) == "ltr" ? 0 : -54.53, 1);
+  }
+}
+
 TEST(InlineLayout, BreakSpacesBreaksBetweenSpacesAndTabs) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
