@@ -243,6 +243,10 @@ class LineLayout {
                    bool firstLine, const std::pair<float, float>* own = nullptr,
                    bool unshifted = false);
   bool canBreakBefore(unsigned i, float lineWidth, float available);
+  // Whether the white space of the nearest element holding the units
+  // before and at i lets a line wrap between them (wrapsAfter: the unit
+  // at i's own).
+  bool wrapsBetween(unsigned i, bool wrapsAfter) const;
   void addBreakAllOpportunities(std::u16string_view text);
   // Whether the line may break before the collapsible spaces that end at
   // unit i, though they keep their text on one line: the text before them
@@ -1111,13 +1115,30 @@ bool LineLayout::wrapsBeforeSpaces(unsigned i) const {
   return item >= end || item->kind != ItemKind::Open || wraps(item->object->style().whiteSpace());
 }
 
+bool LineLayout::wrapsBetween(unsigned i, bool wrapsAfter) const {
+  const Item* before = itemAt_[i - 1];
+  const Item* after = i < para_.size() ? itemAt_[i] : nullptr;
+  if (!before || !after || before->object == after->object) return wrap_[i - 1] || wrapsAfter;
+  // The nearest renderer holding both (the block at the farthest).
+  const RenderObject* a = before->object;
+  for (; a && a != &block_; a = a->parent()) {
+    const RenderObject* b = after->object;
+    while (b && b != &block_ && b != a) b = b->parent();
+    if (b == a) break;
+  }
+  if (!a) a = &block_;
+  return wraps(a->style().whiteSpace());
+}
+
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (!breaks_[i]) return false;
   if (breaks_[i] == 2) return true;
   // After a space, the space's white space says whether the line may
   // break there: after the space before a nowrap span, not after one that
-  // ends it. Elsewhere the text on either side may let it (between
-  // ideographs, after a hyphen), as browsers break.
+  // ends it. Elsewhere the white space of the nearest element holding the
+  // units on both sides says it (between ideographs, after a hyphen), as
+  // browsers break: a pre-wrap span in pre text does not break from it,
+  // two nowrap spans in a paragraph that wraps do.
   // An inside list marker's text keeps its spaces, yet the line may break
   // after it, as browsers break.
   const bool afterMarker = i > 0 && itemAt_[i - 1] && itemAt_[i - 1]->object->isListMarker() &&
@@ -1126,7 +1147,7 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];
     if (afterSpace ? !wrap_[i - 1] && !wrapsBeforeSpaces(i) && !followsCollapsedSpace(i)
-                   : !wrap_[i - 1] && !wrapsAfter)
+                   : !wrapsBetween(i, wrapsAfter))
       return false;
   }
   if (!hook_ || i == 0 || i >= para_.size()) return true;

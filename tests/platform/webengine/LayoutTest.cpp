@@ -946,7 +946,11 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
 // collapsible one that does not let it break after them; a word too wide
 // for its line takes a forced break of its own text after its spaces along
 // (not one that another inline's text begins with); the spaces ending a
-// nowrap span count in its width where the line is fitted.
+// nowrap span count in its width where the line is fitted; between other
+// units of two texts the white space of the nearest element holding both
+// says whether the line may break (a pre-wrap span in pre text breaks not
+// from it, two nowrap spans in text that wraps do: either text's white
+// space let it).
 TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
   const struct {
     const char* style;
@@ -976,6 +980,14 @@ TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
        "<span style='white-space:nowrap'>fox jumps\n</span>   <span "
        "style='white-space:pre-line'>  \nthe</span>",
        3},
+      {"width:70px;white-space:pre",
+       "\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E<span style='white-space:pre-wrap'>line</span>", 1},
+      {"width:70px;white-space:nowrap",
+       "\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E<span style='white-space:normal'>line</span>", 1},
+      {"width:70px",
+       "<span style='white-space:nowrap'>\u65E5\u672C\u8A9E\u65E5\u672C\u8A9E</span><span "
+       "style='white-space:nowrap'>line</span>",
+       2},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
