@@ -3561,8 +3561,19 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       }
       return other;
     };
+    // An inline without content or edges inside it takes no room of the
+    // box (as browsers unite rectangles, leaving empty ones out): after
+    // text of the other direction it stands apart from it.
+    auto takesNoRoom = [](const InlineBox* child) {
+      if (!child->isInlineFlowBox() || child->logicalWidth() != 0) return false;
+      const auto* nested = static_cast<const InlineFlowBox*>(child);
+      return nested->children().empty();
+    };
+    const bool anyRoom = std::any_of(flow->children().begin(), flow->children().end(),
+                                     [&](const InlineBox* child) { return !takesNoRoom(child); });
     for (InlineBox* child : flow->children()) {
       if (child->renderer()->isBR() && standsApart(child)) continue;
+      if (anyRoom && takesNoRoom(child)) continue;
       // A nested inline's margins lie inside its parent.
       float before = 0, after = 0;
       if (child->isInlineFlowBox()) {

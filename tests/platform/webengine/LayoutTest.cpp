@@ -3311,6 +3311,14 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
     EXPECT_EQ(r.y, c.y);
     EXPECT_EQ(r.width, c.width);
   }
+  // Standing apart from the text of its parent, it takes no room of the
+  // parent's box (the box of an Arabic word reached over the left-to-right
+  // text after it to the empty inline's place there).
+  const Laid apart = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style='margin:0;font:20px \"DejaVu Sans\"'>"
+      "<p dir=rtl style='margin:0;width:300px'><span id=k>\u0643\u062A\u0627\u0628<i "
+      "id=l></i></span>abc</p>");
+  webengine_test::expectBoxesNear(apart, {{"k", 259.52f, 0, 40.48f, 24}, {"l", 223.56f, 0, 0, 24}});
   // Its edges take room between the texts on both sides: the text after
   // it stands left of it.
   const RenderObject* after = laid.rendererOf("f")->nextSibling();
