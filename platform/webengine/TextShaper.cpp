@@ -237,18 +237,6 @@ void addComplexSpacing(const FontDescription& description, std::u16string_view t
   clusters->setText(icu::UnicodeString());
 }
 
-std::string familyOf(PangoFont* font) {
-  PangoFontDescription* d = pango_font_describe(font);
-  std::string family =
-      pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
-  pango_font_description_free(d);
-  return family;
-}
-
-bool sameFamily(PangoFont* a, PangoFont* b) {
-  return a && b && familyOf(a) == familyOf(b);
-}
-
 bool sameFace(PangoFont* a, PangoFont* b) {
   PangoFontDescription* da = pango_font_describe(a);
   PangoFontDescription* db = pango_font_describe(b);
@@ -400,12 +388,13 @@ bool keepDecomposedInPrimary(PangoItem* item, const Font& font, std::u16string_v
 
 // A fallback font is taken in its regular face (drawn emboldened or
 // slanted as the style asks, with the regular advances), as fallback fonts
-// are chosen by character, not by weight.
+// are chosen by character, not by weight: also another face of the primary
+// font's family (the bold face drawing Arabic its bold oblique lacks).
 void useRegularFallback(PangoItem* item, const Font& font) {
   const FontDescription& description = font.fontDescription();
   FontCache& cache = FontCache::singleton();
   if (item->analysis.font && (description.weight >= 600 || description.italic) &&
-      !sameFamily(item->analysis.font, font.primaryFont()->platformData().font())) {
+      !sameFace(item->analysis.font, font.primaryFont()->platformData().font())) {
     PangoFontDescription* regular = pango_font_describe(item->analysis.font);
     pango_font_description_set_weight(regular, PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(regular, PANGO_STYLE_NORMAL);

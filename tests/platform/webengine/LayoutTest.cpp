@@ -4568,6 +4568,22 @@ TEST(Fonts, FontsetsLetGoOfAtOnceOutliveTheWorkOnThem) {
   }
 }
 
+// Text a face of the style lacks is drawn in the regular face of the font
+// chosen for it, also where that font is another face of the same family:
+// Arabic in bold oblique DejaVu Sans (which has none) takes the regular
+// face's advances, as in Chromium, where plain bold has Arabic of its own.
+// (It took the bold face's: 46 px for 39.)
+TEST(Fonts, AFallbackFaceOfThePrimaryFamilyIsTakenRegular) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style=\"margin:0;font:16px 'DejaVu Sans'\"><p>"
+      "<b><i id=a>\u0639\u0644\u064A\u0643\u0645</i></b> <span "
+      "id=b>\u0639\u0644\u064A\u0643\u0645</span> <b "
+      "id=c>\u0639\u0644\u064A\u0643\u0645</b></p>");
+  EXPECT_NEAR(textWidth(laid, "a"), 39.16, 0.5);
+  EXPECT_NEAR(textWidth(laid, "b"), 39.16, 0.5);
+  EXPECT_NEAR(textWidth(laid, "c"), 45.84, 0.5);
+}
+
 TEST(Fonts, AFamilyThatCannotDrawASpaceIsNeverThePrimaryFont) {
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
