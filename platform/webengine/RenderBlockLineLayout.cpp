@@ -209,9 +209,9 @@ class LineLayout {
   // (a cut between a pair only where the line may need it: near).
   float cutPieceGrowth(unsigned b, unsigned lineStart, bool firstLine, bool near);
   // The font size of the text of unit i (0 for other units).
-  float fontSizeAt(unsigned i) {
+  float fontSizeAt(unsigned i) const {
     const Item* item = itemAt_[i];
-    return item && item->kind == ItemKind::Text ? fontFor(item->object->style()).size() : 0;
+    return item && item->kind == ItemKind::Text ? item->object->style().fontSize() : 0;
   }
   // Takes the advances of units [from, to) shaped alone, for the line's
   // measures and for its boxes' drawing.
@@ -654,7 +654,7 @@ void LineLayout::collapseText(RenderText& text) {
         lastWasSpace_ = true;
         continue;
       }
-      if (c == ' ' || c == '\t' || isNewline || c == '\f' || c == '\r') {
+      if (isCollapsibleSpace(c)) {
         if (lastWasSpace_) continue;
         const UChar before = !out.empty() ? out.back() : para_.empty() ? 0 : para_.back();
         if (!preservesNewlines(ws) && segmentBreakGoes(text, i, before)) {
@@ -1260,12 +1260,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     // (Only after a character of text that may wrap anywhere: white space
     // that does not wrap keeps its text whole, and other text its words.
     // Letters kerned across the cut end the line shaped apart.)
-    if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i) &&
-        (lastFit == start ||
-         fitWidth() + cutPieceGrowth(i + 1, start, breakingFirstLine_,
-                                     fitWidth() > available + kLineSlack - fontSizeAt(i)) <=
-             available + kLineSlack))
-      lastFit = i + 1;
+    if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i)) {
+      const float fit = lastFit == start ? 0 : fitWidth();
+      if (lastFit == start || fit + cutPieceGrowth(i + 1, start, breakingFirstLine_,
+                                                   fit > available + kLineSlack - fontSizeAt(i)) <=
+                                  available + kLineSlack)
+        lastFit = i + 1;
+    }
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       // The inlines that close at the break end this line.
       float fits = fitWidth() + floorToLayoutUnit(closeBefore_[i + 1]);
@@ -2861,27 +2862,7 @@ void LineLayout::alignLine(Line& line) {
   const bool spread = (block_.isRubyText() && blockStyle.textAlign() == ETextAlignValue::Start) ||
                       block_.isRubyBase();
   if (spread) offset += spreadAnnotationLine(line, available - indent, totalWidth);
-  if (!spread) switch (align) {
-      case ETextAlignValue::Right:
-      case ETextAlignValue::WebkitRight:
-        offset += available - totalWidth;
-        break;
-      case ETextAlignValue::Center:
-      case ETextAlignValue::WebkitCenter:
-        offset += (available - totalWidth) / 2;
-        break;
-      case ETextAlignValue::Start:
-      case ETextAlignValue::Justify:
-      case ETextAlignValue::WebkitAuto:
-      case ETextAlignValue::MatchParent:
-        if (!ltr) offset += available - totalWidth;
-        break;
-      case ETextAlignValue::End:
-        if (ltr) offset += available - totalWidth;
-        break;
-      default:
-        break;
-    }
+  if (!spread) offset += alignmentShare(align, ltr) * (available - totalWidth);
   const float contentLeft = lineLeft_;
   float x = contentLeft + (rtl_ ? offset - indent : offset) - hangBefore;
   if (rtl_) x += lineEndEdges;  // a right-to-left line ends at its left

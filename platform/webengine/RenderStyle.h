@@ -131,6 +131,28 @@ enum class ETextAlignValue : uint8_t {
   InternalCenter  // a th's own: centred unless its parent's text-align is not the initial one
 };
 enum class EDirection : uint8_t { Ltr, Rtl };
+
+// How much of the room a line leaves goes before its content under an
+// alignment, in a block of that direction: 0 (left), 0.5 or 1 (right).
+inline float alignmentShare(ETextAlignValue align, bool ltr) {
+  switch (align) {
+    case ETextAlignValue::Right:
+    case ETextAlignValue::WebkitRight:
+      return 1;
+    case ETextAlignValue::Center:
+    case ETextAlignValue::WebkitCenter:
+      return 0.5f;
+    case ETextAlignValue::Start:
+    case ETextAlignValue::Justify:
+    case ETextAlignValue::WebkitAuto:
+    case ETextAlignValue::MatchParent:
+      return ltr ? 0 : 1;
+    case ETextAlignValue::End:
+      return ltr ? 1 : 0;
+    default:
+      return 0;
+  }
+}
 enum class EWritingMode : uint8_t { HorizontalTb, VerticalRl, VerticalLr, SidewaysRl, SidewaysLr };
 enum class ETextOrientation : uint8_t { Mixed, Upright, Sideways, SidewaysRight, VerticalRight };
 enum class EBorderStyle : uint8_t {

@@ -292,26 +292,7 @@ IntRect RenderInline::absoluteBoundingBoxRect(bool useTransforms) const {
     const float indent = block->firstLineIndent(cw);
     const float left = b.left + p.left + (rtl ? 0 : indent);
     const float right = b.left + p.left + cw - (rtl ? indent : 0);
-    float x = rtl ? right : left;
-    switch (block->style().textAlign()) {
-      case ETextAlignValue::End:
-        x = rtl ? left : right;
-        break;
-      case ETextAlignValue::Left:
-      case ETextAlignValue::WebkitLeft:
-        x = left;
-        break;
-      case ETextAlignValue::Right:
-      case ETextAlignValue::WebkitRight:
-        x = right;
-        break;
-      case ETextAlignValue::Center:
-      case ETextAlignValue::WebkitCenter:
-        x = (left + right) / 2;
-        break;
-      default:
-        break;
-    }
+    const float x = left + alignmentShare(block->style().textAlign(), !rtl) * (right - left);
     const LogicalRect corner{x, b.top + p.top, 0, 0};
     r = block->isHorizontalWritingMode() ? corner : block->physicalRectOfContent(corner);
   } else {

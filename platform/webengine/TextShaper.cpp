@@ -544,7 +544,8 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
   const FontDescription& description = font.fontDescription();
   LeadingCommons commons;
-  std::vector<uint8_t> spacedAsCursive(n, 0);
+  // (Only letter spacing asks which units cursive items took.)
+  std::vector<uint8_t> spacedAsCursive(description.letterSpacing != 0 ? n : 0, 0);
   const SimpleFontData* spaceFont = nullptr;  // found when first needed
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
@@ -599,7 +600,8 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
           out.fonts[u] = spaceFont;
         }
     const bool cursive = !simple && isCursiveScript(item->analysis.script);
-    for (unsigned u = first; u < end; ++u) spacedAsCursive[u] = cursive;
+    if (!spacedAsCursive.empty())
+      for (unsigned u = first; u < end; ++u) spacedAsCursive[u] = cursive;
     if (first == 0 && description.letterSpacing != 0) commons = leadingCommons(paragraph, from, to);
     if (!simple && (description.letterSpacing != 0 || description.wordSpacing != 0))
       addComplexSpacing(description, text, first, end, item->analysis.script,
@@ -610,8 +612,8 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
   // no letter spacing (those of cursive items were given none), and the
   // brackets closing those that go with other letters take it.
   auto respace = [&](unsigned u, bool spaced) {
-    if (u < n && spacedAsCursive[u] == spaced && text[u] != ' ' && text[u] != 0xA0 &&
-        out.advances[u] != 0)
+    if (u < spacedAsCursive.size() && spacedAsCursive[u] == spaced && text[u] != ' ' &&
+        text[u] != 0xA0 && out.advances[u] != 0)
       out.advances[u] += spaced ? description.letterSpacing : -description.letterSpacing;
   };
   if (commons.afterCursive)
