@@ -422,6 +422,13 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
       return whiteSpaceText(computedValueText(style, parts[0]), computedValueText(style, parts[1]));
     case CSSPropertyTextWrap:
       return textWrapText(computedValueText(style, parts[0]), computedValueText(style, parts[1]));
+    case CSSPropertyPageBreakBefore:
+    case CSSPropertyPageBreakAfter:
+    case CSSPropertyPageBreakInside:
+    case CSSPropertyWebkitColumnBreakBefore:
+    case CSSPropertyWebkitColumnBreakAfter:
+    case CSSPropertyWebkitColumnBreakInside:
+      return legacyBreakText(id, computedValueText(style, parts[0]));
     case CSSPropertyBorderTop:
     case CSSPropertyBorderRight:
     case CSSPropertyBorderBottom:

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <map>
+#include <span>
 
 namespace WebCore {
 
@@ -58,6 +59,12 @@ const char* const kShorthandNames[] = {
     "column-rule",
     "white-space",
     "text-wrap",
+    "page-break-before",
+    "page-break-after",
+    "page-break-inside",
+    "-webkit-column-break-before",
+    "-webkit-column-break-after",
+    "-webkit-column-break-inside",
 };
 static_assert(sizeof(kShorthandNames) / sizeof(kShorthandNames[0]) ==
               CSSPropertyCount - kFirstShorthand);
@@ -213,6 +220,12 @@ struct Names {
     set(CSSPropertyColumns, {CSSPropertyColumnWidth, CSSPropertyColumnCount});
     set(CSSPropertyWhiteSpace, {CSSPropertyWhiteSpaceCollapse, CSSPropertyTextWrapMode});
     set(CSSPropertyTextWrap, {CSSPropertyTextWrapMode, CSSPropertyTextWrapStyle});
+    set(CSSPropertyPageBreakBefore, {CSSPropertyBreakBefore});
+    set(CSSPropertyPageBreakAfter, {CSSPropertyBreakAfter});
+    set(CSSPropertyPageBreakInside, {CSSPropertyBreakInside});
+    set(CSSPropertyWebkitColumnBreakBefore, {CSSPropertyBreakBefore});
+    set(CSSPropertyWebkitColumnBreakAfter, {CSSPropertyBreakAfter});
+    set(CSSPropertyWebkitColumnBreakInside, {CSSPropertyBreakInside});
     set(CSSPropertyColumnRule,
         {CSSPropertyColumnRuleWidth, CSSPropertyColumnRuleStyle, CSSPropertyColumnRuleColor});
     set(CSSPropertyMarginBlock, {CSSPropertyMarginBlockStart, CSSPropertyMarginBlockEnd});
@@ -361,6 +374,51 @@ String whiteSpaceText(std::u16string_view collapse, std::u16string_view mode) {
 String textWrapText(std::u16string_view mode, std::u16string_view style) {
   if (style == u"auto") return String(mode);
   return mode == u"wrap" ? String(style) : String(mode) + u" " + String(style);
+}
+
+namespace {
+
+// The keywords of an older break property and the values they stand for.
+struct LegacyBreakKeyword {
+  const char16_t* keyword;
+  const char16_t* value;
+};
+
+std::span<const LegacyBreakKeyword> legacyBreakKeywords(CSSPropertyID legacy) {
+  static const LegacyBreakKeyword kPage[] = {
+      {u"auto", u"auto"}, {u"always", u"page"}, {u"avoid", u"avoid"},
+      {u"left", u"left"}, {u"right", u"right"},
+  };
+  static const LegacyBreakKeyword kColumn[] = {
+      {u"auto", u"auto"}, {u"always", u"column"}, {u"avoid", u"avoid"}};
+  static const LegacyBreakKeyword kInside[] = {{u"auto", u"auto"}, {u"avoid", u"avoid"}};
+  switch (legacy) {
+    case CSSPropertyPageBreakBefore:
+    case CSSPropertyPageBreakAfter:
+      return kPage;
+    case CSSPropertyWebkitColumnBreakBefore:
+    case CSSPropertyWebkitColumnBreakAfter:
+      return kColumn;
+    case CSSPropertyPageBreakInside:
+    case CSSPropertyWebkitColumnBreakInside:
+      return kInside;
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+String legacyBreakValue(CSSPropertyID legacy, std::u16string_view keyword) {
+  for (const LegacyBreakKeyword& k : legacyBreakKeywords(legacy))
+    if (keyword == k.keyword) return k.value;
+  return {};
+}
+
+String legacyBreakText(CSSPropertyID legacy, std::u16string_view value) {
+  for (const LegacyBreakKeyword& k : legacyBreakKeywords(legacy))
+    if (value == k.value) return k.keyword;
+  return {};
 }
 
 String initialValueText(CSSPropertyID id) {

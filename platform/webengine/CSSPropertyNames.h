@@ -145,9 +145,11 @@ enum class CSSGrammar : uint8_t {
   X(TextEmphasisColor, "text-emphasis-color", true, Color, "")                                    \
   X(TextEmphasisPosition, "text-emphasis-position", true, Component, "")                          \
   X(TextEmphasisAlign, "-nrvn-text-emphasis-align", true, Keyword, "none half full")              \
-  X(PageBreakBefore, "page-break-before", false, Keyword, "auto always avoid left right")         \
-  X(PageBreakAfter, "page-break-after", false, Keyword, "auto always avoid left right")           \
-  X(PageBreakInside, "page-break-inside", false, Keyword, "auto avoid")                           \
+  X(BreakBefore, "break-before", false, Keyword,                                                  \
+    "auto avoid avoid-page page left right recto verso avoid-column column")                      \
+  X(BreakAfter, "break-after", false, Keyword,                                                    \
+    "auto avoid avoid-page page left right recto verso avoid-column column")                      \
+  X(BreakInside, "break-inside", false, Keyword, "auto avoid avoid-page avoid-column")            \
   X(Orphans, "orphans", true, Integer, "")                                                        \
   X(Widows, "widows", true, Integer, "")                                                          \
   X(BoxDecorationBreak, "box-decoration-break", false, Keyword, "slice clone")                    \
@@ -282,6 +284,14 @@ enum CSSPropertyID : uint16_t {
   CSSPropertyColumnRule,
   CSSPropertyWhiteSpace,
   CSSPropertyTextWrap,
+  // The older names of break-before, break-after and break-inside, each
+  // with its own values.
+  CSSPropertyPageBreakBefore,
+  CSSPropertyPageBreakAfter,
+  CSSPropertyPageBreakInside,
+  CSSPropertyWebkitColumnBreakBefore,
+  CSSPropertyWebkitColumnBreakAfter,
+  CSSPropertyWebkitColumnBreakInside,
   CSSPropertyCount,
 };
 
@@ -391,6 +401,13 @@ String whiteSpaceText(std::u16string_view collapse, std::u16string_view mode);
 // text-wrap as its longhands' keywords write it: the style alone where lines
 // wrap and it is not auto, the mode alone where it is auto, else both.
 String textWrapText(std::u16string_view mode, std::u16string_view style);
+
+// The older break properties (page-break-*, -webkit-column-break-*), each
+// a name of one break-* longhand with keywords of its own: the value of the
+// longhand a keyword of theirs sets (empty when it is none of theirs), and
+// the keyword that writes a value of the longhand (empty where none does).
+String legacyBreakValue(CSSPropertyID legacy, std::u16string_view keyword);
+String legacyBreakText(CSSPropertyID legacy, std::u16string_view value);
 
 // Keyword index of a keyword property (-1 when not one of its keywords).
 int keywordIndex(CSSPropertyID id, std::u16string_view keyword);

@@ -1434,6 +1434,18 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
       return parseAnyOrder(id, s, important, context, out);
     case CSSPropertyWhiteSpace:
       return parseWhiteSpace(s, important, context, out);
+    case CSSPropertyPageBreakBefore:
+    case CSSPropertyPageBreakAfter:
+    case CSSPropertyPageBreakInside:
+    case CSSPropertyWebkitColumnBreakBefore:
+    case CSSPropertyWebkitColumnBreakAfter:
+    case CSSPropertyWebkitColumnBreakInside: {
+      if (s.atEnd() || !s.peek().is(T::Ident)) return false;
+      const String value = legacyBreakValue(id, lower(s.take().text));
+      if (value.empty() || !s.atEnd()) return false;
+      add(out, shorthandLonghands(id)[0], CSSValue::ident(value), important);
+      return true;
+    }
     case CSSPropertyBackground:
       return parseBackground(s, important, context, out);
     default:

@@ -53,6 +53,12 @@ struct ColumnUnit {
   // Balanced columns grow rather than break before it: it is one of the
   // first lines orphans keeps together, or a break avoided.
   bool holds = false;
+  // A column break before it is forced (break-before or break-after
+  // column): its column starts at breakAt, the top of the margin of the
+  // box it begins, which stays; what comes before ends at afterMargin,
+  // the end of the margins of the box before (which balancing counts).
+  bool forced = false;
+  float afterMargin = 0;
   // A box that spans the columns: it ends a row of columns (no piece).
   const RenderBox* spanner = nullptr;
   // Of a line after a paragraph's first: its index, the paragraph's lines,
@@ -90,7 +96,43 @@ bool isMonolithic(const RenderObject& o) {
          block.hasOtherWritingModeThanHolder() || block.hasColumns();
 }
 
-constexpr int kBreakAvoidKeyword = 2;  // of page-break-before and -after
+// On a screen the columns are the only breaks there are: page breaks do
+// not break them, and avoiding page breaks does not keep a box in one.
+bool avoidsBreak(EBreakBetween b) {
+  return b == EBreakBetween::Avoid || b == EBreakBetween::AvoidColumn;
+}
+bool avoidsBreakInside(const RenderStyle& style) {
+  const EBreakInside b = style.breakInside();
+  return b == EBreakInside::Avoid || b == EBreakInside::AvoidColumn;
+}
+
+// The first or last in-flow box a block holds (null for lines or none).
+const RenderBox* firstOrLastInFlowChild(const RenderBox& box, bool last) {
+  if (isMonolithic(box) || static_cast<const RenderBlock&>(box).childrenInline()) return nullptr;
+  for (const RenderObject* o = last ? box.lastChild() : box.firstChild(); o;
+       o = last ? o->previousSibling() : o->nextSibling())
+    if (o->isBox() && !isOutOfFlow(*o)) return static_cast<const RenderBox*>(o);
+  return nullptr;
+}
+
+// The end of the box's margin at y and of those of its last boxes, which
+// may collapse through its end.
+float marginEnd(const RenderBox& box, float y) {
+  float end = y + box.height() + box.margins().bottom;
+  if (const RenderBox* last = firstOrLastInFlowChild(box, true))
+    end = std::max(end, marginEnd(*last, y + last->y()));
+  return end;
+}
+
+// Whether a column break is forced before or after the box: by its own
+// break-before or break-after, or by that of its first or last in-flow box
+// (a break before a box's first child is a break before the box).
+bool forcesBreak(const RenderBox& box, bool after) {
+  for (const RenderBox* b = &box; b; b = firstOrLastInFlowChild(*b, after))
+    if ((after ? b->style().breakAfter() : b->style().breakBefore()) == EBreakBetween::Column)
+      return true;
+  return false;
+}
 
 bool spansColumns(const RenderObject& o) {
   return o.isRenderBlock() && !o.isInline() && !isOutOfFlow(o) &&
@@ -134,7 +176,7 @@ struct UnitCollector {
   bool collectChildren(const RenderBlock& block, float y, int avoidDepth, float breakAt,
                        BreakAppeal appeal, bool spannable) {
     const size_t before = units.size();
-    const RenderObject* previous = nullptr;
+    const RenderBox* previous = nullptr;
     for (const RenderObject* o = block.firstChild(); o; o = o->nextSibling()) {
       if (isOutOfFlow(*o) || !o->isBox()) continue;
       const auto& child = static_cast<const RenderBox&>(*o);
@@ -147,16 +189,28 @@ struct UnitCollector {
         continue;
       }
       const bool first = units.size() == before || units.back().spanner;
-      const bool avoided =
-          child.style().keyword(CSSPropertyPageBreakBefore) == kBreakAvoidKeyword ||
-          (previous && previous->style().keyword(CSSPropertyPageBreakAfter) == kBreakAvoidKeyword);
+      const bool avoided = avoidsBreak(child.style().breakBefore()) ||
+                           (previous && avoidsBreak(previous->style().breakAfter()));
       const bool afterSpanner = units.size() > before && units.back().spanner;
+      const bool forced = (previous && forcesBreak(*previous, true)) || forcesBreak(child, false);
+      const size_t childStart = units.size();
+      const RenderBox* before = previous;
       if (collect(child, childY, avoidDepth, first && !afterSpanner ? breakAt : childY,
                   afterSpanner ? kNoBreak
                   : first      ? appeal
                                : avoidAppeal(avoidDepth + (avoided ? 1 : 0)),
-                  spannable))
-        previous = o;
+                  spannable)) {
+        previous = &child;
+        // (The box that holds it, when it is the first, marks it again
+        // with its own margin.)
+        if (forced) {
+          ColumnUnit& u = units[childStart];
+          u.forced = true;
+          u.holds = false;
+          u.breakAt = childY - std::max(0.0f, child.margins().top);
+          u.afterMargin = before ? marginEnd(*before, y + before->y()) : u.breakAt;
+        }
+      }
     }
     return units.size() > before;
   }
@@ -165,7 +219,7 @@ struct UnitCollector {
   bool collect(const RenderBox& box, float y, int avoidDepth, float breakAt, BreakAppeal appeal,
                bool spannable) {
     const size_t before = units.size();
-    if (box.style().keyword(CSSPropertyPageBreakInside) == 1) ++avoidDepth;
+    if (avoidsBreakInside(box.style())) ++avoidDepth;
     if (isMonolithic(box)) {
       if (box.height() > 0) add(breakAt, y, y + box.height(), appeal);
       return units.size() > before;
@@ -214,6 +268,7 @@ void fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
   };
   for (size_t i = 0; i < units.size(); ++i) {
     const ColumnUnit& u = units[i];
+    if (u.forced && i > first && starts.size() < size_t(kMaxColumnCount)) startColumn(i, u.breakAt);
     if (u.splits) {
       // Room that breaks anywhere fills the columns to their height.
       float from = std::max(u.top, starts.back());
@@ -337,11 +392,34 @@ float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, fl
     }
     tallest = std::max(tallest, units[i].bottom - runStart);
   }
-  float least = std::max(ceilToGrid((rowEnd - rowStart) / count), tallest);
+  // Forced breaks part the row into pieces, each from the margin of the
+  // box that starts it to the end of the margins before the next one or the
+  // row's end; each takes one column at least
+  // and the columns left go to the tallest shares. Where there are more
+  // pieces than the count, each has a column of its own.
+  std::vector<float> pieces;
+  std::vector<int> shares;
+  float pieceStart = rowStart;
+  for (size_t i = 1; i < units.size(); ++i) {
+    if (!units[i].forced) continue;
+    pieces.push_back(units[i].afterMargin - pieceStart);
+    pieceStart = units[i].breakAt;
+  }
+  pieces.push_back(rowEnd - pieceStart);
+  shares.assign(pieces.size(), 1);
+  for (size_t left = pieces.size(); left < size_t(count); ++left) {
+    size_t tallestShare = 0;
+    for (size_t k = 1; k < pieces.size(); ++k)
+      if (pieces[k] / shares[k] > pieces[tallestShare] / shares[tallestShare]) tallestShare = k;
+    ++shares[tallestShare];
+  }
+  float share = 0;
+  for (size_t k = 0; k < pieces.size(); ++k) share = std::max(share, pieces[k] / shares[k]);
+  const size_t most = std::max(pieces.size(), size_t(count));
+  float least = std::max(ceilToGrid(share), tallest);
   if (h >= 0) least = std::min(least, h);
   fill(units, rowStart, least, starts, bottoms, shortage);
-  for (int round = 0; static_cast<int>(starts.size()) > count && round < kMaxBalanceRounds;
-       ++round) {
+  for (int round = 0; starts.size() > most && round < kMaxBalanceRounds; ++round) {
     least += std::max(shortage, 1.0f / 64);
     if (h >= 0 && least >= h) {
       least = h;
@@ -350,14 +428,14 @@ float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, fl
     }
     fill(units, rowStart, least, starts, bottoms, shortage);
   }
-  if (static_cast<int>(starts.size()) > count && h < 0) {
+  if (starts.size() > most && h < 0) {
     // (Past the rounds: halving between a height that fits and one that
     // does not.)
     float low = least, high = std::max(least, rowEnd - rowStart);
     for (int round = 0; round < 24 && high - low > 1.0f / 64; ++round) {
       const float mid = ceilToGrid((low + high) / 2);
       fill(units, rowStart, mid, starts, bottoms, shortage);
-      (static_cast<int>(starts.size()) > count ? low : high) = mid;
+      (starts.size() > most ? low : high) = mid;
     }
     least = high;
     fill(units, rowStart, least, starts, bottoms, shortage);
@@ -411,6 +489,8 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
   std::vector<ColumnUnit> row;
   std::vector<float> starts, bottoms;
   float rowStart = contentTop, shownTop = contentTop;
+  const ColumnUnit* previousSpanner = nullptr;
+  float previousSpannerMargin = 0;
   for (size_t i = 0;; ++i) {
     row.clear();
     while (i < units.size() && !units[i].spanner) row.push_back(units[i++]);
@@ -419,16 +499,19 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
     if (row.empty()) {
       starts.assign(1, rowStart);
       bottoms.assign(1, rowStart);
-    } else if (spanner) {
-      // (Its share of the flow ends with the last margin before the
-      // spanner.)
-      const RenderBox* before = inFlowSibling(*spanner->spanner, false);
-      const float rowEnd = row.back().bottom + (before ? before->margins().bottom : 0);
-      h = cutRow(row, count, rowStart, rowEnd, -1, true, starts, bottoms);
     } else {
+      // (No higher than the container's height leaves.)
       const float left =
           definiteHeight >= 0 ? std::max(0.0f, definiteHeight - (shownTop - contentTop)) : -1;
-      h = cutRow(row, count, rowStart, flowEnd, left, balance, starts, bottoms);
+      if (spanner) {
+        // (Its share of the flow ends with the last margin before the
+        // spanner.)
+        const RenderBox* before = inFlowSibling(*spanner->spanner, false);
+        const float rowEnd = row.back().bottom + (before ? before->margins().bottom : 0);
+        h = cutRow(row, count, rowStart, rowEnd, left, true, starts, bottoms);
+      } else {
+        h = cutRow(row, count, rowStart, flowEnd, left, balance, starts, bottoms);
+      }
     }
     h = std::max(0.0f, h);
     if (!row.empty()) set->rows.push_back({shownTop, h, set->starts.size(), starts.size()});
@@ -443,15 +526,21 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
     }
     shownTop += h;
     if (!spanner) break;
-    // The spanner below the row, its margins kept.
+    // The spanner below the row, its margins kept (those of two spanners
+    // with no row between them collapse, as in the flow).
     const RenderBox& box = *spanner->spanner;
     const BoxEdges m = box.margins();
+    const float top = row.empty() && previousSpanner
+                          ? spanner->top - previousSpanner->bottom - previousSpannerMargin
+                          : m.top;
     set->starts.push_back(spanner->top);
     set->spanners.push_back(&box);
     set->dxs.push_back(0);
-    set->dys.push_back(shownTop + m.top - spanner->top);
+    set->dys.push_back(shownTop + top - spanner->top);
     set->ends.push_back(spanner->bottom);
-    shownTop += m.top + box.height() + m.bottom;
+    shownTop += top + box.height() + m.bottom;
+    previousSpanner = spanner;
+    previousSpannerMargin = m.bottom;
     // The next row starts at the spanner's end, the margin after it as
     // the next box's own.
     rowStart = spanner->bottom;

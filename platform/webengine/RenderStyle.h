@@ -169,7 +169,19 @@ enum class EBorderStyle : uint8_t {
 };
 enum class EFontStyle : uint8_t { Normal, Italic, Oblique };
 enum class ETextTransform : uint8_t { None, Capitalize, Uppercase, Lowercase };
-enum class EPageBreak : uint8_t { Auto, Always, Avoid, Left, Right };
+enum class EBreakBetween : uint8_t {
+  Auto,
+  Avoid,
+  AvoidPage,
+  Page,
+  Left,
+  Right,
+  Recto,
+  Verso,
+  AvoidColumn,
+  Column
+};
+enum class EBreakInside : uint8_t { Auto, Avoid, AvoidPage, AvoidColumn };
 enum class EBoxDecorationBreak : uint8_t { Slice, Clone };
 enum class EListStylePosition : uint8_t { Outside, Inside };
 enum class ERubyPosition : uint8_t { Over, Under, Before, After, InterCharacter };
@@ -331,11 +343,14 @@ class RenderStyle {
   ETextTransform textTransform() const {
     return static_cast<ETextTransform>(keyword(CSSPropertyTextTransform));
   }
-  EPageBreak pageBreakBefore() const {
-    return static_cast<EPageBreak>(keyword(CSSPropertyPageBreakBefore));
+  EBreakBetween breakBefore() const {
+    return static_cast<EBreakBetween>(keyword(CSSPropertyBreakBefore));
   }
-  EPageBreak pageBreakAfter() const {
-    return static_cast<EPageBreak>(keyword(CSSPropertyPageBreakAfter));
+  EBreakBetween breakAfter() const {
+    return static_cast<EBreakBetween>(keyword(CSSPropertyBreakAfter));
+  }
+  EBreakInside breakInside() const {
+    return static_cast<EBreakInside>(keyword(CSSPropertyBreakInside));
   }
   EBoxDecorationBreak boxDecorationBreak() const {
     return static_cast<EBoxDecorationBreak>(keyword(CSSPropertyBoxDecorationBreak));

@@ -186,6 +186,13 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       return whiteSpaceText(serializeCSSValue(parts[0]->value), serializeCSSValue(parts[1]->value));
     case CSSPropertyTextWrap:
       return textWrapText(serializeCSSValue(parts[0]->value), serializeCSSValue(parts[1]->value));
+    case CSSPropertyPageBreakBefore:
+    case CSSPropertyPageBreakAfter:
+    case CSSPropertyPageBreakInside:
+    case CSSPropertyWebkitColumnBreakBefore:
+    case CSSPropertyWebkitColumnBreakAfter:
+    case CSSPropertyWebkitColumnBreakInside:
+      return legacyBreakText(id, serializeCSSValue(parts[0]->value));
     case CSSPropertyFontSynthesis:
       return fontSynthesisText(serializeCSSValue(parts[0]->value),
                                serializeCSSValue(parts[1]->value),

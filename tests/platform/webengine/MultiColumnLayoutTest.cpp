@@ -166,10 +166,85 @@ TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
        "style='column-span:all;margin:10px 0;height:20px'></div><p>" +
            lines(4) + "</p></div></div>",
        {{"m", {0, 0, 600, 80}}, {"w", {0, 40, 600, 40}}, {"s", {0, 10, 600, 20}}}},
+      {"the margins of two spanners collapse",
+       "<div id=m style='column-count:2;column-gap:0'><p id=a>" + lines(2) +
+           "</p><div id=s style='column-span:all;height:10px;margin:6px 0 8px'></div>"
+           "<div id=t style='column-span:all;height:10px;margin:12px 0 4px'></div><p id=b>" +
+           lines(2) + "</p></div>",
+       {{"m", {0, 0, 600, 122}},
+        {"s", {0, 46, 600, 10}},
+        {"t", {0, 68, 600, 10}},
+        {"b", {0, 82, 300, 40}}}},
+      {"a row before a spanner no higher than the container",
+       "<div id=m style='column-count:2;column-gap:0;height:60px'><p id=a>" + lines(8) +
+           "</p><div id=s style='column-span:all;height:10px'></div><p id=b>" + lines(1) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 60}},
+        {"a", {0, 0, 900, 60}},
+        {"s", {0, 60, 600, 10}},
+        {"b", {0, 70, 300, 20}}}},
       {"no spanner inside a formatting context of its own",
        "<div id=m style='column-count:2'><div style='display:flow-root'><p>" + lines(4) +
            "</p><div id=s style='column-span:all;height:20px'></div></div></div>",
        {{"m", {0, 0, 600, 60}}, {"s", {305, 40, 295, 20}}}},
+  });
+}
+
+TEST(MultiColumnLayout, ForcedBreaksStartColumns) {
+  const std::string m2 = "<div id=m style='column-count:2;column-gap:0'>";
+  const std::string m3 = "<div id=m style='column-count:3;column-gap:0'>";
+  expectBoxes({
+      {"the margin after a forced break stays, the taller piece takes the column left",
+       m3 + "<p id=a>" + lines(1) + "</p><p id=b style='break-before:column;margin-top:7px'>" +
+           lines(2) + "</p><p id=c>" + lines(1) + "</p></div>",
+       {{"m", {0, 0, 600, 47}}, {"b", {200, 7, 200, 40}}, {"c", {400, 0, 200, 20}}}},
+      {"more pieces than the count: a column each, as high as the tallest",
+       m2 + "<p id=a>" + lines(1) + "</p><p id=b style='break-before:column'>" + lines(3) +
+           "</p><p id=c style='break-before:column'>" + lines(2) + "</p></div><p id=after>x</p>",
+       {{"m", {0, 0, 600, 60}},
+        {"b", {300, 0, 300, 60}},
+        {"c", {600, 0, 300, 40}},
+        {"after", {0, 60, 600, 20}}}},
+      {"a break before a first child breaks before its block",
+       m2 + "<p id=a>" + lines(3) +
+           "</p><div id=w style='margin-top:12px;border-top:3px solid'>"
+           "<p id=b style='break-before:column;margin-top:5px'>" +
+           lines(2) + "</p></div></div>",
+       {{"m", {0, 0, 600, 60}}, {"w", {300, 12, 300, 48}}, {"b", {300, 20, 300, 40}}}},
+      {"a break after a last child breaks after its block, the margins before it counted",
+       m2 + "<p id=a>" + lines(1) +
+           "</p><div id=w><p id=b style='break-after:column;margin-bottom:9px'>" + lines(2) +
+           "</p></div><p id=c>" + lines(1) + "</p></div>",
+       {{"m", {0, 0, 600, 69}}, {"w", {0, 20, 300, 40}}, {"c", {300, 0, 300, 20}}}},
+      {"no break before the first piece",
+       m2 + "<p id=a style='break-before:column'>" + lines(2) + "</p><p id=b>" + lines(2) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 40}}, {"a", {0, 0, 300, 40}}, {"b", {300, 0, 300, 40}}}},
+      {"the older column break properties",
+       m3 + "<p id=a>" + lines(1) + "</p><p id=b style='-webkit-column-break-before:always'>" +
+           lines(1) + "</p><p id=c style='-webkit-column-break-after:always'>" + lines(1) +
+           "</p><p id=d>" + lines(1) + "</p></div>",
+       {{"m", {0, 0, 600, 40}},
+        {"b", {200, 0, 200, 20}},
+        {"c", {200, 20, 200, 20}},
+        {"d", {400, 0, 200, 20}}}},
+      {"page breaks do not break columns",
+       m2 + "<p id=a>" + lines(2) + "</p><p id=b style='page-break-before:always'>" + lines(1) +
+           "</p><p id=c style='break-before:page'>" + lines(1) + "</p></div>",
+       {{"m", {0, 0, 600, 40}}, {"b", {300, 0, 300, 20}}, {"c", {300, 20, 300, 20}}}},
+      {"avoiding a column break keeps the blocks together",
+       m2 + "<p id=a>" + lines(2) + "</p><p id=b style='break-before:avoid-column'>" + lines(2) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 80}}, {"b", {0, 40, 300, 40}}}},
+      {"avoiding a page break does not",
+       m2 + "<p id=a>" + lines(2) + "</p><p id=b style='break-before:avoid-page'>" + lines(2) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 40}}, {"b", {300, 0, 300, 40}}}},
+      {"columns filled one after the other",
+       "<div id=m style='column-count:3;column-gap:0;column-fill:auto;height:60px'><p id=a>" +
+           lines(1) + "</p><p id=b style='break-before:column'>" + lines(4) + "</p><p id=c>" +
+           lines(1) + "</p></div>",
+       {{"m", {0, 0, 600, 60}}, {"b", {200, 0, 400, 60}}, {"c", {400, 40, 200, 20}}}},
   });
 }
 

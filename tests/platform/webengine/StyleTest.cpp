@@ -1121,6 +1121,66 @@ TEST(Style, WhiteSpaceAndTextWrapShareTheWrapMode) {
   for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
 }
 
+// break-before, break-after and break-inside, and their older names with
+// values of their own: page-break-* (always is a page break) and
+// -webkit-column-break-* (always is a column break), each read as the
+// break-* value its keyword stands for and written as the keyword that
+// stands for it (none where none does).
+TEST(Style, BreaksAndTheirOlderNames) {
+  struct Case {
+    const char* style;
+    // break-*, page-break-* and -webkit-column-break-* (before, after, inside)
+    const char* values;
+  } cases[] = {
+      {"color: red", "auto auto auto|auto auto auto|auto auto auto"},
+      {"break-before: column; break-after: page; break-inside: avoid-column",
+       "column page avoid-column|- always -|always - -"},
+      {"page-break-before: always; page-break-inside: avoid",
+       "page auto avoid|always auto avoid|- auto avoid"},
+      {"-webkit-column-break-before: always; -webkit-column-break-after: avoid;"
+       " -webkit-column-break-inside: avoid",
+       "column avoid avoid|- avoid avoid|always avoid avoid"},
+      {"break-after: avoid-page; break-inside: avoid-page",
+       "auto avoid-page avoid-page|auto - -|auto - -"},
+      {"break-before: left; break-after: recto", "left recto auto|left - auto|- - auto"},
+      // Not valid: always and all are not break-* values, column not a
+      // page-break-* one, page not a -webkit-column-break-* one.
+      {"break-before: always; break-after: all; page-break-inside: column",
+       "auto auto auto|auto auto auto|auto auto auto"},
+      {"page-break-before: column; -webkit-column-break-after: page",
+       "auto auto auto|auto auto auto|auto auto auto"},
+  };
+  const char* const properties[] = {"break-before",
+                                    "break-after",
+                                    "break-inside",
+                                    "page-break-before",
+                                    "page-break-after",
+                                    "page-break-inside",
+                                    "-webkit-column-break-before",
+                                    "-webkit-column-break-after",
+                                    "-webkit-column-break-inside"};
+  for (const Case& c : cases) {
+    RefPtr<Document> doc = parse(std::string("<!DOCTYPE html><html><body><p id=t style='") +
+                                 c.style + "'>t</p></body></html>");
+    // (- where the property has no keyword for the value.)
+    std::string values;
+    for (size_t i = 0; i < std::size(properties); ++i) {
+      const std::string value = computed(byId(*doc, "t"), properties[i]);
+      values += (i == 0 ? "" : i % 3 ? " " : "|") + (value.empty() ? "-" : value);
+    }
+    EXPECT_EQ(values, c.values) << c.style;
+  }
+  struct Written {
+    const char* declarations;
+    const char* text;
+  } written[] = {
+      {"page-break-before: always; -webkit-column-break-after: always; page-break-inside: avoid",
+       "break-before: page; break-after: column; break-inside: avoid;"},
+      {"page-break-after: inherit", "break-after: inherit;"},
+  };
+  for (const Written& w : written) expectWrittenAndReadBack(w.declarations, w.text);
+}
+
 // The background shorthand takes comma-separated layers, the colour in
 // the last alone; each longhand lists the layers' parts, and the text
 // written folds them back per layer.
