@@ -48,9 +48,17 @@ class InlineBox {
   void setBaseline(float b) { baseline_ = b; }
   unsigned char bidiLevel() const { return level_; }
   void setBidiLevel(unsigned char level) { level_ = level; }
-  // Expansion given by justification.
+  // Expansion given by justification: a share of it also before the first
+  // unit (an ideograph after other content), none after the last unit (the
+  // line's last opportunity).
   float expansion() const { return expansion_; }
   void setExpansion(float e) { expansion_ = e; }
+  bool expansionBefore() const { return expansionBefore_; }
+  bool expansionAfterLast() const { return expansionAfterLast_; }
+  void setExpansionEnds(bool before, bool afterLast) {
+    expansionBefore_ = before;
+    expansionAfterLast_ = afterLast;
+  }
 
  private:
   RenderObject* renderer_;
@@ -58,6 +66,7 @@ class InlineBox {
   InlineBox* next_ = nullptr;
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0, baseline_ = 0, expansion_ = 0;
   unsigned char level_ = 0;
+  bool expansionBefore_ = false, expansionAfterLast_ = true;
 };
 
 class InlineFlowBox : public InlineBox {

@@ -2905,25 +2905,43 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
     // Annotations hanging over their neighbours keep that room out of
     // what the line shares.
     float hanging = 0;
+    // The opportunities of the line as a whole: one before an ideograph
+    // after other content (an atomic inline, a run its annotation spreads,
+    // a letter), none at its start, none after its last (the text leaf
+    // that ends with it: lastShare).
+    const FontHelper* fontHelper = staticFontHelper();
+    bool afterOpportunity = true;
+    std::vector<uint8_t> before(leaves.size(), 0);
+    size_t lastShare = leaves.size();
     for (size_t k = 0; k < leaves.size(); ++k) {
       Leaf& leaf = leaves[k];
       unsigned count = 0;
       if (leaf.hangs || leaf.unspread) {
         // Hanging spaces, and those a line's forced end keeps, take no
-        // share.
+        // share (nor leave one to take away before them).
+        if (leaf.end > leaf.start) lastShare = leaves.size();
       } else if (leaf.item->kind == ItemKind::Text && leaf.item->object->isCombineText() &&
                  static_cast<const RenderCombineText*>(leaf.item->object)->isCombined()) {
         // Combined text stands as one ideograph: one opportunity after it.
         count = leaf.end > leaf.start ? 1 : 0;
+        if (count) afterOpportunity = true, lastShare = leaves.size();
       } else if (leaf.item->kind == ItemKind::Text) {
-        count = WidthIterator::expansionOpportunityCount(para_.data() + leaf.start,
-                                                         leaf.end - leaf.start);
+        bool first = false;
+        count = justificationOpportunities(para_.data() + leaf.start, leaf.end - leaf.start,
+                                           afterOpportunity, first, fontHelper);
+        before[k] = first;
+        if (leaf.end > leaf.start) lastShare = count && afterOpportunity ? k : leaves.size();
       } else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
+        // A run its annotation spreads stands as an atomic inline.
         const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
-        count = run->expansionOpportunityCount(
-            k + 1 < leaves.size() &&
-            (!run->isSpreadByAnnotation() || leaves[k + 1].item->kind == ItemKind::Text));
+        const bool spread = run->isSpreadByAnnotation();
+        count = spread ? 0 : run->expansionOpportunityCount(k + 1 < leaves.size());
+        afterOpportunity = !spread;
+        lastShare = leaves.size();
         hanging += run->hangOverNeighbours();
+      } else if (leaf.item->kind == ItemKind::Atomic) {
+        afterOpportunity = false;
+        lastShare = leaves.size();
       }
       unsigned extraCount = 0;
       if (hook_) {
@@ -2937,6 +2955,7 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       opportunities.push_back(count);
       total += count;
     }
+    if (lastShare < leaves.size()) --opportunities[lastShare], --total;
     // A line broken inside a text shares the hangs' room too; one broken
     // where an item ends (beside a run, between two elements) keeps it.
     if (line.end < leaves.back().item->end) hanging = 0;
@@ -2982,6 +3001,7 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
         }
         leaf.width += share + hooked;
         leaf.box->setExpansion(share);
+        leaf.box->setExpansionEnds(before[k], k != lastShare);
         leaf.box->setLogicalWidth(leaf.width);
         // A ruby run spread by its wider annotation keeps its width: its
         // share of the space follows it.
@@ -3015,7 +3035,10 @@ float LineLayout::spreadAnnotationLine(Line& line, float available, float& total
   for (Leaf* l : line.order) {
     unsigned count = 0;
     if (l->item->kind == ItemKind::Text) {
-      count = WidthIterator::expansionOpportunityCount(para_.data() + l->start, l->end - l->start);
+      // (As the box's paint shares it out: none before its first unit.)
+      bool afterOpportunity = true, before = false;
+      count = justificationOpportunities(para_.data() + l->start, l->end - l->start,
+                                         afterOpportunity, before, staticFontHelper());
       // Trailing spaces are gone from the line: only its last character
       // decides whether an opportunity ends it.
       if (l->end > l->start) trailing = isExpansionOpportunity(para_[l->end - 1]);

@@ -562,30 +562,39 @@ bool isSpace(UChar c) {
   return c == ' ' || c == 0xA0 || c == '\t';
 }
 
-// Whether the unit at i takes a share of its box's expansion, as the line
-// layout counted them: a space, or a character after which justification
-// adds room (an ideograph, a kana).
-bool takesExpansion(const String& units, unsigned i, const FontHelper* hook) {
-  UChar32 c = units[i];
-  if (U16_IS_TRAIL(c)) return false;
-  if (U16_IS_LEAD(c) && i + 1 < units.size() && U16_IS_TRAIL(units[i + 1]))
-    c = U16_GET_SUPPLEMENTARY(c, units[i + 1]);
-  return isExpansionOpportunity(c, hook);
-}
+// How a text box's justification space falls on its units, as the line
+// layout shared it: a share before its first unit where the box says so,
+// then one after each unit that takes one (none after the last unit where
+// the box ends its line's opportunities).
+struct BoxExpansion {
+  BoxExpansion(const String& units, const InlineTextBox& box, unsigned from, unsigned to)
+      : units(units), from(from), to(to), hook(staticFontHelper()) {
+    if (box.expansion() == 0 || to <= from) return;
+    unsigned count = box.expansionBefore() ? 1 : 0;
+    for (unsigned i = from; i < to; ++i)
+      if (takes(i)) {
+        ++count;
+        last = i;
+      }
+    if (!box.expansionAfterLast() && last < to)
+      --count;
+    else
+      last = to;
+    if (count) perUnit = box.expansion() / count;
+    if (box.expansionBefore()) before = perUnit;
+  }
+  bool takes(unsigned i) const {
+    return takesShareAfter(units.data() + from, i - from, to - from, hook);
+  }
+  // The share after the unit at i.
+  double after(unsigned i) const { return perUnit != 0 && i != last && takes(i) ? perUnit : 0; }
 
-// The share of a box's expansion the unit at i takes: perUnit or nothing.
-double expansionAt(const String& units, unsigned i, double perUnit, const FontHelper* hook) {
-  return perUnit != 0 && takesExpansion(units, i, hook) ? perUnit : 0;
-}
-
-// The expansion of a box per unit that takes a share of it.
-double expansionPerUnit(const String& units, unsigned from, unsigned to, float expansion) {
-  if (expansion == 0) return 0;
-  const FontHelper* hook = staticFontHelper();
-  unsigned count = 0;
-  for (unsigned i = from; i < to; ++i) count += takesExpansion(units, i, hook);
-  return count ? expansion / count : 0;
-}
+  const String& units;
+  unsigned from, to;
+  const FontHelper* hook;
+  double perUnit = 0, before = 0;
+  unsigned last = ~0u;  // the unit whose share the line's end took away
+};
 
 bool isDisclosure(MarkerShape shape) {
   return shape == MarkerShape::DisclosureOpen || shape == MarkerShape::DisclosureClosed;
@@ -720,16 +729,14 @@ std::vector<std::pair<double, double>> ideographSpans(const RenderText& text,
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
   if (shaped.advances.size() < to) return spans;
   const bool rtl = box.bidiLevel() & 1;
-  const double perSpace = expansionPerUnit(units, from, to, box.expansion());
-  const FontHelper* hook = staticFontHelper();
-  double pen = 0;
+  const BoxExpansion expansion(units, box, from, to);
+  double pen = expansion.before;
   for (unsigned i = from; i < to;) {
     UChar32 c = 0;
     unsigned next = i;
     U16_NEXT(units.data(), next, to, c);
     double advance = 0;
-    for (unsigned u = i; u < next; ++u)
-      advance += shaped.advances[u] + expansionAt(units, u, perSpace, hook);
+    for (unsigned u = i; u < next; ++u) advance += shaped.advances[u] + expansion.after(u);
     UErrorCode status = U_ZERO_ERROR;
     const UScriptCode script = uscript_getScript(c, &status);
     if (U_SUCCESS(status) && advance > 0 &&
@@ -902,8 +909,8 @@ void paintCombinedText(GraphicsContext& context, const RenderCombineText& text, 
 template <class Advance>
 void paintEmphasisMarks(GraphicsContext& context, const PaintHooks& hooks, const RenderText& text,
                         const InlineTextBox& box, const RenderStyle& style, const Font& font,
-                        unsigned from, unsigned to, Advance advanceOf, bool rtl, LogicalRect area,
-                        bool vertical) {
+                        unsigned from, unsigned to, double lead, Advance advanceOf, bool rtl,
+                        LogicalRect area, bool vertical) {
   TextEmphasisPosition position;
   if (!box.getEmphasisMarkPosition(style, position)) return;
   const String mark = style.textEmphasisMarkString();
@@ -930,7 +937,7 @@ void paintEmphasisMarks(GraphicsContext& context, const PaintHooks& hooks, const
   context.save();
   context.setFillColor(markColor);
   const ShapedText& shaped = text.shapedFor(box);
-  double pen = 0;
+  double pen = lead;  // the share of justification before the first unit
   for (unsigned i = from; i < to; ++i) {
     const double advance = advanceOf(i);
     const UChar u = text.text()[i];
@@ -983,8 +990,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
   const unsigned from = box.start();
   const unsigned to = static_cast<unsigned>(std::min<size_t>(from + box.len(), units.size()));
   const bool rtl = box.bidiLevel() & 1;
-  const double perSpace = expansionPerUnit(units, from, to, box.expansion());
-  const FontHelper* hook = staticFontHelper();
+  const BoxExpansion expansion(units, box, from, to);
   cairo_t* cr = context.platformContext();
   context.save();
   context.setFillColor(color);
@@ -1045,9 +1051,10 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
     }
     return *smallFont;
   };
-  double pen = 0;  // from the box's start edge (its right edge when rtl)
+  // From the box's start edge (its right edge when rtl).
+  double pen = expansion.before;
   auto advanceOf = [&](unsigned i) {
-    return (measured ? shaped.advances[i] : 0) + expansionAt(units, i, perSpace, hook);
+    return (measured ? shaped.advances[i] : 0) + expansion.after(i);
   };
   // The units [k, next) as drawn: with the marks of the texts after that
   // stand over the text's last letter.
@@ -1114,7 +1121,7 @@ void drawTextBox(GraphicsContext& context, const PaintHooks& hooks, const Render
           paintComplexRun(cr, fontAt(k), drawn(k, next), rtl, left, baseline);
         } else if (data && !isSpace(units[k]) && c != 0xAD && upright && (*upright)[k - from]) {
           // Centred in its own advance: the share of the expansion follows.
-          drawUpright(data, c, left, advance - expansionAt(units, k, perSpace, hook));
+          drawUpright(data, c, left, advance - expansion.after(k));
         } else if (data && !isSpace(units[k]) && c != 0xAD) {
           // Sideways in a vertical line, or horizontal: drawn along the
           // (turned) line as they are, never handed to the font hook,
@@ -1166,7 +1173,7 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
       const unsigned at = box.start();
       const double width = box.logicalWidth();
       paintEmphasisMarks(
-          context, hooks, text, box, style, font, at, at + 1,
+          context, hooks, text, box, style, font, at, at + 1, 0,
           [&](unsigned i) { return i == at ? width : 0.0; }, false,
           LogicalRect{0, 0, physical.width, physical.height}, true);
       context.restore();
@@ -1215,14 +1222,13 @@ void paintTextBox(GraphicsContext& context, const PaintHooks& hooks, const Rende
   // The marks sit at the advances the line layout measured.
   const String& units = text.text();
   const ShapedText& shaped = text.shapedFor(box);
-  const double perSpace = expansionPerUnit(units, from, to, box.expansion());
-  const FontHelper* hook = staticFontHelper();
+  const BoxExpansion expansion(units, box, from, to);
   auto advanceOf = [&](unsigned i) {
-    return (i < shaped.advances.size() ? shaped.advances[i] : 0) +
-           expansionAt(units, i, perSpace, hook);
+    return (i < shaped.advances.size() ? shaped.advances[i] : 0) + expansion.after(i);
   };
   paintEmphasisMarks(
-      context, hooks, text, box, style, font, from, to, advanceOf, box.bidiLevel() & 1,
+      context, hooks, text, box, style, font, from, to, expansion.before, advanceOf,
+      box.bidiLevel() & 1,
       vertical ? LogicalRect{0, 0, physical.width, physical.height}
                : LogicalRect{float(x), float(top), box.logicalWidth(), box.logicalHeight()},
       vertical);

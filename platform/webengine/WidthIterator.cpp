@@ -17,6 +17,50 @@ bool isExpansionOpportunity(int c) {
   return isExpansionOpportunity(c, staticFontHelper());
 }
 
+namespace {
+
+bool isSpaceOpportunity(int c) {
+  return c == ' ' || c == '\t' || c == 0xA0;
+}
+
+// The character at i (a surrogate pair whole) and the index after it.
+UChar32 characterAt(const UChar* units, unsigned i, unsigned length, unsigned& next) {
+  UChar32 c;
+  next = i;
+  U16_NEXT(units, next, length, c);
+  return c;
+}
+
+}  // namespace
+
+bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook) {
+  if (i >= length || U16_IS_TRAIL(units[i])) return false;
+  unsigned next;
+  const UChar32 c = characterAt(units, i, length, next);
+  if (isExpansionOpportunity(c, hook)) return true;
+  if (next >= length) return false;
+  const UChar32 after = characterAt(units, next, length, next);
+  return !isSpaceOpportunity(after) && isExpansionOpportunity(after, hook);
+}
+
+unsigned justificationOpportunities(const UChar* units, unsigned length, bool& afterOpportunity,
+                                    bool& before, const FontHelper* hook) {
+  before = false;
+  if (!length) return 0;
+  unsigned next;
+  const UChar32 first = characterAt(units, 0, length, next);
+  before = !afterOpportunity && !isSpaceOpportunity(first) && isExpansionOpportunity(first, hook);
+  unsigned count = before ? 1 : 0;
+  unsigned last = 0;
+  for (unsigned i = 0; i < length; ++i) {
+    if (U16_IS_TRAIL(units[i]) && i > 0 && U16_IS_LEAD(units[i - 1])) continue;
+    last = i;
+    count += takesShareAfter(units, i, length, hook);
+  }
+  afterOpportunity = isExpansionOpportunity(characterAt(units, last, length, next), hook);
+  return count;
+}
+
 unsigned WidthIterator::expansionOpportunityCount(const UChar* characters, unsigned length) {
   const FontHelper* hook = staticFontHelper();
   unsigned count = 0;

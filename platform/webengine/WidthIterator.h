@@ -59,4 +59,17 @@ class WidthIterator {
 bool isExpansionOpportunity(int character);
 bool isExpansionOpportunity(int character, const FontHelper* hook);
 
+// Justification's opportunities in a text, as browsers count them: after
+// each space and ideograph, and before an ideograph that follows anything
+// else. Whether unit i of units [0, length) takes a share after it: it is
+// an opportunity, or an ideograph follows it.
+bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook);
+// The opportunities of units [0, length): those after its units, and
+// (before, when it is set) one before the first unit, an ideograph after
+// content that does not end with an opportunity (afterOpportunity false;
+// at a line's start it is true). afterOpportunity then tells whether the
+// text ends with one.
+unsigned justificationOpportunities(const UChar* units, unsigned length, bool& afterOpportunity,
+                                    bool& before, const FontHelper* hook);
+
 }  // namespace WebCore

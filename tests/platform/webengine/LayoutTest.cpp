@@ -3746,6 +3746,51 @@ TEST(InlineLayout, TextJustifyNoneSpreadsNoLine) {
     EXPECT_EQ(rights(std::string("text-justify:") + value)[0], 300) << value;
 }
 
+// Justification's opportunities as browsers count them across a line: a
+// share after each space and ideograph, one before an ideograph after
+// other content (letters, an atomic inline) inside the ideograph's box,
+// none at the line's start and none after its last ideograph. The places
+// are Chromium's (20 px IPAMincho, Latin letters half as wide). Every
+// ideograph took one share after it, the line's last too, and none
+// before.
+TEST(InlineLayout, IdeographsTakeSharesBeforeThemAfterOtherContent) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::tuple<const char*, float, float>> boxes;  // id, x, width
+  } cases[] = {
+      {"ideographs after letters",
+       "<span id=l>abc</span><span id=j>あいう</span><span id=k>xyz</span>"
+       "えおかきくけこさしすせそ",
+       {{"l", 0, 30}, {"j", 30, 63.64f}, {"k", 93.64f, 30}}},
+      {"the line's last ideograph",
+       "一二三四五六<span id=e>七</span>八九十一二三四五六七",
+       {{"e", 125, 20.83f}}},
+      {"after an atomic inline",
+       "一二三四五六<span id=e>七</span><span style='display:inline-block;width:100px'>"
+       "</span><span id=f>終</span>わり",
+       {{"e", 127.5f, 21.25f}, {"f", 248.75f, 21.25f}}},
+      {"after a space and after letters",
+       "<span id=g>漢字</span> <span id=h>かな</span>abc<span id=i>あいう</span>"
+       "うえおかきくけこさしすせそ",
+       {{"g", 0, 41.67f}, {"h", 52.52f, 41.67f}, {"i", 124.19f, 63.34f}}},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:20px/40px IPAMincho'>"
+                           "<p style='width:270px;text-align:justify;margin:0'>") +
+               c.body + "</p>");
+    for (const auto& [id, x, width] : c.boxes) {
+      const RenderObject* span = laid.rendererOf(id);
+      ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isText()) << id;
+      const InlineTextBox* box = static_cast<const RenderText*>(span->firstChild())->firstTextBox();
+      ASSERT_TRUE(box) << id;
+      EXPECT_NEAR(box->x(), x, 0.05) << c.what << ": " << id;
+      EXPECT_NEAR(box->logicalWidth(), width, 0.05) << c.what << ": " << id;
+    }
+  }
+}
+
 // A word too wide for its line ends it with the spaces after it and a br
 // that follows them, as in Chromium (the br made an empty line of its own).
 TEST(InlineLayout, AWordTooWideForItsLineEndsItWithTheBreakAfterIt) {

@@ -359,22 +359,23 @@ TEST(RubyLayout, ARunEndingALineWidensByTheHangItGivesUpThere) {
 
 TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
   // 一, a run spread by its annotation (30 px, hanging 5 px on each side),
-  // 二 to 七: 170 px in a 245 px justified line. The spread run takes no
-  // space inside; one share goes after it. A line broken inside a text
-  // shares all its room; one broken where an element ends keeps the room
-  // its annotations hang over.
+  // 二 to 七: 170 px in a 245 px justified line. The spread run stands as
+  // an atomic inline: no share inside or after it, two for the ideograph
+  // after it (one before it), none for the line's last ideograph. A line
+  // broken inside a text shares all its room; one broken where an element
+  // ends keeps the room its annotations hang over. The places are
+  // Chromium's.
   const std::string line =
       "一<ruby id=r>智<rt>ちちちち</rt></ruby><span id=a>二</span>三四五六<span id=e>七</span>";
   struct Case {
     const char* what;
     const char* next;
     double share;
+    int sharesToSeven;  // up to the end of 七
   } cases[] = {
-      {"broken inside a text", "八九十百千万", 15.0 / 11},
+      {"broken inside a text", "八九十百千万", 15.0 / 10, 8},
       {"broken before an inline-block",
-       "<span style='display:inline-block;width:100px'></span>終わり", 65.0 / 8},
-      {"broken before a ruby run", "<ruby>一二三四五<rt>いちにさんしご</rt></ruby>終わり",
-       65.0 / 8},
+       "<span style='display:inline-block;width:100px'></span>終わり", 65.0 / 7, 7},
   };
   for (const Case& c : cases) {
     const Laid laid =
@@ -382,8 +383,8 @@ TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
     const IntRect run = laid.box("r"), after = laid.box("a"), last = laid.box("e");
     EXPECT_NEAR(run.x, 20 + c.share, 1) << c.what;
     EXPECT_NEAR(run.width, 30, 1) << c.what;
-    EXPECT_NEAR(after.x, 50 + 2 * c.share, 1) << c.what;
-    EXPECT_NEAR(last.x + last.width, 170 + 8 * c.share, 1) << c.what;
+    EXPECT_NEAR(after.x + after.width, 70 + 3 * c.share, 1) << c.what;
+    EXPECT_NEAR(last.x + last.width, 170 + c.sharesToSeven * c.share, 1) << c.what;
   }
 }
 

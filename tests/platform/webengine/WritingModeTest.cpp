@@ -514,7 +514,8 @@ TEST(WritingModes, CombinedTextTakesAShareOfAJustifiedLine) {
   const InlineTextBox* combined = firstBox("c");
   const InlineTextBox* ideographs = firstBox("i");
   ASSERT_TRUE(combined && ideographs);
-  const float share = (ideographs->logicalWidth() - 48) / 3;
+  // (The line's last ideograph, the span's, takes none.)
+  const float share = (ideographs->logicalWidth() - 48) / 2;
   EXPECT_GT(share, 0.5f);  // the line is justified
   EXPECT_NEAR(combined->logicalWidth() - 16, share, 0.01);
 }
