@@ -1223,8 +1223,9 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
         child->setEnclosingFloats(floats_, {floatOrigin_.x + childX, floatOrigin_.y + childY});
         child->setPercentWidthBase(avoidsFloats ? cw : -1);
         // The leading below the content before reaches a child's own
-        // lines, not those of blocks inside it; margins reach both.
-        child->setLeadingBefore(child->hasOtherWritingModeThanHolder() || isRenderView()
+        // lines, not those of blocks inside it; margins reach both; none
+        // reaches into a formatting context of its own.
+        child->setLeadingBefore(child->createsBlockFormattingContext() || isRenderView()
                                     ? 0
                                     : (child->childrenInline() ? leading : 0) +
                                           std::max(0.0f, estimate.value()));

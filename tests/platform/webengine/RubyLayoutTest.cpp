@@ -479,6 +479,16 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
       {"the leading before a parent", "<p>漢字</p><div>" + ruby + "</div>", 30},
       {"the leading before a quotation",
        "<p>漢字</p><blockquote style='margin:0 40px'>" + ruby + "</blockquote>", 30},
+      // Nor a margin before a formatting context of its own (it held one
+      // in columns, a page's first line of annotations stood above it).
+      {"the margin before a flow root",
+       "<div style='margin-top:10px;display:flow-root'>" + ruby + "</div>", 30},
+      {"the margin before columns",
+       "<div style='margin-top:10px;column-count:2'>" + ruby + "</div>", 30},
+      {"its own margin outside the box that clips it",
+       "<p id=a style='line-height:20px;margin-top:10px;overflow:hidden'>漢<ruby>字<rt>じ</rt>"
+       "</ruby></p>",
+       30},
   };
   for (const auto& c : around) EXPECT_EQ(layOut(c.body, "").box("a").height, c.height) << c.what;
 }
