@@ -3016,6 +3016,23 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       }
       totalWidth = available - hanging;
     }
+    // A run its annotation spreads that starts or ends the line takes its
+    // base to the line's edge.
+    auto content = [](const Leaf& leaf) {
+      return !leaf.hangs && !leaf.unspread &&
+             (leaf.item->kind == ItemKind::Atomic || leaf.end > leaf.start);
+    };
+    auto spreadRun = [](const Leaf& leaf) -> RenderRubyRun* {
+      if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) return nullptr;
+      return static_cast<RenderRubyRun*>(leaf.item->object);
+    };
+    const auto first = std::find_if(leaves.begin(), leaves.end(), content);
+    const auto last = std::find_if(leaves.rbegin(), leaves.rend(), content);
+    if (first != leaves.end()) {
+      if (RenderRubyRun* run = spreadRun(*first)) run->alignSpreadBaseWithLineEdge(true);
+      if (RenderRubyRun* run = spreadRun(*last); run && &*last != &*first)
+        run->alignSpreadBaseWithLineEdge(false);
+    }
   }
 }
 

@@ -300,6 +300,19 @@ void RenderRubyRun::takeExpansion(float expansion, bool followed) {
   if (RenderRubyText* text = rubyText(); text && text->width() < spanned) text->setWidth(spanned);
 }
 
+void RenderRubyRun::alignSpreadBaseWithLineEdge(bool atStart) {
+  RenderRubyBase* base = rubyBase();
+  if (!baseSpread_ || !base || base->lines().size() != 1 ||
+      base->style().direction() != EDirection::Ltr)
+    return;
+  const auto& leaves = base->firstRootBox()->leaves();
+  if (leaves.empty()) return;
+  // The spread leaves the same inset at both ends; the text moves, the
+  // boxes of the inlines holding it keep the spread's extent.
+  const float inset = leaves.front()->x();
+  for (InlineBox* leaf : leaves) leaf->setX(leaf->x() + (atStart ? -inset : inset));
+}
+
 bool RenderRubyRun::isSpreadByAnnotation() const {
   return maxWidthOf(rubyText()) > maxWidthOf(rubyBase());
 }

@@ -71,6 +71,10 @@ class RenderRubyRun final : public RenderBlock {
   // A justified line's share of space for a run its annotation does not
   // spread: the run, its base and an annotation as narrow widen with it.
   void takeExpansion(float expansion, bool followed);
+  // In a justified line a base its annotation spreads stands flush with
+  // the line's edge when it starts or ends the line (its inset at that end
+  // goes to the other), as browsers justify it.
+  void alignSpreadBaseWithLineEdge(bool atStart);
   // How far the annotation may hang over each side (0 not at all: over
   // another run; half of a text beside it). Set before the run is laid
   // out; no limit by default.

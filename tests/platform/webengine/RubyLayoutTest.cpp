@@ -11,6 +11,7 @@
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/FrameView.h"
 #include "platform/webengine/RenderRuby.h"
+#include "platform/webengine/RenderText.h"
 
 namespace ruby_layout_test {
 namespace {
@@ -385,6 +386,55 @@ TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
     EXPECT_NEAR(run.width, 30, 1) << c.what;
     EXPECT_NEAR(after.x + after.width, 70 + 3 * c.share, 1) << c.what;
     EXPECT_NEAR(last.x + last.width, 170 + c.sharesToSeven * c.share, 1) << c.what;
+  }
+}
+
+TEST(RubyLayout, ASpreadBaseStartingOrEndingAJustifiedLineStandsFlushWithItsEdge) {
+  // 出入 (40 px) under しゅつにゅう (60 px): spread, it keeps 5 px at each
+  // end. In a justified line that it starts, its text starts where its
+  // annotation and the run do; in one it ends, its text ends where its
+  // annotation does (the run stops 5 px before, the annotation hanging past
+  // it); elsewhere, and in lines not justified, both ends keep their inset.
+  // The boxes of the inlines in it keep the spread's extent. As Chromium
+  // draws them.
+  struct Case {
+    const char* what;
+    const char* paragraph;
+    float textLeftOfRun;  // the base text's start from the run's
+  } cases[] = {
+      {"starting a justified line",
+       "<p style='width:100px;text-align:justify'>あいうえお<ruby id=r><span id=b>出入</span>"
+       "<rt>しゅつにゅう</rt></ruby>あいう</p>",
+       0},
+      {"starting a line not justified",
+       "<p style='width:100px'>あいうえお<ruby id=r><span id=b>出入</span>"
+       "<rt>しゅつにゅう</rt></ruby>あいう</p>",
+       5},
+      {"ending a justified line",
+       "<p style='width:140px;text-align:justify'>あいうえ<ruby id=r><span id=b>出入</span>"
+       "<rt>しゅつにゅう</rt></ruby>かきくけこさし</p>",
+       5},
+      {"ending a line not justified",
+       "<p style='width:140px'>あいうえ<ruby id=r><span id=b>出入</span>"
+       "<rt>しゅつにゅう</rt></ruby>かきくけこさし</p>",
+       0},
+      {"inside a justified line",
+       "<p style='width:200px;text-align:justify'>あ<ruby id=r><span id=b>出入</span>"
+       "<rt>しゅつにゅう</rt></ruby>いうえおかきくけこさしすせそ</p>",
+       0},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(c.paragraph, "");
+    const RenderObject* span = laid.rendererOf("b");
+    ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isText()) << c.what;
+    const auto* text = static_cast<const RenderText*>(span->firstChild());
+    const InlineTextBox* box = text->firstTextBox();
+    ASSERT_TRUE(box) << c.what;
+    const LogicalRect drawn = text->absoluteRectOfLineRect(
+        {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
+    const IntRect run = laid.box("r"), inline_ = laid.box("b");
+    EXPECT_NEAR(drawn.x - run.x, c.textLeftOfRun, 0.5) << c.what;
+    EXPECT_EQ(inline_.width, 60) << c.what;
   }
 }
 
