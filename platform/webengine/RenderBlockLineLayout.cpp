@@ -2936,6 +2936,10 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
         const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
         const bool spread = run->isSpreadByAnnotation();
         count = spread ? 0 : run->expansionOpportunityCount(k + 1 < leaves.size());
+        // Its base's first ideograph after other content takes one before
+        // it, as a text's does.
+        if (!spread && count && !afterOpportunity && run->baseStartsWithIdeograph())
+          before[k] = 1, ++count;
         afterOpportunity = !spread;
         lastShare = leaves.size();
         hanging += run->hangOverNeighbours();
@@ -3010,7 +3014,7 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
           if (run->isSpreadByAnnotation())
             leaf.trailing += share;
           else
-            run->takeExpansion(share, k + 1 < leaves.size());
+            run->takeExpansion(share, k + 1 < leaves.size(), before[k]);
         }
         ++index;
       }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Font.h"
@@ -106,6 +108,67 @@ float maxWidthOf(const RenderBlock* block) {
   float mn = 0, mx = 0;
   block->preferredWidths(mn, mx);
   return mx;
+}
+
+// A justified line's shares for a base's characters, as its text takes
+// them: one after each character (the last one's only when something
+// follows the run), one before the first when the line gave one there;
+// each text box widens by its shares and moves by those before it.
+void spreadBaseText(RenderRubyBase& base, float share, bool before, bool followed) {
+  if (base.lines().size() != 1 || base.style().direction() != EDirection::Ltr) return;
+  const FontHelper* hook = staticFontHelper();
+  const auto& leaves = base.firstRootBox()->leaves();
+  const InlineBox* lastText = nullptr;
+  for (const InlineBox* leaf : leaves)
+    if (leaf->isInlineTextBox()) lastText = leaf;
+  float moved = 0;
+  bool first = true;
+  // The inlines holding the leaves move by the shares before their first
+  // leaf and widen by those up to the end of their last.
+  std::vector<std::pair<InlineFlowBox*, std::pair<float, float>>> flows;
+  auto holders = [&](const InlineBox* leaf, float before, float after) {
+    for (InlineFlowBox* f = leaf->parent(); f && f != base.firstRootBox(); f = f->parent()) {
+      auto it =
+          std::find_if(flows.begin(), flows.end(), [&](const auto& e) { return e.first == f; });
+      if (it == flows.end())
+        flows.push_back({f, {before, after}});
+      else
+        it->second.second = after;
+    }
+  };
+  for (InlineBox* leaf : leaves) {
+    leaf->setX(leaf->x() + moved);
+    const float start = moved;
+    if (!leaf->isInlineTextBox()) {
+      holders(leaf, start, moved);
+      continue;
+    }
+    auto* box = static_cast<InlineTextBox*>(leaf);
+    const String& units = static_cast<const RenderText*>(box->renderer())->text();
+    const unsigned from = box->start();
+    const unsigned to = std::min<unsigned>(from + box->len(), static_cast<unsigned>(units.size()));
+    unsigned count = 0;
+    for (unsigned i = from; i < to; ++i)
+      count += takesShareAfter(units.data() + from, i - from, to - from, hook);
+    const bool lead = before && first;
+    const bool trimmed = !followed && box == lastText && count > 0 && to > from &&
+                         takesShareAfter(units.data() + from, to - 1 - from, to - from, hook);
+    first = false;
+    const unsigned shares = count + (lead ? 1 : 0) - (trimmed ? 1 : 0);
+    if (!shares) {
+      holders(leaf, start, moved);
+      continue;
+    }
+    box->setExpansion(share * static_cast<float>(shares));
+    box->setExpansionEnds(lead, !trimmed);
+    box->setLogicalWidth(box->logicalWidth() + share * static_cast<float>(shares));
+    moved += share * static_cast<float>(shares);
+    holders(leaf, start, moved);
+  }
+  for (auto& [flow, shift] : flows) {
+    flow->setX(flow->x() + shift.first);
+    flow->setLogicalWidth(flow->logicalWidth() + shift.second - shift.first);
+  }
 }
 
 }  // namespace
@@ -288,16 +351,42 @@ float RenderRubyRun::hangOverNeighbours() const {
   return hangBefore_ + hangAfter_;
 }
 
-void RenderRubyRun::takeExpansion(float expansion, bool followed) {
+void RenderRubyRun::takeExpansion(float expansion, bool followed, bool before) {
   if (expansion <= 0 || isSpreadByAnnotation()) return;
   // The annotation spans the base's characters: the space after the last
   // one is not its.
-  const unsigned opportunities = std::max(1u, expansionOpportunityCount(followed));
-  const float spanned =
-      width() + (followed ? expansion * (opportunities - 1) / opportunities : expansion);
+  const unsigned opportunities =
+      std::max(1u, expansionOpportunityCount(followed) + (before ? 1 : 0));
+  const float share = expansion / opportunities;
+  const float spanned = width() + (followed ? expansion - share : expansion);
   setWidth(width() + expansion);
-  if (RenderRubyBase* base = rubyBase()) base->setWidth(width());
-  if (RenderRubyText* text = rubyText(); text && text->width() < spanned) text->setWidth(spanned);
+  if (RenderRubyBase* base = rubyBase()) {
+    base->setWidth(width());
+    spreadBaseText(*base, share, before, followed);
+  }
+  if (RenderRubyText* text = rubyText(); text && text->width() < spanned) {
+    // Laid out again as wide: spread across it.
+    const float x = text->x(), y = text->y();
+    text->layoutBlock(spanned, -1);
+    fitToContentArea(*text);
+    text->setX(x);
+    text->setY(y);
+  }
+}
+
+bool RenderRubyRun::baseStartsWithIdeograph() const {
+  const RenderRubyBase* base = rubyBase();
+  if (!base) return false;
+  for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
+    if (o->isText() && !o->isBR()) {
+      const String& units = static_cast<const RenderText*>(o)->text();
+      if (units.empty()) continue;
+      UChar32 c;
+      unsigned i = 0;
+      U16_NEXT(units.data(), i, units.size(), c);
+      return c != ' ' && c != '\t' && c != 0xA0 && isExpansionOpportunity(c);
+    }
+  return false;
 }
 
 void RenderRubyRun::alignSpreadBaseWithLineEdge(bool atStart) {

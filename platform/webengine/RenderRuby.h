@@ -69,8 +69,14 @@ class RenderRubyRun final : public RenderBlock {
   unsigned expansionOpportunityCount(bool followed) const;
   bool isSpreadByAnnotation() const;
   // A justified line's share of space for a run its annotation does not
-  // spread: the run, its base and an annotation as narrow widen with it.
-  void takeExpansion(float expansion, bool followed);
+  // spread (before: one of its opportunities lies before the base's first
+  // character): the run and its base widen with it, the base's characters
+  // taking their shares as a line's text does, and an annotation as
+  // narrow spreads across them.
+  void takeExpansion(float expansion, bool followed, bool before);
+  // Whether the base starts with an ideograph (which takes a share of a
+  // justified line before it after other content).
+  bool baseStartsWithIdeograph() const;
   // In a justified line a base its annotation spreads stands flush with
   // the line's edge when it starts or ends the line (its inset at that end
   // goes to the other), as browsers justify it.

@@ -389,6 +389,33 @@ TEST(RubyLayout, JustifiedLinesShareSpaceAroundRunsAsTheirBasesAllow) {
   }
 }
 
+TEST(RubyLayout, AJustifiedLineSpreadsTheCharactersOfABaseWiderThanItsAnnotation) {
+  // 漢字 (40 px) under かん (20 px), in 245 px lines shared out at 1 px (22
+  // shares in the first line, after a run its annotation spreads, which
+  // gives its base's first ideograph one before it; 20.45 px in the
+  // second, after text). The base's characters take their shares as a
+  // line's text does, the inline holding them widens with them and the
+  // annotation spans them up to the last one's end. Chromium's boxes.
+  const Laid laid = layOut(
+      "<p style='width:245px;text-align:justify'>一<ruby>智<rt>ちちちち</rt></ruby>"
+      "<ruby id=r><span id=b>漢字</span><rt id=t>かん</rt></ruby><span id=n>三</span>"
+      "四五六七八九十百千</p>"
+      "<p style='width:245px;text-align:justify'>一二<ruby id=r2><span id=b2>漢字</span>"
+      "<rt id=t2>かん</rt></ruby><span id=n2>三</span>四五六七八九十百千</p>",
+      "");
+  const struct {
+    const char* id;
+    float x, width;
+  } boxes[] = {{"r", 56, 43},          {"b", 56, 43},          {"t", 56, 42},
+               {"n", 99, 21},          {"r2", 40.92f, 40.92f}, {"b2", 40.92f, 40.92f},
+               {"t2", 40.92f, 40.45f}, {"n2", 81.84f, 20.47f}};
+  for (const auto& b : boxes) {
+    const IntRect box = laid.box(b.id);
+    EXPECT_NEAR(box.x, b.x, 1) << b.id;
+    EXPECT_NEAR(box.width, b.width, 1) << b.id;
+  }
+}
+
 TEST(RubyLayout, ASpreadBaseStartingOrEndingAJustifiedLineStandsFlushWithItsEdge) {
   // 出入 (40 px) under しゅつにゅう (60 px): spread, it keeps 5 px at each
   // end. In a justified line that it starts, its text starts where its
