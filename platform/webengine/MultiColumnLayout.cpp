@@ -394,9 +394,9 @@ float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, fl
   }
   // Forced breaks part the row into pieces, each from the margin of the
   // box that starts it to the end of the margins before the next one or the
-  // row's end; each takes one column at least
-  // and the columns left go to the tallest shares. Where there are more
-  // pieces than the count, each has a column of its own.
+  // row's end; each takes one column at least and the columns left go to
+  // the tallest shares. Where there are more pieces than the count, each
+  // has a column of its own.
   std::vector<float> pieces;
   std::vector<int> shares;
   float pieceStart = rowStart;

@@ -407,19 +407,29 @@ bool RenderRubyRun::isSpreadByAnnotation() const {
 }
 
 unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
+  // As the base's text takes them (spreadBaseText).
+  const FontHelper* hook = staticFontHelper();
   unsigned count = 0;
+  bool lastTakes = false;
   if (const RenderRubyBase* base = rubyBase())
     for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
       if (o->isText() && !o->isBR()) {
         const String& units = static_cast<const RenderText*>(o)->text();
-        count += WidthIterator::expansionOpportunityCount(units.data(),
-                                                          static_cast<unsigned>(units.size()));
+        const auto length = static_cast<unsigned>(units.size());
+        for (unsigned i = 0; i < length; ++i)
+          if (takesShareAfter(units.data(), i, length, hook)) {
+            ++count;
+            lastTakes = i + 1 == length || (i + 2 == length && U16_IS_LEAD(units[i]));
+          } else if (!U16_IS_TRAIL(units[i])) {
+            lastTakes = false;
+          }
       }
   if (count == 0) return 0;
   // The space after the base's last character is the run's only when
   // something follows it; a spread base has no room between its
   // characters.
-  return (isSpreadByAnnotation() ? 0 : count - 1) + (followed ? 1 : 0);
+  if (isSpreadByAnnotation()) return followed ? 1 : 0;
+  return count - (lastTakes && !followed ? 1 : 0);
 }
 
 void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
