@@ -400,6 +400,7 @@ namespace {
 
 String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
   const std::vector<CSSPropertyID>& parts = shorthandLonghands(id);
+  if (isLegacyBreakProperty(id)) return legacyBreakText(id, computedValueText(style, parts[0]));
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
@@ -422,13 +423,6 @@ String shorthandComputed(const RenderStyle& style, CSSPropertyID id) {
       return whiteSpaceText(computedValueText(style, parts[0]), computedValueText(style, parts[1]));
     case CSSPropertyTextWrap:
       return textWrapText(computedValueText(style, parts[0]), computedValueText(style, parts[1]));
-    case CSSPropertyPageBreakBefore:
-    case CSSPropertyPageBreakAfter:
-    case CSSPropertyPageBreakInside:
-    case CSSPropertyWebkitColumnBreakBefore:
-    case CSSPropertyWebkitColumnBreakAfter:
-    case CSSPropertyWebkitColumnBreakInside:
-      return legacyBreakText(id, computedValueText(style, parts[0]));
     case CSSPropertyBorderTop:
     case CSSPropertyBorderRight:
     case CSSPropertyBorderBottom:

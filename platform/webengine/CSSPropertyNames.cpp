@@ -409,6 +409,10 @@ std::span<const LegacyBreakKeyword> legacyBreakKeywords(CSSPropertyID legacy) {
 
 }  // namespace
 
+bool isLegacyBreakProperty(CSSPropertyID id) {
+  return !legacyBreakKeywords(id).empty();
+}
+
 String legacyBreakValue(CSSPropertyID legacy, std::u16string_view keyword) {
   for (const LegacyBreakKeyword& k : legacyBreakKeywords(legacy))
     if (keyword == k.keyword) return k.value;

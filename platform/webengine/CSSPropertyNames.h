@@ -406,6 +406,7 @@ String textWrapText(std::u16string_view mode, std::u16string_view style);
 // a name of one break-* longhand with keywords of its own: the value of the
 // longhand a keyword of theirs sets (empty when it is none of theirs), and
 // the keyword that writes a value of the longhand (empty where none does).
+bool isLegacyBreakProperty(CSSPropertyID id);
 String legacyBreakValue(CSSPropertyID legacy, std::u16string_view keyword);
 String legacyBreakText(CSSPropertyID legacy, std::u16string_view value);
 

@@ -1370,6 +1370,14 @@ bool parseBackground(Stream& s, bool important, const CSSParserContext& context,
 
 bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParserContext& context,
                     std::vector<CSSProperty>& out) {
+  if (isLegacyBreakProperty(id)) {
+    // One keyword of its own, for the value of break-* it stands for.
+    if (s.atEnd() || !s.peek().is(T::Ident)) return false;
+    const String value = legacyBreakValue(id, lower(s.take().text));
+    if (value.empty() || !s.atEnd()) return false;
+    add(out, shorthandLonghands(id)[0], CSSValue::ident(value), important);
+    return true;
+  }
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
@@ -1434,18 +1442,6 @@ bool parseShorthand(CSSPropertyID id, Stream& s, bool important, const CSSParser
       return parseAnyOrder(id, s, important, context, out);
     case CSSPropertyWhiteSpace:
       return parseWhiteSpace(s, important, context, out);
-    case CSSPropertyPageBreakBefore:
-    case CSSPropertyPageBreakAfter:
-    case CSSPropertyPageBreakInside:
-    case CSSPropertyWebkitColumnBreakBefore:
-    case CSSPropertyWebkitColumnBreakAfter:
-    case CSSPropertyWebkitColumnBreakInside: {
-      if (s.atEnd() || !s.peek().is(T::Ident)) return false;
-      const String value = legacyBreakValue(id, lower(s.take().text));
-      if (value.empty() || !s.atEnd()) return false;
-      add(out, shorthandLonghands(id)[0], CSSValue::ident(value), important);
-      return true;
-    }
     case CSSPropertyBackground:
       return parseBackground(s, important, context, out);
     default:

@@ -93,6 +93,7 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
     const String x = serializeCSSValue(parts[0]->value), y = serializeCSSValue(parts[1]->value);
     return x == y ? x : x + u" " + y;
   }
+  if (isLegacyBreakProperty(id)) return legacyBreakText(id, serializeCSSValue(parts[0]->value));
   switch (id) {
     case CSSPropertyMargin:
     case CSSPropertyPadding:
@@ -186,13 +187,6 @@ String shorthandValue(const StylePropertySet& set, CSSPropertyID id) {
       return whiteSpaceText(serializeCSSValue(parts[0]->value), serializeCSSValue(parts[1]->value));
     case CSSPropertyTextWrap:
       return textWrapText(serializeCSSValue(parts[0]->value), serializeCSSValue(parts[1]->value));
-    case CSSPropertyPageBreakBefore:
-    case CSSPropertyPageBreakAfter:
-    case CSSPropertyPageBreakInside:
-    case CSSPropertyWebkitColumnBreakBefore:
-    case CSSPropertyWebkitColumnBreakAfter:
-    case CSSPropertyWebkitColumnBreakInside:
-      return legacyBreakText(id, serializeCSSValue(parts[0]->value));
     case CSSPropertyFontSynthesis:
       return fontSynthesisText(serializeCSSValue(parts[0]->value),
                                serializeCSSValue(parts[1]->value),
