@@ -18,6 +18,7 @@ namespace WebCore {
 
 class InlineFlowBox;
 class RootInlineBox;
+enum class JustifyBy : uint8_t;
 
 class InlineBox {
  public:
@@ -55,9 +56,12 @@ class InlineBox {
   void setExpansion(float e) { expansion_ = e; }
   bool expansionBefore() const { return expansionBefore_; }
   bool expansionAfterLast() const { return expansionAfterLast_; }
-  void setExpansionEnds(bool before, bool afterLast) {
+  // What the expansion widens (see JustifyBy): where it counted them.
+  JustifyBy expansionBy() const { return static_cast<JustifyBy>(expansionBy_); }
+  void setExpansionEnds(bool before, bool afterLast, JustifyBy by) {
     expansionBefore_ = before;
     expansionAfterLast_ = afterLast;
+    expansionBy_ = static_cast<uint8_t>(by);
   }
 
  private:
@@ -67,6 +71,7 @@ class InlineBox {
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0, baseline_ = 0, expansion_ = 0;
   unsigned char level_ = 0;
   bool expansionBefore_ = false, expansionAfterLast_ = true;
+  uint8_t expansionBy_ = 0;
 };
 
 class InlineFlowBox : public InlineBox {

@@ -2910,6 +2910,8 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
     // a letter), none at its start, none after its last (the text leaf
     // that ends with it: lastShare).
     const FontHelper* fontHelper = staticFontHelper();
+    // (text-justify as the block asks: spaces alone, or every character.)
+    const JustifyBy by = justifyBy(styleOf(&block_, firstLine));
     bool afterOpportunity = true;
     std::vector<uint8_t> before(leaves.size(), 0);
     size_t lastShare = leaves.size();
@@ -2923,22 +2925,25 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       } else if (leaf.item->kind == ItemKind::Text && leaf.item->object->isCombineText() &&
                  static_cast<const RenderCombineText*>(leaf.item->object)->isCombined()) {
         // Combined text stands as one ideograph: one opportunity after it.
-        count = leaf.end > leaf.start ? 1 : 0;
+        count = leaf.end > leaf.start && by != JustifyBy::Words ? 1 : 0;
         if (count) afterOpportunity = true, lastShare = leaves.size();
       } else if (leaf.item->kind == ItemKind::Text) {
         bool first = false;
         count = justificationOpportunities(para_.data() + leaf.start, leaf.end - leaf.start,
-                                           afterOpportunity, first, fontHelper);
+                                           afterOpportunity, first, fontHelper, by);
         before[k] = first;
         if (leaf.end > leaf.start) lastShare = count && afterOpportunity ? k : leaves.size();
       } else if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
         // A run its annotation spreads stands as an atomic inline.
         const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
         const bool spread = run->isSpreadByAnnotation();
-        count = spread ? 0 : run->expansionOpportunityCount(k + 1 < leaves.size());
+        count = spread || by == JustifyBy::Words
+                    ? 0
+                    : run->expansionOpportunityCount(k + 1 < leaves.size());
         // Its base's first ideograph after other content takes one before
         // it, as a text's does.
-        if (!spread && count && !afterOpportunity && run->baseStartsWithIdeograph())
+        if (!spread && count && by == JustifyBy::Auto && !afterOpportunity &&
+            run->baseStartsWithIdeograph())
           before[k] = 1, ++count;
         afterOpportunity = !spread;
         lastShare = leaves.size();
@@ -3005,7 +3010,7 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
         }
         leaf.width += share + hooked;
         leaf.box->setExpansion(share);
-        leaf.box->setExpansionEnds(before[k], k != lastShare);
+        leaf.box->setExpansionEnds(before[k], k != lastShare, by);
         leaf.box->setLogicalWidth(leaf.width);
         // A ruby run spread by its wider annotation keeps its width: its
         // share of the space follows it.

@@ -568,7 +568,7 @@ bool isSpace(UChar c) {
 // the box ends its line's opportunities).
 struct BoxExpansion {
   BoxExpansion(const String& units, const InlineTextBox& box, unsigned from, unsigned to)
-      : units(units), from(from), to(to), hook(staticFontHelper()) {
+      : units(units), from(from), to(to), hook(staticFontHelper()), by(box.expansionBy()) {
     if (box.expansion() == 0 || to <= from) return;
     unsigned count = box.expansionBefore() ? 1 : 0;
     for (unsigned i = from; i < to; ++i)
@@ -584,7 +584,7 @@ struct BoxExpansion {
     if (box.expansionBefore()) before = perUnit;
   }
   bool takes(unsigned i) const {
-    return takesShareAfter(units.data() + from, i - from, to - from, hook);
+    return takesShareAfter(units.data() + from, i - from, to - from, hook, by);
   }
   // The share after the unit at i.
   double after(unsigned i) const { return perUnit != 0 && i != last && takes(i) ? perUnit : 0; }
@@ -592,6 +592,7 @@ struct BoxExpansion {
   const String& units;
   unsigned from, to;
   const FontHelper* hook;
+  JustifyBy by;
   double perUnit = 0, before = 0;
   unsigned last = ~0u;  // the unit whose share the line's end took away
 };

@@ -160,7 +160,7 @@ void spreadBaseText(RenderRubyBase& base, float share, bool before, bool followe
       continue;
     }
     box->setExpansion(share * static_cast<float>(shares));
-    box->setExpansionEnds(lead, !trimmed);
+    box->setExpansionEnds(lead, !trimmed, JustifyBy::Auto);
     box->setLogicalWidth(box->logicalWidth() + share * static_cast<float>(shares));
     moved += share * static_cast<float>(shares);
     holders(leaf, start, moved);

@@ -1,9 +1,11 @@
 #include "platform/webengine/WidthIterator.h"
 
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
 #include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/RenderStyle.h"
 #include "platform/webengine/WebKitExtension.h"
 
 namespace WebCore {
@@ -33,10 +35,19 @@ UChar32 characterAt(const UChar* units, unsigned i, unsigned length, unsigned& n
 
 }  // namespace
 
-bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook) {
+bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook,
+                     JustifyBy by) {
   if (i >= length || U16_IS_TRAIL(units[i])) return false;
   unsigned next;
   const UChar32 c = characterAt(units, i, length, next);
+  if (by == JustifyBy::Words) return isSpaceOpportunity(c);
+  if (by == JustifyBy::Characters) {
+    // After the last of a character's marks.
+    if (next >= length) return true;
+    const UChar32 after = characterAt(units, next, length, next);
+    return u_getCombiningClass(after) == 0 && after != 0x200D &&
+           !(after >= 0xFE00 && after <= 0xFE0F);
+  }
   if (isExpansionOpportunity(c, hook)) return true;
   if (next >= length) return false;
   const UChar32 after = characterAt(units, next, length, next);
@@ -44,21 +55,33 @@ bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const Font
 }
 
 unsigned justificationOpportunities(const UChar* units, unsigned length, bool& afterOpportunity,
-                                    bool& before, const FontHelper* hook) {
+                                    bool& before, const FontHelper* hook, JustifyBy by) {
   before = false;
   if (!length) return 0;
   unsigned next;
   const UChar32 first = characterAt(units, 0, length, next);
-  before = !afterOpportunity && !isSpaceOpportunity(first) && isExpansionOpportunity(first, hook);
+  before = by == JustifyBy::Auto && !afterOpportunity && !isSpaceOpportunity(first) &&
+           isExpansionOpportunity(first, hook);
   unsigned count = before ? 1 : 0;
-  unsigned last = 0;
+  bool lastTakes = false;
   for (unsigned i = 0; i < length; ++i) {
     if (U16_IS_TRAIL(units[i]) && i > 0 && U16_IS_LEAD(units[i - 1])) continue;
-    last = i;
-    count += takesShareAfter(units, i, length, hook);
+    lastTakes = takesShareAfter(units, i, length, hook, by);
+    count += lastTakes;
   }
-  afterOpportunity = isExpansionOpportunity(characterAt(units, last, length, next), hook);
+  afterOpportunity = lastTakes;
   return count;
+}
+
+JustifyBy justifyBy(const RenderStyle& style) {
+  switch (style.keyword(CSSPropertyTextJustify)) {
+    case 2:
+      return JustifyBy::Words;
+    case 3:
+      return JustifyBy::Characters;
+    default:
+      return JustifyBy::Auto;
+  }
 }
 
 unsigned WidthIterator::expansionOpportunityCount(const UChar* characters, unsigned length) {

@@ -15,6 +15,7 @@ class LanguageOptions;
 namespace WebCore {
 
 class FontHelper;
+class RenderStyle;
 
 class WidthIterator {
  public:
@@ -59,17 +60,29 @@ class WidthIterator {
 bool isExpansionOpportunity(int character);
 bool isExpansionOpportunity(int character, const FontHelper* hook);
 
+// What text-justify lets justification widen: by default spaces and
+// ideographs, only spaces (inter-word), or every character
+// (inter-character).
+enum class JustifyBy : uint8_t { Auto, Words, Characters };
+static_assert(sizeof(JustifyBy) == 1);
+
 // Justification's opportunities in a text, as browsers count them: after
 // each space and ideograph, and before an ideograph that follows anything
-// else. Whether unit i of units [0, length) takes a share after it: it is
-// an opportunity, or an ideograph follows it.
-bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook);
+// else (after each space alone by words; after each character, its marks
+// with it, by characters). Whether unit i of units [0, length) takes a
+// share after it: it is an opportunity, or an ideograph follows it.
+bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook,
+                     JustifyBy by = JustifyBy::Auto);
 // The opportunities of units [0, length): those after its units, and
 // (before, when it is set) one before the first unit, an ideograph after
 // content that does not end with an opportunity (afterOpportunity false;
 // at a line's start it is true). afterOpportunity then tells whether the
 // text ends with one.
 unsigned justificationOpportunities(const UChar* units, unsigned length, bool& afterOpportunity,
-                                    bool& before, const FontHelper* hook);
+                                    bool& before, const FontHelper* hook,
+                                    JustifyBy by = JustifyBy::Auto);
+// The text-justify of a style as JustifyBy (none counts as auto: it keeps
+// lines from being justified at all).
+JustifyBy justifyBy(const RenderStyle& style);
 
 }  // namespace WebCore

@@ -3791,6 +3791,46 @@ TEST(InlineLayout, IdeographsTakeSharesBeforeThemAfterOtherContent) {
   }
 }
 
+// text-justify: inter-word widens the spaces alone (a line of ideographs is
+// not justified), inter-character every character (a letter's marks stay
+// with it), as in Chromium (both widened spaces and ideographs as auto
+// does).
+TEST(InlineLayout, TextJustifyChoosesWhatJustificationWidens) {
+  struct Case {
+    const char* justify;
+    std::vector<std::tuple<const char*, float, float>> boxes;  // id, x, width
+  } cases[] = {
+      {"inter-word", {{"e", 120, 20}, {"w", 0, 40}, {"v", 55, 50}, {"x", 0, 50}, {"y", 62.5f, 50}}},
+      {"inter-character",
+       {{"e", 125, 20.83f},
+        {"w", 0, 43.34f},
+        {"v", 54.19f, 54.17f},
+        {"x", 0, 52},
+        {"y", 62.41f, 52}}},
+  };
+  for (const Case& c : cases) {
+    const std::string p =
+        std::string("<p style='width:270px;text-align:justify;margin:0;text-justify:") + c.justify +
+        "'>";
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0;font:20px/40px IPAMincho'>" + p +
+        "一二三四五六<span id=e>七</span>八九十一二三四五六七</p>" + p +
+        "<span id=w>word</span> <span id=v>wordy</span> words and more words to fill the lines "
+        "here</p>" +
+        p +
+        "<span id=x>cafe\u0301s</span> <span id=y>na\u00efve</span> words and more words to "
+        "fill the lines</p>");
+    for (const auto& [id, x, width] : c.boxes) {
+      const RenderObject* span = laid.rendererOf(id);
+      ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isText()) << id;
+      const InlineTextBox* box = static_cast<const RenderText*>(span->firstChild())->firstTextBox();
+      ASSERT_TRUE(box) << id;
+      EXPECT_NEAR(box->x(), x, 0.05) << c.justify << ": " << id;
+      EXPECT_NEAR(box->logicalWidth(), width, 0.05) << c.justify << ": " << id;
+    }
+  }
+}
+
 // A word too wide for its line ends it with the spaces after it and a br
 // that follows them, as in Chromium (the br made an empty line of its own).
 TEST(InlineLayout, AWordTooWideForItsLineEndsItWithTheBreakAfterIt) {
