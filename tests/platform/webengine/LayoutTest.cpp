@@ -3746,6 +3746,21 @@ TEST(InlineLayout, TextJustifyNoneSpreadsNoLine) {
     EXPECT_EQ(rights(std::string("text-justify:") + value)[0], 300) << value;
 }
 
+// The first text box of each element of an id stands at x in its line and
+// is that wide (within 0.05 px).
+void expectFirstTextBoxes(const Laid& laid,
+                          const std::vector<std::tuple<const char*, float, float>>& boxes,
+                          const char* what) {
+  for (const auto& [id, x, width] : boxes) {
+    const RenderObject* span = laid.rendererOf(id);
+    ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isText()) << what << ": " << id;
+    const InlineTextBox* box = static_cast<const RenderText*>(span->firstChild())->firstTextBox();
+    ASSERT_TRUE(box) << what << ": " << id;
+    EXPECT_NEAR(box->x(), x, 0.05) << what << ": " << id;
+    EXPECT_NEAR(box->logicalWidth(), width, 0.05) << what << ": " << id;
+  }
+}
+
 // Justification's opportunities as browsers count them across a line: a
 // share after each space and ideograph, one before an ideograph after
 // other content (letters, an atomic inline) inside the ideograph's box,
@@ -3780,14 +3795,7 @@ TEST(InlineLayout, IdeographsTakeSharesBeforeThemAfterOtherContent) {
         layOut(std::string("<!DOCTYPE html><body style='margin:0;font:20px/40px IPAMincho'>"
                            "<p style='width:270px;text-align:justify;margin:0'>") +
                c.body + "</p>");
-    for (const auto& [id, x, width] : c.boxes) {
-      const RenderObject* span = laid.rendererOf(id);
-      ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isText()) << id;
-      const InlineTextBox* box = static_cast<const RenderText*>(span->firstChild())->firstTextBox();
-      ASSERT_TRUE(box) << id;
-      EXPECT_NEAR(box->x(), x, 0.05) << c.what << ": " << id;
-      EXPECT_NEAR(box->logicalWidth(), width, 0.05) << c.what << ": " << id;
-    }
+    expectFirstTextBoxes(laid, c.boxes, c.what);
   }
 }
 
@@ -3820,14 +3828,7 @@ TEST(InlineLayout, TextJustifyChoosesWhatJustificationWidens) {
         p +
         "<span id=x>cafe\u0301s</span> <span id=y>na\u00efve</span> words and more words to "
         "fill the lines</p>");
-    for (const auto& [id, x, width] : c.boxes) {
-      const RenderObject* span = laid.rendererOf(id);
-      ASSERT_TRUE(span && span->firstChild() && span->firstChild()->isText()) << id;
-      const InlineTextBox* box = static_cast<const RenderText*>(span->firstChild())->firstTextBox();
-      ASSERT_TRUE(box) << id;
-      EXPECT_NEAR(box->x(), x, 0.05) << c.justify << ": " << id;
-      EXPECT_NEAR(box->logicalWidth(), width, 0.05) << c.justify << ": " << id;
-    }
+    expectFirstTextBoxes(laid, c.boxes, c.justify);
   }
 }
 
