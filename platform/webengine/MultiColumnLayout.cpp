@@ -237,7 +237,9 @@ struct UnitCollector {
     const BoxEdges b = box.borders(), p = box.paddingBox();
     const float end = bottom - b.bottom - p.bottom;
     if (units.size() == before) {
-      if (box.height() > 0) add(breakAt, y, std::max(y, end), appeal, end > y && avoidDepth == 0);
+      // (An empty block stands where its margins put it: its column
+      // reaches it.)
+      add(breakAt, y, std::max(y, end), appeal, end > y && avoidDepth == 0);
     } else if (end > units.back().bottom && (!box.style().length(CSSPropertyHeight).isAuto() ||
                                              !box.style().length(CSSPropertyMinHeight).isAuto())) {
       add(units.back().bottom, units.back().bottom, end, avoidAppeal(avoidDepth), avoidDepth == 0);

@@ -122,6 +122,10 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<p id=a>" +
            lines(4) + "</p></div>",
        {{"m", {0, 0, 600, 70}}, {"a", {25, 15, 550, 40}}}},
+      {"an empty block at the end: its column reaches where its margin puts it",
+       "<div id=m style='column-count:2;column-gap:0'><p>" + lines(4) +
+           "</p><div id=e style='margin:30px 0'></div></div>",
+       {{"m", {0, 0, 600, 70}}, {"e", {300, 70, 300, 0}}}},
       {"a padded block across a break",
        "<div id=m style='column-count:2'><div id=a style='padding:5px'><p id=b>" + lines(3) +
            "</p></div><p id=c>" + lines(3) + "</p></div>",
