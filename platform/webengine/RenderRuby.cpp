@@ -147,12 +147,12 @@ void spreadBaseText(RenderRubyBase& base, float share, bool before, bool followe
     const String& units = static_cast<const RenderText*>(box->renderer())->text();
     const unsigned from = box->start();
     const unsigned to = std::min<unsigned>(from + box->len(), static_cast<unsigned>(units.size()));
-    unsigned count = 0;
-    for (unsigned i = from; i < to; ++i)
-      count += takesShareAfter(units.data() + from, i - from, to - from, hook);
+    bool endsTaking = true, ignored = false;
+    const unsigned count = to > from ? justificationOpportunities(units.data() + from, to - from,
+                                                                  endsTaking, ignored, hook)
+                                     : 0;
     const bool lead = before && first;
-    const bool trimmed = !followed && box == lastText && count > 0 && to > from &&
-                         takesShareAfter(units.data() + from, to - 1 - from, to - from, hook);
+    const bool trimmed = !followed && box == lastText && count > 0 && endsTaking;
     first = false;
     const unsigned shares = count + (lead ? 1 : 0) - (trimmed ? 1 : 0);
     if (!shares) {
@@ -384,7 +384,7 @@ bool RenderRubyRun::baseStartsWithIdeograph() const {
       UChar32 c;
       unsigned i = 0;
       U16_NEXT(units.data(), i, units.size(), c);
-      return c != ' ' && c != '\t' && c != 0xA0 && isExpansionOpportunity(c);
+      return isIdeographOpportunity(c, staticFontHelper());
     }
   return false;
 }
@@ -415,14 +415,11 @@ unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
     for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
       if (o->isText() && !o->isBR()) {
         const String& units = static_cast<const RenderText*>(o)->text();
-        const auto length = static_cast<unsigned>(units.size());
-        for (unsigned i = 0; i < length; ++i)
-          if (takesShareAfter(units.data(), i, length, hook)) {
-            ++count;
-            lastTakes = i + 1 == length || (i + 2 == length && U16_IS_LEAD(units[i]));
-          } else if (!U16_IS_TRAIL(units[i])) {
-            lastTakes = false;
-          }
+        if (units.empty()) continue;
+        bool endsTaking = true, ignored = false;
+        count += justificationOpportunities(units.data(), static_cast<unsigned>(units.size()),
+                                            endsTaking, ignored, hook);
+        lastTakes = endsTaking;
       }
   if (count == 0) return 0;
   // The space after the base's last character is the run's only when

@@ -35,6 +35,10 @@ UChar32 characterAt(const UChar* units, unsigned i, unsigned length, unsigned& n
 
 }  // namespace
 
+bool isIdeographOpportunity(int c, const FontHelper* hook) {
+  return !isSpaceOpportunity(c) && isExpansionOpportunity(c, hook);
+}
+
 bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const FontHelper* hook,
                      JustifyBy by) {
   if (i >= length || U16_IS_TRAIL(units[i])) return false;
@@ -50,8 +54,7 @@ bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const Font
   }
   if (isExpansionOpportunity(c, hook)) return true;
   if (next >= length) return false;
-  const UChar32 after = characterAt(units, next, length, next);
-  return !isSpaceOpportunity(after) && isExpansionOpportunity(after, hook);
+  return isIdeographOpportunity(characterAt(units, next, length, next), hook);
 }
 
 unsigned justificationOpportunities(const UChar* units, unsigned length, bool& afterOpportunity,
@@ -60,8 +63,7 @@ unsigned justificationOpportunities(const UChar* units, unsigned length, bool& a
   if (!length) return 0;
   unsigned next;
   const UChar32 first = characterAt(units, 0, length, next);
-  before = by == JustifyBy::Auto && !afterOpportunity && !isSpaceOpportunity(first) &&
-           isExpansionOpportunity(first, hook);
+  before = by == JustifyBy::Auto && !afterOpportunity && isIdeographOpportunity(first, hook);
   unsigned count = before ? 1 : 0;
   bool lastTakes = false;
   for (unsigned i = 0; i < length; ++i) {

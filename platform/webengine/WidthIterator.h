@@ -59,6 +59,9 @@ class WidthIterator {
 // form takes the hook looked up once (staticFontHelper) for a run of calls.
 bool isExpansionOpportunity(int character);
 bool isExpansionOpportunity(int character, const FontHelper* hook);
+// Whether it is such an opportunity other than a space (an ideograph, which
+// takes a share before it after other content too).
+bool isIdeographOpportunity(int character, const FontHelper* hook);
 
 // What text-justify lets justification widen: by default spaces and
 // ideographs, only spaces (inter-word), or every character
