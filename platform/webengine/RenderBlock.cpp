@@ -280,6 +280,8 @@ struct PreferredWidths {
   float wordTrailing = 0;               // the part of it in the piece (spaces that do not wrap)
   bool wordHasContent = false;          // the piece holds more than an indent or inline edges
   const RenderBlock* block = nullptr;   // the block measured (its font places tab stops)
+  bool firstLine = false;               // the texts measured in their ::first-line style
+  bool forcedBreaks = false;            // a line ended by a break or a kept newline
   std::optional<Font> blockFont;
 
   void endWord() {
@@ -310,12 +312,17 @@ struct PreferredWidths {
         return;
       }
     }
+    // In its first-line style: as the first line shaped and transformed it.
+    const RenderStyle& style = firstLine ? t.firstLineStyle() : t.style();
+    const bool ownStyle = &style == &t.style();
+    const String& laidUnits = ownStyle || t.firstLineText().empty() ? t.text() : t.firstLineText();
+    const ShapedText& laidShaped = ownStyle ? t.shaped() : t.firstLineShaped();
     // Before its first layout a text is measured with its spaces collapsed.
     String collapsed;
     ShapedText local;
-    const bool laidOut = t.shaped().advances.size() == t.text().size() && !t.text().empty();
+    const bool laidOut = laidShaped.advances.size() == laidUnits.size() && !laidUnits.empty();
     if (!laidOut) {
-      const bool pre = !collapsesSpaces(t.style().whiteSpace());
+      const bool pre = !collapsesSpaces(style.whiteSpace());
       for (UChar c : t.originalText()) {
         // A carriage return is a space, or nothing where spaces are kept.
         if (c == '\r' && pre) continue;
@@ -326,25 +333,25 @@ struct PreferredWidths {
       }
       // As the line layout shows it: transformed (an upper-case word is
       // wider).
-      const ETextTransform transform = t.style().textTransform();
-      const bool smallCaps = t.style().smallCaps();
+      const ETextTransform transform = style.textTransform();
+      const bool smallCaps = style.smallCaps();
       if (transform != ETextTransform::None || smallCaps)
         collapsed = transformedText(collapsed, transform, smallCaps, caseLocale(languageOfText(t)));
-      const Font font(FontDescription::fromStyle(t.style()));
-      local = shapeText(font, collapsed, t.style().direction() == EDirection::Rtl, nullptr);
+      const Font font(FontDescription::fromStyle(style));
+      local = shapeText(font, collapsed, style.direction() == EDirection::Rtl, nullptr);
       // Down a vertical line, as the line layout advances it.
       if (!t.isHorizontalWritingMode())
-        applyVerticalAdvances(collapsed, t.style().textOrientation(), font.letterSpacing(), local);
+        applyVerticalAdvances(collapsed, style.textOrientation(), font.letterSpacing(), local);
     }
-    const ShapedText& shaped = laidOut ? t.shaped() : local;
-    const String& units = laidOut ? t.text() : collapsed;
-    const EWhiteSpace ws = t.style().whiteSpace();
+    const ShapedText& shaped = laidOut ? laidShaped : local;
+    const String& units = laidOut ? laidUnits : collapsed;
+    const EWhiteSpace ws = style.whiteSpace();
     const bool wrapping = wraps(ws), keepsTabs = !collapsesSpaces(ws);
     // Where a line may break: after spaces and hyphens, between ideographs.
     std::vector<uint8_t> breaks = wrapping ? lineBreakOpportunities(units, lineBreakModeOf(t))
                                            : std::vector<uint8_t>(units.size() + 1, 0);
     // (Not at soft hyphens where hyphens is none.)
-    if (t.style().keyword(CSSPropertyHyphens) == kHyphensNone)
+    if (style.keyword(CSSPropertyHyphens) == kHyphensNone)
       for (size_t i = 1; i < units.size(); ++i)
         if (units[i - 1] == 0xAD && breaks[i] == 1) breaks[i] = 0;
     // (A line break in an annotation is a space of its own.)
@@ -362,7 +369,7 @@ struct PreferredWidths {
       if (i > 0 && breaks[i]) {
         // A piece that ends at a soft hyphen ends with the hyphen shown.
         if (units[i - 1] == 0xAD) {
-          if (!textFont) textFont.emplace(FontDescription::fromStyle(t.style()));
+          if (!textFont) textFont.emplace(FontDescription::fromStyle(style));
           word += textFont->hyphenWidth();
         }
         pieceEnds();
@@ -383,8 +390,7 @@ struct PreferredWidths {
       // as the line layout places it.
       if (units[i] == '\t' && keepsTabs) {
         if (!blockFont) blockFont.emplace(FontDescription::fromStyle(block->style()));
-        if (const float stop = tabStopAdvance(t.style(), *blockFont, line); stop >= 0)
-          advance = stop;
+        if (const float stop = tabStopAdvance(style, *blockFont, line); stop >= 0) advance = stop;
       }
       if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
         pieceEnds();
@@ -392,6 +398,7 @@ struct PreferredWidths {
         word += advance, wordHasContent = true;
       // A kept line break ends its line and takes no room on it.
       if (newline) {
+        forcedBreaks = true;
         line = lineFrom + ceilToLayoutUnit(line - lineFrom);
         endLine();
         lineFrom = 0;
@@ -549,14 +556,34 @@ void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const
 }
 
 void RenderBlock::contentPreferredWidths(float& minWidth, float& maxWidth) const {
-  // Iterative over the subtree: the widest unbreakable piece of text and
-  // the widest line without breaks, plus each box's own edges; blocks
-  // inside answer for themselves.
   const BoxEdges b = borders();
   const BoxEdges p = padding(0);
   const float edges = b.left + b.right + p.left + p.right;
+  float mn, mx;
+  const bool forcedBreaks = measureContent(false, mn, mx);
+  // Browsers measure the content of a block with a ::first-line style in
+  // that style, so that its first line fits. Where other lines are not
+  // its first line's content (a word on a line of its own, lines after a
+  // forced break), the widths of the content's own style stand where they
+  // are the wider, so that those lines fit too.
+  if (childrenInline() && &firstLineStyle() != &style()) {
+    float firstMin, firstMax;
+    measureContent(true, firstMin, firstMax);
+    mn = std::max(mn, firstMin);
+    mx = forcedBreaks ? std::max(mx, firstMax) : firstMax;
+  }
+  if (isHorizontalWritingMode()) multiColumnPreferredWidths(style(), mn, mx);
+  maxWidth = mx + edges;
+  minWidth = mn + edges;
+}
+
+bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidth) const {
+  // Iterative over the subtree: the widest unbreakable piece of text and
+  // the widest line without breaks, plus each box's own edges; blocks
+  // inside answer for themselves.
   PreferredWidths sum;
   sum.block = this;
+  sum.firstLine = firstLine;
   sum.annotation = isInRubyText(this);
   sum.inlineContent = childrenInline();
   if (childrenInline() && hasLineContent(*this)) {
@@ -591,6 +618,7 @@ void RenderBlock::contentPreferredWidths(float& minWidth, float& maxWidth) const
     endBrokenLine();
     if (o->isBR() && !sum.annotation) {
       breakPending = true;
+      sum.forcedBreaks = true;
     } else if (o->isText()) {
       sum.text(static_cast<const RenderText&>(*o));
     } else if (o->isPositioned()) {
@@ -615,10 +643,9 @@ void RenderBlock::contentPreferredWidths(float& minWidth, float& maxWidth) const
   sum.endWord();
   sum.endLine();
   sum.endFloats();
-  float mn = sum.min, mx = std::max(sum.max, sum.min);
-  if (isHorizontalWritingMode()) multiColumnPreferredWidths(style(), mn, mx);
-  maxWidth = mx + edges;
-  minWidth = mn + edges;
+  minWidth = sum.min;
+  maxWidth = std::max(sum.max, sum.min);
+  return sum.forcedBreaks;
 }
 
 float RenderBlock::minPreferredWidth() const {

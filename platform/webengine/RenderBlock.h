@@ -231,6 +231,10 @@ class RenderBlock : public RenderBox {
   virtual float contentPushDown() const { return 0; }
 
  private:
+  // The content's preferred widths without the edges, its texts in their
+  // own or their ::first-line style; whether a forced break ends a line.
+  bool measureContent(bool firstLine, float& minWidth, float& maxWidth) const;
+
   float leadingBefore_ = 0, leadingAfter_ = 0;
   bool childrenInline_ = true;
   bool selfCollapsing_ = false;

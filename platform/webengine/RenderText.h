@@ -40,11 +40,13 @@ class RenderText : public RenderObject {
   // The text shaped in its ::first-line style where that style differs
   // (empty otherwise): the first line is measured and drawn with it.
   ShapedText& firstLineShaped() { return firstLineShaped_; }
+  const ShapedText& firstLineShaped() const { return firstLineShaped_; }
   // The shaping a text box is drawn with.
   const ShapedText& shapedFor(const InlineTextBox& box) const;
   // The text in its ::first-line style's text-transform where that differs
   // (empty otherwise), and the text a box shows.
   String& firstLineText() { return firstLineText_; }
+  const String& firstLineText() const { return firstLineText_; }
   const String& textFor(const InlineTextBox& box) const;
 
   InlineTextBox* firstTextBox() const { return first_; }

@@ -231,6 +231,7 @@ class Builder {
       box = new RenderBlock(nullptr, style);
     box->setInline(isInlineLevel(display));
     box->setGenerated();
+    generatedOwners_[box] = {&element, pseudo};
     for (Piece& piece : pieces) {
       if (piece.url.empty()) {
         box->addChild(new RenderText(nullptr, style, std::move(piece.text)));
@@ -514,6 +515,12 @@ class Builder {
           // A first letter keeps its own style on the line, inheriting the
           // rest from it.
           own = resolver_.styleForElementUnder(letter->second, *line, PseudoId::FirstLetter);
+          if (!own) own = c->stylePtr();
+        } else if (auto generated = generatedOwners_.find(c); generated != generatedOwners_.end()) {
+          // Generated content keeps its own style on the line, as an
+          // element's child would.
+          own = resolver_.styleForElementUnder(generated->second.first, *line,
+                                               generated->second.second);
           if (!own) own = c->stylePtr();
         }
         if (!own) own = line;
@@ -803,6 +810,8 @@ class Builder {
   std::vector<std::pair<RenderBlock*, std::shared_ptr<const RenderStyle>>> firstLetters_;
   // The element whose ::first-letter style each first-letter box takes.
   std::unordered_map<const RenderObject*, const Element*> letterOwners_;
+  // The element and pseudo-element each generated box was made for.
+  std::unordered_map<const RenderObject*, std::pair<const Element*, PseudoId>> generatedOwners_;
   // The blocks that inlines holding blocks became, with the inline's style,
   // and the anonymous blocks of inline content made among blocks.
   std::unordered_map<const RenderObject*, std::shared_ptr<const RenderStyle>> splitInlines_;

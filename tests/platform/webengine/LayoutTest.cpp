@@ -4185,6 +4185,61 @@ TEST(RenderTree, TheFirstLineStyleReachesTheTextsOfInlineBoxes) {
   }
 }
 
+// A shrink-to-fit block with a ::first-line style measures its content in
+// that style, as browsers do, so that its first line fits (the line
+// wrapped); where the line's style is the narrower and a forced break puts
+// other lines after it, the content's own widths stand, so that those fit
+// too (browsers let them overflow: 41 and 57 px). The widths are Chromium's
+// but those two.
+TEST(RenderTree, AShrinkToFitBlockFitsItsFirstLine) {
+  const struct {
+    const char* line;  // the ::first-line rule
+    const char* display;
+    const char* content;
+    int width;  // of the paragraph
+  } cases[] = {
+      {"font-weight:bold", "table-cell", "can can can", 106},
+      {"font-size:30px", "inline-block", "can can can", 181},
+      {"font-size:30px", "inline-block", "can can<br>can", 118},
+      {"font-size:30px", "inline-block", "a<br>bbbbbbbb<span style='font-size:10px'>xx</span>",
+       165},
+      {"text-transform:uppercase", "inline-block", "can can<br>can", 81},
+      {"font-variant:small-caps", "inline-block", "can can can", 88},
+      {"font-variant:small-caps", "inline-block", "can can<br>can", 63},
+      {"font-size:8px", "inline-block", "a<br>bbbbbbbb", 82},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><style>body{margin:8px;font:16px serif} "
+                           "p::first-line{") +
+               c.line + "} p{display:" + c.display + "}</style><p id=p>" + c.content + "</p>");
+    EXPECT_EQ(laid.box("p").width, c.width) << c.line << " " << c.content;
+  }
+}
+
+// Generated content on a first line keeps its own rules there, inheriting
+// the rest from the line (an em of ::before is the line's em); a floating
+// one is not on the line. The heights are Chromium's. (Generated boxes took
+// the line's style whole: their own font size was lost.)
+TEST(RenderTree, GeneratedContentOnTheFirstLineKeepsItsOwnStyle) {
+  const struct {
+    const char* rules;
+    int height;  // of the paragraph
+  } cases[] = {
+      {"p::first-line{color:red} p::before{content:'*';font-size:2em}", 38},
+      {"p::first-line{font-size:20px} p::before{content:'*';font-size:2em}", 46},
+      {"p::first-line{font-size:20px} p::after{content:'*';font-size:2em}", 46},
+      {"p::first-line{font-size:20px} p::before{content:'*';font-size:2em;float:left}", 24},
+      {"p::first-line{font-size:20px} p::before{content:'*';font-size:2em;display:inline-block}",
+       38},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<!DOCTYPE html><style>body{margin:8px;font:16px serif}") +
+                             c.rules + "</style><p id=p>Hello</p>");
+    EXPECT_EQ(laid.box("p").height, c.height) << c.rules;
+  }
+}
+
 // A block of blocks passes its ::first-line style to its first formatted
 // line, in its first in-flow child (an anonymous block of its text too),
 // not to later children; a child's own ::first-line style holds in it. The
