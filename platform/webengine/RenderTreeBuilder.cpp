@@ -407,13 +407,19 @@ class Builder {
     // Punctuation and spaces before the letter belong to it, as browsers
     // take it (« A, ( ) x); a line break or tab before it means no first
     // letter, and so does a text of punctuation alone with nothing after
-    // it in the block (with something after, the punctuation is the first
-    // letter).
+    // it in the block or a picture, an inline block or a break next (with
+    // text after, the punctuation is the first letter).
     while (i < s.size() &&
            (u_ispunct(s[i]) || s[i] == ' ' || u_charType(s[i]) == U_SPACE_SEPARATOR))
       ++i;
     if (i >= s.size()) {
-      if (!text->nextInPreOrder(block)) return;
+      RenderObject* after = text->nextInPreOrder(block);
+      while (after && !after->isText() && !after->isBR() && !after->isReplaced() &&
+             !(after->isRenderBlock() && after->isInline()))
+        after = after->isFloating() || after->isPositioned()
+                    ? after->nextInPreOrderAfterChildren(block)
+                    : after->nextInPreOrder(block);
+      if (!after || !after->isText() || after->isBR()) return;
     } else {
       if (u_isUWhiteSpace(s[i])) return;
       i += U16_IS_LEAD(s[i]) && i + 1 < s.size() ? 2 : 1;

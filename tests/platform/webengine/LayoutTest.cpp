@@ -4401,8 +4401,9 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
 
 // Which characters a drop cap takes and what it inherits, as browsers take
 // them: punctuation and spaces before the letter (« W, ( ) W); punctuation
-// alone when more follows it in the block; nothing after a line break
-// between them, nor in a block of punctuation alone; past the spaces that
+// alone when text follows it in the block; nothing after a line break
+// between them, nor in a block of punctuation alone, nor where a picture,
+// an inline block or a break follows the punctuation; past the spaces that
 // collapse before an inline holding the letter, whose style it inherits
 // (bold), and past floats and positioned boxes; the size of a ::first-line
 // style, a ::first-line rule keeping the letter's own size. The positions of
@@ -4410,7 +4411,8 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
 // before an inline left the block without a drop cap; the letter inherited
 // from the block, not from its inline or the first line; with a ::first-line
 // rule it lost its size; after an empty inline it lost the paragraph's
-// indent; a float's text took it.)
+// indent; a float's text took it; punctuation before a picture, an inline
+// block or a break was a first letter.)
 TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine) {
   const struct {
     const char* content;
@@ -4427,6 +4429,13 @@ TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine)
       {"<p class=f>\u00ab\nW<span id=t>ord</span></p>", 30, -1},
       {"<p class=f id=p>\u201c</p><p><span id=t>x</span></p>", 0, 20},
       {"<p class=h id=p><span id=t>sit</span> dolor</p>", 0, 32},
+      {"<p class=h id=p>\u201c<img style='width:20px;height:10px'><span id=t>W</span></p>", 29, 20},
+      {"<p class=h id=p>\u201c<em><img style='width:20px;height:10px'></em><span id=t>W</span></p>",
+       29, 20},
+      {"<p class=h id=p>\u201c<span style='display:inline-block;width:5px;height:5px'></span>"
+       "<span id=t>W</span></p>",
+       14, 20},
+      {"<p class=h id=p>\u201c<br><span id=t>W</span></p>", 0, 40},
       // The paragraph's indent, within the floating letter, counted in the
       // paragraph's own font size.
       {"<p class=f style='text-indent:2em'><a></a>W<span id=t>ord</span></p>", 113, -1},
