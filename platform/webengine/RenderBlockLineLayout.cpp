@@ -1651,6 +1651,10 @@ void LineLayout::run(float& height) {
           }
         }
         shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
+        if (!text.isHorizontalWritingMode())
+          applyVerticalAdvances(
+              std::u16string_view(para_).substr(item.start, item.end - item.start),
+              first.textOrientation(), fontFor(first).letterSpacing(), shaped);
         shaped.before = text.shaped().before;
         shaped.after = text.shaped().after;
         shaped.marksAfter = text.shaped().marksAfter;

@@ -389,6 +389,22 @@ TEST(WritingModes, CurlyQuotationMarksStandUpright) {
     EXPECT_NEAR(laid.box(id).height, length, 1) << id;
 }
 
+// A first line of its own style advances its upright characters as other
+// lines do (they took their advances on their side there, a curly quote 8
+// px short). The lengths are Chromium's.
+TEST(WritingModes, AFirstLineOfItsOwnStyleKeepsItsUprightAdvances) {
+  for (const auto& [line, length] :
+       {std::pair{"color:red", 71.0f}, std::pair{"font-size:20px", 89.0f},
+        std::pair{"letter-spacing:3px", 86.0f}}) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><meta charset=utf-8><style>body{margin:8px;"
+                           "font-family:'DejaVu Sans'} p{margin:0} html{writing-mode:vertical-rl} "
+                           "p::first-line{") +
+               line + "}</style><p>\u201C\u6F22\u5B57ab<span id=s>x</span></p>");
+    EXPECT_NEAR(laid.box("s").y - 8, length, 1) << line;
+  }
+}
+
 // An upright ideograph advances down its line by its vertical metrics at
 // the font size cut to hundredths of a pixel (its face is loaded at the
 // size cut to 64ths, which its horizontal advances keep), and a ruby base
