@@ -407,8 +407,9 @@ class Builder {
     // Punctuation and spaces before the letter belong to it, as browsers
     // take it (« A, ( ) x); a line break or tab before it means no first
     // letter, and so does a text of punctuation alone with nothing after
-    // it in the block or a picture, an inline block or a break next (with
-    // text after, the punctuation is the first letter).
+    // it in the block or a picture, an inline block, a break or a text
+    // starting with a line break next (with text after, the punctuation is
+    // the first letter).
     while (i < s.size() &&
            (u_ispunct(s[i]) || s[i] == ' ' || u_charType(s[i]) == U_SPACE_SEPARATOR))
       ++i;
@@ -420,6 +421,11 @@ class Builder {
                     ? after->nextInPreOrderAfterChildren(block)
                     : after->nextInPreOrder(block);
       if (!after || !after->isText() || after->isBR()) return;
+      // (Nor does a line break or tab between them make one.)
+      for (UChar c : static_cast<RenderText*>(after)->originalText()) {
+        if (!u_isUWhiteSpace(c)) break;
+        if (c != ' ' && u_charType(c) != U_SPACE_SEPARATOR) return;
+      }
     } else {
       if (u_isUWhiteSpace(s[i])) return;
       i += U16_IS_LEAD(s[i]) && i + 1 < s.size() ? 2 : 1;

@@ -4403,7 +4403,8 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
 // them: punctuation and spaces before the letter (« W, ( ) W); punctuation
 // alone when text follows it in the block; nothing after a line break
 // between them, nor in a block of punctuation alone, nor where a picture,
-// an inline block or a break follows the punctuation; past the spaces that
+// an inline block, a break or a line break follows the punctuation; past
+// the spaces that
 // collapse before an inline holding the letter, whose style it inherits
 // (bold), and past floats and positioned boxes; the size of a ::first-line
 // style, a ::first-line rule keeping the letter's own size. The positions of
@@ -4412,7 +4413,7 @@ TEST(RenderTree, AFloatingFirstLetterIsAFloatBesideTheFirstLines) {
 // from the block, not from its inline or the first line; with a ::first-line
 // rule it lost its size; after an empty inline it lost the paragraph's
 // indent; a float's text took it; punctuation before a picture, an inline
-// block or a break was a first letter.)
+// block, a break or a line break was a first letter.)
 TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine) {
   const struct {
     const char* content;
@@ -4436,6 +4437,7 @@ TEST(RenderTree, AFirstLetterTakesItsPunctuationAndInheritsFromItsInlineAndLine)
        "<span id=t>W</span></p>",
        14, 20},
       {"<p class=h id=p>\u201c<br><span id=t>W</span></p>", 0, 40},
+      {"<p class=h id=p>\u201c<em>\n <span id=t>W</span></em></p>", 15, 20},
       // The paragraph's indent, within the floating letter, counted in the
       // paragraph's own font size.
       {"<p class=f style='text-indent:2em'><a></a>W<span id=t>ord</span></p>", 113, -1},
