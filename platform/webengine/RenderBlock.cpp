@@ -365,8 +365,10 @@ struct PreferredWidths {
       endWord();
       wordFrom = 0;
     };
+    // (Spaces that collapse away at a line's start end no piece: the
+    // indent and inline edges before them go with what follows.)
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
-      if (i > 0 && breaks[i]) {
+      if (i > 0 && breaks[i] && !lineStart) {
         // A piece that ends at a soft hyphen ends with the hyphen shown.
         if (units[i - 1] == 0xAD) {
           if (!textFont) textFont.emplace(FontDescription::fromStyle(style));
@@ -376,8 +378,9 @@ struct PreferredWidths {
       }
       const bool newline = units[i] == '\n' && !annotation;
       if (collapses && units[i] == ' ') {
+        if (lineStart) continue;
         if (wrapping) pieceEnds();
-        if (lineStart || afterSpace) continue;
+        if (afterSpace) continue;
         line += shaped.advances[i];
         trailing += shaped.advances[i];
         if (!wrapping) word += shaped.advances[i], wordTrailing += shaped.advances[i];

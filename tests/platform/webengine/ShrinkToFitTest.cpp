@@ -280,6 +280,26 @@ TEST(ShrinkToFit, MinAndMaxWidthsHoldTheWidthsTheContentTakes) {
   for (const Case& c : cases) EXPECT_EQ(laid.rect(c.id)[2], c.width) << c.id;
 }
 
+// Spaces that collapse away at a line's start are no break: the first
+// line's indent (a negative one too) and an inline's start edge before them
+// go with the piece after them. Chromium's widths. (The spaces parted them,
+// so the narrowest width lost the indent and the edge.)
+TEST(ShrinkToFit, SpacesAtALinesStartDoNotPartTheIndentFromWhatFollows) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
+      "<div id=indent style='float:left;width:min-content;text-indent:30px'>  \n  " +
+      piece(20) + " " + piece(10) +
+      "</div><div id=edge style='float:left;clear:left;width:min-content'>"
+      "<span style='padding-left:30px'> " +
+      piece(20) + "</span> " + piece(10) +
+      "</div><div id=negative style='float:left;clear:left;width:min-content;"
+      "text-indent:-10px'>  " +
+      piece(40) + " " + piece(10) + "</div>");
+  for (const auto& [id, width] :
+       {std::pair{"indent", 50}, std::pair{"edge", 50}, std::pair{"negative", 30}})
+    EXPECT_EQ(laid.rect(id)[2], width) << id;
+}
+
 // A picture of a percentage width may shrink to nothing in the content's
 // narrowest width, but not below a fixed min-width (of its border box
 // under border-box). Chromium's widths. (It shrank to nothing, so a
