@@ -388,7 +388,9 @@ struct PreferredWidths {
         continue;
       }
       if (!newline) content();
-      float advance = shaped.advances[i];
+      // (A soft hyphen takes no room, its letter spacing neither, as the
+      // line layout fits it.)
+      float advance = units[i] == 0xAD ? 0 : shaped.advances[i];
       // A kept tab reaches the next tab stop from where the line stands,
       // as the line layout places it.
       if (units[i] == '\t' && keepsTabs) {

@@ -110,17 +110,22 @@ TEST(ShrinkToFit, IdeographsMayBreakAnywhereSoTheyShrinkToTheRoom) {
 }
 
 // A word broken at a soft hyphen shows the hyphen, so its narrowest width
-// holds it; where hyphens is none the word stays whole. The widths are
-// Chromium's (the hyphen was left out, and hyphens: none did not keep the
-// word whole).
+// holds it; where hyphens is none the word stays whole; a soft hyphen not
+// shown takes no letter spacing. The widths are Chromium's (the hyphen was
+// left out, hyphens: none did not keep the word whole, and soft hyphens
+// took letter spacing, so a word of a negative spacing wrapped).
 TEST(ShrinkToFit, SoftHyphensBreakWordsWithTheirHyphenUnlessHyphensIsNone) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style=\"margin:0;font:10px 'DejaVu Sans Mono'\">"
       "<div id=manual style='float:left;width:min-content'>aaaa&shy;bbbb cc</div>"
       "<div id=none style='float:left;clear:left;width:min-content;hyphens:none'>"
-      "aaaa&shy;bbbb cc</div>");
-  EXPECT_EQ(laid.rect("manual")[2], 30);  // "aaaa-", 30.1 px
-  EXPECT_EQ(laid.rect("none")[2], 48);    // "aaaabbbb", 48.2 px
+      "aaaa&shy;bbbb cc</div><div id=spaced style='float:left;clear:left;width:max-content;"
+      "letter-spacing:4px'>aa&shy;bb&shy;cc</div><div id=spacedMin style='float:left;"
+      "clear:left;width:min-content;letter-spacing:4px'>aa&shy;bbbb&shy;cc</div>");
+  EXPECT_EQ(laid.rect("manual")[2], 30);     // "aaaa-", 30.1 px
+  EXPECT_EQ(laid.rect("none")[2], 48);       // "aaaabbbb", 48.2 px
+  EXPECT_EQ(laid.rect("spaced")[2], 60);     // "aabbcc" spaced, 60.1 px
+  EXPECT_EQ(laid.rect("spacedMin")[2], 46);  // "bbbb-" spaced, 46.1 px
 }
 
 TEST(ShrinkToFit, AFloatThatClearsGoesBelowTheFloatsItClears) {
