@@ -3595,13 +3595,16 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       }
       return other;
     };
-    // An inline without content or edges inside it takes no room of the
-    // box (as browsers unite rectangles, leaving empty ones out): after
-    // text of the other direction it stands apart from it.
+    // An inline without content, edges or margins inside it takes no room
+    // of the box (as browsers unite rectangles, leaving empty ones out):
+    // after text of the other direction it stands apart from it. (Its
+    // margins are room the box holds.)
     auto takesNoRoom = [](const InlineBox* child) {
       if (!child->isInlineFlowBox() || child->logicalWidth() != 0) return false;
       const auto* nested = static_cast<const InlineFlowBox*>(child);
-      return nested->children().empty();
+      const BoxEdges m = static_cast<RenderInline*>(child->renderer())->margins();
+      return nested->children().empty() && !(nested->includeLeftEdge() && m.left != 0) &&
+             !(nested->includeRightEdge() && m.right != 0);
     };
     const bool anyRoom = std::any_of(flow->children().begin(), flow->children().end(),
                                      [&](const InlineBox* child) { return !takesNoRoom(child); });

@@ -3319,6 +3319,13 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
       "<p dir=rtl style='margin:0;width:300px'><span id=k>\u0643\u062A\u0627\u0628<i "
       "id=l></i></span>abc</p>");
   webengine_test::expectBoxesNear(apart, {{"k", 259.52f, 0, 40.48f, 24}, {"l", 223.56f, 0, 0, 24}});
+  // Its margins are room its parent holds (the parent's box ended before
+  // them).
+  const Laid margins = layOut(
+      "<!DOCTYPE html><meta charset=utf-8><body style='margin:0;font:20px \"DejaVu Sans\"'>"
+      "<p style='margin:0'><span id=m>abc<i style='margin-right:12px'></i></span></p>"
+      "<p style='margin:0'><span id=n><i style='margin-left:12px'></i>abc</span></p>");
+  webengine_test::expectBoxesNear(margins, {{"m", 0, 0, 47.95f, 24}, {"n", 0, 24, 47.95f, 24}});
   // Its edges take room between the texts on both sides: the text after
   // it stands left of it.
   const RenderObject* after = laid.rendererOf("f")->nextSibling();
