@@ -282,20 +282,35 @@ struct PreferredWidths {
   const RenderBlock* block = nullptr;   // the block measured (its font places tab stops)
   bool firstLine = false;               // the texts measured in their ::first-line style
   bool forcedBreaks = false;            // a line ended by a break or a kept newline
+  float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
   std::optional<Font> blockFont;
 
   void endWord() {
     min = std::max(min, word - wordTrailing);
+    if (wordHasContent) lastPiece = word - wordTrailing;
     word = 0;
     wordTrailing = 0;
     wordHasContent = false;
   }
   void endLine() {
     max = std::max(max, line - trailing);
+    lastPiece = -1;
     line = 0;
     trailing = 0;
     lineStart = true;
     afterSpace = false;
+  }
+  // Inline edges: where no content came since the line's last piece (only
+  // breaks and spaces), they stay on that piece's line, as the line layout
+  // keeps them; otherwise they go with the piece they are in.
+  void edgesAfterPiece(float edges) {
+    line += edges;
+    if (!wordHasContent && word == 0 && lastPiece >= 0) {
+      lastPiece += edges;
+      min = std::max(min, lastPiece);
+    } else {
+      word += edges;
+    }
   }
   // Content other than collapsible spaces.
   void content() {
@@ -459,6 +474,7 @@ struct PreferredWidths {
         const float lead = wordHasContent ? 0 : word;
         endWord();
         min = std::max(min, lead + childMin + margins);
+        lastPiece = lead + childMin + margins;
       }
       line += childMax + margins;
       content();
@@ -602,10 +618,8 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
     for (; o && o != this; o = o->parent()) {
       if (o->nextSibling()) return o->nextSibling();
       const RenderObject* up = o->parent();
-      if (up && up != this && up->isRenderInline()) {
-        const float end = inlineEdge(static_cast<const RenderInline&>(*up), false);
-        sum.word += end, sum.line += end;
-      }
+      if (up && up != this && up->isRenderInline())
+        sum.edgesAfterPiece(inlineEdge(static_cast<const RenderInline&>(*up), false));
     }
     return nullptr;
   };
@@ -631,12 +645,21 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
     } else if (o->isRenderBlock() || o->isReplaced()) {
       sum.box(*o);
     } else if (o->isRenderInline()) {
-      const float start = inlineEdge(static_cast<const RenderInline&>(*o), true);
-      sum.word += start, sum.line += start;
-      enter = true;
-      if (!o->firstChild()) {
-        const float end = inlineEdge(static_cast<const RenderInline&>(*o), false);
-        sum.word += end, sum.line += end;
+      // An inline of only inlines without content: all their edges at once.
+      float edges = 0;
+      bool empty = true;
+      for (const RenderObject* c = o; c && empty; c = c->nextInPreOrder(o)) {
+        empty = c->isRenderInline();
+        if (empty)
+          edges += inlineEdge(static_cast<const RenderInline&>(*c), true) +
+                   inlineEdge(static_cast<const RenderInline&>(*c), false);
+      }
+      if (empty) {
+        sum.edgesAfterPiece(edges);
+      } else {
+        const float start = inlineEdge(static_cast<const RenderInline&>(*o), true);
+        sum.word += start, sum.line += start;
+        enter = true;
       }
       if (isWordBreakElement(*o)) sum.endWord();
     } else {

@@ -305,6 +305,32 @@ TEST(ShrinkToFit, SpacesAtALinesStartDoNotPartTheIndentFromWhatFollows) {
     EXPECT_EQ(laid.rect(id)[2], width) << id;
 }
 
+// Inline edges with no content after them before the next break stay with
+// the piece before them, as the line layout keeps them on its line: an
+// empty inline's (nested ones' too) after a space, an end edge after a
+// space or a picture; a start edge goes with what follows it. Chromium's
+// widths. (They were pieces of their own, or went with the next piece.)
+TEST(ShrinkToFit, EdgesWithoutContentGoWithThePieceBeforeThem) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
+      "<div id=empty style='float:left;width:min-content'>" +
+      piece(40) + " <span style='padding-left:10px'></span>" + piece(20) +
+      "</div><div id=nested style='float:left;clear:left;width:min-content'>" + piece(40) +
+      " <i style='padding-left:10px'><b style='margin-right:5px'></b></i></div>"
+      "<div id=end style='float:left;clear:left;width:min-content'>"
+      "<span style='padding-right:10px'>" +
+      piece(40) + " </span>" + piece(20) +
+      "</div><div id=picture style='float:left;clear:left;width:min-content'>"
+      "<span style='padding:0 6px'>" +
+      piece(40) + "</span> " + piece(20) +
+      "</div><div id=start style='float:left;clear:left;width:min-content'>" + piece(40) +
+      " <span style='padding-left:10px'>" + piece(35) + "</span></div>");
+  for (const auto& [id, width] :
+       {std::pair{"empty", 50}, std::pair{"nested", 55}, std::pair{"end", 50},
+        std::pair{"picture", 52}, std::pair{"start", 45}})
+    EXPECT_EQ(laid.rect(id)[2], width) << id;
+}
+
 // A picture of a percentage width may shrink to nothing in the content's
 // narrowest width, but not below a fixed min-width (of its border box
 // under border-box). Chromium's widths. (It shrank to nothing, so a
