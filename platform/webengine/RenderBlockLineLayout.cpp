@@ -2460,9 +2460,13 @@ bool LineLayout::collectLeaves(Line& line) {
     if (item.kind == ItemKind::Break) {
       if (item.start >= start && item.start < end) {
         // A break stands after the edges before it (an inline holding only
-        // a break starts after its start margin).
+        // a break starts after its start margin), those among the spaces
+        // that hang before it too (an inline closing before them).
         Leaf leaf{&item, item.start, item.start, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
-        leaf.edges = leaf.width = edgesOnLine(item.start, start);
+        // (Those take no room the line's width counts: it holds them.)
+        leaf.width = edgesOnLine(item.start, start);
+        for (unsigned u = std::max(visibleEnd, start); u <= item.start; ++u)
+          leaf.edges += edgesOnLine(u, start);
         leaves.push_back(leaf);
         endsWithBreak = true;
       }

@@ -1929,6 +1929,28 @@ TEST(InlineLayout, AnInlineHoldingOnlyABreakStartsAfterItsStartEdges) {
   }
 }
 
+// A break after spaces that hang stands after the end edges of the inlines
+// closing before them, whichever way its line is aligned. (It stood before
+// them.) The places are Chromium's.
+TEST(InlineLayout, ABreakAfterHangingSpacesStandsAfterTheEdgesBeforeThem) {
+  const struct {
+    std::string paragraph;
+    int x;  // of the break
+  } cases[] = {
+      {"<p><span style='padding-right:6px'>aaa</span> <br id=c></p>", 35},
+      {"<p style='text-align:right'><span style='padding-right:6px'>aaa</span> <br id=c></p>", 300},
+      {"<p style='text-align:center'><span style='margin-right:6px'>aaa</span>  <br id=c></p>",
+       167},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px serif} p{margin:0;width:300px}"
+        "</style>" +
+        c.paragraph);
+    EXPECT_EQ(laid.box("c").x, c.x) << c.paragraph;
+  }
+}
+
 // A line holds content up to one layout unit (1/64 px) wider than its room,
 // as Chromium fits it: boxes and texts (the text's width set by its letter
 // spacing) that overrun a 100-pixel line by one unit stay on it, by two go
