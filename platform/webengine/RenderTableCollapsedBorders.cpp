@@ -261,7 +261,9 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
     for (size_t r = 0; r < sectionRows.size(); ++r)
       rows.push_back({sectionRows[r], section, r == 0, r + 1 == sectionRows.size()});
   }
-  BoxEdges outer = own;
+  // A table without cells has no borders to collapse: none, as browsers
+  // draw it.
+  BoxEdges outer = rows.empty() || !columns ? BoxEdges{} : own;
   if (!rows.empty() && columns) {
     const std::vector<Around> around = findNeighbours(grid.cells, columns, rows.size(), firstRowOf);
     const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;

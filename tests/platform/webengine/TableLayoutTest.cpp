@@ -769,16 +769,24 @@ TEST(TableLayout, CollapsedBordersDropSpacingAndPadding) {
 }
 
 // A table without columns has no border spacing, inline or block; its rows
-// keep their heights. Chromium's boxes. (An empty table took 2 x 4 px of
-// spacing, a table of one caption 2 px below it.)
+// keep their heights; one without cells has no borders to collapse.
+// Chromium's boxes. (An empty table took 2 x 4 px of spacing, a table of one
+// caption 2 px below it; an empty collapsing table half its borders.)
 TEST(TableLayout, ATableWithoutColumnsHasNoSpacing) {
   const Table t = layOut(
       "<table id=a><tr style='height:20px'></tr></table>"
       "<table id=b style='border:1px solid;padding:3px'><tr></tr></table>"
-      "<table id=c><caption style='height:19px'></caption></table>");
+      "<table id=c><caption style='height:19px'></caption></table>"
+      "<table id=d style='border-collapse:collapse;border:4px solid'></table>"
+      "<table id=e style='border-collapse:collapse;border:4px solid'><tr></tr></table>"
+      "<table id=f style='border-collapse:collapse;border:4px solid'><col "
+      "style='width:100px'></table>");
   EXPECT_EQ(t.rect("a"), (std::vector<int>{0, 0, 0, 20}));
   EXPECT_EQ(t.rect("b"), (std::vector<int>{0, 20, 8, 8}));
   EXPECT_EQ(t.rect("c"), (std::vector<int>{0, 28, 0, 19}));
+  EXPECT_EQ(t.rect("d"), (std::vector<int>{0, 47, 0, 0}));
+  EXPECT_EQ(t.rect("e"), (std::vector<int>{0, 47, 0, 0}));
+  EXPECT_EQ(t.rect("f"), (std::vector<int>{0, 47, 100, 0}));
 }
 
 TEST(TableLayout, AGivenSizeHoldsTheBordersAndPaddingOnlyUnderBorderBox) {
