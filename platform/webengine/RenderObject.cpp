@@ -263,13 +263,16 @@ void RenderBoxModelObject::updateLayer() {
 
 IntRect RenderObject::partsBoundingBoxRect(bool useTransforms) const {
   const IntRect own = absoluteBoundingBoxRect(useTransforms);
-  if (!nextPart_) return own;
-  // Parts that take no room (an empty part without edges at a line's end)
-  // count for nothing, as in browsers.
+  if (!nextPart_ && !splitPart_) return own;
+  // Parts that take no room (an empty part without edges at a line's end,
+  // an empty block) count for nothing, as in browsers: with none that
+  // takes room, the box is empty where the last part stands.
   bool any = false;
   int left = 0, top = 0, right = 0, bottom = 0;
+  IntRect last = own;
   for (const RenderObject* part = this; part; part = part->nextPart_) {
     const IntRect r = part == this ? own : part->absoluteBoundingBoxRect(useTransforms);
+    last = r;
     if (r.width <= 0 || r.height <= 0) continue;
     if (!any) {
       left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
@@ -279,7 +282,7 @@ IntRect RenderObject::partsBoundingBoxRect(bool useTransforms) const {
     left = std::min(left, r.x), top = std::min(top, r.y);
     right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
   }
-  return any ? IntRect{left, top, right - left, bottom - top} : own;
+  return any ? IntRect{left, top, right - left, bottom - top} : IntRect{last.x, last.y, 0, 0};
 }
 
 BoxEdges RenderBoxModelObject::borders() const {

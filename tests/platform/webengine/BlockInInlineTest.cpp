@@ -55,7 +55,8 @@ TEST(BlockInInline, TheLinesAroundTheBlocksStayWholeAndTheInlinesBoxJoinsItsPart
       "<div id=p5>x <span id=j><div>a</div>mid<div>b</div></span> y</div>"
       "<div>text <span id=k><p id=l style='margin:0'>para</p></span></div>"
       "<div style='direction:rtl'>before <span id=m class=e>lazy"
-      "<div id=n style='width:120px'>block</div>after</span> tail</div>");
+      "<div id=n style='width:120px'>block</div>after</span> tail</div>"
+      "<div><span id=o><div></div></span></div><div>x <span id=q><div></div></span></div>");
   webengine_test::expectBoxesNear(laid, {
                                             {"a", 0, -2, 300, 63},
                                             {"b", 0, 20, 120, 20},
@@ -74,6 +75,10 @@ TEST(BlockInInline, TheLinesAroundTheBlocksStayWholeAndTheInlinesBoxJoinsItsPart
                                             {"l", 0, 360, 300, 20},
                                             {"m", 0, 378, 300, 63},
                                             {"n", 180, 400, 120, 20},
+                                            // With no part that takes room, it
+                                            // is empty where its last part is.
+                                            {"o", 0, 440, 0, 0},
+                                            {"q", 0, 460, 0, 0},
                                         });
   EXPECT_EQ(lineTexts(laid, "p1"),
             (std::vector<std::string>{"before lazy", "block", "after tail"}));
