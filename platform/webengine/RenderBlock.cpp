@@ -283,6 +283,7 @@ struct PreferredWidths {
   bool firstLine = false;               // the texts measured in their ::first-line style
   bool forcedBreaks = false;            // a line ended by a break or a kept newline
   float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
+  bool keptSpacesOnly = false;          // the line so far holds only kept spaces
   std::optional<Font> blockFont;
 
   void endWord() {
@@ -295,6 +296,7 @@ struct PreferredWidths {
   void endLine() {
     max = std::max(max, line - trailing);
     lastPiece = -1;
+    keptSpacesOnly = false;
     line = 0;
     trailing = 0;
     lineStart = true;
@@ -315,7 +317,7 @@ struct PreferredWidths {
   // Content other than collapsible spaces.
   void content() {
     trailing = wordTrailing = 0;
-    lineStart = afterSpace = false;
+    lineStart = afterSpace = keptSpacesOnly = false;
   }
   void text(const RenderText& t) {
     if (t.isListMarker()) {
@@ -338,10 +340,20 @@ struct PreferredWidths {
     const bool laidOut = laidShaped.advances.size() == laidUnits.size() && !laidUnits.empty();
     if (!laidOut) {
       const bool pre = !collapsesSpaces(style.whiteSpace());
+      // White space holding a segment break after kept spaces alone on the
+      // line goes, as the line layout drops it.
+      bool dropLeading = false;
+      if (!pre && keptSpacesOnly)
+        for (UChar c : t.originalText()) {
+          if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+          dropLeading |= c == '\n';
+        }
       for (UChar c : t.originalText()) {
         // A carriage return is a space, or nothing where spaces are kept.
         if (c == '\r' && pre) continue;
         const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (dropLeading && space) continue;
+        dropLeading = false;
         if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
         const bool newline = c == '\n';
         collapsed.push_back((space && !pre) || (newline && annotation) ? u' ' : c);
@@ -402,7 +414,11 @@ struct PreferredWidths {
         afterSpace = true;
         continue;
       }
-      if (!newline) content();
+      if (!newline) {
+        const bool keptSpace = units[i] == ' ' && (lineStart || keptSpacesOnly);
+        content();
+        keptSpacesOnly = keptSpace;
+      }
       // (A soft hyphen takes no room, its letter spacing neither, as the
       // line layout fits it.)
       float advance = units[i] == 0xAD ? 0 : shaped.advances[i];

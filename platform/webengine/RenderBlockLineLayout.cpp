@@ -164,6 +164,7 @@ class LineLayout {
  private:
   void collapseText(RenderText& text);
   bool segmentBreakGoes(const RenderText& text, unsigned at, UChar before) const;
+  bool keptSpacesStartTheLine(const String& out, const RenderText& text, unsigned at) const;
   float widthOf(unsigned from, unsigned to) const;
   // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
@@ -623,6 +624,25 @@ bool LineLayout::segmentBreakGoes(const RenderText& text, unsigned at, UChar bef
   return newline && (before == 0x200B || after == 0x200B);
 }
 
+// Whether collapsible white space from the unit at of text holds a segment
+// break and the line so far holds only kept spaces (after the paragraph's
+// start or a line break): browsers drop that segment break, where one
+// after other content becomes a space.
+bool LineLayout::keptSpacesStartTheLine(const String& out, const RenderText& text,
+                                        unsigned at) const {
+  const String& in = text.originalText();
+  bool newline = false;
+  for (unsigned j = at; j < in.size() && isCollapsibleSpace(in[j]) && !newline; ++j)
+    newline = in[j] == '\n';
+  if (!newline) return false;
+  unsigned spaces = 0;
+  for (size_t k = out.size(); k > 0; --k, ++spaces)
+    if (out[k - 1] != ' ') return out[k - 1] == '\n' && spaces;
+  for (size_t k = para_.size(); k > 0; --k, ++spaces)
+    if (para_[k - 1] != ' ') return para_[k - 1] == '\n' && spaces;
+  return spaces > 0;
+}
+
 void LineLayout::collapseText(RenderText& text) {
   const RenderStyle& style = text.style();
   const EWhiteSpace ws = style.whiteSpace();
@@ -657,7 +677,8 @@ void LineLayout::collapseText(RenderText& text) {
       if (isCollapsibleSpace(c)) {
         if (lastWasSpace_) continue;
         const UChar before = !out.empty() ? out.back() : para_.empty() ? 0 : para_.back();
-        if (!preservesNewlines(ws) && segmentBreakGoes(text, i, before)) {
+        if (!preservesNewlines(ws) &&
+            (segmentBreakGoes(text, i, before) || keptSpacesStartTheLine(out, text, i))) {
           lastWasSpace_ = true;
           continue;
         }

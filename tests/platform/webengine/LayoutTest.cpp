@@ -1642,14 +1642,16 @@ TEST(InlineLayout, AKeptSpaceLetsACollapsibleSpaceAfterItStand) {
 }
 
 // White space that collapses and holds a line feed goes wholly where a zero
-// width space stands just before or after it, across inline edges too; a
-// kept line feed stays. The widths are Chromium's. (It was a space: 5 px
-// between the words.)
+// width space stands just before or after it, across inline edges too, or
+// where only kept spaces stand before it on its line; a kept line feed
+// stays. The widths are Chromium's. (It was a space: 5 px between the
+// words.)
 TEST(InlineLayout, ASegmentBreakBesideAZeroWidthSpaceGoes) {
   const struct {
     const char* style;
     const char* content;
     float width;
+    bool floatToo = false;  // the float's width too
   } cases[] = {
       {"", "a&#x200b; \n b", 19.78f},
       {"", "a \n &#x200b;b", 19.78f},
@@ -1658,13 +1660,22 @@ TEST(InlineLayout, ASegmentBreakBesideAZeroWidthSpaceGoes) {
       {"", "a&#x200b; b", 24.88f},
       {"", "a \n b", 24.88f},
       {"white-space:pre-line", "a&#x200b;\nb", 10.25f},
+      // After kept spaces alone on a line it goes too (a plain space
+      // stays), in the float's width as in its line.
+      {"", "<span style='white-space:pre-wrap'>  </span>\nb", 20.33f, true},
+      {"", "x<br><span style='white-space:pre-wrap'>  </span>\nb", 20.33f, true},
+      {"", "<span style='white-space:pre-wrap'>  </span> b", 25.42f, true},
+      {"", "<span style='white-space:pre-wrap'>a </span>\nb", 30.14f, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
     const Laid laid = layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px "
-                                         "\"DejaVu Sans\"'><div style='float:left;") +
+                                         "\"DejaVu Sans\"'><div id=f style='float:left;") +
                              c.style + "'><span id=s>" + c.content + "</span></div>");
     EXPECT_NEAR(laid.box("s").width, c.width, 1);
+    if (c.floatToo) {
+      EXPECT_NEAR(laid.box("f").width, c.width, 1);
+    }
   }
 }
 
