@@ -340,6 +340,7 @@ struct PreferredWidths {
     const bool laidOut = laidShaped.advances.size() == laidUnits.size() && !laidUnits.empty();
     if (!laidOut) {
       const bool pre = !collapsesSpaces(style.whiteSpace());
+      const bool keepsNewlines = preservesNewlines(style.whiteSpace());
       // White space holding a segment break after kept spaces alone on the
       // line goes, as the line layout drops it.
       bool dropLeading = false;
@@ -354,8 +355,17 @@ struct PreferredWidths {
         const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
         if (dropLeading && space) continue;
         dropLeading = false;
-        if (space && !pre && !collapsed.empty() && collapsed.back() == ' ') continue;
         const bool newline = c == '\n';
+        // (Where spaces collapse and line breaks stay, the spaces before a
+        // break go, and those after it.)
+        if (newline && !pre && keepsNewlines && !annotation) {
+          while (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+          collapsed.push_back(c);
+          continue;
+        }
+        if (space && !pre && !collapsed.empty() &&
+            (collapsed.back() == ' ' || (keepsNewlines && collapsed.back() == '\n')))
+          continue;
         collapsed.push_back((space && !pre) || (newline && annotation) ? u' ' : c);
       }
       // As the line layout shows it: transformed (an upper-case word is

@@ -1476,8 +1476,9 @@ TEST(InlineLayout, ShrinkToFitWidthsCountTabsToTheirStops) {
 
 // A kept line break takes no room in a content-sized width: a float or a
 // cell of preformatted lines that end in breaks is as wide as its widest
-// line. (Each break counted a glyph's width, so a listing in a table cell
-// was 9 pixels wider than in Chromium.)
+// line, also where spaces collapse around the breaks (pre-line). (Each break
+// counted a glyph's width, so a listing in a table cell was 9 pixels wider
+// than in Chromium; pre-line breaks were spaces, so its lines were one.)
 TEST(InlineLayout, ShrinkToFitWidthsGiveKeptLineBreaksNoRoom) {
   const struct {
     const char* content;
@@ -1498,6 +1499,11 @@ TEST(InlineLayout, ShrinkToFitWidthsGiveKeptLineBreaksNoRoom) {
       EXPECT_EQ(laid.box("a").width, laid.box("b").width) << box << " " << c.content;
     }
   }
+  const Laid preLine = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'>"
+      "<div id=a style='float:left;white-space:pre-line'>ab  \n  abcd \n c</div>"
+      "<div style='clear:left'></div><div id=b style='float:left'>abcd</div>");
+  EXPECT_EQ(preLine.box("a").width, preLine.box("b").width);
 }
 
 // Content-sized widths measure a text as text-transform shows it: a cell of
