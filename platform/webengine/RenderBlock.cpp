@@ -547,10 +547,11 @@ float inlineEdge(const RenderInline& inl, bool start) {
                : valueForLength(s.length(CSSPropertyMarginRight), 0) + b.right + p.right;
 }
 
-// Whether inline content holds anything but whitespace that collapses away.
+// Whether inline content holds anything but whitespace that collapses away
+// and floats and positioned boxes, which stand on no line.
 bool hasLineContent(const RenderBlock& block) {
   for (const RenderObject* c = block.firstChild(); c; c = c->nextSibling())
-    if (!isCollapsibleWhitespaceText(c)) return true;
+    if (!isCollapsibleWhitespaceText(c) && !c->isFloating() && !c->isPositioned()) return true;
   return false;
 }
 

@@ -287,8 +287,10 @@ TEST(ShrinkToFit, MinAndMaxWidthsHoldTheWidthsTheContentTakes) {
 
 // Spaces that collapse away at a line's start are no break: the first
 // line's indent (a negative one too) and an inline's start edge before them
-// go with the piece after them. Chromium's widths. (The spaces parted them,
-// so the narrowest width lost the indent and the edge.)
+// go with the piece after them; content of only a float makes no line to
+// indent (an empty inline does). Chromium's widths. (The spaces parted them,
+// so the narrowest width lost the indent and the edge; a float alone was
+// indented.)
 TEST(ShrinkToFit, SpacesAtALinesStartDoNotPartTheIndentFromWhatFollows) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font-size:0'>"
@@ -299,9 +301,14 @@ TEST(ShrinkToFit, SpacesAtALinesStartDoNotPartTheIndentFromWhatFollows) {
       piece(20) + "</span> " + piece(10) +
       "</div><div id=negative style='float:left;clear:left;width:min-content;"
       "text-indent:-10px'>  " +
-      piece(40) + " " + piece(10) + "</div>");
+      piece(40) + " " + piece(10) +
+      "</div><div id=floatOnly style='float:left;clear:left;width:max-content;"
+      "text-indent:30px'><span style='float:left;width:20px;height:5px'></span></div>"
+      "<div id=emptyInline style='float:left;clear:left;width:max-content;text-indent:30px'>"
+      "<span></span></div>");
   for (const auto& [id, width] :
-       {std::pair{"indent", 50}, std::pair{"edge", 50}, std::pair{"negative", 30}})
+       {std::pair{"indent", 50}, std::pair{"edge", 50}, std::pair{"negative", 30},
+        std::pair{"floatOnly", 20}, std::pair{"emptyInline", 30}})
     EXPECT_EQ(laid.rect(id)[2], width) << id;
 }
 
