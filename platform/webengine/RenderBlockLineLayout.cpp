@@ -1212,6 +1212,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   float width = 0, pendingWidth = 0;
   unsigned lastBreak = start;
   float trailing = 0;  // width of the spaces at the end so far that hang
+  // The collapsible spaces at the end so far, wrapping or not: a float met
+  // after them fits without them (kept spaces count), as browsers fit it.
+  float trailingBeforeFloat = 0;
   // Where a word too long for the line is cut when its text may wrap
   // anywhere: after the last character that fits (the first one at least).
   unsigned lastFit = start;
@@ -1234,7 +1237,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
-    meetFloats(i, width - trailing, available, i == start, true);
+    meetFloats(i, width - trailingBeforeFloat, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line
       if (ends_) ends_->push_back({i + 1, fitWidth()});
       return i + 1;
@@ -1278,6 +1281,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       pieceItem = nullptr;
     }
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
+    trailingBeforeFloat =
+        itemAt_[i] && collapsesSpaces(whiteSpace) && hangsAtWrap(para_[i], whiteSpace)
+            ? trailingBeforeFloat + advance_[i]
+            : 0;
     // (Only after a character of text that may wrap anywhere: white space
     // that does not wrap keeps its text whole, and other text its words.
     // Letters kerned across the cut end the line shaped apart.)
@@ -1345,7 +1352,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       }
     }
   }
-  meetFloats(n, width - trailing, available, false, true);
+  meetFloats(n, width - trailingBeforeFloat, available, false, true);
   // The inline end edges after the last unit count too.
   if (fitWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
     return lastBreak;

@@ -430,7 +430,8 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
 // after it, and up to a layout unit more; else it goes below the line,
 // which keeps what it holds. A float that fits narrows the line from
 // there on: the rest of a line that may not break overflows beside it (the
-// line does not go below the float), one that may breaks. Lines of 300 px;
+// line does not go below the float), one that may breaks; collapsible
+// spaces just before it count for nothing. Lines of 300 px;
 // the boxes are Chromium's. (A line numbered by a float after a note
 // link with an end margin lost its last word to the next line; the rest of
 // an unbreakable line went below the float met in it.)
@@ -474,6 +475,19 @@ TEST(FloatLayout, AFloatMetInALineFitsWithTheEdgesAroundIt) {
        piece("a", 200) + floated("50px") + " " + piece("t", 80),
        {0, 10, 80, 10},
        {250, 0, 50, 10}},
+      // Collapsible spaces before it take no room, wrapping or not; kept
+      // ones do. (A float after a space of text that does not wrap went
+      // below the line.)
+      {"a collapsible space before it",
+       "<span style='white-space:nowrap'>" + piece("a", 250) + " " + floated("50px") +
+           piece("t", 10) + "</span>",
+       {255, 0, 10, 10},
+       {250, 0, 50, 10}},
+      {"a kept space before it",
+       "<span style='white-space:pre-wrap'>" + piece("a", 250) + " " + floated("50px") +
+           piece("t", 10) + "</span>",
+       {255, 0, 10, 10},
+       {250, 10, 50, 10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
