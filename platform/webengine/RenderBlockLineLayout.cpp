@@ -1227,10 +1227,15 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // edges and atomic boxes cut to the units they take.
   float closed = 0, piece = 0;
   const Item* pieceItem = nullptr;
-  auto fitWidth = [&] {
-    return closed + ceilToLayoutUnit(std::max(0.0f, piece - trailing)) -
-           std::max(0.0f, trailing - piece);
+  auto fitWidth = [&](float hang) {
+    return closed + ceilToLayoutUnit(std::max(0.0f, piece - hang)) - std::max(0.0f, hang - piece);
   };
+  // Where the line ends at a break opportunity, the spaces that hang there
+  // are left out; where it would end at a forced break, the paragraph's end
+  // or the unit so far, the collapsible spaces of text that does not wrap
+  // too, as browsers fit them (content after them counts them).
+  auto breakWidth = [&] { return fitWidth(trailing); };
+  auto endWidth = [&] { return fitWidth(std::max(trailing, trailingBeforeFloat)); };
   for (unsigned i = start; i < n; ++i) {
     if (hook_ && itemAt_[i] && itemAt_[i] != lastObject) {
       lastObject = itemAt_[i];
@@ -1239,7 +1244,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
     meetFloats(i, width - trailingBeforeFloat, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line
-      if (ends_) ends_->push_back({i + 1, fitWidth()});
+      if (ends_) ends_->push_back({i + 1, endWidth()});
       return i + 1;
     }
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
@@ -1289,7 +1294,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     // that does not wrap keeps its text whole, and other text its words.
     // Letters kerned across the cut end the line shaped apart.)
     if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i)) {
-      const float fit = lastFit == start ? 0 : fitWidth();
+      const float fit = lastFit == start ? 0 : breakWidth();
       if (lastFit == start || fit + cutPieceGrowth(i + 1, start, breakingFirstLine_,
                                                    fit > available + kLineSlack - fontSizeAt(i)) <=
                                   available + kLineSlack)
@@ -1297,7 +1302,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       // The inlines that close at the break end this line.
-      float fits = fitWidth() + floorToLayoutUnit(closeBefore_[i + 1]);
+      float fits = breakWidth() + floorToLayoutUnit(closeBefore_[i + 1]);
       // A ruby run ending the line gives up its hang over what follows.
       if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
         fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
@@ -1342,7 +1347,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         if (ends_) ends_->push_back({end, fits + hyphen, shy});
         return end;
       }
-    } else if (fitWidth() > available + kLineSlack && !clusterGoesOn(i)) {
+    } else if (endWidth() > available + kLineSlack && !clusterGoesOn(i)) {
       // (A cluster that goes on may be cut further on, narrower shaped
       // apart: it is measured whole first.)
       if (lastBreak > start) return lastBreak;
@@ -1354,10 +1359,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   }
   meetFloats(n, width - trailingBeforeFloat, available, false, true);
   // The inline end edges after the last unit count too.
-  if (fitWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
+  if (endWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
     return lastBreak;
   hyphenated = false;
-  if (ends_) ends_->push_back({n, fitWidth() + floorToLayoutUnit(edgeBefore_[n])});
+  if (ends_) ends_->push_back({n, endWidth() + floorToLayoutUnit(edgeBefore_[n])});
   return n;
 }
 

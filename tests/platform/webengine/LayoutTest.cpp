@@ -946,7 +946,9 @@ TEST(InlineLayout, LinesBreakAtSpacesAndKeepWhiteSpaceRules) {
 // collapsible one that does not let it break after them; a word too wide
 // for its line takes a forced break of its own text after its spaces along
 // (not one that another inline's text begins with); the spaces ending a
-// nowrap span count in its width where the line is fitted; between other
+// nowrap span count in its width where the line is fitted at a break
+// after them, not where it ends at the paragraph's end or a forced break
+// (the span went to a line of its own); between other
 // units of two texts the white space of the nearest element holding both
 // says whether the line may break (a pre-wrap span in pre text breaks not
 // from it, two nowrap spans in text that wraps do: either text's white
@@ -975,6 +977,10 @@ TEST(InlineLayout, LinesBreakWhereTextsOfOtherWhiteSpaceMeet) {
        1},
       {"width:88px;font:16px DejaVu Sans Mono",
        "aaaa <span style='white-space:nowrap'>bbbb </span> cccc dddd", 3},
+      {"width:88px;font:16px DejaVu Sans Mono",
+       "aaaa <span style='white-space:nowrap'>bbbb </span>", 1},
+      {"width:88px;font:16px DejaVu Sans Mono",
+       "aaaa <span style='white-space:nowrap'>bbbb </span><br>cccc", 2},
       {"width:48px;white-space:pre-wrap", "lazy\nextraordinary  \n \nbrown", 4},
       {"width:60px",
        "<span style='white-space:nowrap'>fox jumps\n</span>   <span "
