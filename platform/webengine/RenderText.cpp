@@ -154,12 +154,15 @@ bool RenderInline::isCulled() const {
 bool RenderInline::hasBoxOfItsOwnStyle() const {
   const RenderStyle& s = style();
   if (s.position() != EPosition::Static || s.hasTransform() || s.opacity() < 1) return true;
-  const BoxEdges b = borders(), m = margins();
-  if (b.top || b.right || b.bottom || b.left || m.left || m.right) return true;
+  const BoxEdges b = borders();
+  if (b.top || b.right || b.bottom || b.left) return true;
+  // (A margin or padding on any side, as browsers give such an inline a box:
+  // one across the line too.)
   for (CSSPropertyID id : {CSSPropertyPaddingTop, CSSPropertyPaddingRight, CSSPropertyPaddingBottom,
-                           CSSPropertyPaddingLeft}) {
+                           CSSPropertyPaddingLeft, CSSPropertyMarginTop, CSSPropertyMarginRight,
+                           CSSPropertyMarginBottom, CSSPropertyMarginLeft}) {
     const Length& l = s.length(id);
-    if (l.value != 0 || l.offset != 0) return true;
+    if (l.value != 0 || l.offset != 0 || l.isAuto()) return true;
   }
   if ((s.resolvedColor(CSSPropertyBackgroundColor) >> 24) != 0 ||
       s.component(CSSPropertyBackgroundImage) || s.component(CSSPropertyBoxShadow))
@@ -193,8 +196,12 @@ LogicalRect coveredRect(const InlineFlowBox& box) {
       r.x += offset.x, r.y += offset.y;
       left = std::min(left, r.x), right = std::max(right, r.x + r.width);
     }
+    // (One that takes no room along the line counts for nothing, as
+    // browsers unite rectangles: an empty inline's padding.)
+    if (!(r.width > 0)) continue;
     top = std::min(top, r.y), bottom = std::max(bottom, r.y + r.height);
   }
+  if (top > bottom) return own;
   return {left, top, right - left, bottom - top};
 }
 

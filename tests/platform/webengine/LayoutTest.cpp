@@ -2763,12 +2763,14 @@ TEST(InlineLayout, SuperAndSubShiftsAreCutToTheLayoutGrid) {
   }
 }
 
-// An inline without a box of its own (no edges, background or outline),
-// whose boxes inside share its font's metrics and baseline, measures as what
-// it holds on each line: round a bordered inline it is as large as that
-// one. One holding an inline of other metrics or another alignment, on any
-// of its lines, measures as its own lines. Boxes as Chromium measures them.
-// (An inline measured as its own lines only.)
+// An inline without a box of its own (no edges or margins on any side,
+// background or outline), whose boxes inside share its font's metrics and
+// baseline, measures as what it holds on each line: round a bordered inline
+// it is as large as that one, an empty one inside counting for nothing. One
+// holding an inline of other metrics or another alignment, on any of its
+// lines, measures as its own lines. Boxes as Chromium measures them. (An
+// inline measured as its own lines only; then an empty inline's padding and
+// a margin across the line left it as large as what it holds.)
 TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
   const Laid laid = layOut(
       "<!DOCTYPE html><style>body{font-family:'DejaVu Serif';margin:0}</style>"
@@ -2786,7 +2788,12 @@ TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
       // A relatively positioned inline counts where it is moved to.
       "<div><span id=i>a <b style='position:relative;top:10px;left:5px;border:2px solid'>b</b>"
       " c</span></div>"
-      "<div><span id=j>a <b style='position:relative;top:-6px;left:40px'>b</b></span></div>");
+      "<div><span id=j>a <b style='position:relative;top:-6px;left:40px'>b</b></span></div>"
+      // An empty inline inside counts for nothing; a margin across the line
+      // (auto too) gives the inline a box of its own.
+      "<div><span id=k><span style='padding-top:10px'></span></span>x</div>"
+      "<div><span id=l style='margin-top:8px'><span style='padding:6px 0'>this</span></span></div>"
+      "<div><span id=m style='margin:auto'><span style='padding:6px 0'>this</span></span></div>");
   webengine_test::expectBoxesNear(laid, {
                                             {"a", 0, 17, 17.89f, 14},
                                             {"b", 0, 34, 8, 23},
@@ -2798,6 +2805,9 @@ TEST(InlineLayout, AnInlineWithoutABoxOfItsOwnMeasuresAsWhatItHolds) {
                                             {"h", 0, 177.33f, 76.06f, 42},
                                             {"i", 0, 219.33f, 43.86f, 31},
                                             {"j", 0, 232.33f, 65.81f, 25},
+                                            {"k", 0, 257.33f, 0, 19},
+                                            {"l", 0, 276.33f, 30.06f, 19},
+                                            {"m", 0, 295.33f, 30.06f, 19},
                                         });
 }
 
