@@ -23,6 +23,24 @@ std::string piece(int w, int h = 10) {
          "px;height:" + std::to_string(h) + "px'></span>";
 }
 
+// Floats of min-content width (unless the style says otherwise) in a page
+// of spaces of no width, one below the other: each as wide as expected.
+struct FloatWidth {
+  const char* style;
+  std::string content;
+  int width;
+};
+void expectFloatWidths(const std::vector<FloatWidth>& cases) {
+  std::string markup = "<!DOCTYPE html><body style='margin:0;font-size:0'>";
+  for (size_t i = 0; i < cases.size(); ++i)
+    markup += "<div id=f" + std::to_string(i) + " style='float:left;clear:left;width:min-content;" +
+              cases[i].style + "'>" + cases[i].content + "</div>";
+  const LaidOut laid = layOut(markup);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(laid.rect(("f" + std::to_string(i)).c_str())[2], cases[i].width)
+        << cases[i].style << " " << cases[i].content;
+}
+
 // The absolute top of the first text box inside the element.
 int textTop(const LaidOut& laid, const char* id, int line = 0) {
   RenderObject* root = laid.rendererOf(id);
@@ -292,24 +310,14 @@ TEST(ShrinkToFit, MinAndMaxWidthsHoldTheWidthsTheContentTakes) {
 // so the narrowest width lost the indent and the edge; a float alone was
 // indented.)
 TEST(ShrinkToFit, SpacesAtALinesStartDoNotPartTheIndentFromWhatFollows) {
-  const LaidOut laid = layOut(
-      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
-      "<div id=indent style='float:left;width:min-content;text-indent:30px'>  \n  " +
-      piece(20) + " " + piece(10) +
-      "</div><div id=edge style='float:left;clear:left;width:min-content'>"
-      "<span style='padding-left:30px'> " +
-      piece(20) + "</span> " + piece(10) +
-      "</div><div id=negative style='float:left;clear:left;width:min-content;"
-      "text-indent:-10px'>  " +
-      piece(40) + " " + piece(10) +
-      "</div><div id=floatOnly style='float:left;clear:left;width:max-content;"
-      "text-indent:30px'><span style='float:left;width:20px;height:5px'></span></div>"
-      "<div id=emptyInline style='float:left;clear:left;width:max-content;text-indent:30px'>"
-      "<span></span></div>");
-  for (const auto& [id, width] :
-       {std::pair{"indent", 50}, std::pair{"edge", 50}, std::pair{"negative", 30},
-        std::pair{"floatOnly", 20}, std::pair{"emptyInline", 30}})
-    EXPECT_EQ(laid.rect(id)[2], width) << id;
+  expectFloatWidths({
+      {"text-indent:30px", "  \n  " + piece(20) + " " + piece(10), 50},
+      {"", "<span style='padding-left:30px'> " + piece(20) + "</span> " + piece(10), 50},
+      {"text-indent:-10px", "  " + piece(40) + " " + piece(10), 30},
+      {"width:max-content;text-indent:30px",
+       "<span style='float:left;width:20px;height:5px'></span>", 20},
+      {"width:max-content;text-indent:30px", "<span></span>", 30},
+  });
 }
 
 // Inline edges with no content after them before the next break stay with
@@ -318,24 +326,13 @@ TEST(ShrinkToFit, SpacesAtALinesStartDoNotPartTheIndentFromWhatFollows) {
 // space or a picture; a start edge goes with what follows it. Chromium's
 // widths. (They were pieces of their own, or went with the next piece.)
 TEST(ShrinkToFit, EdgesWithoutContentGoWithThePieceBeforeThem) {
-  const LaidOut laid = layOut(
-      "<!DOCTYPE html><body style='margin:0;font-size:0'>"
-      "<div id=empty style='float:left;width:min-content'>" +
-      piece(40) + " <span style='padding-left:10px'></span>" + piece(20) +
-      "</div><div id=nested style='float:left;clear:left;width:min-content'>" + piece(40) +
-      " <i style='padding-left:10px'><b style='margin-right:5px'></b></i></div>"
-      "<div id=end style='float:left;clear:left;width:min-content'>"
-      "<span style='padding-right:10px'>" +
-      piece(40) + " </span>" + piece(20) +
-      "</div><div id=picture style='float:left;clear:left;width:min-content'>"
-      "<span style='padding:0 6px'>" +
-      piece(40) + "</span> " + piece(20) +
-      "</div><div id=start style='float:left;clear:left;width:min-content'>" + piece(40) +
-      " <span style='padding-left:10px'>" + piece(35) + "</span></div>");
-  for (const auto& [id, width] :
-       {std::pair{"empty", 50}, std::pair{"nested", 55}, std::pair{"end", 50},
-        std::pair{"picture", 52}, std::pair{"start", 45}})
-    EXPECT_EQ(laid.rect(id)[2], width) << id;
+  expectFloatWidths({
+      {"", piece(40) + " <span style='padding-left:10px'></span>" + piece(20), 50},
+      {"", piece(40) + " <i style='padding-left:10px'><b style='margin-right:5px'></b></i>", 55},
+      {"", "<span style='padding-right:10px'>" + piece(40) + " </span>" + piece(20), 50},
+      {"", "<span style='padding:0 6px'>" + piece(40) + "</span> " + piece(20), 52},
+      {"", piece(40) + " <span style='padding-left:10px'>" + piece(35) + "</span>", 45},
+  });
 }
 
 // A picture of a percentage width may shrink to nothing in the content's
