@@ -517,6 +517,9 @@ class Builder {
 
   void dressFirstLine(RenderObject* parent, const std::shared_ptr<const RenderStyle>& line) {
     for (RenderObject* c = parent->firstChild(); c; c = c->nextSibling()) {
+      // A list marker keeps its item's style on the line, as browsers draw
+      // it (its size and colour are the item's).
+      if (c->isListMarker()) continue;
       if (c->isText()) {
         c->setFirstLineStyle(line);
       } else if (c->isRenderInline()) {

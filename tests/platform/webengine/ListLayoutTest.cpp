@@ -157,6 +157,27 @@ TEST(ListMarker, ALineMayBreakAfterAnInsideMarker) {
   for (const auto& c : cases) EXPECT_EQ(laid.rect(c.id)[3], c.height) << c.id;
 }
 
+// An inside marker keeps its item's style on a first line of its own
+// style, as browsers draw it, the text after it where the item's font puts
+// it. (The marker was drawn in the line's size, 30 px, and colour.) The
+// places are Chromium's.
+TEST(ListMarker, AnInsideMarkerKeepsItsItemsStyleOnAStyledFirstLine) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>.x::first-line{font-size:30px;color:red}</style><body "
+      "style='margin:0;font:16px \"DejaVu Sans\"'><ol style='margin:0;padding:0;"
+      "list-style-position:inside'><li class=x><span id=t>Numbered</span></li></ol><ul "
+      "style='margin:0;padding:0;list-style-position:inside'><li class=x id=i><span "
+      "id=u>Item</span></li></ul>");
+  EXPECT_NEAR(laid.rect("t")[0], 20, 1);
+  EXPECT_NEAR(laid.rect("u")[0], 22, 1);
+  const RenderObject* item = laid.rendererOf("i");
+  ASSERT_TRUE(item);
+  const RenderObject* marker = item->firstChild();
+  while (marker && !marker->isListMarker()) marker = marker->nextInPreOrder(item);
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(marker->firstLineStyle().color(), marker->style().color());
+}
+
 // An inside disclosure marker takes its triangle's 0.66 em and 0.4 em
 // after it, at any font size (it took its text's width, "\u25B8 "), in
 // either direction. Boxes are Chromium's.
