@@ -292,15 +292,18 @@ IntRect RenderInline::absoluteBoundingBoxRect(bool useTransforms) const {
   } else if (boxes_.empty() && block) {
     // On no line (a block holding only inlines without content): at the
     // top of the block's content box where its first line, empty, would
-    // stand after its indent and aligned, as browsers place it.
+    // stand after its indent and aligned, as browsers place it; after the
+    // block's last forced break, where the next line would stand.
     const BoxEdges b = block->borders(), p = block->paddingBox();
     const bool rtl = block->style().direction() == EDirection::Rtl;
     const float cw = block->contentWidth();
-    const float indent = block->firstLineIndent(cw);
+    const bool afterLines = !block->lines().empty();
+    const float indent = afterLines ? 0 : block->firstLineIndent(cw);
     const float left = b.left + p.left + (rtl ? 0 : indent);
     const float right = b.left + p.left + cw - (rtl ? indent : 0);
     const float x = left + alignmentShare(block->style().textAlign(), !rtl) * (right - left);
-    const LogicalRect corner{x, b.top + p.top, 0, 0};
+    const LogicalRect corner{x, afterLines ? block->lines().back()->lineBottom() : b.top + p.top, 0,
+                             0};
     r = block->isHorizontalWritingMode() ? corner : block->physicalRectOfContent(corner);
   } else {
     const IntRect box = linesBoundingBox();

@@ -3393,8 +3393,9 @@ TEST(InlineLayout, AnEmptyInlineStandsAtItsPlaceInRightToLeftText) {
 // An inline without content in a block of no line stands at the top of the
 // block's content box where its first line, empty, would stand: at its
 // start in every writing mode and direction, after the text indent, where
-// the alignment puts it. The places are Chromium's. (It stood at the
-// block's top left border corner.)
+// the alignment puts it; one after the last forced break stands where the
+// next line would. The places are Chromium's. (It stood at the block's top
+// left border corner.)
 TEST(InlineLayout, AnEmptyInlineOnNoLineStandsWhereAnEmptyFirstLineWould) {
   const struct {
     const char* mode;
@@ -3432,6 +3433,18 @@ TEST(InlineLayout, AnEmptyInlineOnNoLineStandsWhereAnEmptyFirstLineWould) {
                              " style='margin:0;padding:10px 20px;border:2px solid;" + c.style +
                              "'><em id=e></em></p>");
     EXPECT_EQ(laid.box("e").x, c.x);
+  }
+  // After the block's last forced break it stands where the next line
+  // would, without the indent (it stood at the block's top).
+  for (const auto& [mode, x, y] :
+       {std::tuple{"horizontal-tb", 22, 32}, std::tuple{"vertical-rl", 558, 12}}) {
+    SCOPED_TRACE(mode);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><html style='writing-mode:") + mode +
+               "'><body style='margin:0'><p style='margin:0;padding:10px 20px;border:2px solid;"
+               "text-indent:10px;line-height:20px'>x<br><em id=e></em></p>");
+    EXPECT_EQ(laid.box("e").x, x);
+    EXPECT_EQ(laid.box("e").y, y);
   }
 }
 
