@@ -3694,9 +3694,18 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       if (atLineEnd) {
         rightToLeft = rtl_;
         left = rtl_ ? 1e30f : -1e30f;
-        for (const Leaf* l : order)
+        unsigned lastEnd = start;
+        for (const Leaf* l : order) {
           left = rtl_ ? std::min(left, l->box->x())
                       : std::max(left, l->box->x() + l->box->logicalWidth());
+          lastEnd = std::max(lastEnd, l->end);
+        }
+        // (After the edges among the spaces that hang before it: an inline
+        // opening before them.)
+        float hung = 0;
+        for (unsigned u = lastEnd; u < at && u < edgeBefore_.size(); ++u)
+          hung += edgesOnLine(u, start);
+        left += rtl_ ? -hung : hung;
       } else if (before) {
         rightToLeft = before->box->bidiLevel() & 1;
         left = rightToLeft ? before->box->x() : before->box->x() + before->box->logicalWidth();

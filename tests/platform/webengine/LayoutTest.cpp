@@ -1953,8 +1953,9 @@ TEST(InlineLayout, AnInlineHoldingOnlyABreakStartsAfterItsStartEdges) {
 }
 
 // A break after spaces that hang stands after the end edges of the inlines
-// closing before them, whichever way its line is aligned. (It stood before
-// them.) The places are Chromium's.
+// closing before them, whichever way its line is aligned, and an empty
+// inline there after the start edges of those opening before them. (They
+// stood before them.) The places are Chromium's.
 TEST(InlineLayout, ABreakAfterHangingSpacesStandsAfterTheEdgesBeforeThem) {
   const struct {
     std::string paragraph;
@@ -1964,6 +1965,8 @@ TEST(InlineLayout, ABreakAfterHangingSpacesStandsAfterTheEdgesBeforeThem) {
       {"<p style='text-align:right'><span style='padding-right:6px'>aaa</span> <br id=c></p>", 300},
       {"<p style='text-align:center'><span style='margin-right:6px'>aaa</span>  <br id=c></p>",
        167},
+      {"<p>aaa<span style='margin-left:8px'> <span id=c></span></span></p>", 37},
+      {"<p>aaa<span style='margin-left:8px'>  \n  <i id=c></i></span></p>", 37},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
