@@ -1931,36 +1931,19 @@ TEST(InlineLayout, EndEdgesOfAnInlineClosingAtABreakStayOnTheLineBefore) {
 }
 
 // An inline that holds only a break starts after its start edges, as in
-// browsers, whichever way its line is aligned or runs. (It stood where its
-// start margin starts.) The places are Chromium's.
+// browsers, whichever way its line is aligned or runs; a break after spaces
+// that hang stands after the end edges of the inlines closing before them,
+// and an empty inline there after the start edges of those opening before
+// them. (Each stood before those edges.) The places are Chromium's.
 TEST(InlineLayout, AnInlineHoldingOnlyABreakStartsAfterItsStartEdges) {
   const struct {
     std::string paragraph;
-    int x;  // of the code element
+    int x;  // of #c
   } cases[] = {
       {"<p>aaa we <code id=c style='margin:0 5px'><br></code></p>", 62},
       {"<p style='text-align:right'>aaa <code id=c style='margin:0 5px'><br></code>bbb</p>", 295},
       {"<p dir=rtl>aaa <code id=c style='margin:0 5px 0 12px'><br></code>bbb</p>", 266},
       {"<p><code id=c style='margin-left:30px'><br></code>bbb</p>", 30},
-  };
-  for (const auto& c : cases) {
-    const Laid laid = layOut(
-        "<!DOCTYPE html><style>body{margin:0;font:16px/20px serif} p{margin:0;width:300px}"
-        "</style>" +
-        c.paragraph);
-    EXPECT_EQ(laid.box("c").x, c.x) << c.paragraph;
-  }
-}
-
-// A break after spaces that hang stands after the end edges of the inlines
-// closing before them, whichever way its line is aligned, and an empty
-// inline there after the start edges of those opening before them. (They
-// stood before them.) The places are Chromium's.
-TEST(InlineLayout, ABreakAfterHangingSpacesStandsAfterTheEdgesBeforeThem) {
-  const struct {
-    std::string paragraph;
-    int x;  // of the break
-  } cases[] = {
       {"<p><span style='padding-right:6px'>aaa</span> <br id=c></p>", 35},
       {"<p style='text-align:right'><span style='padding-right:6px'>aaa</span> <br id=c></p>", 300},
       {"<p style='text-align:center'><span style='margin-right:6px'>aaa</span>  <br id=c></p>",
