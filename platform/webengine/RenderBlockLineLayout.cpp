@@ -1213,8 +1213,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   unsigned lastBreak = start;
   float trailing = 0;  // width of the spaces at the end so far that hang
   // The collapsible spaces at the end so far, wrapping or not: a float met
-  // after them fits without them (kept spaces count), as browsers fit it.
-  float trailingBeforeFloat = 0;
+  // after them fits without them (kept spaces count), as browsers fit it,
+  // and a line that ends after them leaves them out.
+  float collapsibleTrailing = 0;
   // Where a word too long for the line is cut when its text may wrap
   // anywhere: after the last character that fits (the first one at least).
   unsigned lastFit = start;
@@ -1235,14 +1236,14 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // or the unit so far, the collapsible spaces of text that does not wrap
   // too, as browsers fit them (content after them counts them).
   auto breakWidth = [&] { return fitWidth(trailing); };
-  auto endWidth = [&] { return fitWidth(std::max(trailing, trailingBeforeFloat)); };
+  auto endWidth = [&] { return fitWidth(std::max(trailing, collapsibleTrailing)); };
   for (unsigned i = start; i < n; ++i) {
     if (hook_ && itemAt_[i] && itemAt_[i] != lastObject) {
       lastObject = itemAt_[i];
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
-    meetFloats(i, width - trailingBeforeFloat, available, i == start, true);
+    meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line
       if (ends_) ends_->push_back({i + 1, endWidth()});
       return i + 1;
@@ -1286,9 +1287,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       pieceItem = nullptr;
     }
     trailing = space ? trailing + advance_[i] : 0;  // edges never hang
-    trailingBeforeFloat =
+    collapsibleTrailing =
         itemAt_[i] && collapsesSpaces(whiteSpace) && hangsAtWrap(para_[i], whiteSpace)
-            ? trailingBeforeFloat + advance_[i]
+            ? collapsibleTrailing + advance_[i]
             : 0;
     // (Only after a character of text that may wrap anywhere: white space
     // that does not wrap keeps its text whole, and other text its words.
@@ -1357,7 +1358,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       }
     }
   }
-  meetFloats(n, width - trailingBeforeFloat, available, false, true);
+  meetFloats(n, width - collapsibleTrailing, available, false, true);
   // The inline end edges after the last unit count too.
   if (endWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
     return lastBreak;
