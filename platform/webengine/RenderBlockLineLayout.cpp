@@ -163,8 +163,7 @@ class LineLayout {
 
  private:
   void collapseText(RenderText& text);
-  bool segmentBreakGoes(const RenderText& text, unsigned at, UChar before) const;
-  bool keptSpacesStartTheLine(const String& out, const RenderText& text, unsigned at) const;
+  bool segmentBreakGoes(const RenderText& text, unsigned at, const String& out) const;
   float widthOf(unsigned from, unsigned to) const;
   // Where the line from start ends (the floats met after that handed on).
   unsigned breakLine(unsigned start, float available, bool& hyphenated);
@@ -592,9 +591,12 @@ bool isCollapsibleSpace(UChar c) {
 
 // Collapsible white space from the unit at of text on that holds a segment
 // break (a line feed) goes wholly where a zero width space stands just
-// before or after it, as browsers transform segment breaks; what follows is
-// looked for across inline edges in the texts after it.
-bool LineLayout::segmentBreakGoes(const RenderText& text, unsigned at, UChar before) const {
+// before or after it, as browsers transform segment breaks (what follows is
+// looked for across inline edges in the texts after it), and where the line
+// so far holds only kept spaces (after the paragraph's start or a line
+// break) and the break is in this text: browsers drop it, where one after
+// other content becomes a space. out: the text's units collapsed so far.
+bool LineLayout::segmentBreakGoes(const RenderText& text, unsigned at, const String& out) const {
   bool newline = false;
   UChar after = 0;
   auto scan = [&](const String& s, unsigned from) {
@@ -607,7 +609,9 @@ bool LineLayout::segmentBreakGoes(const RenderText& text, unsigned at, UChar bef
     }
     return false;
   };
-  if (!scan(text.originalText(), at)) {
+  const bool endsInText = scan(text.originalText(), at);
+  const bool newlineInText = newline;
+  if (!endsInText) {
     for (const RenderObject* o = text.nextInPreOrder(&block_); o; o = o->nextInPreOrder(&block_)) {
       if (o->isRenderInline()) continue;
       if (!o->isText() || o->isBR()) break;
@@ -621,20 +625,10 @@ bool LineLayout::segmentBreakGoes(const RenderText& text, unsigned at, UChar bef
       if (scan(next.originalText(), 0)) break;
     }
   }
-  return newline && (before == 0x200B || after == 0x200B);
-}
-
-// Whether collapsible white space from the unit at of text holds a segment
-// break and the line so far holds only kept spaces (after the paragraph's
-// start or a line break): browsers drop that segment break, where one
-// after other content becomes a space.
-bool LineLayout::keptSpacesStartTheLine(const String& out, const RenderText& text,
-                                        unsigned at) const {
-  const String& in = text.originalText();
-  bool newline = false;
-  for (unsigned j = at; j < in.size() && isCollapsibleSpace(in[j]) && !newline; ++j)
-    newline = in[j] == '\n';
   if (!newline) return false;
+  const UChar before = !out.empty() ? out.back() : para_.empty() ? 0 : para_.back();
+  if (before == 0x200B || after == 0x200B) return true;
+  if (!newlineInText) return false;
   unsigned spaces = 0;
   for (size_t k = out.size(); k > 0; --k, ++spaces)
     if (out[k - 1] != ' ') return out[k - 1] == '\n' && spaces;
@@ -676,9 +670,7 @@ void LineLayout::collapseText(RenderText& text) {
       }
       if (isCollapsibleSpace(c)) {
         if (lastWasSpace_) continue;
-        const UChar before = !out.empty() ? out.back() : para_.empty() ? 0 : para_.back();
-        if (!preservesNewlines(ws) &&
-            (segmentBreakGoes(text, i, before) || keptSpacesStartTheLine(out, text, i))) {
+        if (!preservesNewlines(ws) && segmentBreakGoes(text, i, out)) {
           lastWasSpace_ = true;
           continue;
         }
