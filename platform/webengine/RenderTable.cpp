@@ -64,8 +64,9 @@ float specifiedCellWidth(const RenderTableCell& cell, float base) {
   return value;
 }
 
-// A cell's fixed min-width raises its widths and its fixed max-width lowers
-// its widest (never below its narrowest), as browsers size cells.
+// A cell's fixed max-width lowers both its widths (its content overflows
+// it) and its fixed min-width raises them, winning over the max-width, as
+// browsers size cells.
 void boundCellWidths(const RenderTableCell& cell, float& cmin, float& cmax) {
   const RenderStyle& s = cell.style();
   float edges = 0;
@@ -74,7 +75,7 @@ void boundCellWidths(const RenderTableCell& cell, float& cmin, float& cmax) {
     edges = b.left + b.right + p.left + p.right;
   }
   if (const Length& most = s.length(CSSPropertyMaxWidth); most.isFixed())
-    cmax = std::max(cmin, std::min(cmax, most.value + edges));
+    cmin = std::min(cmin, most.value + edges), cmax = std::min(cmax, most.value + edges);
   if (const Length& least = s.length(CSSPropertyMinWidth); least.isFixed() && least.value > 0) {
     cmin = std::max(cmin, least.value + edges);
     cmax = std::max(cmax, cmin);

@@ -900,7 +900,9 @@ TEST(TableLayout, MinAndMaxSizesBoundTheTable) {
 // A cell's fixed max-width lowers its column's widest width, also below a
 // fixed width, and its min-width raises both; a wider table still shares
 // its room past them in proportion to those widths. (Cells took no min- and
-// max- widths.) Cells as Chromium lays them out.
+// max- widths.) The max-width lowers a cell's narrowest width too, its
+// content overflowing (cells stood as wide as their content), and the
+// min-width wins over it. Cells as Chromium lays them out.
 TEST(TableLayout, MinAndMaxWidthsBoundTheCells) {
   const Table t = layOut(
       "<div style='font:16px/20px serif'>"
@@ -912,11 +914,17 @@ TEST(TableLayout, MinAndMaxWidthsBoundTheCells) {
       "<table style='width:100%'><tr><td id=d style='max-width:50px'>the quick brown</td>"
       "<td>b</td></tr></table>"
       "<div id=e style='display:table-cell;max-width:100px'>the quick brown fox jumps over</div>"
+      "<table><tr><td id=f style='max-width:51px'><span style='display:inline-block;"
+      "width:87px'>x</span></td><td>b</td></tr></table>"
+      "<table><tr><td id=g style='max-width:51px;min-width:80px'>x</td><td>b</td></tr></table>"
+      "<table><tr><td id=h colspan=2 style='max-width:51px'>extraordinary words</td></tr>"
+      "<tr><td>a</td><td>b</td></tr></table>"
       "</div>");
   const struct {
     const char* id;
     int width, height;
-  } cases[] = {{"a", 152, 82}, {"b", 152, 82}, {"c", 202, 22}, {"d", 481, 22}, {"e", 100, 60}};
+  } cases[] = {{"a", 152, 82}, {"b", 152, 82}, {"c", 202, 22}, {"d", 481, 22},
+               {"e", 100, 60}, {"f", 53, 22},  {"g", 82, 22},  {"h", 53, 42}};
   // (Within 3 px: the room is shared by text widths that differ a little.)
   for (const auto& c : cases) {
     const std::vector<int> r = t.rect(c.id);
