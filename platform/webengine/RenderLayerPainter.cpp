@@ -382,7 +382,9 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
 // wide as the border that won it, in that border's style and colour,
 // centred on the cell's edge (half of it lies in the neighbour), its edges
 // on whole pixels (an odd width centred on an edge lay across half
-// pixels, blurred).
+// pixels, blurred). A side that several borders won has each drawn along
+// its own piece (the first and the last reaching the corners); an edge
+// two cells share is drawn once, by the later.
 void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, const RectD& rect) {
   const RenderStyle& style = cell.style();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
@@ -390,23 +392,59 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
                                           CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
   static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
                                           CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
-  const RenderTableCell::CollapsedEdge* won = cell.collapsedEdges();
+  const std::vector<RenderTableCell::CollapsedEdge>* won = cell.collapsedEdges();
   const BoxEdges half = cell.borders();
-  const float widths[4] = {half.top * 2, half.right * 2, half.bottom * 2, half.left * 2};
-  BorderEdges edges;
-  for (int side = 0; side < 4; ++side) {
-    const RenderObject* source = won[side].source;
-    if (!source || widths[side] <= 0) continue;
-    const EBorderStyle borderStyle =
-        collapsedBorderStyle(source->style().borderStyle(kStyle[won[side].side]));
-    edges.side[side] = {widths[side], borderStyle,
-                        borderPaintColor(source->style(), kColor[won[side].side], borderStyle)};
-  }
-  paintBorder(
-      context,
+  const RectD outer =
       snappedToPixels({rect.x - half.left, rect.y - half.top, rect.width + half.left + half.right,
-                       rect.height + half.top + half.bottom}),
-      edges, {});
+                       rect.height + half.top + half.bottom});
+  auto edgeOf = [&](const RenderTableCell::CollapsedEdge& piece) -> BorderEdge {
+    const RenderStyle& source = piece.source->style();
+    const EBorderStyle borderStyle = collapsedBorderStyle(source.borderStyle(kStyle[piece.side]));
+    return {piece.width, borderStyle, borderPaintColor(source, kColor[piece.side], borderStyle)};
+  };
+  auto drawn = [](const RenderTableCell::CollapsedEdge& piece) {
+    return piece.source && piece.width > 0 && !piece.drawnByNeighbour;
+  };
+  BorderEdges edges;
+  for (int side = 0; side < 4; ++side)
+    if (won[side].size() == 1 && drawn(won[side][0])) edges.side[side] = edgeOf(won[side][0]);
+  paintBorder(context, outer, edges, {});
+  for (int side = 0; side < 4; ++side) {
+    if (won[side].size() < 2) continue;
+    const bool across = side == 0 || side == 2;
+    for (size_t i = 0; i < won[side].size(); ++i) {
+      const RenderTableCell::CollapsedEdge& piece = won[side][i];
+      if (!drawn(piece)) continue;
+      // Centred on the edge as wide as itself, within its piece of the
+      // side.
+      const float grow = piece.width / 2 - (side == 0   ? half.top
+                                            : side == 1 ? half.right
+                                            : side == 2 ? half.bottom
+                                                        : half.left);
+      RectD box = outer;
+      if (side == 0) box.y -= grow;
+      if (side == 3) box.x -= grow;
+      if (across)
+        box.height += grow;
+      else
+        box.width += grow;
+      const double start = across ? rect.x : rect.y;
+      const double from = i == 0 ? -1e9 : std::round(start + piece.from);
+      const double to = i + 1 == won[side].size() ? 1e9 : std::round(start + piece.to);
+      RectD band = box;
+      if (across)
+        band.x = std::max(box.x, from), band.width = std::min(box.x + box.width, to) - band.x;
+      else
+        band.y = std::max(box.y, from), band.height = std::min(box.y + box.height, to) - band.y;
+      if (band.isEmpty()) continue;
+      BorderEdges one;
+      one.side[side] = edgeOf(piece);
+      context.save();
+      context.clipRoundedRect(band, BorderRadii{});
+      paintBorder(context, box, one, {});
+      context.restore();
+    }
+  }
 }
 
 void paintOutlineOf(GraphicsContext& context, const RenderStyle& style, const RectD& rect) {

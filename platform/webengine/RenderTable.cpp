@@ -857,6 +857,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], sharedBaseline[r]);
         cell->setX(at.left(cell->column, cell->column + cell->usedColSpan) - section->x());
         cell->setY(0);
+        if (cell->collapsedEdges()) placeCollapsedPieces(*cell, at, rowY);
       }
       // Cells past the limits take no space.
       for (RenderTableRow* row : rows)

@@ -69,14 +69,28 @@ class RenderTableCell final : public RenderBlock {
     collapsed_ = edges, hasCollapsed_ = true;
     preferredWidthsChangedAt(this);
   }
-  // Whose border won each collapsed edge (top, right, bottom, left): the
-  // box and which of its sides; null where no border is drawn.
+  // Whose border won a collapsed edge: the box and which of its sides
+  // (null where no border is drawn) and its width. A side that meets
+  // several neighbours, rows or columns has a piece for each run of slots
+  // along it that one border won: `first` and `count` count the columns
+  // (top and bottom) or rows (left and right) from the cell's own first;
+  // `from` and `to` are where the piece lies along the side, from the
+  // cell's left or top edge, once the table is laid out. A piece shared
+  // with a cell after this one is drawn by that cell.
   struct CollapsedEdge {
     const RenderObject* source = nullptr;
     int side = 0;
+    float width = 0;
+    unsigned first = 0, count = 1;
+    float from = 0, to = 0;
+    bool drawnByNeighbour = false;
   };
-  const CollapsedEdge* collapsedEdges() const { return hasCollapsed_ ? edges_ : nullptr; }
-  void setCollapsedEdge(int side, CollapsedEdge edge) { edges_[side] = edge; }
+  // The pieces of each side (top, right, bottom, left), from the first
+  // slot; null before the borders collapse.
+  const std::vector<CollapsedEdge>* collapsedEdges() const {
+    return hasCollapsed_ ? edges_ : nullptr;
+  }
+  std::vector<CollapsedEdge>& collapsedPieces(int side) { return edges_[side]; }
 
   unsigned column = 0, rowInSection = 0, usedRowSpan = 1, usedColSpan = 1;
   // The columns the cell spans before columns only spans reach are merged:
@@ -86,7 +100,7 @@ class RenderTableCell final : public RenderBlock {
 
  private:
   BoxEdges collapsed_;
-  CollapsedEdge edges_[4];
+  std::vector<CollapsedEdge> edges_[4];
   bool hasCollapsed_ = false;
 };
 
@@ -178,6 +192,10 @@ class RenderTable final : public RenderBlock {
     float width(unsigned begin, unsigned end) const { return columnX[end] - hs - columnX[begin]; }
   };
   void placeColumns(const ColumnPositions& at, float top, float height);
+  // Where the pieces of a cell's collapsed borders lie along its sides,
+  // from the columns' places and its section's row tops.
+  static void placeCollapsedPieces(RenderTableCell& cell, const ColumnPositions& at,
+                                   const std::vector<float>& rowY);
   // The ratio of width to height that aspect-ratio gives the table, 0 for
   // none.
   float ownAspectRatio() const;

@@ -2,9 +2,10 @@
 // boxes that meet there (the cell, its neighbour, the rows, row groups,
 // columns and column groups on either side, the table at its outer edges);
 // the boxes on either side each keep half of it, the table half of the
-// widest one on each of its edges. A neighbour is the one at the cell's
-// first row (left and right) or first column (above and below). A
-// right-to-left table has its first column on the right.
+// widest one on each of its edges. A side along several slots (a spanning
+// cell's) meets a neighbour at each: each slot's edge is chosen apart, the
+// side keeps half of the widest, and the runs one border won are its
+// pieces. A right-to-left table has its first column on the right.
 //
 // Which border: a hidden one suppresses the rest; else the widest; then
 // the style (double, solid, dashed, dotted, ridge, outset, groove, inset,
@@ -132,119 +133,117 @@ struct RowInfo {
   bool first, last;  // in its section
 };
 
-// A cell's neighbours (at its first row or column; before and after: in
-// the columns before and after its own) and its first row.
-struct Around {
-  const RenderTableCell *above = nullptr, *below = nullptr, *before = nullptr, *after = nullptr;
-  unsigned row = 0;
+// The cell covering each slot of the grid, row by row: for each row the
+// cells that cover it, in column order (spans counted in every row they
+// cover; the slot limit bounds them), by their place in the grid's order.
+class SlotMap {
+ public:
+  SlotMap(const std::vector<RenderTableCell*>& cells, size_t rowCount,
+          const std::unordered_map<const RenderObject*, unsigned>& firstRowOf)
+      : cells_(cells), rows_(rowCount) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const RenderTableCell* cell = cells[i];
+      const auto section = firstRowOf.find(cell->parent()->parent());
+      const unsigned top = (section == firstRowOf.end() ? 0 : section->second) + cell->rowInSection;
+      rowOf_.push_back(top);
+      for (unsigned r = top; r < top + cell->usedRowSpan && r < rowCount; ++r)
+        rows_[r].push_back(unsigned(i));
+    }
+    for (auto& row : rows_)
+      std::sort(row.begin(), row.end(),
+                [&](unsigned a, unsigned b) { return cells[a]->column < cells[b]->column; });
+  }
+  // The table row at which the i-th cell starts.
+  unsigned rowOf(size_t i) const { return rowOf_[i]; }
+  // The place of the cell covering a slot, -1 where none does (or outside
+  // the grid).
+  int at(unsigned row, unsigned column) const {
+    if (row >= rows_.size()) return -1;
+    const std::vector<unsigned>& row_ = rows_[row];
+    auto it = std::upper_bound(row_.begin(), row_.end(), column,
+                               [&](unsigned c, unsigned i) { return c < cells_[i]->column; });
+    if (it == row_.begin()) return -1;
+    const RenderTableCell* cell = cells_[*(it - 1)];
+    return column < cell->column + cell->usedColSpan ? int(*(it - 1)) : -1;
+  }
+  const RenderTableCell* cell(int i) const { return i < 0 ? nullptr : cells_[i]; }
+
+ private:
+  const std::vector<RenderTableCell*>& cells_;
+  std::vector<std::vector<unsigned>> rows_;
+  std::vector<unsigned> rowOf_;
 };
 
-// The neighbours of every cell, found row by row with the cells covering
-// each column (and the last row each covers). firstRowOf: the table row
-// at which each row group starts.
-std::vector<Around> findNeighbours(
-    const std::vector<RenderTableCell*>& cells, unsigned columns, size_t rowCount,
-    const std::unordered_map<const RenderObject*, unsigned>& firstRowOf) {
-  auto globalRow = [&](const RenderTableCell* cell) {
-    auto it = firstRowOf.find(cell->parent()->parent());
-    return it == firstRowOf.end() ? 0u : it->second + cell->rowInSection;
-  };
-  std::vector<Around> around(cells.size());
-  std::vector<const RenderTableCell*> cover(columns, nullptr);
-  std::vector<unsigned> coverEnd(columns, 0), coverIndex(columns, 0);
-  size_t next = 0;
-  for (unsigned g = 0; g < rowCount; ++g) {
-    const size_t firstInRow = next;
-    for (; next < cells.size() && globalRow(cells[next]) == g; ++next) {
-      const RenderTableCell* cell = cells[next];
-      around[next].row = g;
-      const unsigned c = cell->column;
-      // The cells of one row take columns of their own: what covers c
-      // still is the cell of the row above.
-      if (cover[c] && coverEnd[c] + 1 == g) {
-        around[next].above = cover[c];
-        if (cover[c]->column == c) around[coverIndex[c]].below = cell;
-      }
-      for (unsigned k = c; k < c + cell->usedColSpan && k < columns; ++k)
-        cover[k] = cell, coverEnd[k] = g + cell->usedRowSpan - 1, coverIndex[k] = unsigned(next);
-    }
-    for (size_t i = firstInRow; i < next; ++i) {
-      const RenderTableCell* cell = cells[i];
-      const unsigned c = cell->column, end = c + cell->usedColSpan;
-      if (c > 0 && cover[c - 1] && coverEnd[c - 1] >= g) around[i].before = cover[c - 1];
-      if (end < columns && cover[end] && coverEnd[end] >= g) around[i].after = cover[end];
-    }
-  }
-  return around;
-}
-
-// The four edges of one cell: its own borders against everything that
-// meets each edge. `startIsLeft`: the table runs left to right, so the
-// boxes on the left lie on the start side; a right-to-left table has its
-// first column on the right.
-void pickEdges(const RenderTable& table, const RenderTableCell& cell, const Around& a,
-               const std::vector<RowInfo>& rows, const ColumnBoxes& cols, unsigned columns,
-               bool startIsLeft, Pick edge[4]) {
+// The edge of one side of a cell at one slot along it (column k of its top
+// or bottom, row k of its start or end side): its own border against the
+// neighbour there, the rows and row groups, the columns and column groups,
+// and the table at its outer edges. `startIsLeft`: the table runs left to
+// right, so the boxes on the left lie on the start side; a right-to-left
+// table has its first column on the right.
+Pick pickEdge(const RenderTable& table, const RenderTableCell& cell, int side, unsigned top,
+              unsigned k, const SlotMap& slots, const std::vector<RowInfo>& rows,
+              const ColumnBoxes& cols, unsigned columns, bool startIsLeft, int& neighbour) {
   const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
   const unsigned c = cell.column, endColumn = c + cell.usedColSpan - 1;
-  const unsigned top = a.row, bottom = std::min(lastRow, a.row + cell.usedRowSpan - 1);
-  // The sides of the cell's first and last columns.
+  const unsigned bottom = std::min(lastRow, top + cell.usedRowSpan - 1);
   const int start = startIsLeft ? kLeft : kRight, end = startIsLeft ? kRight : kLeft;
-  edge[kTop].cell(&cell, kTop, false);
-  edge[kBottom].cell(&cell, kBottom, true);
-  edge[start].cell(&cell, start, false);
-  edge[end].cell(&cell, end, true);
-  // Above and below: the neighbour, the rows, the row groups, the table
-  // and the columns at its edges.
-  edge[kTop].cell(a.above, kBottom, true);
-  edge[kTop].box(rows[top].row, kTop, false);
-  if (top > 0) edge[kTop].box(rows[top - 1].row, kBottom, true);
-  if (rows[top].first) {
-    edge[kTop].box(rows[top].section, kTop, false);
-    if (top > 0) edge[kTop].box(rows[top - 1].section, kBottom, true);
-  }
-  edge[kBottom].cell(a.below, kTop, false);
-  edge[kBottom].box(rows[bottom].row, kBottom, true);
-  if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].row, kTop, false);
-  if (rows[bottom].last) {
-    edge[kBottom].box(rows[bottom].section, kBottom, true);
-    if (bottom < lastRow) edge[kBottom].box(rows[bottom + 1].section, kTop, false);
-  }
-  if (top == 0) {
-    edge[kTop].box(&table, kTop, false);
-    for (unsigned k = c; k <= endColumn; ++k)
-      edge[kTop].box(cols.col[k], kTop, false), edge[kTop].box(cols.group[k], kTop, false);
-  }
-  if (bottom == lastRow) {
-    edge[kBottom].box(&table, kBottom, false);
-    for (unsigned k = c; k <= endColumn; ++k)
-      edge[kBottom].box(cols.col[k], kBottom, false),
-          edge[kBottom].box(cols.group[k], kBottom, false);
-  }
-  // The start and end sides: the neighbour, the columns and their groups,
-  // the table, the row and the row group at its edges.
-  edge[start].cell(a.before, end, true);
-  edge[start].box(cols.col[c], start, false);
-  if (cols.groupStart[c]) edge[start].box(cols.group[c], start, false);
-  if (c > 0) {
-    edge[start].box(cols.col[c - 1], end, true);
-    if (cols.groupEnd[c - 1]) edge[start].box(cols.group[c - 1], end, true);
+  Pick edge;
+  neighbour = -1;
+  if (side == kTop) {
+    edge.cell(&cell, kTop, false);
+    if (top > 0) edge.cell(slots.cell(neighbour = slots.at(top - 1, k)), kBottom, true);
+    edge.box(rows[top].row, kTop, false);
+    if (top > 0) edge.box(rows[top - 1].row, kBottom, true);
+    if (rows[top].first) {
+      edge.box(rows[top].section, kTop, false);
+      if (top > 0) edge.box(rows[top - 1].section, kBottom, true);
+    }
+    if (top == 0) {
+      edge.box(&table, kTop, false);
+      edge.box(cols.col[k], kTop, false), edge.box(cols.group[k], kTop, false);
+    }
+  } else if (side == kBottom) {
+    edge.cell(&cell, kBottom, true);
+    if (bottom < lastRow) edge.cell(slots.cell(neighbour = slots.at(bottom + 1, k)), kTop, false);
+    edge.box(rows[bottom].row, kBottom, true);
+    if (bottom < lastRow) edge.box(rows[bottom + 1].row, kTop, false);
+    if (rows[bottom].last) {
+      edge.box(rows[bottom].section, kBottom, true);
+      if (bottom < lastRow) edge.box(rows[bottom + 1].section, kTop, false);
+    }
+    if (bottom == lastRow) {
+      edge.box(&table, kBottom, false);
+      edge.box(cols.col[k], kBottom, false), edge.box(cols.group[k], kBottom, false);
+    }
+  } else if (side == start) {
+    edge.cell(&cell, start, false);
+    if (c > 0) edge.cell(slots.cell(neighbour = slots.at(k, c - 1)), end, true);
+    edge.box(cols.col[c], start, false);
+    if (cols.groupStart[c]) edge.box(cols.group[c], start, false);
+    if (c > 0) {
+      edge.box(cols.col[c - 1], end, true);
+      if (cols.groupEnd[c - 1]) edge.box(cols.group[c - 1], end, true);
+    } else {
+      edge.box(&table, start, false);
+      edge.box(rows[k].row, start, false);
+      edge.box(rows[k].section, start, false);
+    }
   } else {
-    edge[start].box(&table, start, false);
-    edge[start].box(rows[top].row, start, false);
-    edge[start].box(rows[top].section, start, false);
+    edge.cell(&cell, end, true);
+    if (endColumn + 1 < columns)
+      edge.cell(slots.cell(neighbour = slots.at(k, endColumn + 1)), start, false);
+    edge.box(cols.col[endColumn], end, true);
+    if (cols.groupEnd[endColumn]) edge.box(cols.group[endColumn], end, true);
+    if (endColumn + 1 < columns) {
+      edge.box(cols.col[endColumn + 1], start, false);
+      if (cols.groupStart[endColumn + 1]) edge.box(cols.group[endColumn + 1], start, false);
+    } else {
+      edge.box(&table, end, false);
+      edge.box(rows[k].row, end, false);
+      edge.box(rows[k].section, end, false);
+    }
   }
-  edge[end].cell(a.after, start, false);
-  edge[end].box(cols.col[endColumn], end, true);
-  if (cols.groupEnd[endColumn]) edge[end].box(cols.group[endColumn], end, true);
-  if (endColumn + 1 < columns) {
-    edge[end].box(cols.col[endColumn + 1], start, false);
-    if (cols.groupStart[endColumn + 1]) edge[end].box(cols.group[endColumn + 1], start, false);
-  } else {
-    edge[end].box(&table, end, false);
-    edge[end].box(rows[top].row, end, false);
-    edge[end].box(rows[top].section, end, false);
-  }
+  return edge;
 }
 
 }  // namespace
@@ -265,30 +264,73 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
   // draw it.
   BoxEdges outer = rows.empty() || !columns ? BoxEdges{} : own;
   if (!rows.empty() && columns) {
-    const std::vector<Around> around = findNeighbours(grid.cells, columns, rows.size(), firstRowOf);
+    const SlotMap slots(grid.cells, rows.size(), firstRowOf);
     const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
     const bool startIsLeft = style().direction() != EDirection::Rtl;
     for (size_t i = 0; i < grid.cells.size(); ++i) {
       RenderTableCell* cell = grid.cells[i];
-      Pick edge[4];
-      pickEdges(*this, *cell, around[i], rows, cols, columns, startIsLeft, edge);
+      const unsigned top = slots.rowOf(i);
       const unsigned c = cell->column, endColumn = c + cell->usedColSpan - 1;
-      if (around[i].row == 0) outer.top = std::max(outer.top, edge[kTop].width);
-      if (around[i].row + cell->usedRowSpan - 1 >= lastRow)
-        outer.bottom = std::max(outer.bottom, edge[kBottom].width);
+      // Each side is as wide as the widest border along it; runs of slots
+      // that one border won make its pieces.
+      float width[4];
+      for (int side = 0; side < 4; ++side) {
+        const bool across = side == kTop || side == kBottom;
+        const unsigned first = across ? c : top;
+        const unsigned count =
+            across ? cell->usedColSpan : std::min(cell->usedRowSpan, lastRow + 1 - top);
+        std::vector<RenderTableCell::CollapsedEdge>& pieces = cell->collapsedPieces(side);
+        pieces.clear();
+        width[side] = 0;
+        for (unsigned k = 0; k < count; ++k) {
+          int neighbour;
+          const Pick pick = pickEdge(*this, *cell, side, top, first + k, slots, rows, cols, columns,
+                                     startIsLeft, neighbour);
+          width[side] = std::max(width[side], pick.width);
+          // A cell after this one in the grid draws the edge they share
+          // (after both backgrounds), once.
+          const bool later = neighbour > int(i);
+          if (!pieces.empty() && pieces.back().source == pick.edge.source &&
+              pieces.back().side == pick.edge.side && pieces.back().width == pick.width &&
+              pieces.back().drawnByNeighbour == later)
+            ++pieces.back().count;
+          else
+            pieces.push_back({pick.edge.source, pick.edge.side, pick.width, k, 1, 0, 0, later});
+        }
+      }
+      if (top == 0) outer.top = std::max(outer.top, width[kTop]);
+      if (top + cell->usedRowSpan - 1 >= lastRow)
+        outer.bottom = std::max(outer.bottom, width[kBottom]);
       float& outerStart = startIsLeft ? outer.left : outer.right;
       float& outerEnd = startIsLeft ? outer.right : outer.left;
-      if (c == 0) outerStart = std::max(outerStart, edge[startIsLeft ? kLeft : kRight].width);
+      if (c == 0) outerStart = std::max(outerStart, width[startIsLeft ? kLeft : kRight]);
       if (endColumn + 1 == columns)
-        outerEnd = std::max(outerEnd, edge[startIsLeft ? kRight : kLeft].width);
-      cell->setCollapsedBorders({edge[kTop].width / 2, edge[kRight].width / 2,
-                                 edge[kBottom].width / 2, edge[kLeft].width / 2});
-      for (int side = 0; side < 4; ++side) cell->setCollapsedEdge(side, edge[side].edge);
+        outerEnd = std::max(outerEnd, width[startIsLeft ? kRight : kLeft]);
+      cell->setCollapsedBorders(
+          {width[kTop] / 2, width[kRight] / 2, width[kBottom] / 2, width[kLeft] / 2});
     }
   }
   collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
   hasCollapsed_ = true;
   preferredWidthsChangedAt(this);
+}
+
+void RenderTable::placeCollapsedPieces(RenderTableCell& cell, const ColumnPositions& at,
+                                       const std::vector<float>& rowY) {
+  const unsigned c = cell.column, r = cell.rowInSection;
+  const float left = at.left(c, c + cell.usedColSpan);
+  for (int side = 0; side < 4; ++side)
+    for (RenderTableCell::CollapsedEdge& piece : cell.collapsedPieces(side)) {
+      const unsigned begin = piece.first, end = piece.first + piece.count;
+      if (side == kTop || side == kBottom) {
+        piece.from = at.left(c + begin, c + end) - left;
+        piece.to = piece.from + at.width(c + begin, c + end);
+      } else if (r + end < rowY.size()) {
+        // (Rows of collapsed borders have no spacing between them.)
+        piece.from = rowY[r + begin] - rowY[r];
+        piece.to = rowY[r + end] - rowY[r];
+      }
+    }
 }
 
 }  // namespace WebCore

@@ -974,6 +974,55 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
             std::vector<float>({4, 3, 4, 4}));
 }
 
+// A side that meets several cells is as wide as the widest border along
+// it, and each run of it that one border won is a piece of its own, drawn
+// once, by the later of the two cells sharing it. (A spanning cell took its
+// first neighbour's border for the whole side: a row stood 2.5 px short.)
+// Halves as Chromium keeps them.
+TEST(TableLayout, CollapsedSidesAlongSeveralCellsTakeTheWidestBorder) {
+  auto td = [](const char* id, const char* style, const char* attributes = "") {
+    return std::string("<td ") + attributes + " id=" + id + " style='padding:0;" + style +
+           "'><div style='width:10px;height:10px'></div></td>";
+  };
+  const Table t =
+      layOut("<table style='border-collapse:collapse'><tr>" +
+             td("s", "border:1px solid", "colspan=2") + td("r", "", "rowspan=2") + "</tr><tr>" +
+             td("x", "border:6px solid") + td("y", "border-right:4px solid") + "</tr></table>");
+  struct Case {
+    const char* id;
+    float top, right, bottom, left;
+  } cases[] = {
+      {"s", 0.5f, 0.5f, 3, 0.5f},  // x's border below its first column
+      {"r", 0, 0, 0, 2},           // y's border beside its second row
+      {"x", 3, 3, 3, 3},
+      {"y", 0.5f, 2, 0, 3},
+  };
+  for (const Case& c : cases) {
+    auto* cell = static_cast<RenderTableCell*>(t.rendererOf(c.id));
+    ASSERT_TRUE(cell) << c.id;
+    const BoxEdges b = cell->borders();
+    EXPECT_EQ(std::vector<float>({b.top, b.right, b.bottom, b.left}),
+              std::vector<float>({c.top, c.right, c.bottom, c.left}))
+        << c.id;
+  }
+  // The spanning cell's bottom: x's border and its own, drawn by x and y
+  // below it as their tops; its top, along the table's edge, by itself.
+  auto* s = static_cast<RenderTableCell*>(t.rendererOf("s"));
+  const std::vector<RenderTableCell::CollapsedEdge>& bottom = s->collapsedEdges()[2];
+  ASSERT_EQ(bottom.size(), 2u);
+  EXPECT_EQ(bottom[0].source, t.rendererOf("x"));
+  EXPECT_EQ(bottom[1].source, s);
+  EXPECT_TRUE(bottom[0].drawnByNeighbour && bottom[1].drawnByNeighbour);
+  EXPECT_EQ(bottom[0].to, bottom[1].from);
+  EXPECT_GT(bottom[1].to, bottom[1].from);
+  ASSERT_EQ(s->collapsedEdges()[0].size(), 1u);
+  EXPECT_FALSE(s->collapsedEdges()[0][0].drawnByNeighbour);
+  const auto* y = static_cast<RenderTableCell*>(t.rendererOf("y"));
+  ASSERT_EQ(y->collapsedEdges()[0].size(), 1u);
+  EXPECT_EQ(y->collapsedEdges()[0][0].source, s);
+  EXPECT_FALSE(y->collapsedEdges()[0][0].drawnByNeighbour);
+}
+
 TEST(TableLayout, RightToLeftTablesRunTheirColumnsFromTheRight) {
   // Chromium's boxes: the first column at the right edge, spans and
   // column boxes mirrored; collapsed borders meet the cell on the left of
@@ -1055,8 +1104,8 @@ TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
     auto* b = static_cast<RenderTableCell*>(t.rendererOf("b"));
     ASSERT_TRUE(a && b && a->collapsedEdges() && b->collapsedEdges()) << c.what;
     const RenderObject* winner = t.rendererOf(c.winner);
-    EXPECT_EQ(a->collapsedEdges()[1].source, winner) << c.what;
-    EXPECT_EQ(b->collapsedEdges()[3].source, winner) << c.what;
+    EXPECT_EQ(a->collapsedEdges()[1].front().source, winner) << c.what;
+    EXPECT_EQ(b->collapsedEdges()[3].front().source, winner) << c.what;
     EXPECT_EQ(a->borders().right + b->borders().left, c.width) << c.what;
   }
   // Right to left, a stands on the right: of alike borders at the edge
@@ -1067,8 +1116,8 @@ TEST(TableLayout, CollapsedBordersChooseByHiddenWidthStyleBoxAndPosition) {
   auto* a = static_cast<RenderTableCell*>(t.rendererOf("a"));
   auto* b = static_cast<RenderTableCell*>(t.rendererOf("b"));
   ASSERT_TRUE(a && b && a->collapsedEdges() && b->collapsedEdges());
-  EXPECT_EQ(a->collapsedEdges()[3].source, a);
-  EXPECT_EQ(b->collapsedEdges()[1].source, a);
+  EXPECT_EQ(a->collapsedEdges()[3].front().source, a);
+  EXPECT_EQ(b->collapsedEdges()[1].front().source, a);
   EXPECT_EQ(a->borders().left + b->borders().right, 3);
 }
 
@@ -1130,7 +1179,7 @@ TEST(TableLayout, CollapsedBordersOfOneWidthAndStyleGoToTheInnermostBox) {
                "><div style='width:10px;height:10px'></div></td></tr></tbody></table>");
     auto* td = static_cast<RenderTableCell*>(t.rendererOf("td"));
     ASSERT_TRUE(td && td->collapsedEdges()) << c.what;
-    EXPECT_EQ(td->collapsedEdges()[0].source, t.rendererOf(c.winner)) << c.what;
+    EXPECT_EQ(td->collapsedEdges()[0].front().source, t.rendererOf(c.winner)) << c.what;
     EXPECT_EQ(td->borders().top, 1.5f) << c.what;
   }
 }
