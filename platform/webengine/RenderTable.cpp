@@ -446,10 +446,15 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     const float inner = hs * (cell->usedColSpan - 1);
     float havePercent = 0, freeMax = 0;
     unsigned free = 0;
-    auto hasPercent = [&](unsigned c) { return cols[c].percent > 0 || cols[c].percentColumn; };
+    // (Columns only spans reach take no share while others do.)
+    bool anyStarts = false;
+    for (unsigned c = begin; c < end; ++c) anyStarts |= !cols[c].spannedOnly;
+    auto takesShare = [&](unsigned c) {
+      return cols[c].percent <= 0 && !cols[c].percentColumn && (!anyStarts || !cols[c].spannedOnly);
+    };
     for (unsigned c = begin; c < end; ++c) {
       havePercent += cols[c].percent;
-      if (!hasPercent(c)) freeMax += cols[c].max, ++free;
+      if (takesShare(c)) freeMax += cols[c].max, ++free;
     }
     // The percentage the columns lack goes to those without one, in
     // proportion to their widest content; each of them is a percentage
@@ -457,7 +462,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     const float lacking = percentOf(*cell) - havePercent;
     if (lacking > 0 && free)
       for (unsigned c = begin; c < end; ++c)
-        if (!hasPercent(c)) {
+        if (takesShare(c)) {
           cols[c].percent = freeMax > 0 ? lacking * cols[c].max / freeMax : lacking / free;
           cols[c].percentColumn = true;
         }

@@ -220,17 +220,29 @@ TEST(TableLayout, PercentageColumnsInAutoLayout) {
       percentCell("g", "80%", 5) + "</tr></table><table style='border-spacing:0;width:400px'><tr>" +
       percentCell("h", "50%", 5, "colspan=2") + percentCell("i", "auto", 5) + "</tr><tr>" +
       percentCell("j", "auto", 5) + percentCell("k", "auto", 5) + percentCell("l", "auto", 5) +
-      "</tr></table>");
+      "</tr></table><table style='border-spacing:0'><col id=m><col id=n><tr>" +
+      percentCell("o", "20%", 50, "colspan=3") + percentCell("p", "auto", 5) + "</tr></table>");
   struct Case {
     const char* id;
     int width;
   } cases[] = {
-      {"a", 100},     {"b", 260}, {"c", 40},  // the percentages of the table, the rest auto
-      {"grown", 200},                         // wide enough for the half to hold its content
-      {"d", 100},     {"e", 100}, {"f", 240},
-      {"g", 60},                   // percentages past 100 cut from the later column
-      {"h", 200},     {"i", 200},  // a spanning percentage shared by its columns
-      {"j", 100},     {"k", 100}, {"l", 200},
+      {"a", 100},
+      {"b", 260},
+      {"c", 40},       // the percentages of the table, the rest auto
+      {"grown", 200},  // wide enough for the half to hold its content
+      {"d", 100},
+      {"e", 100},
+      {"f", 240},
+      {"g", 60},  // percentages past 100 cut from the later column
+      {"h", 200},
+      {"i", 200},  // a spanning percentage shared by its columns
+      {"j", 100},
+      {"k", 100},
+      {"l", 200},
+      // Columns only a span reaches take none of its percentage while
+      // others do (a col element keeps them; they took half).
+      {"m", 50},
+      {"n", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(t.box(c.id).width, c.width) << c.id;
 }
