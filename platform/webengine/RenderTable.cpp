@@ -90,6 +90,33 @@ bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
          static_cast<const Element*>(node)->hasAttribute(u"nowrap");
 }
 
+// What each row takes of the height a table's height property adds, as
+// browsers share it: the rows not given a height that are not empty, in
+// proportion to their heights; else the empty ones not given a height,
+// equally; else the rows given one, in proportion; else every row
+// equally.
+std::vector<float> shareTableHeight(const std::vector<float>& heights,
+                                    const std::vector<uint8_t>& constrained, float extra) {
+  const size_t n = heights.size();
+  std::vector<float> share(n, 0);
+  auto spread = [&](auto takes, bool proportional) {
+    float total = 0;
+    unsigned count = 0;
+    for (size_t r = 0; r < n; ++r)
+      if (takes(r)) total += heights[r], ++count;
+    if (!count || (proportional && total <= 0)) return false;
+    for (size_t r = 0; r < n; ++r)
+      if (takes(r)) share[r] = proportional ? extra * heights[r] / total : extra / count;
+    return true;
+  };
+  if (spread([&](size_t r) { return !constrained[r] && heights[r] > 0; }, true) ||
+      spread([&](size_t r) { return !constrained[r] && heights[r] <= 0; }, false) ||
+      spread([&](size_t r) { return heights[r] > 0; }, true))
+    return share;
+  spread([](size_t) { return true; }, false);
+  return share;
+}
+
 }  // namespace
 
 unsigned RenderTableCol::span() const {
@@ -747,10 +774,16 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         h.isFixed() && node && node->document() && node->document()->inQuirksMode();
     return std::max(borderBox ? h.value : cell.height(), cell.intrinsicHeight());
   };
-  auto layoutSections = [&](float grow) {
+  // The height of every row of the table and whether it was given one, as
+  // the last pass laid them out; `grow`: what each row takes on top of its
+  // own height (none when empty).
+  std::vector<float> tableRowHeight;
+  std::vector<uint8_t> tableRowConstrained;
+  auto layoutSections = [&](const std::vector<float>& grow) {
     y = bodyTop;
     y += vs;
     firstRowBaseline_ = -1;
+    tableRowHeight.clear(), tableRowConstrained.clear();
     for (RenderTableSection* section : sectionsInOrder()) {
       const std::vector<RenderTableRow*> rows = section->rows();
       std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
@@ -802,7 +835,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
                            : std::max(rowHeight[r], sharedBaseline[r] - cell->alignedBaseline() +
                                                         cell->intrinsicHeight());
       }
-      for (float& height : rowHeight) height += grow;
+      if (!grow.empty())
+        for (unsigned r = 0; r < rows.size(); ++r) rowHeight[r] += grow[tableRowHeight.size() + r];
       // A spanning cell taller than its rows grows them as browsers share
       // it: equally the rows after its first where other spanning cells
       // start; else in proportion to their heights those that are not
@@ -845,6 +879,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           rowHeight[r] += part;
         }
       }
+      tableRowHeight.insert(tableRowHeight.end(), rowHeight.begin(), rowHeight.end());
+      tableRowConstrained.insert(tableRowConstrained.end(), constrained.begin(), constrained.end());
       const float inner = std::max(0.0f, width - edges - 2 * hs);
       section->setX(b.left + p.left + hs);
       section->setY(y);
@@ -877,7 +913,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       y += sectionHeight + (rows.empty() ? 0 : vs);
     }
   };
-  layoutSections(0);
+  layoutSections({});
   // A taller height property (fixed, or a percentage of a definite
   // containing block height) shares what it adds among the rows.
   const float vEdges = b.top + b.bottom + p.top + p.bottom;
@@ -898,10 +934,9 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   if (minGiven)
     givenHeight = std::max(givenHeight, valueForLength(hMin, cbh) + edgesOutsideSize(s, vEdges));
   const float wanted = heightGiven ? givenHeight - vEdges : 0;
-  unsigned rowCount = 0;
-  for (RenderTableSection* section : sectionsInOrder())
-    rowCount += static_cast<unsigned>(section->rows().size());
-  if (rowCount > 0 && wanted > y - bodyTop) layoutSections((wanted - (y - bodyTop)) / rowCount);
+  const size_t rowCount = tableRowHeight.size();
+  if (rowCount > 0 && wanted > y - bodyTop)
+    layoutSections(shareTableHeight(tableRowHeight, tableRowConstrained, wanted - (y - bodyTop)));
   // Column boxes cover the rows, without the spacing around them.
   placeColumns(at, bodyTop + vs, std::max(0.0f, y - bodyTop - 2 * vs));
   y += p.bottom + b.bottom;

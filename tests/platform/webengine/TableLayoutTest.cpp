@@ -157,6 +157,41 @@ TEST(TableLayout, ASpanningCellGrowsTheRowsWhereOthersStartOrThoseOfFreeHeight) 
   }
 }
 
+// What a table's taller height adds goes, as browsers share it, to the rows
+// not given a height that are not empty, in proportion to their heights;
+// else to the empty ones equally; else to those given a height, in
+// proportion; across row groups. Heights are Chromium's. (Every row took an
+// equal part, so a row of one line beside one of three stood as tall.)
+TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
+  auto row = [](const char* height, int content) {
+    return std::string("<tr") + (*height ? std::string(" style='height:") + height + "'" : "") +
+           "><td>" +
+           (content ? "<div style='width:10px;height:" + std::to_string(content) + "px'></div>"
+                    : "") +
+           "</td></tr>";
+  };
+  const struct {
+    std::string rows;
+    std::vector<int> heights;
+  } cases[] = {
+      {row("", 60) + row("", 20), {225, 75}},
+      {"<tbody>" + row("", 60) + "</tbody><tbody>" + row("", 20) + "</tbody>", {225, 75}},
+      {row("", 60) + row("", 0), {300, 0}},
+      {row("50px", 10) + row("", 0), {50, 250}},
+      {row("50px", 10) + row("100px", 10), {100, 200}},
+      {row("", 0) + row("", 0), {150, 150}},
+  };
+  for (const auto& c : cases) {
+    const std::string table =
+        "<style>td{padding:0}</style><table id=t style='border-spacing:0;height:300px'>" + c.rows +
+        "</table>";
+    const Table t = layOut(table);
+    const std::vector<int> heights = t.sizesInTable(
+        [](RenderObject* o) { return dynamic_cast<RenderTableRow*>(o) != nullptr; }, true);
+    EXPECT_EQ(heights, c.heights) << table;
+  }
+}
+
 // A cell's height is the least it takes: content taller than it grows the
 // cell and its row, also when the cell spans rows; a taller height (of the
 // content box, padding added; in quirks mode of the border box) still wins. Heights are Chromium's.
