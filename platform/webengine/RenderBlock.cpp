@@ -957,8 +957,11 @@ void RenderBlock::computeLogicalHeight(float contentHeight, float cbh) {
                                 !s.hasOverflowClip();
     content = clampLength(contentMinimum ? std::max(content, fromRatio) : fromRatio);
   }
-  content =
-      minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);
+  // A table cell takes no min- and max-height: its row sizes it, as in
+  // browsers.
+  if (!isTableCell())
+    content =
+        minMaxClamp(content, s, CSSPropertyMinHeight, CSSPropertyMaxHeight, cbh, cbh >= 0, edges);
   setHeight(std::max(0.0f, content) + edges);
 }
 

@@ -207,6 +207,9 @@ TEST(TableLayout, ACellsHeightIsTheLeastItTakes) {
       {"<td height=5>" + block + "</td>", {29}},
       {"<td style='height:5px'>" + block + "</td>", {29}},
       {"<td style='height:50px'>" + block + "</td>", {60}},
+      // A cell takes no min- and max-height (it stood 67 high).
+      {"<td style='min-height:67px'>" + block + "</td>", {29}},
+      {"<td style='height:50px;max-height:5px'>" + block + "</td>", {60}},
       {"<td style='height:5px;box-sizing:border-box'>" + block + "</td>", {29}},
       {"<td style='height:5px'>" + block + "</td><td style='height:40px'></td>", {50, 50}},
       {"<td rowspan=2 style='height:5px'>" + block + block + "</td><td></td></tr><tr><td></td>",
