@@ -91,27 +91,38 @@ bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
 }
 
 // What each row takes of the height a table's height property adds, as
-// browsers share it: the rows not given a height that are not empty, in
-// proportion to their heights; else the empty ones not given a height,
-// equally; else the rows given one, in proportion; else every row
-// equally.
+// browsers share it: rows of a percentage height first grow to that much
+// of `base` (the rows' room with the spacing between them), in order, as
+// far as it goes; the rest goes to the rows given no height that are not
+// empty, in proportion to their heights; else the empty ones given none,
+// equally; else the rows not empty, in proportion; else every row equally.
 std::vector<float> shareTableHeight(const std::vector<float>& heights,
-                                    const std::vector<uint8_t>& constrained, float extra) {
+                                    const std::vector<uint8_t>& constrained,
+                                    const std::vector<float>& percent, float extra, float base) {
   const size_t n = heights.size();
   std::vector<float> share(n, 0);
+  for (size_t r = 0; r < n && extra > 0; ++r) {
+    if (percent[r] <= 0) continue;
+    share[r] = std::clamp(percent[r] * base / 100 - heights[r], 0.0f, extra);
+    extra -= share[r];
+  }
+  if (extra <= 0) return share;
+  auto free = [&](size_t r) { return !constrained[r] && percent[r] <= 0; };
+  // (A percentage row counts as tall as it has grown.)
+  auto grown = [&](size_t r) { return heights[r] + share[r]; };
   auto spread = [&](auto takes, bool proportional) {
     float total = 0;
     unsigned count = 0;
     for (size_t r = 0; r < n; ++r)
-      if (takes(r)) total += heights[r], ++count;
+      if (takes(r)) total += grown(r), ++count;
     if (!count || (proportional && total <= 0)) return false;
     for (size_t r = 0; r < n; ++r)
-      if (takes(r)) share[r] = proportional ? extra * heights[r] / total : extra / count;
+      if (takes(r)) share[r] += proportional ? extra * grown(r) / total : extra / count;
     return true;
   };
-  if (spread([&](size_t r) { return !constrained[r] && heights[r] > 0; }, true) ||
-      spread([&](size_t r) { return !constrained[r] && heights[r] <= 0; }, false) ||
-      spread([&](size_t r) { return heights[r] > 0; }, true))
+  if (spread([&](size_t r) { return free(r) && heights[r] > 0; }, true) ||
+      spread([&](size_t r) { return free(r) && heights[r] <= 0; }, false) ||
+      spread([&](size_t r) { return grown(r) > 0; }, true))
     return share;
   spread([](size_t) { return true; }, false);
   return share;
@@ -777,13 +788,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // The height of every row of the table and whether it was given one, as
   // the last pass laid them out; `grow`: what each row takes on top of its
   // own height (none when empty).
-  std::vector<float> tableRowHeight;
+  std::vector<float> tableRowHeight, tableRowPercent;
   std::vector<uint8_t> tableRowConstrained;
   auto layoutSections = [&](const std::vector<float>& grow) {
     y = bodyTop;
     y += vs;
     firstRowBaseline_ = -1;
-    tableRowHeight.clear(), tableRowConstrained.clear();
+    tableRowHeight.clear(), tableRowConstrained.clear(), tableRowPercent.clear();
     for (RenderTableSection* section : sectionsInOrder()) {
       const std::vector<RenderTableRow*> rows = section->rows();
       std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
@@ -797,9 +808,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       // Rows given a height (on the row or a cell of their own), and rows
       // where a spanning cell starts.
       std::vector<uint8_t> constrained(rows.size(), 0), spanStarts(rows.size(), 0);
+      // The largest percentage height of each row or a cell of its own (0:
+      // none).
+      std::vector<float> percent(rows.size(), 0);
       for (unsigned r = 0; r < rows.size(); ++r) {
         const Length& h = rows[r]->style().length(CSSPropertyHeight);
         if (h.isFixed()) rowHeight[r] = h.value, constrained[r] = 1;
+        if (h.isPercent()) percent[r] = h.value;
       }
       const std::vector<RenderTableCell*>& cells = cellsOf[section];
       for (RenderTableCell* cell : cells) {
@@ -816,7 +831,9 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         }
         if (cell->usedRowSpan == 1) {
           rowHeight[r] = std::max(rowHeight[r], need);
-          if (cell->style().length(CSSPropertyHeight).isFixed()) constrained[r] = 1;
+          const Length& h = cell->style().length(CSSPropertyHeight);
+          if (h.isFixed()) constrained[r] = 1;
+          if (h.isPercent()) percent[r] = std::max(percent[r], h.value);
         } else {
           spanStarts[r] = 1;
         }
@@ -881,6 +898,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       }
       tableRowHeight.insert(tableRowHeight.end(), rowHeight.begin(), rowHeight.end());
       tableRowConstrained.insert(tableRowConstrained.end(), constrained.begin(), constrained.end());
+      tableRowPercent.insert(tableRowPercent.end(), percent.begin(), percent.end());
       const float inner = std::max(0.0f, width - edges - 2 * hs);
       section->setX(b.left + p.left + hs);
       section->setY(y);
@@ -936,7 +954,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const float wanted = heightGiven ? givenHeight - vEdges : 0;
   const size_t rowCount = tableRowHeight.size();
   if (rowCount > 0 && wanted > y - bodyTop)
-    layoutSections(shareTableHeight(tableRowHeight, tableRowConstrained, wanted - (y - bodyTop)));
+    layoutSections(shareTableHeight(tableRowHeight, tableRowConstrained, tableRowPercent,
+                                    wanted - (y - bodyTop), std::max(0.0f, wanted - 2 * vs)));
   // Column boxes cover the rows, without the spacing around them.
   placeColumns(at, bodyTop + vs, std::max(0.0f, y - bodyTop - 2 * vs));
   y += p.bottom + b.bottom;

@@ -158,8 +158,9 @@ TEST(TableLayout, ASpanningCellGrowsTheRowsWhereOthersStartOrThoseOfFreeHeight) 
 }
 
 // What a table's taller height adds goes, as browsers share it, to the rows
-// not given a height that are not empty, in proportion to their heights;
-// else to the empty ones equally; else to those given a height, in
+// of a percentage height up to their share of the table first; then to the
+// rows not given a height that are not empty, in proportion to their
+// heights; else to the empty ones equally; else to the others, in
 // proportion; across row groups. Heights are Chromium's. (Every row took an
 // equal part, so a row of one line beside one of three stood as tall.)
 TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
@@ -180,6 +181,11 @@ TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
       {row("50px", 10) + row("", 0), {50, 250}},
       {row("50px", 10) + row("100px", 10), {100, 200}},
       {row("", 0) + row("", 0), {150, 150}},
+      // Rows of a percentage height take that much first, in order.
+      {row("20%", 10) + row("", 10), {60, 240}},
+      {row("70%", 10) + row("50%", 10), {210, 90}},
+      {row("70%", 10) + row("10%", 10) + row("", 10), {210, 30, 60}},
+      {row("70%", 10) + row("70px", 10), {225, 75}},
   };
   for (const auto& c : cases) {
     const std::string table =
