@@ -92,8 +92,8 @@ bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
 
 // What each row takes of the height a table's height property adds, as
 // browsers share it: rows of a percentage height first grow to that much
-// of `base` (the rows' room with the spacing between them), in order, as
-// far as it goes; the rest goes to the rows given no height that are not
+// of `base` (their group's height with the spacing between its rows), in
+// order, as far as it goes; the rest goes to the rows given no height that are not
 // empty, in proportion to their heights; else the empty ones given none,
 // equally; else the rows not empty, in proportion; else every row equally.
 std::vector<float> shareTableHeight(const std::vector<float>& heights,
@@ -125,6 +125,49 @@ std::vector<float> shareTableHeight(const std::vector<float>& heights,
       spread([&](size_t r) { return grown(r) > 0; }, true))
     return share;
   spread([](size_t) { return true; }, false);
+  return share;
+}
+
+// The rows of one row group among a table's rows.
+struct RowGroupRows {
+  size_t first, count;
+  bool body;  // a body group (no header or footer)
+};
+
+// What each row takes of the height a taller table adds, as browsers share
+// it: the body groups take it (every group where there is none), in
+// proportion to their heights, equally when they are all empty; each
+// shares its part among its rows.
+std::vector<float> shareTableHeightAmongGroups(const std::vector<RowGroupRows>& groups,
+                                               const std::vector<float>& heights,
+                                               const std::vector<uint8_t>& constrained,
+                                               const std::vector<float>& percent, float extra,
+                                               float spacing) {
+  std::vector<float> share(heights.size(), 0);
+  bool anyBody = false;
+  for (const RowGroupRows& g : groups) anyBody |= g.body && g.count;
+  auto takes = [&](const RowGroupRows& g) { return g.count && (g.body || !anyBody); };
+  auto heightOf = [&](const RowGroupRows& g) {
+    float h = spacing * float(g.count - 1);
+    for (size_t r = g.first; r < g.first + g.count; ++r) h += heights[r];
+    return h;
+  };
+  float total = 0;
+  unsigned count = 0;
+  for (const RowGroupRows& g : groups)
+    if (takes(g)) total += heightOf(g), ++count;
+  for (const RowGroupRows& g : groups) {
+    if (!takes(g)) continue;
+    const float part = total > 0 ? extra * heightOf(g) / total : extra / float(count);
+    auto slice = [&](const auto& v) {
+      return std::vector<std::decay_t<decltype(v[0])>>(v.begin() + g.first,
+                                                       v.begin() + g.first + g.count);
+    };
+    // (A percentage height is of the group's height, as it grows.)
+    const std::vector<float> rows = shareTableHeight(slice(heights), slice(constrained),
+                                                     slice(percent), part, heightOf(g) + part);
+    std::copy(rows.begin(), rows.end(), share.begin() + g.first);
+  }
   return share;
 }
 
@@ -790,11 +833,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // own height (none when empty).
   std::vector<float> tableRowHeight, tableRowPercent;
   std::vector<uint8_t> tableRowConstrained;
+  std::vector<RowGroupRows> tableGroups;
   auto layoutSections = [&](const std::vector<float>& grow) {
     y = bodyTop;
     y += vs;
     firstRowBaseline_ = -1;
     tableRowHeight.clear(), tableRowConstrained.clear(), tableRowPercent.clear();
+    tableGroups.clear();
     for (RenderTableSection* section : sectionsInOrder()) {
       const std::vector<RenderTableRow*> rows = section->rows();
       std::vector<float> rowHeight(rows.size(), 0), baseline(rows.size(), 0);
@@ -899,6 +944,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       tableRowHeight.insert(tableRowHeight.end(), rowHeight.begin(), rowHeight.end());
       tableRowConstrained.insert(tableRowConstrained.end(), constrained.begin(), constrained.end());
       tableRowPercent.insert(tableRowPercent.end(), percent.begin(), percent.end());
+      tableGroups.push_back({tableRowHeight.size() - rows.size(), rows.size(),
+                             displayOf(section) == EDisplay::TableRowGroup});
       const float inner = std::max(0.0f, width - edges - 2 * hs);
       section->setX(b.left + p.left + hs);
       section->setY(y);
@@ -954,8 +1001,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const float wanted = heightGiven ? givenHeight - vEdges : 0;
   const size_t rowCount = tableRowHeight.size();
   if (rowCount > 0 && wanted > y - bodyTop)
-    layoutSections(shareTableHeight(tableRowHeight, tableRowConstrained, tableRowPercent,
-                                    wanted - (y - bodyTop), std::max(0.0f, wanted - 2 * vs)));
+    layoutSections(shareTableHeightAmongGroups(tableGroups, tableRowHeight, tableRowConstrained,
+                                               tableRowPercent, wanted - (y - bodyTop), vs));
   // Column boxes cover the rows, without the spacing around them.
   placeColumns(at, bodyTop + vs, std::max(0.0f, y - bodyTop - 2 * vs));
   y += p.bottom + b.bottom;

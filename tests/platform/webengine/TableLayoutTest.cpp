@@ -161,7 +161,8 @@ TEST(TableLayout, ASpanningCellGrowsTheRowsWhereOthersStartOrThoseOfFreeHeight) 
 // of a percentage height up to their share of the table first; then to the
 // rows not given a height that are not empty, in proportion to their
 // heights; else to the empty ones equally; else to the others, in
-// proportion; across row groups. Heights are Chromium's. (Every row took an
+// proportion; body row groups take it, in proportion to their heights
+// (headers and footers keep theirs). Heights are Chromium's. (Every row took an
 // equal part, so a row of one line beside one of three stood as tall.)
 TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
   auto row = [](const char* height, int content) {
@@ -186,6 +187,18 @@ TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
       {row("70%", 10) + row("50%", 10), {210, 90}},
       {row("70%", 10) + row("10%", 10) + row("", 10), {210, 30, 60}},
       {row("70%", 10) + row("70px", 10), {225, 75}},
+      // Body groups take it, in proportion to their heights; a percentage
+      // is of the group's height.
+      {"<thead>" + row("", 20) + "</thead><tbody>" + row("", 20) + "</tbody><tfoot>" + row("", 20) +
+           "</tfoot>",
+       {20, 260, 20}},
+      {"<thead>" + row("", 20) + "</thead><tbody>" + row("", 20) + "</tbody><tbody>" + row("", 40) +
+           "</tbody>",
+       {20, 93, 187}},
+      {"<thead>" + row("", 20) + "</thead><tbody><tr></tr></tbody>", {20, 280}},
+      {"<thead>" + row("", 20) + "</thead>", {300}},
+      {"<thead>" + row("", 20) + "</thead><tbody>" + row("70%", 20) + row("", 20) + "</tbody>",
+       {20, 196, 84}},
   };
   for (const auto& c : cases) {
     const std::string table =
