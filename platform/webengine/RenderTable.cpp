@@ -556,11 +556,13 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     // where the columns are empty.
     const std::vector<TableColumn> spanned(cols.begin() + begin, cols.begin() + end);
     const std::vector<float> narrowest = autoTableColumnWidths(spanned, cmin - inner);
-    for (unsigned c = begin; c < end; ++c)
+    for (unsigned c = begin; c < end; ++c) {
       cols[c].min = std::max(cols[c].min, narrowest[c - begin]);
+      cols[c].max = std::max(cols[c].max, cols[c].min);
+    }
     // Its widest content widens only the columns given no width (those
-    // given one keep it as their widest), unless it is given a width
-    // itself.
+    // given one keep it as their widest, as wide as its narrowest content
+    // made them), unless it is given a width itself.
     std::vector<unsigned> open;
     float given = 0;
     for (unsigned c = begin; c < end; ++c)

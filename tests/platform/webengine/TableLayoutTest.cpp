@@ -570,6 +570,15 @@ TEST(TableLayout, ColumnsGivenAWidthKeepItAgainstWiderContent) {
        "<tr>" + td("width=80") + td("width=40") + "<tr>" + td("colspan=2", pair),
        120,
        {80, 40, 120}},
+      // A column given a width is as wide as a span's narrowest content
+      // makes it before the span's widest widens the others: a percentage
+      // column beside it asks for no wider a table (the table stood 584
+      // wide).
+      {"",
+       "<tr><td style='width:30%;padding:0'></td>" + td("width=62") + "<tr>" +
+           td("colspan=2", blocks(1, 300)),
+       300,
+       {90, 210, 300}},
       // The column only a span makes takes none of the room left.
       {"",
        "<tr><td style='width:30%;padding:0'>" + blocks(1, 80) + "</td><tr>" +
