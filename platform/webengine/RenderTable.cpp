@@ -899,8 +899,6 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
                            : std::max(rowHeight[r], sharedBaseline[r] - cell->alignedBaseline() +
                                                         cell->intrinsicHeight());
       }
-      if (!grow.empty())
-        for (unsigned r = 0; r < rows.size(); ++r) rowHeight[r] += grow[tableRowHeight.size() + r];
       // A spanning cell taller than its rows grows them as browsers share
       // it: equally the rows after its first where other spanning cells
       // start; else in proportion to their heights those that are not
@@ -943,6 +941,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           rowHeight[r] += part;
         }
       }
+      // What the table's height adds comes on top of what the spanning
+      // cells made.
+      if (!grow.empty())
+        for (unsigned r = 0; r < rows.size(); ++r) rowHeight[r] += grow[tableRowHeight.size() + r];
       tableRowHeight.insert(tableRowHeight.end(), rowHeight.begin(), rowHeight.end());
       tableRowConstrained.insert(tableRowConstrained.end(), constrained.begin(), constrained.end());
       tableRowPercent.insert(tableRowPercent.end(), percent.begin(), percent.end());

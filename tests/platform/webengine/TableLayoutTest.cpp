@@ -199,6 +199,9 @@ TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
       {"<thead>" + row("", 20) + "</thead>", {300}},
       {"<thead>" + row("", 20) + "</thead><tbody>" + row("70%", 20) + row("", 20) + "</tbody>",
        {20, 196, 84}},
+      // On top of what a spanning cell gave its rows (the table stood
+      // short by as much).
+      {"<tr><td rowspan=2><div style='height:16px'></div></td></tr><tr></tr>", {0, 300}},
   };
   for (const auto& c : cases) {
     const std::string table =
