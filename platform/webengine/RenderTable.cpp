@@ -92,20 +92,27 @@ bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
 
 // What each row takes of the height a table's height property adds, as
 // browsers share it: rows of a percentage height first grow to that much
-// of `base` (their group's height with the spacing between its rows), in
-// order, as far as it goes; the rest goes to the rows given no height that are not
-// empty, in proportion to their heights; else the empty ones given none,
-// equally; else the rows not empty, in proportion; else every row equally.
+// of `base` (their group's height with the spacing between its rows;
+// percentages past 100 in all cut from the later rows), each in proportion
+// to what it lacks where there is not enough for all; the rest goes to the rows given no height
+// that are not empty, in proportion to their heights; else the empty ones given none, equally; else
+// the rows not empty, in proportion; else every row equally.
 std::vector<float> shareTableHeight(const std::vector<float>& heights,
                                     const std::vector<uint8_t>& constrained,
                                     const std::vector<float>& percent, float extra, float base) {
   const size_t n = heights.size();
   std::vector<float> share(n, 0);
-  for (size_t r = 0; r < n && extra > 0; ++r) {
+  float wanted = 0, left = 100;
+  for (size_t r = 0; r < n; ++r) {
     if (percent[r] <= 0) continue;
-    share[r] = std::clamp(percent[r] * base / 100 - heights[r], 0.0f, extra);
-    extra -= share[r];
+    const float used = std::min(percent[r], left);
+    left -= used;
+    share[r] = std::max(0.0f, used * base / 100 - heights[r]);
+    wanted += share[r];
   }
+  if (wanted > extra)
+    for (float& s : share) s *= extra / wanted;
+  extra -= std::min(wanted, extra);
   if (extra <= 0) return share;
   auto free = [&](size_t r) { return !constrained[r] && percent[r] <= 0; };
   // (A percentage row counts as tall as it has grown.)

@@ -182,8 +182,12 @@ TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
       {row("50px", 10) + row("", 0), {50, 250}},
       {row("50px", 10) + row("100px", 10), {100, 200}},
       {row("", 0) + row("", 0), {150, 150}},
-      // Rows of a percentage height take that much first, in order.
+      // Rows of a percentage height take that much first (percentages
+      // past 100 cut from the later rows), each in proportion to what it
+      // lacks where there is not enough for all.
       {row("20%", 10) + row("", 10), {60, 240}},
+      {row("80%", 10) + row("20%", 10) + row("56px", 10), {194, 50, 56}},
+      {row("60%", 10) + row("", 10) + row("60%", 10), {174, 10, 116}},
       {row("70%", 10) + row("50%", 10), {210, 90}},
       {row("70%", 10) + row("10%", 10) + row("", 10), {210, 30, 60}},
       {row("70%", 10) + row("70px", 10), {225, 75}},
