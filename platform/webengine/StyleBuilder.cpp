@@ -1053,15 +1053,21 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
         hint(hints, styles[side], drawn ? u"solid" : u"hidden", quirks);
         if (drawn) hint(hints, widths[side], width, quirks);
       }
-    } else if (has(u"border")) {
-      auto v = dimensionValue(element.getAttribute(u"border"), false);
-      const String width = v ? *v : String(u"1px");
-      hint(hints, CSSPropertyBorderWidth, width, quirks);
-      // (border=0 gives no style: a width set later draws no border.)
-      if (width != u"0px")
-        hint(hints, CSSPropertyBorderStyle, hasBorderColor(element) ? u"solid" : u"outset", quirks);
-    } else if (rules != TableRules::Unset) {
-      hint(hints, CSSPropertyBorderStyle, u"hidden", quirks);
+    } else {
+      String width;
+      if (has(u"border")) {
+        auto v = dimensionValue(element.getAttribute(u"border"), false);
+        width = v ? *v : String(u"1px");
+        hint(hints, CSSPropertyBorderWidth, width, quirks);
+        // (border=0 gives no style: a width set later draws no border.)
+        if (width != u"0px")
+          hint(hints, CSSPropertyBorderStyle, hasBorderColor(element) ? u"solid" : u"outset",
+               quirks);
+      }
+      // Rules without a border (border=0 is none): the table's hidden
+      // border wins over its cells' at its edges.
+      if ((width.empty() || width == u"0px") && rules != TableRules::Unset)
+        hint(hints, CSSPropertyBorderStyle, u"hidden", quirks);
     }
     if (rules != TableRules::Unset) hint(hints, CSSPropertyBorderCollapse, u"collapse", quirks);
     if (hasBorderColor(element))

@@ -1234,7 +1234,8 @@ TEST(Style, TableFrameAndRulesDrawTheBordersTheyName) {
       "<tbody id=b6><tr><td id=d6>b</td></tr></tbody></table>"
       "<table id=t7 border=0 frame=box rules=all cellspacing=2><tr><td id=c7>a</td></tr></table>"
       "<table id=t8 frame=lhs><tr><td id=c8>a</td></tr></table>"
-      "<table id=t9 border=2 rules=none><tr><td id=c9>a</td></tr></table>");
+      "<table id=t9 border=2 rules=none><tr><td id=c9>a</td></tr></table>"
+      "<table id=t10 border=0 rules=all><tr><td id=c10>a</td></tr></table>");
   const struct {
     const char* id;
     const char* borders;  // style/width of each side from the top, then border-collapse
@@ -1259,6 +1260,9 @@ TEST(Style, TableFrameAndRulesDrawTheBordersTheyName) {
       {"c8", "none/0px,none/0px,none/0px,none/0px separate"},
       {"t9", "outset/2px,outset/2px,outset/2px,outset/2px collapse"},
       {"c9", "none/0px,none/0px,none/0px,none/0px collapse"},
+      // border=0 is no border: hidden, as without one (it was none).
+      {"t10", "hidden/0px,hidden/0px,hidden/0px,hidden/0px collapse"},
+      {"c10", "solid/1px,solid/1px,solid/1px,solid/1px collapse"},
   };
   for (const auto& c : cases) {
     Element* e = byId(*doc, c.id);
