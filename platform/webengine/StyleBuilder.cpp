@@ -577,6 +577,19 @@ void adjust(RenderStyle& style, const RenderStyle* parent, const StyleBuilderCon
                                    d == EDisplay::InlineGrid || d == EDisplay::InlineBox ||
                                    d == EDisplay::Ruby);
   }
+  // display: contents makes the root a block, and hides the elements whose
+  // box is not their content's (replaced elements, form controls, breaks).
+  if (style.display() == EDisplay::Contents && ctx.pseudo == PseudoId::None) {
+    static const std::u16string_view kUnusual[] = {
+        u"br",     u"wbr", u"meter", u"progress", u"canvas",   u"embed", u"object",   u"audio",
+        u"iframe", u"img", u"video", u"frame",    u"frameset", u"input", u"textarea", u"select"};
+    if (ctx.isRoot)
+      style.setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::Block));
+    else if (ctx.element && ctx.element->isHTMLElement() &&
+             std::find(std::begin(kUnusual), std::end(kUnusual),
+                       std::u16string_view(ctx.element->localName())) != std::end(kUnusual))
+      style.setKeyword(CSSPropertyDisplay, static_cast<int>(EDisplay::None));
+  }
   if (style.display() != EDisplay::None && style.display() != EDisplay::Contents &&
       (ctx.isRoot || positioned || style.floating() != EFloat::None))
     style.setKeyword(CSSPropertyDisplay, static_cast<int>(blockified(style.display())));

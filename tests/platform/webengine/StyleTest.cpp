@@ -1469,6 +1469,23 @@ TEST(Style, HeaderCellsAndTablesTakeTheAlignmentsOfBrowsers) {
   }
 }
 
+// display: contents makes the root a block and hides a break, a picture or
+// a form control, whose box is not their content's; other elements keep it.
+// Chromium's values. (They kept contents.)
+TEST(Style, DisplayContentsOnTheRootAndOnReplacedElements) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><html id=r style='display:contents'><body>"
+      "<br id=b style='display:contents'><img id=i style='display:contents'>"
+      "<input id=n style='display:contents'><span id=s style='display:contents'>x</span>"
+      "<p id=p style='display:contents'>y</p>");
+  const struct {
+    const char* id;
+    const char* display;
+  } cases[] = {{"r", "block"}, {"b", "none"},     {"i", "none"},
+               {"n", "none"},  {"s", "contents"}, {"p", "contents"}};
+  for (const auto& c : cases) EXPECT_EQ(computed(byId(*doc, c.id), "display"), c.display) << c.id;
+}
+
 // Integers past what an int holds mean its end, as in Chromium (which
 // keeps orphans and widows in less).
 TEST(Style, IntegersPastTheRangeOfAnIntAreCutToIt) {
