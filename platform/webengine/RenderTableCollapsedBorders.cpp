@@ -13,6 +13,7 @@
 // then the box (cell, row, row group, column, column group, table); then,
 // between boxes of one kind, the one above or on the start side.
 #include <algorithm>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 
@@ -94,6 +95,8 @@ struct Pick {
 struct ColumnBoxes {
   std::vector<const RenderObject*> col, group;
   std::vector<bool> groupStart, groupEnd;
+  // The first column after each with another col or group.
+  std::vector<unsigned> runEnd;
 };
 
 ColumnBoxes columnBoxes(const RenderTable& table, unsigned columns) {
@@ -123,6 +126,11 @@ ColumnBoxes columnBoxes(const RenderTable& table, unsigned columns) {
     }
     next = end;
   }
+  boxes.runEnd.assign(columns, columns);
+  for (unsigned c = columns; c-- > 1;)
+    boxes.runEnd[c - 1] = boxes.col[c] == boxes.col[c - 1] && boxes.group[c] == boxes.group[c - 1]
+                              ? boxes.runEnd[c]
+                              : c;
   return boxes;
 }
 
@@ -157,14 +165,27 @@ class SlotMap {
   unsigned rowOf(size_t i) const { return rowOf_[i]; }
   // The place of the cell covering a slot, -1 where none does (or outside
   // the grid).
-  int at(unsigned row, unsigned column) const {
+  // `runEnd`: the first column after it where another cell (or none)
+  // covers the row.
+  int at(unsigned row, unsigned column, unsigned& runEnd) const {
+    runEnd = column + 1;
     if (row >= rows_.size()) return -1;
     const std::vector<unsigned>& row_ = rows_[row];
     auto it = std::upper_bound(row_.begin(), row_.end(), column,
                                [&](unsigned c, unsigned i) { return c < cells_[i]->column; });
-    if (it == row_.begin()) return -1;
-    const RenderTableCell* cell = cells_[*(it - 1)];
-    return column < cell->column + cell->usedColSpan ? int(*(it - 1)) : -1;
+    if (it != row_.begin()) {
+      const RenderTableCell* cell = cells_[*(it - 1)];
+      if (column < cell->column + cell->usedColSpan) {
+        runEnd = cell->column + cell->usedColSpan;
+        return int(*(it - 1));
+      }
+    }
+    runEnd = it == row_.end() ? std::numeric_limits<unsigned>::max() : cells_[*it]->column;
+    return -1;
+  }
+  int at(unsigned row, unsigned column) const {
+    unsigned runEnd;
+    return at(row, column, runEnd);
   }
   const RenderTableCell* cell(int i) const { return i < 0 ? nullptr : cells_[i]; }
 
@@ -174,6 +195,49 @@ class SlotMap {
   std::vector<unsigned> rowOf_;
 };
 
+// What the edge of one side of a cell at one slot along it depends on
+// besides the cell: the neighbour there (its place in the grid, -1 for
+// none) and, at the table's edges, the column or row boxes there. Slots
+// alike in these have one edge, chosen once (a cell spanning a thousand
+// columns has few neighbours).
+struct SlotKey {
+  int neighbour = -1;
+  const RenderObject *box = nullptr, *group = nullptr;
+  bool operator==(const SlotKey& o) const {
+    return neighbour == o.neighbour && box == o.box && group == o.group;
+  }
+};
+
+// `runEnd`: the first slot after k that may differ.
+SlotKey slotKey(const RenderTableCell& cell, int side, unsigned top, unsigned k,
+                const SlotMap& slots, const std::vector<RowInfo>& rows, const ColumnBoxes& cols,
+                unsigned columns, bool startIsLeft, unsigned& runEnd) {
+  const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
+  const unsigned c = cell.column, endColumn = c + cell.usedColSpan - 1;
+  const unsigned bottom = std::min(lastRow, top + cell.usedRowSpan - 1);
+  const int start = startIsLeft ? kLeft : kRight;
+  SlotKey key;
+  runEnd = k + 1;
+  if (side == kTop || side == kBottom) {
+    const bool outer = side == kTop ? top == 0 : bottom == lastRow;
+    if (outer)
+      key.box = cols.col[k], key.group = cols.group[k], runEnd = cols.runEnd[k];
+    else
+      key.neighbour = slots.at(side == kTop ? top - 1 : bottom + 1, k, runEnd);
+  } else {
+    const bool outer = side == start ? c == 0 : endColumn + 1 == columns;
+    if (outer) {
+      key.box = rows[k].row, key.group = rows[k].section;
+    } else {
+      key.neighbour = slots.at(k, side == start ? c - 1 : endColumn + 1);
+      // (A neighbour spanning rows is the same for all of them.)
+      if (const RenderTableCell* n = slots.cell(key.neighbour))
+        runEnd = std::max(runEnd, slots.rowOf(key.neighbour) + n->usedRowSpan);
+    }
+  }
+  return key;
+}
+
 // The edge of one side of a cell at one slot along it (column k of its top
 // or bottom, row k of its start or end side): its own border against the
 // neighbour there, the rows and row groups, the columns and column groups,
@@ -181,17 +245,16 @@ class SlotMap {
 // right, so the boxes on the left lie on the start side; a right-to-left
 // table has its first column on the right.
 Pick pickEdge(const RenderTable& table, const RenderTableCell& cell, int side, unsigned top,
-              unsigned k, const SlotMap& slots, const std::vector<RowInfo>& rows,
-              const ColumnBoxes& cols, unsigned columns, bool startIsLeft, int& neighbour) {
+              unsigned k, const RenderTableCell* neighbour, const std::vector<RowInfo>& rows,
+              const ColumnBoxes& cols, unsigned columns, bool startIsLeft) {
   const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
   const unsigned c = cell.column, endColumn = c + cell.usedColSpan - 1;
   const unsigned bottom = std::min(lastRow, top + cell.usedRowSpan - 1);
   const int start = startIsLeft ? kLeft : kRight, end = startIsLeft ? kRight : kLeft;
   Pick edge;
-  neighbour = -1;
   if (side == kTop) {
     edge.cell(&cell, kTop, false);
-    if (top > 0) edge.cell(slots.cell(neighbour = slots.at(top - 1, k)), kBottom, true);
+    edge.cell(neighbour, kBottom, true);
     edge.box(rows[top].row, kTop, false);
     if (top > 0) edge.box(rows[top - 1].row, kBottom, true);
     if (rows[top].first) {
@@ -204,7 +267,7 @@ Pick pickEdge(const RenderTable& table, const RenderTableCell& cell, int side, u
     }
   } else if (side == kBottom) {
     edge.cell(&cell, kBottom, true);
-    if (bottom < lastRow) edge.cell(slots.cell(neighbour = slots.at(bottom + 1, k)), kTop, false);
+    edge.cell(neighbour, kTop, false);
     edge.box(rows[bottom].row, kBottom, true);
     if (bottom < lastRow) edge.box(rows[bottom + 1].row, kTop, false);
     if (rows[bottom].last) {
@@ -217,7 +280,7 @@ Pick pickEdge(const RenderTable& table, const RenderTableCell& cell, int side, u
     }
   } else if (side == start) {
     edge.cell(&cell, start, false);
-    if (c > 0) edge.cell(slots.cell(neighbour = slots.at(k, c - 1)), end, true);
+    edge.cell(neighbour, end, true);
     edge.box(cols.col[c], start, false);
     if (cols.groupStart[c]) edge.box(cols.group[c], start, false);
     if (c > 0) {
@@ -230,8 +293,7 @@ Pick pickEdge(const RenderTable& table, const RenderTableCell& cell, int side, u
     }
   } else {
     edge.cell(&cell, end, true);
-    if (endColumn + 1 < columns)
-      edge.cell(slots.cell(neighbour = slots.at(k, endColumn + 1)), start, false);
+    edge.cell(neighbour, start, false);
     edge.box(cols.col[endColumn], end, true);
     if (cols.groupEnd[endColumn]) edge.box(cols.group[endColumn], end, true);
     if (endColumn + 1 < columns) {
@@ -282,20 +344,29 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
         std::vector<RenderTableCell::CollapsedEdge>& pieces = cell->collapsedPieces(side);
         pieces.clear();
         width[side] = 0;
-        for (unsigned k = 0; k < count; ++k) {
-          int neighbour;
-          const Pick pick = pickEdge(*this, *cell, side, top, first + k, slots, rows, cols, columns,
-                                     startIsLeft, neighbour);
+        SlotKey last;
+        for (unsigned k = 0, run; k < count; k += run) {
+          unsigned runEnd;
+          const SlotKey key =
+              slotKey(*cell, side, top, first + k, slots, rows, cols, columns, startIsLeft, runEnd);
+          run = std::min(runEnd, first + count) - (first + k);
+          if (k > 0 && key == last) {
+            pieces.back().count += run;
+            continue;
+          }
+          last = key;
+          const Pick pick = pickEdge(*this, *cell, side, top, first + k, slots.cell(key.neighbour),
+                                     rows, cols, columns, startIsLeft);
           width[side] = std::max(width[side], pick.width);
           // A cell after this one in the grid draws the edge they share
           // (after both backgrounds), once.
-          const bool later = neighbour > int(i);
+          const bool later = key.neighbour > int(i);
           if (!pieces.empty() && pieces.back().source == pick.edge.source &&
               pieces.back().side == pick.edge.side && pieces.back().width == pick.width &&
               pieces.back().drawnByNeighbour == later)
-            ++pieces.back().count;
+            pieces.back().count += run;
           else
-            pieces.push_back({pick.edge.source, pick.edge.side, pick.width, k, 1, 0, 0, later});
+            pieces.push_back({pick.edge.source, pick.edge.side, pick.width, k, run, 0, 0, later});
         }
       }
       if (top == 0) outer.top = std::max(outer.top, width[kTop]);
