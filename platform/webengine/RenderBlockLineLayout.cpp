@@ -2209,6 +2209,10 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     // a box without a baseline of its own is centred on its parent's, which
     // lies halfway between the parent font's ascent and descent.
     if (b < 0 && central) e.top = h / 2 + centralRaise;
+    // One with lines of its own set upright too meets it on their central
+    // baseline (its own font's), as an inline of another font does.
+    if (b >= 0 && central && s.usesCentralBaseline())
+      shift = metricsOf(o).centralRaise() - centralRaise;
     e.bottom = h - e.top;
     e.ascent = e.top;
     e.descent = e.bottom;

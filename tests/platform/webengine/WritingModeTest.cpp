@@ -373,6 +373,28 @@ TEST(WritingModes, SidewaysTextInAnInlineStandsOnTheCentralBaseline) {
   }
 }
 
+// An inline-block of another font in vertical text meets the line on the
+// central baseline of its own lines, as an inline of that font would: a
+// smaller one stands in the middle of its line, within a line height that
+// holds it. Boxes are Chromium's. (It stood on its alphabetic baseline,
+// 14 pixels off the middle, and grew the line.)
+TEST(WritingModes, AnInlineBlockMeetsVerticalLinesOnItsCentralBaseline) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font-family:serif'>"
+      "<p id=a style='margin:0;font-size:22px'>the his <span id=s "
+      "style='display:inline-block;font-size:8px'>is</span></p>"
+      "<p id=b style='margin:0;font-size:22px;line-height:20px'>the his <span id=t "
+      "style='display:inline-block;font-size:8px;border:1px solid'>is</span></p>");
+  const struct {
+    const char* id;
+    int x, width;
+  } cases[] = {{"a", 575, 25}, {"s", 583, 9}, {"b", 553, 22}, {"t", 553, 22}};
+  for (const auto& c : cases) {
+    const IntRect r = laid.box(c.id);
+    EXPECT_EQ((std::vector<int>{r.x, r.width}), (std::vector<int>{c.x, c.width})) << c.id;
+  }
+}
+
 // The curly quotation marks stand upright in a vertical line of mixed
 // orientation, advancing by the face's ascent and descent, as Chromium sets
 // them; straight quotes and guillemets lie on their side. The lengths are
