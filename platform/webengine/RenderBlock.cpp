@@ -182,6 +182,7 @@ float RenderBlock::percentHeightBaseFor(float cbh) const {
   // anonymous block is no containing block of its own, nor is the block
   // around the blocks of an inline that holds them.
   if (isRenderView() || isAnonymous() || isSplitInlinePart()) return cbh;
+  if (const float given = givenPercentHeightBase(); given >= 0) return given;
   const RenderStyle& s = style();
   const Length& h = s.length(CSSPropertyHeight);
   const BoxEdges b = borders();

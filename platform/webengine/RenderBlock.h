@@ -226,6 +226,9 @@ class RenderBlock : public RenderBox {
   // The content height the block has at least once its children are laid
   // out (a list item without lines keeps one for its marker).
   virtual float emptyContentHeight() const { return 0; }
+  // A height its layout gives the percentages of its content from outside
+  // its own style (a table cell's, from its row), -1 for none.
+  virtual float givenPercentHeightBase() const { return -1; }
   // Room kept above the content, inside the padding (a list item's
   // outside marker that reaches above its first line).
   virtual float contentPushDown() const { return 0; }

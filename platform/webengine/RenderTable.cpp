@@ -90,6 +90,24 @@ bool keepsFixedWidthAsMinimum(const RenderTableCell& cell) {
          static_cast<const Element*>(node)->hasAttribute(u"nowrap");
 }
 
+// Whether a cell holds a box of a percentage height (not inside a block
+// of a definite height of its own, whose height its percentages take).
+bool hasPercentHeightContent(const RenderObject& cell) {
+  for (const RenderObject* o = cell.firstChild(); o;) {
+    const Length& h = o->style().length(CSSPropertyHeight);
+    if (o->isBox() && h.isPercent()) return true;
+    // (A box of a fixed height gives its content its own.)
+    if (o->firstChild() && !(o->isBox() && h.isFixed())) {
+      o = o->firstChild();
+      continue;
+    }
+    while (o && o != &cell && !o->nextSibling()) o = o->parent();
+    if (!o || o == &cell) break;
+    o = o->nextSibling();
+  }
+  return false;
+}
+
 // What each row takes of the height a table's height property adds, as
 // browsers share it: rows of a percentage height first grow to that much
 // of `base` (their group's height with the spacing between its rows;
@@ -840,6 +858,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // The height of every row of the table and whether it was given one, as
   // the last pass laid them out; `grow`: what each row takes on top of its
   // own height (none when empty).
+  const bool heightDefinite = h.isFixed() || (h.isPercent() && cbh >= 0);
   std::vector<float> tableRowHeight, tableRowPercent;
   std::vector<uint8_t> tableRowConstrained;
   std::vector<RowGroupRows> tableGroups;
@@ -873,6 +892,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       const std::vector<RenderTableCell*>& cells = cellsOf[section];
       for (RenderTableCell* cell : cells) {
         const unsigned c = cell->column;
+        cell->setPercentHeightBase(-1);
         cell->layoutCell(at.width(c, c + cell->usedColSpan));
         const float need = heightNeeded(*cell);
         const unsigned r = cell->rowInSection;
@@ -971,7 +991,17 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       }
       for (RenderTableCell* cell : cells) {
         const unsigned r = cell->rowInSection;
-        cell->setCellHeight(rowY[r + cell->usedRowSpan] - vs - rowY[r], sharedBaseline[r]);
+        const float cellHeight = rowY[r + cell->usedRowSpan] - vs - rowY[r];
+        // In a table of a definite height, content of percentage heights
+        // takes them of the cell's content box as its rows made it, as
+        // browsers lay it out again.
+        if (heightDefinite && hasPercentHeightContent(*cell)) {
+          const BoxEdges cb = cell->borders(), cp = cell->paddingBox();
+          cell->setPercentHeightBase(
+              std::max(0.0f, cellHeight - cb.top - cb.bottom - cp.top - cp.bottom));
+          cell->layoutCell(at.width(cell->column, cell->column + cell->usedColSpan));
+        }
+        cell->setCellHeight(cellHeight, sharedBaseline[r]);
         cell->setX(at.left(cell->column, cell->column + cell->usedColSpan) - section->x());
         cell->setY(0);
         if (cell->collapsedEdges()) placeCollapsedPieces(*cell, at, rowY);
@@ -998,7 +1028,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const Length& hMin = s.length(CSSPropertyMinHeight);
   const Length& hMax = s.length(CSSPropertyMaxHeight);
   const bool minGiven = hMin.isFixed() || (hMin.isPercent() && cbh >= 0);
-  const bool definite = h.isFixed() || (h.isPercent() && cbh >= 0);
+  const bool definite = heightDefinite;
   // Without one, aspect-ratio gives the border box's height from its width.
   const float ratio = definite ? 0 : ownAspectRatio();
   const bool heightGiven = definite || minGiven || ratio > 0;

@@ -63,6 +63,10 @@ class RenderTableCell final : public RenderBlock {
   FloatPoint offsetFromContainer() const override;
   // A cell is as wide as its columns, whatever its width property says.
   void computeLogicalWidth(float columnsWidth) override;
+  // In a table of a definite height the percentage heights of a cell's
+  // content are of its content box once its row is sized.
+  float givenPercentHeightBase() const override { return percentHeightBase_; }
+  void setPercentHeightBase(float height) { percentHeightBase_ = height; }
   // With collapsed borders a cell keeps half of each border it shares.
   BoxEdges borders() const override;
   void setCollapsedBorders(BoxEdges edges) {
@@ -102,6 +106,7 @@ class RenderTableCell final : public RenderBlock {
   BoxEdges collapsed_;
   std::vector<CollapsedEdge> edges_[4];
   bool hasCollapsed_ = false;
+  float percentHeightBase_ = -1;
 };
 
 class RenderTableRow final : public RenderBox {

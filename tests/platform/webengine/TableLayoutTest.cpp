@@ -218,6 +218,36 @@ TEST(TableLayout, ATallerTableSharesItsHeightAmongItsRows) {
   }
 }
 
+// In a table of a definite height a cell's content of a percentage height
+// takes it of the cell's content box as its row is sized; elsewhere only a
+// cell's own height gives one (a row's height or a neighbour's does not).
+// Heights are Chromium's. (Without a height of the cell's own, percentages
+// came to nothing.)
+TEST(TableLayout, PercentageHeightsInCellsOfATableOfDefiniteHeight) {
+  const struct {
+    std::string table;
+    int height;
+  } cases[] = {
+      {"<table style='height:300px'><tr><td><div id=d style='height:50%'></div></td><td>a</td>"
+       "</tr></table>",
+       147},
+      {"<table style='height:300px'><tr><td>a</td></tr><tr><td><div id=d style='height:100%'>"
+       "</div></td></tr></table>",
+       24},
+      {"<table><tr style='height:200px'><td><div id=d style='height:50%'></div></td></tr></table>",
+       0},
+      {"<table><tr><td style='height:200px'><div id=d style='height:50%'></div></td></tr></table>",
+       100},
+      {"<table><tr><td><div id=d style='height:50%'></div></td><td style='height:200px'></td>"
+       "</tr></table>",
+       0},
+  };
+  for (const auto& c : cases) {
+    const Table t = layOut("<style>td{padding:1px}</style>" + c.table);
+    EXPECT_EQ(t.box("d").height, c.height) << c.table;
+  }
+}
+
 // A cell's height is the least it takes: content taller than it grows the
 // cell and its row, also when the cell spans rows; a taller height (of the
 // content box, padding added; in quirks mode of the border box) still wins. Heights are Chromium's.
