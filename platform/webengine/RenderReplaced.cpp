@@ -170,10 +170,12 @@ float RenderReplaced::preferredWidth(bool min) const {
   // nothing to fill; a percentage of it counts the default object width,
   // a percentage bound none (a picture of max-width 100% is as wide as
   // its own width, for the widest content).
-  // A percentage height is of a containing block of a definite height
-  // (one given its own, as a box or a cell of a fixed height).
+  // A percentage height (or height limit) is of a containing block of a
+  // definite height (one given its own, as a box or a cell of a fixed
+  // height).
   float base = -1;
-  if (s.length(CSSPropertyHeight).isPercent())
+  if (s.length(CSSPropertyHeight).isPercent() || s.length(CSSPropertyMinHeight).isPercent() ||
+      s.length(CSSPropertyMaxHeight).isPercent())
     if (const RenderBlock* holder = containingBlock()) base = holder->percentHeightBaseFor(-1);
   float width = 0, height = 0;
   computeContentSize(-1, base, 0, width, height);
