@@ -1048,34 +1048,21 @@ TEST(TableLayout, MinAndMaxWidthsBoundTheCells) {
   }
 }
 
-TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
-  // Each cell keeps half of the widest border at each of its edges.
-  auto td = [](const char* id, const char* style = "", const char* attributes = "") {
-    return std::string("<td ") + attributes + " id=" + id + " style='padding:0;" + style +
-           "'><div style='width:10px;height:10px'></div></td>";
-  };
-  const Table t = layOut(
-      "<table id=t style='border-collapse:collapse;border:2px solid'>"
-      "<col style='border:8px solid'><col><col>"
-      "<thead><tr style='border:6px solid'>" +
-      td("h1") + td("h2") + td("h3") + "</tr></thead><tbody style='border:4px solid'><tr>" +
-      td("b1") + td("b2", "border-bottom:10px solid") + td("b3", "border:1px solid") + "</tr><tr>" +
-      td("c1") + td("c2") + td("c3") + "</tr><tr>" + td("d1", "", "colspan=2") +
-      td("d3", "border-left:12px solid") + "</tr></tbody></table>");
-  struct Case {
-    const char* id;
-    float top, right, bottom, left;
-  } cases[] = {
-      {"h1", 4, 4, 3, 4},  // the column's (8) on three sides, the row's below
-      {"h2", 3, 0, 3, 4},  // the row's above and below, the column's on its left
-      {"h3", 3, 3, 3, 0},  // the row's at the table's right edge
-      {"b1", 3, 4, 0, 4},  // the head row's above, the column's beside it
-      {"b2", 3, 0.5f, 5, 4}, {"b3", 3, 2, 0.5f, 0.5f},  // the row group's at the table's edge
-      {"c2", 5, 0, 0, 4},                               // the cell above's bottom border
-      {"d1", 0, 6, 4, 4},  // spanning two columns: the next cell's left border
-      {"d3", 0, 2, 2, 6},
-  };
-  for (const Case& c : cases) {
+// A cell of a 10-pixel square without padding, for the halves of
+// collapsed borders.
+std::string squareCell(const char* id, const char* style = "", const char* attributes = "") {
+  return std::string("<td ") + attributes + " id=" + id + " style='padding:0;" + style +
+         "'><div style='width:10px;height:10px'></div></td>";
+}
+
+// The halves of collapsed borders each cell keeps, top, right, bottom,
+// left.
+struct Halves {
+  const char* id;
+  float top, right, bottom, left;
+};
+void expectHalves(const Table& t, const std::vector<Halves>& cases) {
+  for (const Halves& c : cases) {
     auto* cell = static_cast<RenderTableCell*>(t.rendererOf(c.id));
     ASSERT_TRUE(cell) << c.id;
     const BoxEdges b = cell->borders();
@@ -1083,6 +1070,31 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
               std::vector<float>({c.top, c.right, c.bottom, c.left}))
         << c.id;
   }
+}
+
+TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
+  // Each cell keeps half of the widest border at each of its edges.
+  const Table t = layOut(
+      "<table id=t style='border-collapse:collapse;border:2px solid'>"
+      "<col style='border:8px solid'><col><col>"
+      "<thead><tr style='border:6px solid'>" +
+      squareCell("h1") + squareCell("h2") + squareCell("h3") +
+      "</tr></thead><tbody style='border:4px solid'><tr>" + squareCell("b1") +
+      squareCell("b2", "border-bottom:10px solid") + squareCell("b3", "border:1px solid") +
+      "</tr><tr>" + squareCell("c1") + squareCell("c2") + squareCell("c3") + "</tr><tr>" +
+      squareCell("d1", "", "colspan=2") + squareCell("d3", "border-left:12px solid") +
+      "</tr></tbody></table>");
+  expectHalves(t, {
+                      {"h1", 4, 4, 3, 4},  // the column's (8) on three sides, the row's below
+                      {"h2", 3, 0, 3, 4},  // the row's above and below, the column's on its left
+                      {"h3", 3, 3, 3, 0},  // the row's at the table's right edge
+                      {"b1", 3, 4, 0, 4},  // the head row's above, the column's beside it
+                      {"b2", 3, 0.5f, 5, 4},
+                      {"b3", 3, 2, 0.5f, 0.5f},  // the row group's at the table's edge
+                      {"c2", 5, 0, 0, 4},        // the cell above's bottom border
+                      {"d1", 0, 6, 4, 4},  // spanning two columns: the next cell's left border
+                      {"d3", 0, 2, 2, 6},
+                  });
   // The table keeps half of the widest border on each of its edges.
   const BoxEdges table = static_cast<RenderTable*>(t.rendererOf("t"))->borders();
   EXPECT_EQ(std::vector<float>({table.top, table.right, table.bottom, table.left}),
@@ -1095,31 +1107,17 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
 // first neighbour's border for the whole side: a row stood 2.5 px short.)
 // Halves as Chromium keeps them.
 TEST(TableLayout, CollapsedSidesAlongSeveralCellsTakeTheWidestBorder) {
-  auto td = [](const char* id, const char* style, const char* attributes = "") {
-    return std::string("<td ") + attributes + " id=" + id + " style='padding:0;" + style +
-           "'><div style='width:10px;height:10px'></div></td>";
-  };
   const Table t =
       layOut("<table style='border-collapse:collapse'><tr>" +
-             td("s", "border:1px solid", "colspan=2") + td("r", "", "rowspan=2") + "</tr><tr>" +
-             td("x", "border:6px solid") + td("y", "border-right:4px solid") + "</tr></table>");
-  struct Case {
-    const char* id;
-    float top, right, bottom, left;
-  } cases[] = {
-      {"s", 0.5f, 0.5f, 3, 0.5f},  // x's border below its first column
-      {"r", 0, 0, 0, 2},           // y's border beside its second row
-      {"x", 3, 3, 3, 3},
-      {"y", 0.5f, 2, 0, 3},
-  };
-  for (const Case& c : cases) {
-    auto* cell = static_cast<RenderTableCell*>(t.rendererOf(c.id));
-    ASSERT_TRUE(cell) << c.id;
-    const BoxEdges b = cell->borders();
-    EXPECT_EQ(std::vector<float>({b.top, b.right, b.bottom, b.left}),
-              std::vector<float>({c.top, c.right, c.bottom, c.left}))
-        << c.id;
-  }
+             squareCell("s", "border:1px solid", "colspan=2") + squareCell("r", "", "rowspan=2") +
+             "</tr><tr>" + squareCell("x", "border:6px solid") +
+             squareCell("y", "border-right:4px solid") + "</tr></table>");
+  expectHalves(t, {
+                      {"s", 0.5f, 0.5f, 3, 0.5f},  // x's border below its first column
+                      {"r", 0, 0, 0, 2},           // y's border beside its second row
+                      {"x", 3, 3, 3, 3},
+                      {"y", 0.5f, 2, 0, 3},
+                  });
   // The spanning cell's bottom: x's border and its own, drawn by x and y
   // below it as their tops; its top, along the table's edge, by itself.
   auto* s = static_cast<RenderTableCell*>(t.rendererOf("s"));
