@@ -112,9 +112,10 @@ bool hasPercentHeightContent(const RenderObject& cell) {
 // browsers share it: rows of a percentage height first grow to that much
 // of `base` (their group's height with the spacing between its rows;
 // percentages past 100 in all cut from the later rows), each in proportion
-// to what it lacks where there is not enough for all; the rest goes to the rows given no height
-// that are not empty, in proportion to their heights; else the empty ones given none, equally; else
-// the rows not empty, in proportion; else every row equally.
+// to what it lacks where there is not enough for all; the rest goes to the
+// rows given no height that are not empty, in proportion to their heights;
+// else to the empty ones given none, equally; else to the rows not empty,
+// in proportion; else to every row equally.
 std::vector<float> shareTableHeight(const std::vector<float>& heights,
                                     const std::vector<uint8_t>& constrained,
                                     const std::vector<float>& percent, float extra, float base) {
@@ -855,10 +856,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         h.isFixed() && node && node->document() && node->document()->inQuirksMode();
     return std::max(borderBox ? h.value : cell.height(), cell.intrinsicHeight());
   };
-  // The height of every row of the table and whether it was given one, as
-  // the last pass laid them out; `grow`: what each row takes on top of its
-  // own height (none when empty).
+  // A height of its own (fixed, or a percentage of a definite containing
+  // block height).
   const bool heightDefinite = h.isFixed() || (h.isPercent() && cbh >= 0);
+  // The height of every row of the table, whether it was given one and its
+  // percentage, and its row groups, as the last pass laid them out;
+  // `grow`: what each row takes on top of its own height (none when
+  // empty).
   std::vector<float> tableRowHeight, tableRowPercent;
   std::vector<uint8_t> tableRowConstrained;
   std::vector<RowGroupRows> tableGroups;
@@ -1028,13 +1032,12 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   const Length& hMin = s.length(CSSPropertyMinHeight);
   const Length& hMax = s.length(CSSPropertyMaxHeight);
   const bool minGiven = hMin.isFixed() || (hMin.isPercent() && cbh >= 0);
-  const bool definite = heightDefinite;
   // Without one, aspect-ratio gives the border box's height from its width.
-  const float ratio = definite ? 0 : ownAspectRatio();
-  const bool heightGiven = definite || minGiven || ratio > 0;
-  float givenHeight = definite    ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges)
-                      : ratio > 0 ? width / ratio
-                                  : 0;
+  const float ratio = heightDefinite ? 0 : ownAspectRatio();
+  const bool heightGiven = heightDefinite || minGiven || ratio > 0;
+  float givenHeight = heightDefinite ? valueForLength(h, cbh) + edgesOutsideSize(s, vEdges)
+                      : ratio > 0    ? width / ratio
+                                     : 0;
   if (hMax.isFixed() || (hMax.isPercent() && cbh >= 0))
     givenHeight = std::min(givenHeight, valueForLength(hMax, cbh) + edgesOutsideSize(s, vEdges));
   if (minGiven)
