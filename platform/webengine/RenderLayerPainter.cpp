@@ -383,8 +383,8 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
 // centred on the cell's edge (half of it lies in the neighbour), its edges
 // on whole pixels (an odd width centred on an edge lay across half
 // pixels, blurred). A side that several borders won has each drawn along
-// its own piece (the first and the last reaching the corners); an edge
-// two cells share is drawn once, by the later.
+// its own piece (the first and the last reaching the corners). Both cells
+// on an edge draw it, each its whole box with its corners joined.
 void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, const RectD& rect) {
   const RenderStyle& style = cell.style();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
@@ -403,7 +403,7 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
     return {piece.width, borderStyle, borderPaintColor(source, kColor[piece.side], borderStyle)};
   };
   auto drawn = [](const RenderTableCell::CollapsedEdge& piece) {
-    return piece.source && piece.width > 0 && !piece.drawnByNeighbour;
+    return piece.source && piece.width > 0;
   };
   BorderEdges edges;
   for (int side = 0; side < 4; ++side)

@@ -79,15 +79,13 @@ class RenderTableCell final : public RenderBlock {
   // along it that one border won: `first` and `count` count the columns
   // (top and bottom) or rows (left and right) from the cell's own first;
   // `from` and `to` are where the piece lies along the side, from the
-  // cell's left or top edge, once the table is laid out. A piece shared
-  // with a cell after this one is drawn by that cell.
+  // cell's left or top edge, once the table is laid out.
   struct CollapsedEdge {
     const RenderObject* source = nullptr;
     int side = 0;
     float width = 0;
     unsigned first = 0, count = 1;
     float from = 0, to = 0;
-    bool drawnByNeighbour = false;
   };
   // The pieces of each side (top, right, bottom, left), from the first
   // slot; null before the borders collapse.

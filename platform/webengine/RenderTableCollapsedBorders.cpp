@@ -358,15 +358,11 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
           const Pick pick = pickEdge(*this, *cell, side, top, first + k, slots.cell(key.neighbour),
                                      rows, cols, columns, startIsLeft);
           width[side] = std::max(width[side], pick.width);
-          // A cell after this one in the grid draws the edge they share
-          // (after both backgrounds), once.
-          const bool later = key.neighbour > int(i);
           if (!pieces.empty() && pieces.back().source == pick.edge.source &&
-              pieces.back().side == pick.edge.side && pieces.back().width == pick.width &&
-              pieces.back().drawnByNeighbour == later)
+              pieces.back().side == pick.edge.side && pieces.back().width == pick.width)
             pieces.back().count += run;
           else
-            pieces.push_back({pick.edge.source, pick.edge.side, pick.width, k, run, 0, 0, later});
+            pieces.push_back({pick.edge.source, pick.edge.side, pick.width, k, run});
         }
       }
       if (top == 0) outer.top = std::max(outer.top, width[kTop]);

@@ -1102,9 +1102,9 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
 }
 
 // A side that meets several cells is as wide as the widest border along
-// it, and each run of it that one border won is a piece of its own, drawn
-// once, by the later of the two cells sharing it. (A spanning cell took its
-// first neighbour's border for the whole side: a row stood 2.5 px short.)
+// it, and each run of it that one border won is a piece of its own. (A
+// spanning cell took its first neighbour's border for the whole side: a
+// row stood 2.5 px short.)
 // Halves as Chromium keeps them.
 TEST(TableLayout, CollapsedSidesAlongSeveralCellsTakeTheWidestBorder) {
   const Table t =
@@ -1118,22 +1118,18 @@ TEST(TableLayout, CollapsedSidesAlongSeveralCellsTakeTheWidestBorder) {
                       {"x", 3, 3, 3, 3},
                       {"y", 0.5f, 2, 0, 3},
                   });
-  // The spanning cell's bottom: x's border and its own, drawn by x and y
-  // below it as their tops; its top, along the table's edge, by itself.
+  // The spanning cell's bottom: x's border and its own, each along its
+  // column.
   auto* s = static_cast<RenderTableCell*>(t.rendererOf("s"));
   const std::vector<RenderTableCell::CollapsedEdge>& bottom = s->collapsedEdges()[2];
   ASSERT_EQ(bottom.size(), 2u);
   EXPECT_EQ(bottom[0].source, t.rendererOf("x"));
   EXPECT_EQ(bottom[1].source, s);
-  EXPECT_TRUE(bottom[0].drawnByNeighbour && bottom[1].drawnByNeighbour);
   EXPECT_EQ(bottom[0].to, bottom[1].from);
   EXPECT_GT(bottom[1].to, bottom[1].from);
-  ASSERT_EQ(s->collapsedEdges()[0].size(), 1u);
-  EXPECT_FALSE(s->collapsedEdges()[0][0].drawnByNeighbour);
   const auto* y = static_cast<RenderTableCell*>(t.rendererOf("y"));
   ASSERT_EQ(y->collapsedEdges()[0].size(), 1u);
   EXPECT_EQ(y->collapsedEdges()[0][0].source, s);
-  EXPECT_FALSE(y->collapsedEdges()[0][0].drawnByNeighbour);
 }
 
 TEST(TableLayout, RightToLeftTablesRunTheirColumnsFromTheRight) {
