@@ -1,9 +1,12 @@
 #include "platform/webengine/RenderBlock.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "platform/webengine/BreakAll.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Element.h"
 #include "platform/webengine/EngineLimits.h"
@@ -388,6 +391,28 @@ struct PreferredWidths {
     // Where a line may break: after spaces and hyphens, between ideographs.
     std::vector<uint8_t> breaks = wrapping ? lineBreakOpportunities(units, lineBreakModeOf(t))
                                            : std::vector<uint8_t>(units.size() + 1, 0);
+    // Within words too where word-break breaks them all or where the text
+    // may wrap anywhere (between any characters), as the narrowest content
+    // then counts them.
+    if (wrapping) {
+      const int wordBreak = style.keyword(CSSPropertyWordBreak);
+      auto characterStart = [&](size_t i) {
+        return !U16_IS_TRAIL(units[i]) && !(U_GET_GC_MASK(units[i]) & U_GC_M_MASK);
+      };
+      if (wordBreak == kWordBreakWord ||
+          style.keyword(CSSPropertyOverflowWrap) == kOverflowWrapAnywhere ||
+          style.keyword(CSSPropertyLineBreak) == kLineBreakAnywhere) {
+        for (size_t i = 1; i < units.size(); ++i)
+          if (characterStart(i) && units[i] != ' ' && units[i - 1] != ' ' && !breaks[i])
+            breaks[i] = 1;
+      } else if (wordBreak == kWordBreakAll) {
+        addBreakAllOpportunities(
+            std::u16string_view(units), breaks, [](unsigned) { return true; }, characterStart,
+            [&](std::u16string_view text) {
+              return lineBreakOpportunities(text, lineBreakModeOf(t));
+            });
+      }
+    }
     // (Not at soft hyphens where hyphens is none.)
     if (style.keyword(CSSPropertyHyphens) == kHyphensNone)
       for (size_t i = 1; i < units.size(); ++i)

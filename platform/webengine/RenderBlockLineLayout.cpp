@@ -20,6 +20,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/webengine/BreakAll.h"
 #include "platform/webengine/Document.h"
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Font.h"
@@ -958,12 +959,6 @@ float LineLayout::widthOf(unsigned from, unsigned to) const {
   return w;
 }
 
-// Keyword indexes of word-break ("normal break-all keep-all break-word")
-// and overflow-wrap ("normal break-word anywhere").
-constexpr int kWordBreakAll = 1, kWordBreakKeepAll = 2, kWordBreakWord = 3;
-// line-break ("auto loose normal strict anywhere").
-constexpr int kLineBreakAnywhere = 4;
-constexpr int kOverflowWrapBreakWord = 1, kOverflowWrapAnywhere = 2;
 // text-justify ("auto none inter-word inter-character").
 constexpr int kTextJustifyNone = 1;
 
@@ -1045,49 +1040,10 @@ bool LineLayout::wrapsAnywhere(unsigned i) const {
 }
 
 void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
-  const unsigned n = static_cast<unsigned>(text.size());
-  unsigned first = 0;
-  while (first < n && !breaksAll(first)) ++first;
-  if (first == n) return;
-  std::u16string ideographic(text);
-  for (unsigned i = first; i < n;) {
-    UChar32 c = 0;
-    const unsigned at = i;
-    U16_NEXT(text.data(), i, n, c);
-    if (!breaksAll(at)) continue;
-    switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
-      case U_LB_ALPHABETIC:
-      case U_LB_AMBIGUOUS:
-      case U_LB_HEBREW_LETTER:
-      case U_LB_NUMERIC:
-        // A stand-in of the ideographic class, as many units long.
-        if (i - at == 1) {
-          ideographic[at] = 0x4E00;
-        } else {
-          ideographic[at] = 0xD840;
-          ideographic[at + 1] = 0xDC00;
-        }
-        break;
-      default:
-        break;
-    }
-  }
-  const std::vector<uint8_t> opportunities = lineBreakOpportunitiesByMode(ideographic);
-  // (Beside a quotation mark the stand-ins would make it a mark between
-  // East Asian characters: its breaks are the text's own.)
-  for (unsigned i = std::max(first, 1u); i < n; ++i)
-    if (!breaks_[i] && opportunities[i] && breaksAll(i - 1) && breaksAll(i) &&
-        isCharacterStart(i, false) && !isPairedQuotation(text[i - 1]) &&
-        !isPairedQuotation(text[i]))
-      breaks_[i] = 1;
-  // An ASCII hyphen, vertical bar or plus sign parts from the letter or
-  // digit on either side of it, as browsers break ASCII text by break-all.
-  auto alnum = [](UChar c) { return c < 0x80 && u_isalnum(c); };
-  auto parts = [](UChar c) { return c == '-' || c == '|' || c == '+'; };
-  for (unsigned i = std::max(first, 1u); i < n; ++i)
-    if (!breaks_[i] && breaksAll(i - 1) && breaksAll(i) &&
-        ((alnum(text[i - 1]) && parts(text[i])) || (parts(text[i - 1]) && alnum(text[i]))))
-      breaks_[i] = 1;
+  WebCore::addBreakAllOpportunities(
+      text, breaks_, [&](unsigned i) { return breaksAll(i); },
+      [&](unsigned i) { return isCharacterStart(i, false); },
+      [&](std::u16string_view t) { return lineBreakOpportunitiesByMode(t); });
 }
 
 bool LineLayout::followsCollapsedSpace(unsigned i) const {

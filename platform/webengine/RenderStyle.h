@@ -116,6 +116,12 @@ constexpr int kTextWrapBalance = 1;
 // Keyword index of hyphens: none ("manual none auto"): soft hyphens break
 // no line.
 constexpr int kHyphensNone = 1;
+// Keyword indexes of word-break ("normal break-all keep-all break-word"),
+// line-break ("auto loose normal strict anywhere") and overflow-wrap
+// ("normal break-word anywhere").
+constexpr int kWordBreakAll = 1, kWordBreakKeepAll = 2, kWordBreakWord = 3;
+constexpr int kLineBreakAnywhere = 4;
+constexpr int kOverflowWrapBreakWord = 1, kOverflowWrapAnywhere = 2;
 enum class ETextAlignValue : uint8_t {
   Start,
   End,

@@ -335,6 +335,34 @@ TEST(ShrinkToFit, EdgesWithoutContentGoWithThePieceBeforeThem) {
   });
 }
 
+// The narrowest content breaks within words where word-break breaks them
+// all (between letters as between ideographs, not beside the punctuation
+// that holds to them) and at every character where the text may wrap
+// anywhere (overflow-wrap: anywhere, word-break: break-word, line-break:
+// anywhere); overflow-wrap: break-word leaves it its words. Chromium's
+// widths. (They were the widest word's.)
+TEST(ShrinkToFit, TextThatMayBreakWithinWordsNarrowsTheNarrowestContent) {
+  const std::string word = "<span style='font:16px/1 monospace'>abcdefghij klm</span>";
+  const std::string punctuated = "<span style='font:16px/1 monospace'>a.b, (c) de</span>";
+  const struct {
+    const char* style;
+    const std::string& text;
+    int width;
+  } cases[] = {
+      {"word-break:break-all", word, 10},         {"overflow-wrap:anywhere", word, 10},
+      {"word-break:break-word", word, 10},        {"line-break:anywhere", word, 10},
+      {"overflow-wrap:break-word", word, 96},     {"word-break:break-all", punctuated, 29},
+      {"overflow-wrap:anywhere", punctuated, 10},
+  };
+  for (const auto& c : cases) {
+    const LaidOut laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><div id=d style='width:"
+        "min-content;" +
+        std::string(c.style) + "'>" + c.text + "</div>");
+    EXPECT_EQ(laid.rect("d")[2], c.width) << c.style << " " << c.text;
+  }
+}
+
 // A picture of a percentage width may shrink to nothing in the content's
 // narrowest width, but not below a fixed min-width (of its border box
 // under border-box). Chromium's widths. (It shrank to nothing, so a
