@@ -243,6 +243,13 @@ bool RenderTableCell::hasContentLine() const {
   return firstRootBox() || (!childrenInline() && firstLineBaseline() >= 0);
 }
 
+bool RenderTableCell::isEmptyOfContent() const {
+  if (hasContentLine()) return false;
+  for (const RenderObject* c = firstChild(); c; c = c->nextSibling())
+    if (c->isBox() && !c->isFloating() && !c->isPositioned()) return false;
+  return true;
+}
+
 float RenderTableCell::alignedBaseline() const {
   const float baseline = contentBaseline();
   if (!style().usesCentralBaseline()) return baseline;
@@ -902,10 +909,13 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const unsigned r = cell->rowInSection;
         // The row's baseline: that of its baseline-aligned cells with a
         // line; without any, the row's bottom, as browsers take it. A
-        // spanning cell aligns on its first row's.
+        // spanning cell aligns on its first row's; an empty one has no
+        // baseline to share (one of content without lines shares its
+        // content's bottom).
         if (alignsOnBaseline(*cell)) {
           if (cell->hasContentLine()) baseline[r] = std::max(baseline[r], cell->contentBaseline());
-          sharedBaseline[r] = std::max(sharedBaseline[r], cell->alignedBaseline());
+          if (!cell->isEmptyOfContent())
+            sharedBaseline[r] = std::max(sharedBaseline[r], cell->alignedBaseline());
         }
         if (cell->usedRowSpan == 1) {
           rowHeight[r] = std::max(rowHeight[r], need);

@@ -56,6 +56,9 @@ class RenderTableCell final : public RenderBlock {
   float contentBaseline() const;
   // Whether it has such a line.
   bool hasContentLine() const;
+  // Whether it holds no line and no box in its flow (nothing, or white
+  // space that collapsed away): it has no baseline to share.
+  bool isEmptyOfContent() const;
   // The baseline the cells of a row align on: that one, or in vertical
   // text set upright the line's central baseline (the middle of its font's
   // ascent and descent), as the cells' lines align there.

@@ -1331,7 +1331,8 @@ TEST(TableLayout, VerticalAlignMovesCellContent) {
 
 // Cells aligned on the row's baseline move down to the lowest first line's
 // baseline among them, and the row grows by as much; a middle-aligned
-// cell takes no part in that baseline. Sizes are Chromium's.
+// cell takes no part in that baseline, nor does an empty one. Sizes are
+// Chromium's.
 TEST(TableLayout, CellsOnTheBaselineMakeTheirRowTaller) {
   const std::string small = "<div style='display:inline-block;width:10px;height:10px'></div>";
   const std::string big = "<div style='display:inline-block;width:20px;height:20px'></div>";
@@ -1356,6 +1357,20 @@ TEST(TableLayout, CellsOnTheBaselineMakeTheirRowTaller) {
       {"<table id=t cellspacing=0><tr><td style='padding:0;vertical-align:middle'>" + big +
            "</td><td style='padding:0;vertical-align:baseline'>" + three + "</td></tr></table>",
        {30, 30},
+       20},
+      // An empty cell (or one of white space or a float alone) has no
+      // baseline to share: the others stay where they are (they moved down
+      // to its bottom).
+      {"<table id=t cellspacing=0><tr><td style='padding:0;vertical-align:baseline;"
+       "height:50px'></td><td style='padding:0;vertical-align:baseline'>" +
+           three + "</td></tr></table>",
+       {50, 50},
+       20},
+      {"<table id=t cellspacing=0><tr><td style='padding:0;vertical-align:baseline;"
+       "height:50px'> <div style='float:left;width:5px;height:5px'></div></td><td "
+       "style='padding:0;vertical-align:baseline'>" +
+           three + "</td></tr></table>",
+       {50, 50},
        20},
   };
   for (const auto& c : cases) {
