@@ -1014,6 +1014,9 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           cell->setPercentHeightBase(
               std::max(0.0f, cellHeight - cb.top - cb.bottom - cp.top - cp.bottom));
           cell->layoutCell(at.width(cell->column, cell->column + cell->usedColSpan));
+          // (For this layout only: the widths the columns take from the
+          // content, measured before the next, know no row height.)
+          cell->setPercentHeightBase(-1);
         }
         cell->setCellHeight(cellHeight, sharedBaseline[r]);
         cell->setX(at.left(cell->column, cell->column + cell->usedColSpan) - section->x());
