@@ -133,7 +133,7 @@ std::vector<float> shareTableHeight(const std::vector<float>& heights,
     for (float& s : share) s *= extra / wanted;
   extra -= std::min(wanted, extra);
   if (extra <= 0) return share;
-  auto free = [&](size_t r) { return !constrained[r] && percent[r] <= 0; };
+  auto unconstrained = [&](size_t r) { return !constrained[r] && percent[r] <= 0; };
   // (A percentage row counts as tall as it has grown.)
   auto grown = [&](size_t r) { return heights[r] + share[r]; };
   auto spread = [&](auto takes, bool proportional) {
@@ -146,8 +146,8 @@ std::vector<float> shareTableHeight(const std::vector<float>& heights,
       if (takes(r)) share[r] += proportional ? extra * grown(r) / total : extra / count;
     return true;
   };
-  if (spread([&](size_t r) { return free(r) && heights[r] > 0; }, true) ||
-      spread([&](size_t r) { return free(r) && heights[r] <= 0; }, false) ||
+  if (spread([&](size_t r) { return unconstrained(r) && heights[r] > 0; }, true) ||
+      spread([&](size_t r) { return unconstrained(r) && heights[r] <= 0; }, false) ||
       spread([&](size_t r) { return grown(r) > 0; }, true))
     return share;
   spread([](size_t) { return true; }, false);
