@@ -2081,7 +2081,10 @@ static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
 // metrics (Hebrew in a Japanese face) makes its line as tall, a vertical
 // line as wide, as that font needs, as browsers set it. (The text's own
 // box keeps its primary font's ascent and descent, as browsers measure it.)
-static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* primary, Extent& e) {
+// On central baselines each font stands on its own central baseline, so a
+// fallback font reaches as far from the primary's as its own does.
+static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* primary, bool central,
+                           Extent& e) {
   const auto& text = static_cast<const RenderText&>(*box.renderer());
   const ShapedText& shaped = text.shapedFor(box);
   const SimpleFontData* last = primary;
@@ -2092,7 +2095,8 @@ static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* prima
     last = font;
     const FontMetrics& m = font->fontMetrics();
     const float lineHeight = static_cast<float>(m.lineSpacing());
-    const float top = m.ascent + halfLeadingAbove(lineHeight, m);
+    const float raise = central ? m.centralRaise() - primary->fontMetrics().centralRaise() : 0.0f;
+    const float top = m.ascent + halfLeadingAbove(lineHeight, m) - raise;
     e.top = std::max(e.top, top);
     e.bottom = std::max(e.bottom, lineHeight - top);
   }
@@ -2130,7 +2134,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     e.bottom = lh - e.top;
     if (box->isInlineTextBox() && s.lineHeight().type == Length::Normal)
       uniteUsedFonts(static_cast<const InlineTextBox&>(*box),
-                     fontFor(styleOf(o, firstLine)).primaryFont(), e);
+                     fontFor(styleOf(o, firstLine)).primaryFont(), central, e);
     // An inline of another font joins its parent on central baselines.
     if (central && box->isInlineFlowBox()) shift = m.centralRaise() - centralRaise;
     // Text of an inline set sideways among vertical text on central
@@ -3441,9 +3445,21 @@ void LineLayout::measureLine(Line& line) {
   // line grew by the difference). Inner boxes come after outer ones.
   // The inlines between them shift it with them (a subscript in the outer
   // box lowers it).
+  // How far an inline's baseline lies from another's by what shifts it:
+  // on central baselines an inline of another font stands its alphabetic
+  // baseline off its parent's to meet it on the central one, which moves
+  // nothing aligned inside it.
+  auto shiftOf = [&](const InlineFlowBox* inner, const InlineBox* outer) {
+    float shift = ext[inner].baseline - ext[outer].baseline;
+    const RenderStyle& s = styleOf(inner->renderer(), firstLine);
+    if (s.usesCentralBaseline() && outer->isInlineFlowBox())
+      shift -= fontFor(s).fontMetrics().centralRaise() -
+               fontFor(styleOf(outer->renderer(), firstLine)).fontMetrics().centralRaise();
+    return shift;
+  };
   auto shiftWithin = [&](size_t k) {
-    const InlineBox* up = aligned[k]->parent();
-    return up == aligned[within[k]] ? 0.0f : ext[up].baseline - ext[aligned[within[k]]].baseline;
+    const InlineFlowBox* up = aligned[k]->parent();
+    return up == aligned[within[k]] ? 0.0f : shiftOf(up, aligned[within[k]]);
   };
   std::vector<Reach> own = reaches;
   for (size_t k = aligned.size(); k-- > 0;) {
@@ -3491,9 +3507,8 @@ void LineLayout::measureLine(Line& line) {
     // browsers, which align it with the line first and then shift the
     // inline with all it holds.
     const InlineFlowBox* up = box->parent();
-    const float carried = up && up != root.get() && !insideAligned.count(up)
-                              ? ext[up].baseline - ext[root.get()].baseline
-                              : 0;
+    const float carried =
+        up && up != root.get() && !insideAligned.count(up) ? shiftOf(up, root.get()) : 0;
     if (within[k] < aligned.size()) {
       const Extent& outer = ext[aligned[within[k]]];
       const Reach& o = own[within[k]];

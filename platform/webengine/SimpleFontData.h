@@ -36,9 +36,10 @@ struct FontMetrics {
   float underlineThickness = 0, underlinePosition = 0;
   int lineSpacing() const { return ascent + descent + lineGap; }
   int height() const { return ascent + descent; }
-  // How far the central baseline (halfway between the ascent and the
-  // descent) lies above the alphabetic one.
-  float centralRaise() const { return (ascent - descent) / 2.0f; }
+  // How far the central baseline lies above the alphabetic one: halfway
+  // between the ascent and the descent, on the descent's side of an odd
+  // height's middle pixel, as browsers place it.
+  float centralRaise() const { return float((ascent - descent) >> 1); }
 };
 
 // The resolved platform font: owns one reference on each of its objects.

@@ -395,6 +395,36 @@ TEST(WritingModes, AnInlineBlockMeetsVerticalLinesOnItsCentralBaseline) {
   }
 }
 
+// Vertical lines of an odd height keep their central baseline on the
+// under side of the middle pixel; an inline of another font and the
+// fallback fonts of a text meet the line on their own central baselines,
+// and that moves nothing aligned to the line's top or bottom inside the
+// inline. Boxes are Chromium's. (Pictures stood a pixel over the middle,
+// top- and bottom-aligned ones in a smaller or larger inline up to 4 pixels
+// past the line, and a fallback font grew the line by a pixel.)
+TEST(WritingModes, VerticalLinesMeetOnTheCentralBaselinesOfTheirFonts) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:16px serif'>"
+      "<p id=a style='margin:0'>x<img id=i width=8 height=18>x<span id=s "
+      "style='font-size:12px'>x</span></p>"
+      "<p id=b style='margin:0'><span style='font-size:12px'><img id=j width=8 height=18 "
+      "style='vertical-align:top'></span> <span style='font-size:28px'><img id=k width=39 "
+      "height=46 style='vertical-align:bottom'></span></p>"
+      "<p id=c style='margin:0;font-size:22px'>x<img id=l width=8 height=18 "
+      "style='vertical-align:middle'></p>"
+      "<p id=d style='margin:0'><code id=m style='font-family:IPAMincho'>\u6f22\u5b57 "
+      "\u0645\u0631\u062d\u0628\u0627</code></p>");
+  const struct {
+    const char* id;
+    int x, width;
+  } cases[] = {{"a", 581, 19}, {"i", 586, 8},  {"s", 583, 14}, {"b", 542, 39}, {"j", 573, 8},
+               {"k", 542, 39}, {"c", 517, 25}, {"l", 531, 8},  {"d", 498, 19}, {"m", 499, 16}};
+  for (const auto& c : cases) {
+    const IntRect r = laid.box(c.id);
+    EXPECT_EQ((std::vector<int>{r.x, r.width}), (std::vector<int>{c.x, c.width})) << c.id;
+  }
+}
+
 // The curly quotation marks stand upright in a vertical line of mixed
 // orientation, advancing by the face's ascent and descent, as Chromium sets
 // them; straight quotes and guillemets lie on their side. The lengths are
