@@ -1272,8 +1272,12 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
   // The empty space before the next block's first line: the leading below
   // the last line met and the margins in between (a ruby annotation over
   // that line reaches into it before the line grows), as browsers have it:
-  // not a border or padding, nor the root element's own margin.
-  float leading = b.top == 0 && p.top == 0 ? leadingBefore_ : 0;
+  // not a border or padding, nor the root element's own margin. The
+  // margins before this block, collapsed with its first child's, reach that
+  // child's first line too.
+  const bool open = b.top == 0 && p.top == 0;
+  float leading = open ? leadingBefore_ - std::max(0.0f, marginsBefore_.value()) : 0;
+  CollapsedMargin marginsAbove = open ? marginsBefore_ : CollapsedMargin{};
   for (RenderObject* o = firstChild(); o; o = o->nextSibling()) {
     if (isOutOfFlow(o)) {
       RenderBox* box = static_cast<RenderBox*>(o);
@@ -1336,10 +1340,15 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
         // The leading below the content before reaches a child's own
         // lines, not those of blocks inside it; margins reach both; none
         // reaches into a formatting context of its own.
-        child->setLeadingBefore(child->createsBlockFormattingContext() || isRenderView()
-                                    ? 0
-                                    : (child->childrenInline() ? leading : 0) +
-                                          std::max(0.0f, estimate.value()));
+        CollapsedMargin margins;
+        if (!child->createsBlockFormattingContext() && !isRenderView()) {
+          margins = marginsAbove;
+          margins.add(estimate);
+          child->setLeadingBefore(
+              (child->childrenInline() ? leading : 0) + std::max(0.0f, margins.value()), margins);
+        } else {
+          child->setLeadingBefore(0, margins);
+        }
         if (child->hasOtherWritingModeThanHolder())
           child->layoutInOwnWritingMode(childCW);
         else
@@ -1462,6 +1471,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     plainPending = plainAfter;
     pendingAfterClearance = emptyBelowFloats;
     leading = 0;
+    marginsAbove = {};
     if (box->isRenderBlock() && !box->hasOtherWritingModeThanHolder()) {
       const BoxEdges cb = box->borders(), cp = box->paddingBox();
       if (cb.bottom == 0 && cp.bottom == 0)

@@ -153,11 +153,16 @@ class RenderBlock : public RenderBox {
   // static position (a right-to-left block's start is its right).
   float staticPositionX(const RenderBox& box, float y) const;
 
-  // The leading the content before this block leaves below its last line
-  // (ruby annotations of the first line may reach into it), and the one
+  // The empty space before this block's first line (ruby annotations of
+  // the first line may reach into it): the leading the content before
+  // leaves below its last line and the margins in between, of which the
+  // margins alone reach the first line of a block inside; and the leading
   // this block's last line leaves.
   float leadingBefore() const { return leadingBefore_; }
-  void setLeadingBefore(float leading) { leadingBefore_ = leading; }
+  void setLeadingBefore(float leading, const CollapsedMargin& margins) {
+    leadingBefore_ = leading;
+    marginsBefore_ = margins;
+  }
   float leadingAfter() const { return leadingAfter_; }
 
   const std::vector<std::unique_ptr<RootInlineBox>>& lines() const { return lines_; }
@@ -239,6 +244,7 @@ class RenderBlock : public RenderBox {
   bool measureContent(bool firstLine, float& minWidth, float& maxWidth) const;
 
   float leadingBefore_ = 0, leadingAfter_ = 0;
+  CollapsedMargin marginsBefore_;
   bool childrenInline_ = true;
   bool selfCollapsing_ = false;
   bool noInFlowContent_ = false;

@@ -554,6 +554,22 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
       {"a parent's padding", "<div style='padding-top:10px'>" + ruby + "</div>", 30},
       {"the root's margin", "<style>html{margin-top:10px}</style>" + ruby, 30},
       {"the leading before a parent", "<p>漢字</p><div>" + ruby + "</div>", 30},
+      // Margins reach the first line of a block inside a block, collapsed
+      // as they stand (a grandparent's margin held nothing, so the haiku
+      // of a vertical book's quotations grew their lines).
+      {"a grandparent's margin", "<div style='margin-top:10px'><div>" + ruby + "</div></div>", 20},
+      {"margins collapsed through parents",
+       "<div style='margin-top:4px'><div style='margin-top:6px'><div>" + ruby +
+           "</div></div></div>",
+       24},
+      {"a negative margin collapsed with a parent's",
+       "<div style='margin-top:10px'><div style='margin-top:-4px'>" + ruby + "</div></div>", 24},
+      {"a sibling's margin before a parent, not its leading",
+       "<p style='margin-bottom:7px'>x</p><div style='margin-top:3px'><div>" + ruby +
+           "</div></div>",
+       23},
+      {"a grandparent's margin over a parent's padding",
+       "<div style='margin-top:10px'><div style='padding-top:1px'>" + ruby + "</div></div>", 30},
       {"the leading before a quotation",
        "<p>漢字</p><blockquote style='margin:0 40px'>" + ruby + "</blockquote>", 30},
       // Nor a margin before a formatting context of its own (it held one
