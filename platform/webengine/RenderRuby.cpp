@@ -278,9 +278,6 @@ static float emAscent(const FontMetrics& metrics, float size) {
                  : static_cast<float>(metrics.ascent);
 }
 
-// The top of the base's text above its baseline: the highest em box of the
-// fonts that draw its characters (a fallback font's for ideographs in a
-// Latin font); fallback, that of the run's own font.
 // The highest em box above its baseline of the fonts that draw a text (-1
 // when none does).
 static float textEmAscent(const RenderText& text) {
@@ -290,6 +287,9 @@ static float textEmAscent(const RenderText& text) {
   return top;
 }
 
+// The top of the base's text above its baseline: the highest em box of the
+// fonts that draw its characters (a fallback font's for ideographs in a
+// Latin font); fallback, that of the run's own font.
 static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, float size) {
   float top = -1;
   if (base)
@@ -306,7 +306,8 @@ static float annotationHang(const RenderRubyBase* base, float baseWidth, const R
                             float annotation) {
   if (!text || annotation <= baseWidth) return 0;
   const float share = (annotation - baseWidth) / static_cast<float>(spreadShares(base));
-  return std::min(std::floor(text->style().fontSize() / 2), share / 2);
+  // Up to half the annotation's size in whole pixels, as browsers hang it.
+  return std::min(std::floor(std::round(text->style().fontSize()) / 2), share / 2);
 }
 
 // The run's width: its base's, or its annotation's less what hangs over

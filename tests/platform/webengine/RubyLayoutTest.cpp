@@ -102,6 +102,23 @@ TEST(RubyLayout, WideAnnotationsHangOverTheNeighboursAndNarrowOnesSpread) {
   }
 }
 
+// Half the annotation's font size, the most it hangs, is taken of its size
+// rounded to whole pixels, as browsers take it. Chromium's boxes. (It was
+// cut down: 7.5 px annotations hung 3 px where browsers hang 4.)
+TEST(RubyLayout, TheMostAnAnnotationHangsIsHalfItsSizeInWholePixels) {
+  const struct {
+    const char* size;
+    int hang;
+  } cases[] = {{"13px", 3}, {"15px", 4}, {"17px", 4}, {"14pt", 4}, {"19px", 5}, {"11px", 3}};
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<p>ひ<ruby id=r>浄<rt id=t>さわたさ</rt>"
+        "</ruby>す</p>",
+        (std::string("font-size:") + c.size).c_str());
+    EXPECT_NEAR(laid.box("r").x - laid.box("t").x, c.hang, 0.5) << c.size;
+  }
+}
+
 // An annotation hangs over a text beside its run by half that text's
 // width at most, as browsers let it (Chromium's boxes: it hung 5 px over a
 // lone i or space, hiding half of it).
