@@ -505,11 +505,7 @@ void RenderRubyRun::layoutBlock(float, float) {
           for (const InlineBox* leaf : line->leaves()) {
             if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
             const auto* piece = static_cast<const RenderText*>(leaf->renderer());
-            const RenderStyle& ps = piece->style();
-            const FontMetrics& pm = Font(FontDescription::fromStyle(ps)).fontMetrics();
-            float em = textEmAscent(*piece);
-            if (em < 0) em = emAscent(pm, ps.fontSize());
-            textTop = std::min(textTop, leaf->y() + pm.ascent - em);
+            textTop = std::min(textTop, leaf->y() + emBoxInsetsOf(*piece).over());
           }
     } else {
       const float centre = (textTop + textBottom) / 2, em = style().fontSize();
@@ -531,8 +527,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     // Its em boxes, not its box, stand against the base's text under the
     // base, and on either side of vertical text.
     const bool before = rubyAnnotationIsBefore(style());
-    const float near =
-        !before || !isHorizontalWritingMode() ? (before ? insets.under : insets.over) : 0;
+    const float near = before ? insets.under : insets.over;
     text->setY(before ? textTop - text->height() - marks + near : textBottom + marks - near);
   }
   setWidth(width);

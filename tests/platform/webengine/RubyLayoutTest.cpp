@@ -211,6 +211,35 @@ TEST(RubyLayout, AnnotationsStandOnTheEmBoxOfTheFontsThatDrawTheBase) {
   }
 }
 
+// Over a horizontal base the annotation stands as far into the base's box
+// as the base's text box reaches above its em box, in whole pixels, and
+// its own box reaches below its em box, in whole pixels, as browsers set it
+// (it stood on the em box of the base's faces rounded: a pixel off at sizes
+// of a fraction). Chromium's boxes.
+TEST(RubyLayout, AnAnnotationOverlapsItsBaseByTheirBoxesBeyondTheirEmBoxes) {
+  const struct {
+    const char* font;
+    const char* ruby;
+    int textTop;  // the annotation's top from the run's
+  } cases[] = {
+      {"22.4px/1 serif", "\u6d44\u901a<rt id=t>\u304d\u305d</rt>", -11},
+      {"18.67px/1 serif", "\u6d44\u901a<rt id=t>\u304d\u305d</rt>", -11},
+      {"21px/1 serif", "\u6d44\u901a<rt id=t>\u304d\u305d</rt>", -12},
+      {"15px/1 serif", "\u6d44\u901a<rt id=t>\u304d\u305d</rt>", -8},
+      {"22.4px/1 serif", "ab<rt id=t>\u3055</rt>", -9},
+      {"18.67px/1 serif", "ab<rt id=t>\u3055</rt>", -9},
+      {"15px/1 serif", "ab<rt id=t>\u3055</rt>", -6},
+      {"13px 'DejaVu Sans'", "ab<rt id=t>\u3055</rt>", -5},
+      {"15px 'DejaVu Sans'", "ab<rt id=t>\u3055</rt>", -6},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<p style='margin-top:30px'>\u3059<ruby id=r>") + c.ruby + "</ruby></p>",
+               (std::string("font:") + c.font).c_str());
+    EXPECT_EQ(laid.box("t").y - laid.box("r").y, c.textTop) << c.font << " " << c.ruby;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
