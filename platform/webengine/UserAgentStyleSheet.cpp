@@ -29,8 +29,8 @@ sub { vertical-align: sub; }
 sup { vertical-align: super; }
 sub, sup { font-size: smaller; }
 ruby { display: ruby; text-indent: 0; }
-rt { display: ruby-text; font-size: 50%; line-height: normal; text-align: start;
-     text-emphasis: none; }
+rt { line-height: normal; text-emphasis: none; }
+ruby > rt { display: ruby-text; font-size: 50%; text-align: start; }
 :link { color: #0000EE; }
 :visited { color: #551A8B; }
 :link, :visited { text-decoration: underline; cursor: pointer; }

@@ -1486,6 +1486,28 @@ TEST(Style, DisplayContentsOnTheRootAndOnReplacedElements) {
   for (const auto& c : cases) EXPECT_EQ(computed(byId(*doc, c.id), "display"), c.display) << c.id;
 }
 
+// Only an annotation in a ruby is one, at half the size; one outside (alone,
+// in a span, in an rtc) is an inline of the text's size, as browsers style
+// it. Chromium's computed values.
+TEST(Style, AnnotationsOutsideARubyAreInlinesOfTheTextsSize) {
+  RefPtr<Document> doc = parse(
+      "<!DOCTYPE html><p>a<rt id=o>orphan</rt><ruby>b<rt id=i>in</rt></ruby>"
+      "<ruby>b<rtc><rt id=c>c</rt></rtc></ruby><span><rt id=s>s</rt></span></p>");
+  const struct {
+    const char* id;
+    const char* display;
+    const char* size;
+  } cases[] = {{"o", "inline", "16px"},
+               {"i", "ruby-text", "8px"},
+               {"c", "inline", "16px"},
+               {"s", "inline", "16px"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(computed(byId(*doc, c.id), "display"), c.display) << c.id;
+    EXPECT_EQ(computed(byId(*doc, c.id), "font-size"), c.size) << c.id;
+    EXPECT_EQ(computed(byId(*doc, c.id), "line-height"), "normal") << c.id;
+  }
+}
+
 // Integers past what an int holds mean its end, as in Chromium (which
 // keeps orphans and widows in less).
 TEST(Style, IntegersPastTheRangeOfAnIntAreCutToIt) {
