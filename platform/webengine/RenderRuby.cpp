@@ -508,9 +508,11 @@ void RenderRubyRun::layoutBlock(float, float) {
             textTop = std::min(textTop, leaf->y() + emBoxInsetsOf(*piece).over());
           }
     } else {
-      const float centre = (textTop + textBottom) / 2, em = style().fontSize();
-      textTop = std::max(textTop, centre - em / 2);
-      textBottom = std::min(textBottom, centre + em / 2);
+      // Half the em in whole pixels, as browsers take it.
+      const float centre = (textTop + textBottom) / 2;
+      const float half = std::ceil(std::round(style().fontSize()) / 2);
+      textTop = std::max(textTop, centre - half);
+      textBottom = std::min(textBottom, centre + half);
     }
     edge_ = rubyAnnotationIsBefore(style()) ? textTop : textBottom;
     // Emphasis marks on the annotation's text stand between it and the
@@ -527,7 +529,16 @@ void RenderRubyRun::layoutBlock(float, float) {
     // Its em boxes, not its box, stand against the base's text under the
     // base, and on either side of vertical text.
     const bool before = rubyAnnotationIsBefore(style());
-    const float near = before ? insets.under : insets.over;
+    // Across vertical text its box reaches past its em box towards the base
+    // by half what it is wider, less half a pixel where its size in whole
+    // pixels is odd, and away from it by the rest, as browsers place it
+    // (the line makes room for the em box alone).
+    float near = before ? insets.under : insets.over;
+    if (!isHorizontalWritingMode()) {
+      const float half = std::ceil(std::round(ts.fontSize()) / 2);
+      near = std::max(0.0f, text->height() / 2 - half);
+      emInset_ = std::max(0.0f, text->height() - near - 2 * half);
+    }
     text->setY(before ? textTop - text->height() - marks + near : textBottom + marks - near);
   }
   setWidth(width);

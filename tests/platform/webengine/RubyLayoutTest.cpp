@@ -240,6 +240,51 @@ TEST(RubyLayout, AnAnnotationOverlapsItsBaseByTheirBoxesBeyondTheirEmBoxes) {
   }
 }
 
+// Across vertical text the annotation's box reaches past its em box towards
+// the base by half what it is wider than the em box, less half a pixel
+// where its size in whole pixels is odd, and never falls short of it, as
+// browsers place it (it stood half a pixel off, and a line below grew by
+// it).
+// Chromium's boxes: the annotation's left edge from the base's right edge.
+TEST(RubyLayout, AVerticalAnnotationStandsOnItsEmBoxAcrossTheLine) {
+  const struct {
+    const char* font;
+    const char* size;
+    int left;
+  } cases[] = {
+      {"16px serif", "6px", -2},       {"16px serif", "8px", -2},
+      {"16px serif", "10px", -2},      {"16px serif", "9.33px", -2},
+      {"20px serif", "12px", -3},      {"18.67px IPAMincho", "7px", 0},
+      {"18.67px IPAMincho", "9px", 0}, {"20px IPAMincho", "11px", 0},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<p style='line-height:3'>\u308c<ruby id=r>\u8131<rt id=t "
+                                         "style='font-size:") +
+                                 c.size + "'>\u305f\u3093</rt></ruby></p>",
+                             (std::string("writing-mode:vertical-rl;font:") + c.font).c_str());
+    const IntRect run = laid.box("r"), text = laid.box("t");
+    EXPECT_EQ(text.x - (run.x + run.width), c.left) << c.font << " " << c.size;
+  }
+}
+
+// A vertical line grows only by what the annotation's em box needs: its
+// box may reach past the line by the half pixel it is wider, as browsers
+// grow it. Chromium's widths (37.17 at 1.75, so a haiku in a quotation of
+// a vertical book stood 0.83 px wider and every later line moved).
+TEST(RubyLayout, AVerticalLineGrowsForTheAnnotationsEmBoxAlone) {
+  const struct {
+    const char* lineHeight;
+    int width;
+  } cases[] = {{"1", 30}, {"1.75", 37}, {"2", 39}, {"32px", 36}};
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<p id=p style='line-height:") + c.lineHeight +
+                                 "'>\u3084<ruby>\u60df\u7136<rt>\u3044\u306d\u3093</rt></ruby>"
+                                 "\u304c</p>",
+                             "writing-mode:vertical-rl;font:14pt serif");
+    EXPECT_EQ(laid.box("p").width, c.width) << c.lineHeight;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
