@@ -1307,11 +1307,15 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
   }
   meetFloats(n, width - collapsibleTrailing, available, false, true);
-  // The inline end edges after the last unit count too.
-  if (endWidth() + floorToLayoutUnit(edgeBefore_[n]) > available + kLineSlack && lastBreak > start)
-    return lastBreak;
+  // The inline end edges after the last unit count too, and so does the
+  // hang a ruby run ending the paragraph gives up.
+  float last = endWidth() + floorToLayoutUnit(edgeBefore_[n]);
+  if (n > start && itemAt_[n - 1] && itemAt_[n - 1]->kind == ItemKind::Atomic &&
+      itemAt_[n - 1]->object->isRubyRun())
+    last += static_cast<const RenderRubyRun*>(itemAt_[n - 1]->object)->hangGivenUpAtLineEnd();
+  if (last > available + kLineSlack && lastBreak > start) return lastBreak;
   hyphenated = false;
-  if (ends_) ends_->push_back({n, endWidth() + floorToLayoutUnit(edgeBefore_[n])});
+  if (ends_) ends_->push_back({n, last});
   return n;
 }
 

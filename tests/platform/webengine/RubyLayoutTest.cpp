@@ -285,6 +285,22 @@ TEST(RubyLayout, AVerticalLineGrowsForTheAnnotationsEmBoxAlone) {
   }
 }
 
+// A run ending its paragraph fits only with the hang over what would follow
+// that it gives up there, as browsers fit it (it was fitted with the hang,
+// so its box stood 2 px past the line's end).
+TEST(RubyLayout, ARunEndingTheParagraphFitsWithTheHangItGivesUp) {
+  const struct { int width, runX, runWidth; } cases[] = {{84, 0, 40}, {86, 48, 38}};
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut("<p style='width:" + std::to_string(c.width) +
+                   "px'>\u3068\u306d\u307b<ruby id=r>\u5730\u610f<rt>\u306e\u3051\u3075"
+                   "\u306f\u306f</rt></ruby></p>",
+               "font:16px/2 IPAMincho");
+    EXPECT_EQ(laid.box("r").x, c.runX) << c.width;
+    EXPECT_EQ(laid.box("r").width, c.runWidth) << c.width;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
