@@ -1472,17 +1472,22 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     pendingAfterClearance = emptyBelowFloats;
     leading = 0;
     marginsAbove = {};
-    if (box->isRenderBlock() && !box->hasOtherWritingModeThanHolder()) {
-      const BoxEdges cb = box->borders(), cp = box->paddingBox();
-      if (cb.bottom == 0 && cp.bottom == 0)
-        leading = static_cast<RenderBlock*>(box)->leadingAfter();
+    // The leading below the child's last line reaches on through its
+    // bottom padding (taking it too), not through a border nor out of a
+    // formatting context of its own, as browsers let the next line's
+    // annotations stand in it.
+    if (box->isRenderBlock() && !box->hasOtherWritingModeThanHolder() &&
+        box->borders().bottom == 0 &&
+        !static_cast<RenderBlock*>(box)->createsBlockFormattingContext()) {
+      leading = static_cast<RenderBlock*>(box)->leadingAfter();
+      if (leading > 0) leading += box->paddingBox().bottom;
     }
   }
   if (pendingAfterClearance) {
     y += (quirkyContainer ? plainPending : pending).value();
     pending = plainPending = {};
   }
-  leadingAfter_ = b.bottom == 0 && p.bottom == 0 && pending.value() == 0 ? leading : 0;
+  leadingAfter_ = b.bottom == 0 && pending.value() == 0 ? leading : 0;
   if (atTop && canCollapseTop) {
     marginBefore_.add(pending);
     plainBefore_.add(plainPending);

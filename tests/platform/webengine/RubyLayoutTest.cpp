@@ -675,6 +675,21 @@ TEST(RubyLayout, LinesGrowOnlyWhenTheLeadingCannotHoldTheAnnotation) {
        "<p style='margin-bottom:7px'>x</p><div style='margin-top:3px'><div>" + ruby +
            "</div></div>",
        23},
+      // The leading below the line before reaches on through the padding
+      // under it, taking it too, where there is leading; not through a
+      // border, nor out of a formatting context of its own (it stopped at
+      // padding and passed out of flow roots).
+      {"a sibling's leading and the padding under it",
+       "<section style='padding-bottom:3px'><p style='line-height:26px'>漢字</p></section>" + ruby,
+       24},
+      {"a sibling's padding without leading",
+       "<section style='padding-bottom:3px'><p style='line-height:20px'>漢字</p></section>" + ruby,
+       30},
+      {"a sibling's leading under a border",
+       "<section style='border-bottom:1px solid'><p>漢字</p></section>" + ruby, 30},
+      {"a sibling's leading inside a flow root",
+       "<section style='display:flow-root'><p>漢字</p></section>" + ruby, 30},
+      {"the leading of a sibling that clips", "<p style='overflow:hidden'>漢字</p>" + ruby, 30},
       {"a grandparent's margin over a parent's padding",
        "<div style='margin-top:10px'><div style='padding-top:1px'>" + ruby + "</div></div>", 30},
       {"the leading before a quotation",
