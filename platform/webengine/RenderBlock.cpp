@@ -287,7 +287,8 @@ struct PreferredWidths {
   bool firstLine = false;               // the texts measured in their ::first-line style
   bool forcedBreaks = false;            // a line ended by a break or a kept newline
   float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
-  bool keptSpacesOnly = false;          // the line so far holds only kept spaces
+  float hangAfter = 0;          // a ruby run's hang over what follows, given up where nothing does
+  bool keptSpacesOnly = false;  // the line so far holds only kept spaces
   std::optional<Font> blockFont;
 
   void endWord() {
@@ -298,7 +299,8 @@ struct PreferredWidths {
     wordHasContent = false;
   }
   void endLine() {
-    max = std::max(max, line - trailing);
+    max = std::max(max, line + hangAfter - trailing);
+    hangAfter = 0;
     lastPiece = -1;
     keptSpacesOnly = false;
     line = 0;
@@ -320,6 +322,7 @@ struct PreferredWidths {
   }
   // Content other than collapsible spaces.
   void content() {
+    hangAfter = 0;
     trailing = wordTrailing = 0;
     lineStart = afterSpace = keptSpacesOnly = false;
   }
@@ -528,8 +531,13 @@ struct PreferredWidths {
         min = std::max(min, lead + childMin + margins);
         lastPiece = lead + childMin + margins;
       }
-      line += childMax + margins;
+      // A ruby run's annotation does not hang past the line's edges: over
+      // nothing before it on the line, nor over nothing after.
+      float hangBefore = 0, hangAfter = 0;
+      if (o.isRubyRun()) static_cast<const RenderRubyRun&>(o).preferredHangs(hangBefore, hangAfter);
+      line += childMax + margins + (lineStart ? hangBefore : 0);
       content();
+      this->hangAfter = hangAfter;
     } else {
       endWord();
       endLine();

@@ -430,11 +430,18 @@ unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
   return count - (lastTakes && !followed ? 1 : 0);
 }
 
-void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
+void RenderRubyRun::preferredHangs(float& before, float& after) const {
   const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
   const float hang = annotationHang(rubyBase(), baseWidth, rubyText(), annotation);
-  minWidth = maxWidth = runWidth(baseWidth, annotation, std::min(hang, hangLimitBefore_),
-                                 std::min(hang, hangLimitAfter_));
+  before = std::max(0.0f, std::min(hang, hangLimitBefore_));
+  after = std::max(0.0f, std::min(hang, hangLimitAfter_));
+}
+
+void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
+  const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
+  float before, after;
+  preferredHangs(before, after);
+  minWidth = maxWidth = runWidth(baseWidth, annotation, before, after);
 }
 
 void RenderRubyRun::layoutBlock(float, float) {

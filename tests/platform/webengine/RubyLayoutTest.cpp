@@ -301,6 +301,30 @@ TEST(RubyLayout, ARunEndingTheParagraphFitsWithTheHangItGivesUp) {
   }
 }
 
+// A box as wide as its content holds a run's annotation whole at the
+// content's start and end, where it hangs over nothing, as browsers size
+// it (the box stood as narrow as the hangs over nothing left it, and the
+// run wrapped under the text before it). Chromium's widths.
+TEST(RubyLayout, AContentSizedBoxHoldsTheHangsOverNothing) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"\u3042<ruby>\u5730<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 64},
+      {"<ruby>\u5730<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>", 40},
+      {"\u3042<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>", 54},
+      {"<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 54},
+      {"<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby> ", 40},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<p><span id=s style='display:inline-block'>") + c.content + "</span></p>",
+        "font:16px IPAMincho");
+    EXPECT_EQ(laid.box("s").width, c.width) << c.content;
+    EXPECT_EQ(laid.box("s").height, 24) << c.content;  // one line
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
