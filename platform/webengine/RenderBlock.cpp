@@ -287,7 +287,11 @@ struct PreferredWidths {
   bool firstLine = false;               // the texts measured in their ::first-line style
   bool forcedBreaks = false;            // a line ended by a break or a kept newline
   float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
-  float hangAfter = 0;          // a ruby run's hang over what follows, given up where nothing does
+  float hangAfter = 0;  // a ruby run's hang over what follows, given up where nothing does
+  // The last characters of the text before on the line: whether the line
+  // may break where the next text starts depends on them (between
+  // ideographs in two elements, not within a word split by one).
+  std::u16string lastText;
   bool keptSpacesOnly = false;  // the line so far holds only kept spaces
   std::optional<Font> blockFont;
 
@@ -301,6 +305,7 @@ struct PreferredWidths {
   void endLine() {
     max = std::max(max, line + hangAfter - trailing);
     hangAfter = 0;
+    lastText.clear();
     lastPiece = -1;
     keptSpacesOnly = false;
     line = 0;
@@ -431,6 +436,18 @@ struct PreferredWidths {
       endWord();
       wordFrom = 0;
     };
+    // Where the text before allows a break before this one's first
+    // character, the piece so far ends there.
+    if (wrapping && !lastText.empty() && !units.empty() && !lineStart && wordHasContent) {
+      const size_t context = std::min<size_t>(units.size(), 4);
+      std::u16string pair = lastText;
+      pair.append(units.data(), context);
+      if (lineBreakOpportunities(pair, lineBreakModeOf(t))[lastText.size()]) pieceEnds();
+    }
+    if (!units.empty()) {
+      const size_t keep = std::min<size_t>(units.size(), 4);
+      lastText.assign(units.data() + units.size() - keep, keep);
+    }
     // (Spaces that collapse away at a line's start end no piece: the
     // indent and inline edges before them go with what follows.)
     for (size_t i = 0; i < units.size() && i < shaped.advances.size(); ++i) {
@@ -518,12 +535,23 @@ struct PreferredWidths {
       min = std::max(min, childMin + margins);
       floating(o, childMax + margins);
     } else if (o.isInline()) {
+      // A ruby run's annotation does not hang past the line's edges: over
+      // nothing before it on the line, nor over nothing after.
+      float hangBefore = 0, hangAfter = 0;
+      if (o.isRubyRun()) static_cast<const RenderRubyRun&>(o).preferredHangs(hangBefore, hangAfter);
       // An atomic inline: a piece of the line of its own, unless the line
       // does not wrap there.
       const EWhiteSpace ws = o.parent()->style().whiteSpace();
       if (!wraps(ws)) {
         word += childMax + margins;
         wordHasContent = true;
+      } else if (o.isRubyRun()) {
+        // A ruby run ends the piece before it (browsers measure no break
+        // before it), its annotation whole where nothing is before it and
+        // after it.
+        word += childMin + margins + (wordHasContent ? 0 : hangBefore) + hangAfter;
+        wordHasContent = true;
+        endWord();
       } else {
         // The first line's indent and the inline edges before it go with it.
         const float lead = wordHasContent ? 0 : word;
@@ -531,13 +559,10 @@ struct PreferredWidths {
         min = std::max(min, lead + childMin + margins);
         lastPiece = lead + childMin + margins;
       }
-      // A ruby run's annotation does not hang past the line's edges: over
-      // nothing before it on the line, nor over nothing after.
-      float hangBefore = 0, hangAfter = 0;
-      if (o.isRubyRun()) static_cast<const RenderRubyRun&>(o).preferredHangs(hangBefore, hangAfter);
       line += childMax + margins + (lineStart ? hangBefore : 0);
       content();
       this->hangAfter = hangAfter;
+      lastText.clear();
     } else {
       endWord();
       endLine();

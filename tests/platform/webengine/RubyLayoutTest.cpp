@@ -325,6 +325,30 @@ TEST(RubyLayout, AContentSizedBoxHoldsTheHangsOverNothing) {
   }
 }
 
+// The narrowest content keeps a ruby run with the text before it (browsers
+// measure no break there, though a line breaks there) and breaks after it,
+// its annotation whole where nothing is beside it. Chromium's widths.
+TEST(RubyLayout, TheNarrowestContentKeepsARunWithTheTextBeforeIt) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"\u3042\u3044<ruby>\u5730<rt>\u306e</rt></ruby>", 32},
+      {"<ruby>\u5730<rt>\u306e</rt></ruby>\u3042\u3044", 16},
+      {"a b<ruby>\u5730<rt>\u306e</rt></ruby>", 24},
+      {"\u3042<ruby>\u5730<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 52},
+      {"<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 40},
+      {"\u3042 <ruby>\u5730<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>", 40},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<p><span id=s style='display:inline-block;width:min-content'>") +
+                   c.content + "</span></p>",
+               "font:16px IPAMincho");
+    EXPECT_EQ(laid.box("s").width, c.width) << c.content;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {

@@ -363,6 +363,32 @@ TEST(ShrinkToFit, TextThatMayBreakWithinWordsNarrowsTheNarrowestContent) {
   }
 }
 
+// The narrowest content breaks where one element's text meets another's
+// as the line breaks there: between ideographs, not within a word, not
+// before closing punctuation nor after opening. Chromium's widths. (It
+// never broke there: a cell of Japanese with an emphasised word stood as
+// wide as the characters around the element.)
+TEST(ShrinkToFit, TheNarrowestContentBreaksWhereTheTextsOfTwoElementsMeet) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"\u3042\u3044<span>\u5730</span>", 16},
+      {"\u3042\u3044<b>\u5730</b>\u3046", 16},
+      {"ab<b>cd</b>", 32},
+      {"ab<b>-cd</b>", 24},
+      {"\u3042\u3044<b>\u300d</b>\u3046", 32},
+      {"\u300c<b>\u3042</b>\u3044", 32},
+  };
+  for (const auto& c : cases) {
+    const LaidOut laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px IPAMincho'><div id=d "
+                           "style='width:min-content'>") +
+               c.content + "</div>");
+    EXPECT_EQ(laid.rect("d")[2], c.width) << c.content;
+  }
+}
+
 // A picture of a percentage width may shrink to nothing in the content's
 // narrowest width, but not below a fixed min-width (of its border box
 // under border-box). Chromium's widths. (It shrank to nothing, so a
