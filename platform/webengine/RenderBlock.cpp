@@ -287,7 +287,8 @@ struct PreferredWidths {
   bool firstLine = false;               // the texts measured in their ::first-line style
   bool forcedBreaks = false;            // a line ended by a break or a kept newline
   float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
-  float hangAfter = 0;  // a ruby run's hang over what follows, given up where nothing does
+  float hangAfter = 0;    // a ruby run's hang over what follows, given up where nothing does
+  bool afterRun = false;  // the content so far ends in a ruby run (no run hangs over it)
   // The last characters of the text before on the line: whether the line
   // may break where the next text starts depends on them (between
   // ideographs in two elements, not within a word split by one).
@@ -305,6 +306,7 @@ struct PreferredWidths {
   void endLine() {
     max = std::max(max, line + hangAfter - trailing);
     hangAfter = 0;
+    afterRun = false;
     lastText.clear();
     lastPiece = -1;
     keptSpacesOnly = false;
@@ -328,6 +330,7 @@ struct PreferredWidths {
   // Content other than collapsible spaces.
   void content() {
     hangAfter = 0;
+    afterRun = false;
     trailing = wordTrailing = 0;
     lineStart = afterSpace = keptSpacesOnly = false;
   }
@@ -535,10 +538,13 @@ struct PreferredWidths {
       min = std::max(min, childMin + margins);
       floating(o, childMax + margins);
     } else if (o.isInline()) {
-      // A ruby run's annotation does not hang past the line's edges: over
-      // nothing before it on the line, nor over nothing after.
+      // A ruby run's annotation does not hang past the line's edges (over
+      // nothing before it on the line, nor over nothing after), nor over
+      // another run, where the run before it takes back its hang too.
       float hangBefore = 0, hangAfter = 0;
-      if (o.isRubyRun()) static_cast<const RenderRubyRun&>(o).preferredHangs(hangBefore, hangAfter);
+      const bool run = o.isRubyRun(), besideRun = run && afterRun;
+      if (run) static_cast<const RenderRubyRun&>(o).preferredHangs(hangBefore, hangAfter);
+      const float takenBack = besideRun ? this->hangAfter : 0;
       // An atomic inline: a piece of the line of its own, unless the line
       // does not wrap there.
       const EWhiteSpace ws = o.parent()->style().whiteSpace();
@@ -549,7 +555,7 @@ struct PreferredWidths {
         // A ruby run ends the piece before it (browsers measure no break
         // before it), its annotation whole where nothing is before it and
         // after it.
-        word += childMin + margins + (wordHasContent ? 0 : hangBefore) + hangAfter;
+        word += childMin + margins + (wordHasContent && !besideRun ? 0 : hangBefore) + hangAfter;
         wordHasContent = true;
         endWord();
       } else {
@@ -559,9 +565,10 @@ struct PreferredWidths {
         min = std::max(min, lead + childMin + margins);
         lastPiece = lead + childMin + margins;
       }
-      line += childMax + margins + (lineStart ? hangBefore : 0);
+      line += childMax + margins + (lineStart || besideRun ? hangBefore : 0) + takenBack;
       content();
       this->hangAfter = hangAfter;
+      afterRun = run;
       lastText.clear();
     } else {
       endWord();

@@ -302,9 +302,10 @@ TEST(RubyLayout, ARunEndingTheParagraphFitsWithTheHangItGivesUp) {
 }
 
 // A box as wide as its content holds a run's annotation whole at the
-// content's start and end, where it hangs over nothing, as browsers size
-// it (the box stood as narrow as the hangs over nothing left it, and the
-// run wrapped under the text before it). Chromium's widths.
+// content's start and end, where it hangs over nothing, and beside another
+// run, over which it does not hang, as browsers size it (the box stood as
+// narrow as the hangs over nothing left it, and the run wrapped under the
+// text before it). Chromium's widths.
 TEST(RubyLayout, AContentSizedBoxHoldsTheHangsOverNothing) {
   const struct {
     const char* content;
@@ -315,6 +316,17 @@ TEST(RubyLayout, AContentSizedBoxHoldsTheHangsOverNothing) {
       {"\u3042<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>", 54},
       {"<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 54},
       {"<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby> ", 40},
+      // Nor over another run (the box stood as narrow as hangs over the
+      // run beside left it, and the runs wrapped).
+      {"<ruby>\u753b<rt>\u304d\u3044\u305b</rt></ruby><ruby>\u8def\u5730<rt>\u3066\u3044</rt>"
+       "</ruby>",
+       56},
+      {"<ruby>\u753b<rt>\u304d\u3044\u305b</rt></ruby><ruby>\u753b<rt>\u304d\u3044\u305b</rt>"
+       "</ruby>",
+       48},
+      {"\u3042<ruby>\u753b<rt>\u304d\u3044\u305b</rt></ruby><ruby>\u753b<rt>\u304d\u3044"
+       "\u305b</rt></ruby>\u3042",
+       72},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
