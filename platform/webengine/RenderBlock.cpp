@@ -506,7 +506,7 @@ struct PreferredWidths {
   }
   // A block, an inline-block or a picture: it answers for its content.
   void box(const RenderObject& o) {
-    float childMin = 0, childMax = 0;
+    float childMin = 0, childMax = 0, runHangBefore = 0, runHangAfter = 0;
     const bool across =
         o.isRenderBlock() && static_cast<const RenderBox&>(o).isOrthogonalToHolder();
     if (across) {
@@ -518,6 +518,11 @@ struct PreferredWidths {
       --g_measuringAcross;
       childMin = childMax = block.width();
       noteMeasuredAcross();
+    } else if (o.isRubyRun() && o.isInline()) {
+      // (Its width and hangs of one measure.)
+      static_cast<const RenderRubyRun&>(o).preferredWidthAndHangs(childMin, runHangBefore,
+                                                                  runHangAfter);
+      childMax = childMin;
     } else if (o.isRenderBlock()) {
       static_cast<const RenderBlock&>(o).preferredWidths(childMin, childMax);
     } else {
@@ -541,9 +546,8 @@ struct PreferredWidths {
       // A ruby run's annotation does not hang past the line's edges (over
       // nothing before it on the line, nor over nothing after), nor over
       // another run, where the run before it takes back its hang too.
-      float hangBefore = 0, hangAfter = 0;
+      const float hangBefore = runHangBefore, hangAfter = runHangAfter;
       const bool run = o.isRubyRun(), besideRun = run && afterRun;
-      if (run) static_cast<const RenderRubyRun&>(o).preferredHangs(hangBefore, hangAfter);
       const float takenBack = besideRun ? this->hangAfter : 0;
       // An atomic inline: a piece of the line of its own, unless the line
       // does not wrap there.

@@ -430,18 +430,18 @@ unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
   return count - (lastTakes && !followed ? 1 : 0);
 }
 
-void RenderRubyRun::preferredHangs(float& before, float& after) const {
+void RenderRubyRun::preferredWidthAndHangs(float& width, float& before, float& after) const {
   const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
   const float hang = annotationHang(rubyBase(), baseWidth, rubyText(), annotation);
   before = std::max(0.0f, std::min(hang, hangLimitBefore_));
   after = std::max(0.0f, std::min(hang, hangLimitAfter_));
+  width = runWidth(baseWidth, annotation, before, after);
 }
 
 void RenderRubyRun::computePreferredWidths(float& minWidth, float& maxWidth) const {
-  const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
   float before, after;
-  preferredHangs(before, after);
-  minWidth = maxWidth = runWidth(baseWidth, annotation, before, after);
+  preferredWidthAndHangs(minWidth, before, after);
+  maxWidth = minWidth;
 }
 
 void RenderRubyRun::layoutBlock(float, float) {

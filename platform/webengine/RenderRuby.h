@@ -89,9 +89,9 @@ class RenderRubyRun final : public RenderBlock {
     hangLimitBefore_ = before, hangLimitAfter_ = after;
     preferredWidthsChangedAt(this);
   }
-  // How far the annotation hangs over each side in the run's preferred
-  // widths.
-  void preferredHangs(float& before, float& after) const;
+  // The run's preferred width (its base's and annotation's, measured once)
+  // and how far its annotation hangs over each side in it.
+  void preferredWidthAndHangs(float& width, float& before, float& after) const;
   // At the start or the end of a line an annotation cannot hang past the
   // line's edge: the run widens by the hang it gives up there, except at
   // the end of a line that wraps after it, where the room of its hangs
