@@ -160,33 +160,34 @@ const Fixture kFixtures[] = {
      "style=\"text-emphasis-position:under left\">調</span></p><p "
      "style=\"height:60px\">折り返しの行</p>",
      {
-         // The first column is the page's rightmost: [567, 600) physically,
-         // widened for the annotation at its right edge (no quirky margin
-         // holds it at the top of the body). Boxes after the first of a line
-         // start down the column.
-         "0 9 0 24 20 121 123 1 0 [日]",
-         "0 9 20 24 20 124 126 1 0 [本]",
-         "0 9 40 24 20 133 135 1 0 [漢]",
-         "0 9 60 24 20 136 138 1 0 [字]",
-         // The annotation stands right of its base, at the page's edge.
-         "5 0 41 11 30 143 151 1 0 [かんじ]",
-         "0 9 80 24 20 164 166 1 0 [で]",
+         // The first column is the page's rightmost: [568, 600) physically,
+         // widened for the annotation's em box at its right edge (no quirky
+         // margin holds it at the top of the body), as Chromium widens it.
+         // Boxes after the first of a line start down the column.
+         "0 8 0 24 20 121 123 1 0 [日]",
+         "0 8 20 24 20 124 126 1 0 [本]",
+         "0 8 40 24 20 133 135 1 0 [漢]",
+         "0 8 60 24 20 136 138 1 0 [字]",
+         // The annotation stands right of its base, its em box at the page's
+         // edge (its box half a pixel past it).
+         "5 -1 41 11 30 143 151 1 0 [かんじ]",
+         "0 8 80 24 20 164 166 1 0 [で]",
          // Combined digits side by side across the column, centred in it.
-         "0 21 98 10 24 206 206 1 0 [1]",
-         "0 11 98 10 24 207 207 1 0 [2]",
-         "0 9 120 24 20 215 217 1 0 [月]",
+         "0 20 98 10 24 206 206 1 0 [1]",
+         "0 10 98 10 24 207 207 1 0 [2]",
+         "0 8 120 24 20 215 217 1 0 [月]",
          // Marks over the text stand right of it, marks under left of it.
-         "0 53 0 24 20 260 262 1 0 [強]",
-         "6 42 0 11 20 260 262 1 0 [﹅]",
-         "0 53 20 24 20 311 313 1 0 [調]",
-         "6 77 20 11 20 311 313 1 0 [﹅]",
+         "0 52 0 24 20 260 262 1 0 [強]",
+         "6 41 0 11 20 260 262 1 0 [﹅]",
+         "0 52 20 24 20 311 313 1 0 [調]",
+         "6 76 20 11 20 311 313 1 0 [﹅]",
          // A column three characters tall wraps into the next one left.
-         "0 105 0 24 20 348 350 1 0 [折]",
-         "0 105 20 24 20 351 353 1 0 [り]",
-         "0 105 40 24 20 354 356 1 0 [返]",
-         "0 129 0 24 20 357 359 1 0 [し]",
-         "0 129 20 24 20 360 362 1 0 [の]",
-         "0 129 40 24 20 363 365 1 0 [行]",
+         "0 104 0 24 20 348 350 1 0 [折]",
+         "0 104 20 24 20 351 353 1 0 [り]",
+         "0 104 40 24 20 354 356 1 0 [返]",
+         "0 128 0 24 20 357 359 1 0 [し]",
+         "0 128 20 24 20 360 362 1 0 [の]",
+         "0 128 40 24 20 363 365 1 0 [行]",
      }},
     {"VerticalBlockOnAHorizontalPageKeepsPhysicalX",
      "zh",
