@@ -4,8 +4,10 @@
 // by tests/data/webengine/fonts.conf (the environment of LayoutTest.cpp).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "WebEngineTestSupport.h"
 #include "platform/webengine/CSSComputedStyleDeclaration.h"
@@ -31,6 +33,17 @@ struct Laid {
   IntRect box(const char* id) const {
     RenderObject* o = rendererOf(id);
     return o ? o->absoluteBoundingBoxRect() : IntRect{-1, -1, -1, -1};
+  }
+  // Where each box stands across the lines and how wide it is.
+  struct Across {
+    const char* id;
+    int x, width;
+  };
+  void expectAcross(std::initializer_list<Across> cases) const {
+    for (const Across& c : cases) {
+      const IntRect r = box(c.id);
+      EXPECT_EQ((std::vector<int>{r.x, r.width}), (std::vector<int>{c.x, c.width})) << c.id;
+    }
   }
 };
 
@@ -385,14 +398,7 @@ TEST(WritingModes, AnInlineBlockMeetsVerticalLinesOnItsCentralBaseline) {
       "style='display:inline-block;font-size:8px'>is</span></p>"
       "<p id=b style='margin:0;font-size:22px;line-height:20px'>the his <span id=t "
       "style='display:inline-block;font-size:8px;border:1px solid'>is</span></p>");
-  const struct {
-    const char* id;
-    int x, width;
-  } cases[] = {{"a", 575, 25}, {"s", 583, 9}, {"b", 553, 22}, {"t", 553, 22}};
-  for (const auto& c : cases) {
-    const IntRect r = laid.box(c.id);
-    EXPECT_EQ((std::vector<int>{r.x, r.width}), (std::vector<int>{c.x, c.width})) << c.id;
-  }
+  laid.expectAcross({{"a", 575, 25}, {"s", 583, 9}, {"b", 553, 22}, {"t", 553, 22}});
 }
 
 // Vertical lines of an odd height keep their central baseline on the
@@ -414,15 +420,16 @@ TEST(WritingModes, VerticalLinesMeetOnTheCentralBaselinesOfTheirFonts) {
       "style='vertical-align:middle'></p>"
       "<p id=d style='margin:0'><code id=m style='font-family:IPAMincho'>\u6f22\u5b57 "
       "\u0645\u0631\u062d\u0628\u0627</code></p>");
-  const struct {
-    const char* id;
-    int x, width;
-  } cases[] = {{"a", 581, 19}, {"i", 586, 8},  {"s", 583, 14}, {"b", 542, 39}, {"j", 573, 8},
-               {"k", 542, 39}, {"c", 517, 25}, {"l", 531, 8},  {"d", 498, 19}, {"m", 499, 16}};
-  for (const auto& c : cases) {
-    const IntRect r = laid.box(c.id);
-    EXPECT_EQ((std::vector<int>{r.x, r.width}), (std::vector<int>{c.x, c.width})) << c.id;
-  }
+  laid.expectAcross({{"a", 581, 19},
+                     {"i", 586, 8},
+                     {"s", 583, 14},
+                     {"b", 542, 39},
+                     {"j", 573, 8},
+                     {"k", 542, 39},
+                     {"c", 517, 25},
+                     {"l", 531, 8},
+                     {"d", 498, 19},
+                     {"m", 499, 16}});
 }
 
 // The curly quotation marks stand upright in a vertical line of mixed
