@@ -287,6 +287,12 @@ static float textEmAscent(const RenderText& text) {
   return top;
 }
 
+// Half an em across vertical text, in whole pixels of a size rounded to
+// whole pixels, as browsers centre em boxes there.
+static float halfEmAcross(float fontSize) {
+  return std::ceil(std::round(fontSize) / 2);
+}
+
 // The top of the base's text above its baseline: the highest em box of the
 // fonts that draw its characters (a fallback font's for ideographs in a
 // Latin font); fallback, that of the run's own font.
@@ -515,9 +521,8 @@ void RenderRubyRun::layoutBlock(float, float) {
             textTop = std::min(textTop, leaf->y() + emBoxInsetsOf(*piece).over());
           }
     } else {
-      // Half the em in whole pixels, as browsers take it.
       const float centre = (textTop + textBottom) / 2;
-      const float half = std::ceil(std::round(style().fontSize()) / 2);
+      const float half = halfEmAcross(style().fontSize());
       textTop = std::max(textTop, centre - half);
       textBottom = std::min(textBottom, centre + half);
     }
@@ -542,7 +547,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     // (the line makes room for the em box alone).
     float near = before ? insets.under : insets.over;
     if (!isHorizontalWritingMode()) {
-      const float half = std::ceil(std::round(ts.fontSize()) / 2);
+      const float half = halfEmAcross(ts.fontSize());
       near = std::max(0.0f, text->height() / 2 - half);
       emInset_ = std::max(0.0f, text->height() - near - 2 * half);
     }
