@@ -387,10 +387,13 @@ def probe_frames(pages, probe, folder):
             page += '.html'
         frames.append('<iframe scrolling="no" style="border:0;display:block;width:%dpx;'
                       'height:%dpx" data-file="%s" src="%s"></iframe>'
-                      % (width, height, html.escape(path), html.escape('file://' + page)))
+                      % (width, height, html.escape(path), html.escape(pathlib.Path(page).as_uri())))
     outer = os.path.join(folder, 'outer.html')
-    with open(outer, 'w') as f:
-        f.write('<!DOCTYPE html><html><body style="margin:0">%s<pre id="result"></pre>'
+    # The frames' file names may be any text: the page says it is UTF-8, or
+    # Chromium may read it in another encoding and name the files wrongly.
+    with open(outer, 'w', encoding='utf-8') as f:
+        f.write('<!DOCTYPE html><html><head><meta charset="utf-8"></head>'
+                '<body style="margin:0">%s<pre id="result"></pre>'
                 '<script>%s%s</script></body></html>' % (''.join(frames), WHEN_LOADED, probe))
     out = run(['--allow-file-access-from-files', '--font-render-hinting=none',
                '--virtual-time-budget=20000', '--dump-dom', 'file://' + outer], folder)
@@ -559,8 +562,9 @@ def shot(args):
                           % (places[i][0], places[i][1], w, h,
                              html.escape(pathlib.Path(page).as_uri())))
         outer = os.path.join(folder, 'outer.html')
-        with open(outer, 'w') as f:
-            f.write('<!DOCTYPE html><html><body style="margin:0;overflow:hidden">%s%s</body></html>'
+        with open(outer, 'w', encoding='utf-8') as f:
+            f.write('<!DOCTYPE html><html><head><meta charset="utf-8"></head>'
+                    '<body style="margin:0;overflow:hidden">%s%s</body></html>'
                     % (''.join(frames), SHOT_PROBE))
         raw = os.path.join(folder, 'shot.png')
         program = chromium()
