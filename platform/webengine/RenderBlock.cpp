@@ -165,11 +165,14 @@ void addFirstChildMargins(const RenderObject& child, float cw, CollapsedMargin& 
 }
 
 // The content height of an absolutely positioned box of auto height given
-// both a top and a bottom: the room between them; -1 for any other box.
+// both a top and a bottom: the room between them; -1 for any other box
+// (one of min-content, max-content or fit-content height is as high as
+// its content).
 float heightBetweenOffsets(const RenderBox& box, float cbh, float edges) {
   const RenderStyle& s = box.style();
-  if (!box.isPositioned() || box.isFloating() || cbh < 0 || !s.length(CSSPropertyHeight).isAuto() ||
-      s.length(CSSPropertyTop).isAuto() || s.length(CSSPropertyBottom).isAuto())
+  if (!box.isPositioned() || box.isFloating() || cbh < 0 ||
+      s.length(CSSPropertyHeight).type != Length::Auto || s.length(CSSPropertyTop).isAuto() ||
+      s.length(CSSPropertyBottom).isAuto())
     return -1;
   const BoxEdges m = box.margins();
   // The room between the offsets is never less than none.

@@ -628,6 +628,10 @@ TEST(BlockLayout, AbsoluteBoxesShareTheRoomTheirOffsetsLeave) {
       "<!DOCTYPE html><body style='margin:0'>"
       "<div style='position:relative;height:200px;width:400px;border:2px solid;padding:5px'>"
       "<div id=fill style='position:absolute;top:10px;bottom:20px;width:10px'></div>"
+      "<div id=maxContent style='position:absolute;top:10px;bottom:20px;width:10px;"
+      "height:max-content'><div style='height:30px'></div></div>"
+      "<div id=fitContent style='position:absolute;top:10px;bottom:20px;width:10px;"
+      "height:fit-content'><div style='height:30px'></div></div>"
       "<div id=across style='position:absolute;left:10px;right:20px;top:0;margin:auto;"
       "width:100px;height:1px'></div>"
       "<div id=down style='position:absolute;top:0;bottom:0;margin:auto;height:50px;"
@@ -653,10 +657,12 @@ TEST(BlockLayout, AbsoluteBoxesShareTheRoomTheirOffsetsLeave) {
     const char* id;
     IntRect box;
   } cases[] = {
-      {"fill", {7, 12, 10, 180}},     {"across", {152, 2, 100, 1}}, {"down", {7, 82, 1, 50}},
-      {"downEnd", {7, 152, 1, 50}},   {"tall", {7, -43, 1, 300}},   {"pushed", {312, 7, 100, 1}},
-      {"wide", {2, 7, 500, 1}},       {"rtl", {197, 7, 100, 1}},    {"rtlWide", {-103, 7, 400, 1}},
-      {"static", {200, 214, 100, 2}},
+      {"fill", {7, 12, 10, 180}},      {"maxContent", {7, 12, 10, 30}},
+      {"fitContent", {7, 12, 10, 30}}, {"across", {152, 2, 100, 1}},
+      {"down", {7, 82, 1, 50}},        {"downEnd", {7, 152, 1, 50}},
+      {"tall", {7, -43, 1, 300}},      {"pushed", {312, 7, 100, 1}},
+      {"wide", {2, 7, 500, 1}},        {"rtl", {197, 7, 100, 1}},
+      {"rtlWide", {-103, 7, 400, 1}},  {"static", {200, 214, 100, 2}},
   };
   for (const auto& c : cases) {
     const IntRect b = laid.box(c.id);
