@@ -3321,8 +3321,12 @@ void LineLayout::measureLine(Line& line) {
     }
     return out;
   };
-  const bool nothingCounts = lineTop > lineBottom;
+  const bool nothingCounts = lineTop > 1e29f;
   if (nothingCounts) lineTop = lineBottom = 0;  // nothing made the line taller
+  // A box whose margins reach past each other (a negative top margin over
+  // an empty inline-block) reaches below its own top: the line starts at
+  // that top and takes no height, as browsers lay it out.
+  lineBottom = std::max(lineBottom, lineTop);
   // Ruby annotations reach past their runs, emphasis marks past their
   // text: into the leading of this line and, before it, of the line above;
   // the line grows by what is left. (Marks on a ruby annotation's text, or

@@ -4109,6 +4109,32 @@ TEST(InlineLayout, QuirksModeLinesAreAsTallAsTheBoxesThatHoldTheirText) {
   }
 }
 
+// In quirks mode a line of boxes whose margins cross (a negative top margin
+// over a short box) starts at the highest box's top margin edge, below its
+// baseline, and takes no height; a box reaching no lower than its baseline
+// keeps the line there. Places are Chromium's. (The line stood on its
+// baseline as if a box of no height were on it: the pictures stood 10 px
+// low.)
+TEST(InlineLayout, QuirksModeALineOfBoxesWhoseMarginsCrossStartsAtTheirTop) {
+  const struct {
+    const char* paragraph;
+    int y, y2;
+  } cases[] = {
+      {"<img id=a style='margin-top:-15px;width:5px;height:5px'>", -15, 0},
+      {"<span id=a style='display:inline-block;margin-top:-15px;height:5px'></span>", -15, 0},
+      {"<img id=a style='margin-top:-15px;width:5px;height:5px'><img "
+       "style='margin-top:-5px;width:5px;height:5px'>",
+       -5, 0},
+      {"<img id=a style='margin-top:-15px;width:5px;height:5px;margin-bottom:-5px'>", -15, 0},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<html><body style='margin:0'><p id=p style='margin:0'>") +
+                             c.paragraph + "</p><p id=q style='margin:0'>x</p></body></html>");
+    EXPECT_EQ(laid.box("a").y, c.y) << c.paragraph;
+    EXPECT_EQ(laid.box("q").y, c.y2) << c.paragraph;
+  }
+}
+
 // In quirks mode an inline that counts for nothing in its line's height
 // (no text of its own, no edges), aligned by its own height (middle,
 // text-top), aligns by the reach of what it holds, as browsers align it: a
