@@ -1288,8 +1288,9 @@ void RenderBlock::collapsedMarginsFromOwn() {
   marginBefore_ = marginAfter_ = plainBefore_ = plainAfter_ = {};
   marginBefore_.add(margins().top);
   marginAfter_.add(margins().bottom);
-  plainBefore_ = marginBefore_;
-  plainAfter_ = marginAfter_;
+  // (Quirky ones, of a paragraph shown as a table, vanish as a block's do.)
+  if (!hasQuirkyMargin(*this, CSSPropertyMarginBlockStart)) plainBefore_.add(margins().top);
+  if (!hasQuirkyMargin(*this, CSSPropertyMarginBlockEnd)) plainAfter_.add(margins().bottom);
   selfCollapsing_ = false;
 }
 

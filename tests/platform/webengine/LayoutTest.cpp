@@ -313,9 +313,9 @@ TEST(BlockLayout, BodyOverflowGoesToTheViewportUnlessTheRootHasOne) {
 // In quirks mode a heading's or paragraph's user-agent margin vanishes at
 // the top of the body unless the author gave that margin: the block-start
 // one, which in vertical text is a right (vertical-rl) or left
-// (vertical-lr) margin, set physically or flow-relatively. A standards
-// page keeps it. Each h1 is 38 px thick (32 px text), its user-agent
-// margin 21.44 px, the body's 8 px.
+// (vertical-lr) margin, set physically or flow-relatively, also for a
+// heading shown as a table. A standards page keeps it. Each h1 is 38 px
+// thick (32 px text), its user-agent margin 21.44 px, the body's 8 px.
 TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
   struct Case {
     const char* doctype;
@@ -335,8 +335,12 @@ TEST(BlockLayout, QuirkyMarginsVanishAtTheTopOfTheBodyOnTheirBlockStartSide) {
       {"", "vertical-rl", "margin-block-start:30px", {532, 8, 38, 784}},
       {"", "vertical-lr", "margin-top:30px", {8, 38, 38, 754}},
       {"", "vertical-lr", "margin-left:30px", {30, 8, 38, 784}},
+      // A heading shown as a table: its margins are the heading's.
+      {"", "horizontal-tb", "display:table", {8, 8, 52, 38}},
+      {"", "vertical-rl", "display:table", {554, 8, 38, 52}},
       {"<!DOCTYPE html>", "horizontal-tb", "", {8, 21, 584, 38}},
       {"<!DOCTYPE html>", "vertical-rl", "margin-top:30px", {541, 38, 38, 754}},
+      {"<!DOCTYPE html>", "horizontal-tb", "display:table", {8, 21, 52, 38}},
   };
   for (const Case& c : cases) {
     const Laid laid = layOut(std::string(c.doctype) + "<html style='writing-mode:" + c.mode +
