@@ -1859,9 +1859,9 @@ RootInlineBox* RenderBlock::firstLineInFlow() const {
   return nullptr;
 }
 
-float RenderBlock::firstLineBaseline() const {
+std::optional<float> RenderBlock::firstLineBaseline() const {
   const RootInlineBox* line = firstLineInFlow();
-  if (!line) return -1;
+  if (!line) return std::nullopt;
   // The line's block lies in this one's flow: its offsets add up to here.
   float baseline = line->y() + line->baseline();
   for (const RenderBlock* b = line->block(); b && b != this;
@@ -1870,11 +1870,11 @@ float RenderBlock::firstLineBaseline() const {
   return baseline;
 }
 
-float RenderBlock::lastLineBaseline() const {
+std::optional<float> RenderBlock::lastLineBaseline() const {
   if (childrenInline()) {
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
       if (!(*it)->leaves().empty()) return (*it)->y() + (*it)->baseline();
-    return -1;
+    return std::nullopt;
   }
   for (RenderObject* c = lastChild(); c; c = c->previousSibling()) {
     if (!c->isRenderBlock() || isOutOfFlow(c) || static_cast<RenderBox*>(c)->isOrthogonalToHolder())
@@ -1884,17 +1884,16 @@ float RenderBlock::lastLineBaseline() const {
     // own lines aside, as browsers take it.
     if (child->style().isScrollContainer())
       return child->y() + child->height() + child->margins().bottom;
-    const float b = child->lastLineBaseline();
-    if (b >= 0) return child->y() + b;
+    if (const std::optional<float> b = child->lastLineBaseline()) return child->y() + *b;
   }
-  return -1;
+  return std::nullopt;
 }
 
-float RenderBlock::inlineBlockBaseline() const {
+std::optional<float> RenderBlock::inlineBlockBaseline() const {
   // A scroll container sits on its bottom margin edge (one that clips
   // alone sits on its last line).
   // One whose lines run across its line's sits on its bottom margin edge too.
-  if (style().isScrollContainer() || isOrthogonalToHolder()) return -1;
+  if (style().isScrollContainer() || isOrthogonalToHolder()) return std::nullopt;
   return lastLineBaseline();
 }
 

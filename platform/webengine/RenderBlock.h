@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/webengine/FloatingObjects.h"
@@ -113,15 +114,16 @@ class RenderBlock : public RenderBox {
   float contentSizedWidth(const Length& size, float room, float extra = 0) const;
 
   // The baseline of the first or last line in the block's flow, from its
-  // border box's top (negative when it has no line).
-  float firstLineBaseline() const;
-  float lastLineBaseline() const;
+  // border box's top (above it, negative, where margins pull the line up);
+  // none when it has no line.
+  std::optional<float> firstLineBaseline() const;
+  std::optional<float> lastLineBaseline() const;
   // The line that first baseline is on (the first line with boxes in the
   // block's flow, its block is line->block()); null when there is none.
   RootInlineBox* firstLineInFlow() const;
-  // Where the block sits on its line as an inline-block (negative: on its
+  // Where the block sits on its line as an inline-block (none: on its
   // bottom margin edge).
-  virtual float inlineBlockBaseline() const;
+  virtual std::optional<float> inlineBlockBaseline() const;
 
   // The columns of a multi-column container as last laid out (null when
   // it is not one).

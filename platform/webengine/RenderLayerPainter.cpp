@@ -711,8 +711,7 @@ void paintOutsideMarker(GraphicsContext& context, const PaintHooks& hooks, Rende
   const Font font(FontDescription::fromStyle(style));
   const FontMetrics& metrics = font.fontMetrics();
   const String& text = item.markerText();
-  float baseline = item.firstLineBaseline();
-  if (baseline < 0) baseline = item.emptyLineBaseline();
+  const float baseline = item.firstLineBaseline().value_or(item.emptyLineBaseline());
   const bool vertical = !item.isHorizontalWritingMode();
   const FloatPoint absolute = item.localToAbsolute();
   const FloatPoint origin = vertical ? FloatPoint{} : absolute;

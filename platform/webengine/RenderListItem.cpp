@@ -176,10 +176,11 @@ void RenderListItem::layoutBlock(float containingWidth, float containingHeight) 
   const HandedFloats handed = handedFloats();
   RenderBlock::layoutBlock(containingWidth, containingHeight);
   float push = 0;
-  const float baseline = hasOutsideMarker() ? firstLineBaseline() : -1;
-  if (baseline >= 0) {
+  const std::optional<float> baseline =
+      hasOutsideMarker() ? firstLineBaseline() : std::optional<float>();
+  if (baseline) {
     // The first line's baseline below the content's top, without the push.
-    const float below = baseline - borders().top - paddingBox().top - markerPush_;
+    const float below = *baseline - borders().top - paddingBox().top - markerPush_;
     push = std::max(0.0f, std::floor(markerAscent() - below));
   }
   if (push == markerPush_) return;
@@ -210,7 +211,7 @@ float RenderListItem::emptyLineBaseline() const {
 
 float RenderListItem::emptyContentHeight() const {
   // The outside marker needs a line of its own when the content has none.
-  if (!hasOutsideMarker() || firstLineBaseline() >= 0) return 0;
+  if (!hasOutsideMarker() || firstLineBaseline()) return 0;
   return computedLineHeight(style()) + emptyLinePush();
 }
 

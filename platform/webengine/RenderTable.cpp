@@ -235,12 +235,12 @@ float RenderTableCell::contentBaseline() const {
   // Blocks inside: the first line in their flow (it stood at the bottom,
   // moving the row's other cells down).
   if (!childrenInline())
-    if (const float baseline = firstLineBaseline(); baseline >= 0) return baseline;
+    if (const std::optional<float> baseline = firstLineBaseline()) return *baseline;
   return height() - borders().bottom - paddingBox().bottom;
 }
 
 bool RenderTableCell::hasContentLine() const {
-  return firstRootBox() || (!childrenInline() && firstLineBaseline() >= 0);
+  return firstRootBox() || (!childrenInline() && firstLineBaseline());
 }
 
 bool RenderTableCell::isEmptyOfContent() const {

@@ -136,7 +136,9 @@ class RenderTable final : public RenderBlock {
   void layoutBlock(float containingWidth, float containingHeight) override;
   void computePreferredWidths(float& minWidth, float& maxWidth) const override;
   // An inline table sits on the baseline of its first row.
-  float inlineBlockBaseline() const override { return firstRowBaseline_; }
+  std::optional<float> inlineBlockBaseline() const override {
+    return firstRowBaseline_ >= 0 ? std::optional<float>(firstRowBaseline_) : std::nullopt;
+  }
   bool collapseBorders() const;
   // With collapsed borders the table keeps half of its outer borders.
   BoxEdges borders() const override;

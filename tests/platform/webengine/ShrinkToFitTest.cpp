@@ -182,7 +182,13 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
       "<p id=cl>x <span style='display:inline-block;overflow:clip'>a<br>"
       "<span id=clIn>b</span></span></p>"
       "<p id=clKid>x <span style='display:inline-block'><span style='display:block;"
-      "overflow:clip;height:20px;margin-bottom:7px'><span id=clKidIn>a</span></span></span></p>");
+      "overflow:clip;height:20px;margin-bottom:7px'><span id=clKidIn>a</span></span></span></p>"
+      // Lines and children pulled above the box by negative margins.
+      "<p id=up>x <span style='display:inline-block'><span style='display:block;"
+      "margin-top:-30px'><span id=upIn>b</span></span></span></p>"
+      "<p>x <span id=pulled style='display:inline-block'><span style='display:block;"
+      "margin-top:-8px;overflow:hidden;height:5px'></span></span>"
+      "<span id=pulledEmpty style='display:inline-block;width:5px;height:3px'></span></p>");
   struct Case {
     const char* outer;
     const char* inner;
@@ -194,6 +200,7 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
       {"tab", "tabIn", 0},        // the first row of an inline table
       {"cl", "clIn", 0},          // a box that clips alone
       {"clKid", "clKidIn", 0},    // a child that clips alone
+      {"up", "upIn", 0},          // a line above the box's top
   };
   for (const Case& c : cases)
     EXPECT_EQ(textTop(laid, c.inner, c.innerLine), textTop(laid, c.outer)) << c.outer;
@@ -205,6 +212,10 @@ TEST(ShrinkToFit, InlineBlocksSitOnTheirLastLineAndInlineTablesOnTheirFirstRow) 
   EXPECT_EQ(clip[1] + clip[3], empty[1] + empty[3]);
   const std::vector<int> kid = laid.rect("kid"), kidEmpty = laid.rect("kidEmpty");
   EXPECT_EQ(kid[1] + 27, kidEmpty[1] + kidEmpty[3]);
+  // That edge 3 px above the box: the box stands 3 px below the baseline
+  // (a baseline above the box's top counted as none: it sat on its bottom).
+  const std::vector<int> pulled = laid.rect("pulled"), pulledEmpty = laid.rect("pulledEmpty");
+  EXPECT_EQ(pulled[1], pulledEmpty[1] + pulledEmpty[3] + 3);
 }
 
 // Chromium's widths and places: an inline-block's percentage padding comes
