@@ -1870,7 +1870,8 @@ std::optional<float> RenderBlock::firstLineBaseline() const {
   return baseline;
 }
 
-std::optional<float> RenderBlock::lastLineBaseline() const {
+std::optional<float> RenderBlock::lastLineBaseline(bool* edge) const {
+  if (edge) *edge = false;
   if (childrenInline()) {
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
       if (!(*it)->leaves().empty()) return (*it)->y() + (*it)->baseline();
@@ -1882,19 +1883,22 @@ std::optional<float> RenderBlock::lastLineBaseline() const {
     const auto* child = static_cast<const RenderBlock*>(c);
     // A child that is a scroll container gives its bottom margin edge, its
     // own lines aside, as browsers take it.
-    if (child->style().isScrollContainer())
+    if (child->style().isScrollContainer()) {
+      if (edge) *edge = true;
       return child->y() + child->height() + child->margins().bottom;
-    if (const std::optional<float> b = child->lastLineBaseline()) return child->y() + *b;
+    }
+    if (const std::optional<float> b = child->lastLineBaseline(edge)) return child->y() + *b;
   }
   return std::nullopt;
 }
 
-std::optional<float> RenderBlock::inlineBlockBaseline() const {
+std::optional<float> RenderBlock::inlineBlockBaseline(bool* edge) const {
+  if (edge) *edge = false;
   // A scroll container sits on its bottom margin edge (one that clips
   // alone sits on its last line).
   // One whose lines run across its line's sits on its bottom margin edge too.
   if (style().isScrollContainer() || isOrthogonalToHolder()) return std::nullopt;
-  return lastLineBaseline();
+  return lastLineBaseline(edge);
 }
 
 RenderView::RenderView(Node* document, std::shared_ptr<const RenderStyle> style, FrameView* view)

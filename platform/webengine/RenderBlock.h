@@ -115,15 +115,17 @@ class RenderBlock : public RenderBox {
 
   // The baseline of the first or last line in the block's flow, from its
   // border box's top (above it, negative, where margins pull the line up);
-  // none when it has no line.
+  // none when it has no line. The last is a scroll container's bottom
+  // margin edge where one comes last (edge then says so).
   std::optional<float> firstLineBaseline() const;
-  std::optional<float> lastLineBaseline() const;
+  std::optional<float> lastLineBaseline(bool* edge = nullptr) const;
   // The line that first baseline is on (the first line with boxes in the
   // block's flow, its block is line->block()); null when there is none.
   RootInlineBox* firstLineInFlow() const;
   // Where the block sits on its line as an inline-block (none: on its
-  // bottom margin edge).
-  virtual std::optional<float> inlineBlockBaseline() const;
+  // bottom margin edge); edge says when that is a child's margin edge, no
+  // line's baseline.
+  virtual std::optional<float> inlineBlockBaseline(bool* edge = nullptr) const;
 
   // The columns of a multi-column container as last laid out (null when
   // it is not one).

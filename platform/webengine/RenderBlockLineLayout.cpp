@@ -2166,17 +2166,21 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     // An inline-block sits on its last line's baseline (an inline table on
     // its first row's), also where that line reaches below the box; anything
     // else on its bottom margin edge.
-    const std::optional<float> b = o->isRenderBlock()
-                                       ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline()
-                                       : std::nullopt;
+    bool edge = false;
+    const std::optional<float> b =
+        o->isRenderBlock() ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline(&edge)
+                           : std::nullopt;
     e.top = b ? rb->margins().top + *b : h;
     // In vertical text set upright the line aligns on central baselines:
     // a box without a baseline of its own is centred on its parent's, which
-    // lies halfway between the parent font's ascent and descent.
+    // lies halfway between the parent font's ascent and descent; one that
+    // sits on a clipping child's edge stands that edge there.
     if (!b && central) e.top = h / 2 + centralRaise;
+    if (b && edge && central) e.top += centralRaise;
     // One with lines of its own set upright too meets it on their central
     // baseline (its own font's), as an inline of another font does.
-    if (b && central && s.usesCentralBaseline()) shift = metricsOf(o).centralRaise() - centralRaise;
+    if (b && !edge && central && s.usesCentralBaseline())
+      shift = metricsOf(o).centralRaise() - centralRaise;
     e.bottom = h - e.top;
     e.ascent = e.top;
     e.descent = e.bottom;

@@ -136,7 +136,8 @@ class RenderTable final : public RenderBlock {
   void layoutBlock(float containingWidth, float containingHeight) override;
   void computePreferredWidths(float& minWidth, float& maxWidth) const override;
   // An inline table sits on the baseline of its first row.
-  std::optional<float> inlineBlockBaseline() const override {
+  std::optional<float> inlineBlockBaseline(bool* edge = nullptr) const override {
+    if (edge) *edge = false;
     return firstRowBaseline_ >= 0 ? std::optional<float>(firstRowBaseline_) : std::nullopt;
   }
   bool collapseBorders() const;

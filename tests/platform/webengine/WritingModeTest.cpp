@@ -389,16 +389,29 @@ TEST(WritingModes, SidewaysTextInAnInlineStandsOnTheCentralBaseline) {
 // An inline-block of another font in vertical text meets the line on the
 // central baseline of its own lines, as an inline of that font would: a
 // smaller one stands in the middle of its line, within a line height that
-// holds it. Boxes are Chromium's. (It stood on its alphabetic baseline,
-// 14 pixels off the middle, and grew the line.)
+// holds it; one that sits on a clipping child's edge stands that edge on
+// the line's central baseline. Boxes are Chromium's. (It stood on its
+// alphabetic baseline, 14 pixels off the middle, and grew the line; the
+// edge stood 5 pixels under the middle.)
 TEST(WritingModes, AnInlineBlockMeetsVerticalLinesOnItsCentralBaseline) {
   const Laid laid = layOut(
       "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font-family:serif'>"
       "<p id=a style='margin:0;font-size:22px'>the his <span id=s "
       "style='display:inline-block;font-size:8px'>is</span></p>"
       "<p id=b style='margin:0;font-size:22px;line-height:20px'>the his <span id=t "
-      "style='display:inline-block;font-size:8px;border:1px solid'>is</span></p>");
-  laid.expectAcross({{"a", 575, 25}, {"s", 583, 9}, {"b", 553, 22}, {"t", 553, 22}});
+      "style='display:inline-block;font-size:8px;border:1px solid'>is</span></p>"
+      "<p id=c style='margin:0'>x<span id=u style='display:inline-block;margin-left:12px'>"
+      "<b style='display:block;overflow:hidden;width:10px'></b></span></p>"
+      "<p id=d style='margin:0'>x<span id=v style='display:inline-block'>"
+      "<b style='display:block;overflow:hidden;width:30px'></b></span></p>");
+  laid.expectAcross({{"a", 575, 25},
+                     {"s", 583, 9},
+                     {"b", 553, 22},
+                     {"t", 553, 22},
+                     {"c", 531, 22},
+                     {"u", 543, 10},
+                     {"d", 492, 39},
+                     {"v", 501, 30}});
 }
 
 // Vertical lines of an odd height keep their central baseline on the
