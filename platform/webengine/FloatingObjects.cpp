@@ -48,9 +48,12 @@ bool FloatingObjects::place(float width, float height, float y, bool right, floa
     // The next float bottom below y, where the band may widen.
     const float next = nextBottomBelow(y);
     // A float wider than the room stays where no float narrows the room.
+    // Floats reaching past each other leave a room of none, where one of
+    // no width still fits, beside the one before it.
     const bool narrowed = l > lineLeft || r < lineRight;
-    if (r - l >= width - 0.01f || !narrowed || next == std::numeric_limits<float>::infinity()) {
-      x = right ? r - width : l;
+    if (std::max(0.0f, r - l) >= width - 0.01f || !narrowed ||
+        next == std::numeric_limits<float>::infinity()) {
+      x = right ? std::max(l, r) - width : l;
       break;
     }
     y = next;

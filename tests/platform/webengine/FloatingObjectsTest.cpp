@@ -44,5 +44,33 @@ TEST(FloatingObjects, AFloatWiderThanTheBandGoesBelowAllFloatsAndTheListIsBounde
   EXPECT_FALSE(floats.place(1, 1, 0, false, 0, 100, x, top));
 }
 
+// Floats that reach past each other (wider than a band of 10 px) leave a
+// room of none beside them, where a float of no width, or less, still fits
+// at their edge, as in Chromium; one of any width goes below. (A float of
+// no width went below them.)
+TEST(FloatingObjects, AFloatOfNoWidthFitsBesideFloatsThatFillTheBand) {
+  const struct {
+    bool right;
+    float width;
+    float x, top;
+  } cases[] = {
+      {false, 0, 26, 0},    // past the left float's right edge
+      {true, 0, 10, 0},     // at the band's left edge, where the room of none lies
+      {false, -10, 26, 0},  // a margin box of negative width
+      {true, -10, 20, 0},   // its margin box ending there
+      {false, 1, 10, 16},   // wider than none: below them
+      {true, 1, 19, 16},
+  };
+  for (const auto& c : cases) {
+    FloatingObjects floats;
+    float x = 0, top = 0;
+    // The band runs from 10 to 20; the first float reaches out of it.
+    ASSERT_TRUE(floats.place(16, 16, 0, c.right, 10, 20, x, top));
+    ASSERT_TRUE(floats.place(c.width, 5, 0, c.right, 10, 20, x, top));
+    EXPECT_EQ(x, c.x) << c.right << " " << c.width;
+    EXPECT_EQ(top, c.top) << c.right << " " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace WebCore
