@@ -806,10 +806,7 @@ float RenderBlock::contentSizedWidth(const Length& size, float room, float extra
 void RenderBlock::computeLogicalWidth(float cbw) {
   const RenderStyle& s = style();
   const BoxEdges b = borders();
-  // Percentage margins and padding are of the containing block's width,
-  // also for a box laid out beside floats in a narrower band, and the
-  // holder's for one of an orthogonal writing mode.
-  const float base = edgePercentBase_ >= 0 ? edgePercentBase_ : percentWidthBaseOr(cbw);
+  const float base = edgePercentBase(cbw);
   const BoxEdges p = padding(base);
   setPaddingBox(p);
   const float edges = b.left + b.right + p.left + p.right;

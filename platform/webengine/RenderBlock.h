@@ -230,6 +230,12 @@ class RenderBlock : public RenderBox {
                         bool laidOut = false) const;
   virtual void computeLogicalWidth(float containingWidth);
   void computeLogicalHeight(float contentHeight, float containingHeight);
+  // What percentage margins and padding are of: the containing block's
+  // width, also for a box laid out beside floats in a narrower band, and
+  // the holder's for one of an orthogonal writing mode.
+  float edgePercentBase(float containingWidth) const {
+    return edgePercentBase_ >= 0 ? edgePercentBase_ : percentWidthBaseOr(containingWidth);
+  }
   // The collapsed margins of a box whose children's margins stay inside it.
   void collapsedMarginsFromOwn();
   // The content height the block has at least once its children are laid

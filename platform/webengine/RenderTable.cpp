@@ -745,12 +745,15 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       columnParts_.push_back(static_cast<const RenderTableCol*>(o));
   if (collapseBorders()) resolveCollapsedBorders(buildGrid());
   const BoxEdges b = borders();
-  const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(cbw);
+  // (Percentage margins and padding beside floats are still of the
+  // containing block's width.)
+  const float base = edgePercentBase(cbw);
+  const BoxEdges p = collapseBorders() ? BoxEdges{} : padding(base);
   setPaddingBox(p);
   const float edges = b.left + b.right + p.left + p.right;
   const Length& ml = s.length(CSSPropertyMarginLeft);
   const Length& mr = s.length(CSSPropertyMarginRight);
-  float marginLeft = valueForLength(ml, cbw), marginRight = valueForLength(mr, cbw);
+  float marginLeft = valueForLength(ml, base), marginRight = valueForLength(mr, base);
   float minWidth, maxWidth;
   computePreferredWidths(minWidth, maxWidth);
   // The widths from the content count percentage padding as none: the
@@ -784,7 +787,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   } else if (const float ratio = ownAspectRatio();
              ratio > 0 && w.type == Length::Auto && h.isFixed()) {
     // A fixed height and aspect-ratio give the border box's width.
-    const BoxEdges pv = collapseBorders() ? BoxEdges{} : padding(cbw);
+    const BoxEdges pv = collapseBorders() ? BoxEdges{} : padding(base);
     const float vEdges = b.top + b.bottom + pv.top + pv.bottom;
     float asked = (h.value + edgesOutsideSize(s, vEdges)) * ratio;
     if (most) asked = std::min(asked, *most);
@@ -798,7 +801,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     // The fixed limits of the height carry over through aspect-ratio to
     // an auto width.
     if (const float ratio = ownAspectRatio(); ratio > 0 && w.type == Length::Auto) {
-      const BoxEdges pv = collapseBorders() ? BoxEdges{} : padding(cbw);
+      const BoxEdges pv = collapseBorders() ? BoxEdges{} : padding(base);
       const float vEdges = b.top + b.bottom + pv.top + pv.bottom;
       const Length& hMin = s.length(CSSPropertyMinHeight);
       const Length& hMax = s.length(CSSPropertyMaxHeight);
@@ -813,8 +816,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   if (least) width = std::max(width, *least);
   width = clampLength(width);
   if (!isInline()) resolveHorizontalMargins(*this, cbw, width, marginLeft, marginRight);
-  setMargins({valueForLength(s.length(CSSPropertyMarginTop), cbw), marginRight,
-              valueForLength(s.length(CSSPropertyMarginBottom), cbw), marginLeft});
+  setMargins({valueForLength(s.length(CSSPropertyMarginTop), base), marginRight,
+              valueForLength(s.length(CSSPropertyMarginBottom), base), marginLeft});
   setWidth(width);
 
   const Grid grid = buildGrid();

@@ -191,6 +191,14 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            "<table id=t style='width:40%;margin:0 auto;border-spacing:0'><tr><td></td></tr>"
            "</table>",
        {330, 0, 240, -1}},
+      // So are its percentage margins and padding (they were of the band:
+      // the table stood 4 px into the float, its padding narrower).
+      {"a table's percentage margin and padding beside",
+       box("float:left;width:100px;height:50px") +
+           "<table id=t style='border-spacing:0;margin-left:10%;padding-left:5%'><tr><td "
+           "style='padding:0'>" +
+           piece("c", 50) + "</td></tr></table>",
+       {100, 0, 80, -1}},
       {"a percentage table too wide goes below",
        box("float:left;width:300px;height:50px") +
            "<table id=t width='90%' style='border-spacing:0'><tr><td></td></tr></table>",
