@@ -360,6 +360,12 @@ String plainValueText(const RenderStyle& style, CSSPropertyID id) {
     case CSSGrammar::Spacing:
       if (id == CSSPropertyTextDecorationThickness && style.length(id).type == Length::Normal)
         return u"from-font";
+      if (id == CSSPropertyTextIndent) {
+        String text = lengthText(style.length(id));
+        if (style.textIndentHanging()) text += u" hanging";
+        if (style.textIndentEachLine()) text += u" each-line";
+        return text;
+      }
       return lengthText(style.length(id));
     case CSSGrammar::Component: {
       const CSSValue* v = style.component(id);

@@ -838,6 +838,33 @@ std::optional<CSSValue> consumeStretchPercentage(Stream& s) {
   return CSSValue::ident(String(keywordAt(CSSPropertyFontStretch, chosen)));
 }
 
+// text-indent: a length and the keywords hanging and each-line, each at
+// most once and in any order; the length alone without them, else a list
+// of the length and the keywords in that order.
+std::optional<CSSValue> consumeTextIndent(Stream& s, bool quirks) {
+  std::optional<CSSValue> length;
+  bool hanging = false, eachLine = false;
+  while (!s.atEnd()) {
+    if (!hanging && consumeIdent(s, u"hanging")) {
+      hanging = true;
+    } else if (!eachLine && consumeIdent(s, u"each-line")) {
+      eachLine = true;
+    } else if (!length) {
+      length = consumeLength(s, kPercent | (quirks ? unsigned(kUnitless) : 0u));
+      if (!length) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!length || (!hanging && !eachLine)) return length;
+  CSSValue list;
+  list.kind = CSSValue::List;
+  list.items.push_back(*length);
+  if (hanging) list.items.push_back(CSSValue::ident(u"hanging"));
+  if (eachLine) list.items.push_back(CSSValue::ident(u"each-line"));
+  return list;
+}
+
 // One longhand value from the stream (not necessarily to its end).
 std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
                                         const CSSParserContext& context) {
@@ -859,6 +886,8 @@ std::optional<CSSValue> consumeLonghand(Stream& s, CSSPropertyID id,
     case CSSPropertyMaxBlockSize:
       if (auto size = consumeContentSize(s)) return size;
       break;
+    case CSSPropertyTextIndent:
+      return consumeTextIndent(s, quirks);
     default:
       break;
   }

@@ -289,6 +289,7 @@ struct PreferredWidths {
   const RenderBlock* block = nullptr;   // the block measured (its font places tab stops)
   bool firstLine = false;               // the texts measured in their ::first-line style
   bool forcedBreaks = false;            // a line ended by a break or a kept newline
+  float breakIndent = 0;                // the indent of a line after a forced break
   float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
   float hangAfter = 0;    // a ruby run's hang over what follows, given up where nothing does
   bool afterRun = false;  // the content so far ends in a ruby run (no run hangs over it)
@@ -305,6 +306,11 @@ struct PreferredWidths {
     word = 0;
     wordTrailing = 0;
     wordHasContent = false;
+  }
+  // A forced break: the next line starts at its indent.
+  void endForcedLine() {
+    endLine();
+    word = line = breakIndent;
   }
   void endLine() {
     max = std::max(max, line + hangAfter - trailing);
@@ -498,8 +504,8 @@ struct PreferredWidths {
       if (newline) {
         forcedBreaks = true;
         line = lineFrom + ceilToLayoutUnit(line - lineFrom);
-        endLine();
-        lineFrom = 0;
+        endForcedLine();
+        lineFrom = line, wordFrom = word;
         continue;
       }
       line += advance;
@@ -631,11 +637,22 @@ bool hasLineContent(const RenderBlock& block) {
 }  // namespace
 
 float RenderBlock::firstLineIndent(float contentWidth) const {
-  // The anonymous block after a block sibling goes on with a paragraph; a
-  // floating first letter is anonymous too and takes the indent, as the box
-  // of a ::before or ::after does.
-  if (isAnonymousBlock() && !isGenerated() && !isFloating() && previousSibling()) return 0;
+  return indentsLine(true, false) ? textIndentLength(contentWidth) : 0;
+}
+
+float RenderBlock::textIndentLength(float contentWidth) const {
   return valueForLength(style().length(CSSPropertyTextIndent), contentWidth);
+}
+
+bool RenderBlock::indentsLine(bool firstLine, bool afterForcedBreak) const {
+  const RenderStyle& s = style();
+  // The anonymous block after a block sibling goes on with a paragraph: its
+  // first line is no first formatted line. A floating first letter is
+  // anonymous too and takes the indent, as the box of a ::before or ::after
+  // does.
+  const bool continues = isAnonymousBlock() && !isGenerated() && !isFloating() && previousSibling();
+  const bool starts = (firstLine && !continues) || (afterForcedBreak && s.textIndentEachLine());
+  return starts != s.textIndentHanging();
 }
 
 void RenderBlock::computePreferredWidths(float& minWidth, float& maxWidth) const {
@@ -710,6 +727,7 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
   if (childrenInline() && hasLineContent(*this)) {
     // The first line starts at its indent; an empty box has no line.
     sum.word = sum.line = firstLineIndent(0);
+    sum.breakIndent = indentsLine(false, true) ? textIndentLength(0) : 0;
   }
   // The node after o (its first child when entered); leaving an inline
   // adds its end edge.
@@ -729,7 +747,7 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
   auto endBrokenLine = [&] {
     if (!breakPending) return;
     sum.endWord();
-    sum.endLine();
+    sum.endForcedLine();
     breakPending = false;
   };
   for (RenderObject* o = firstChild(); o;) {

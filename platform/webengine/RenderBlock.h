@@ -48,8 +48,14 @@ class RenderBlock : public RenderBox {
   bool isAnonymousBlock() const { return isAnonymous() && !isRenderView(); }
   // The text indent of the block's first line, of a content box that wide:
   // none for an anonymous block after other boxes of its parent, whose
-  // first line is not the parent's first formatted line.
+  // first line is not the parent's first formatted line, nor under
+  // text-indent's hanging.
   float firstLineIndent(float contentWidth) const;
+  // The text indent's length, and whether it goes on a line: the first
+  // formatted line and, with each-line, a line after a forced break; under
+  // hanging every other line instead.
+  float textIndentLength(float contentWidth) const;
+  bool indentsLine(bool firstLine, bool afterForcedBreak) const;
   // An inline-block laid out in its parent's lines.
   bool isInlineBlock() const { return isInline(); }
   // Whether the block starts a new formatting context (margins of its

@@ -222,6 +222,8 @@ class LineLayout {
   // their stops from there.
   float lineOrigin_ = 0;
   bool breakingFirstLine_ = false;
+  // The text indent of the line being laid out.
+  float lineIndent_ = 0;
   struct Line;
   void buildLine(unsigned start, unsigned end, bool hyphenated, bool firstLine, float& y);
   bool collectLeaves(Line& line);
@@ -1568,7 +1570,11 @@ void LineLayout::run(float& height) {
   // padding and, where no border stands between, into the margins and the
   // leading above it, as browsers let them.
   leadingAbove_ = block_.paddingBox().top + (block_.borders().top > 0 ? 0 : block_.leadingBefore());
-  const float indent = block_.firstLineIndent(cw);
+  const float indent = block_.textIndentLength(cw);
+  // Whether the line starting at a unit takes the indent.
+  auto indentFor = [&](unsigned at, bool first) {
+    return block_.indentsLine(first, at > 0 && para_[at - 1] == '\n') ? indent : 0.0f;
+  };
   // A line is at least as tall as its block's strut: a float that starts
   // beside that height narrows the whole line, as browsers fit a line
   // between floats (it does not reach under the float).
@@ -1579,8 +1585,9 @@ void LineLayout::run(float& height) {
   }
   lineY_ = y;
   const std::vector<float> balanced =
-      block_.style().balancesLines() ? balancedWidths(cw, indent, std::max(struts[0], struts[1]))
-                                     : std::vector<float>();
+      block_.style().balancesLines()
+          ? balancedWidths(cw, block_.firstLineIndent(cw), std::max(struts[0], struts[1]))
+          : std::vector<float>();
   // A line whose atomic inlines make it taller than that was broken again
   // in the band beside their height: the height it takes at least.
   float tallerThanStrut = 0;
@@ -1589,9 +1596,10 @@ void LineLayout::run(float& height) {
   };
   // The room a line at y has beside the floats.
   auto roomAt = [&](float at, bool first) {
-    return cw - (first ? indent : 0) - floatEdges(at, bottomOf(at, first));
+    return cw - lineIndent_ - floatEdges(at, bottomOf(at, first));
   };
   while (start < n && lines_.size() < kMaxLinesPerBlock) {
+    lineIndent_ = indentFor(start, firstLine);
     // Collapsible spaces at the start of a line go.
     lineY_ = y;
     lineStrutBottom_ = bottomOf(y, firstLine);
@@ -1650,7 +1658,7 @@ void LineLayout::run(float& height) {
           advance_[i] = para_[i] == 0xAD ? 0 : shaped.advances[i - item.start];
         }
       }
-    lineOrigin_ = firstLine ? indent : 0;
+    lineOrigin_ = lineIndent_;
     breakingFirstLine_ = firstLine;
     const size_t lineIndex = lines_.size();
     const unsigned end = breakLine(
@@ -1725,6 +1733,7 @@ void LineLayout::run(float& height) {
     tallerThanStrut = 0;
   }
   if (edgeLineAtEnd_ && lines_.size() < kMaxLinesPerBlock) {
+    lineIndent_ = indentFor(n, firstLine);
     lineY_ = y;
     lineStrutBottom_ = bottomOf(y, firstLine);
     // The floats at its end stand beside it when they fit there.
@@ -2223,6 +2232,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
 struct LineLayout::Line {
   unsigned start = 0, end = 0;
   bool hyphenated = false, firstLine = false, endsWithBreak = false;
+  float indent = 0;  // its text indent
   std::unique_ptr<RootInlineBox> root;
   std::vector<Leaf> leaves;  // in logical order
   std::vector<Leaf*> order;  // in visual order
@@ -2327,6 +2337,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
                            float& y) {
   Line line;
   line.start = start, line.end = end, line.hyphenated = hyphenated, line.firstLine = firstLine;
+  line.indent = lineIndent_;
   line.edgesOnly = edgeLineAtEnd_ && start == end && end == para_.size();
   line.root = std::make_unique<RootInlineBox>(&block_);
   line.root->setFirstLine(firstLine);
@@ -2798,12 +2809,11 @@ void LineLayout::placeEdgesVisually(const Line& line, std::vector<float>& left,
 void LineLayout::alignLine(Line& line) {
   const unsigned end = line.end;
   const bool firstLine = line.firstLine;
-  const float cw = block_.contentWidth();
   std::unique_ptr<RootInlineBox>& root = line.root;
   const std::vector<Leaf*>& order = line.order;
   const bool endsWithBreak = line.endsWithBreak;
   // Horizontal: widths, text-align and justification.
-  const float indent = firstLine ? block_.firstLineIndent(cw) : 0;
+  const float indent = line.indent;
   const float available = lineAvailable_;
   float totalWidth = 0, hangBefore = 0;
   // Where each piece's inline edges stand: before the unit they are counted

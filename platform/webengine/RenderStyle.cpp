@@ -200,6 +200,14 @@ const CSSValue* RenderStyle::component(CSSPropertyID id) const {
   return found == components_.end() ? nullptr : &found->second;
 }
 
+bool RenderStyle::textIndentHas(std::u16string_view keyword) const {
+  const CSSValue* value = component(CSSPropertyTextIndent);
+  if (!value) return false;
+  for (const CSSValue& item : value->items)
+    if (item.isIdent(keyword)) return true;
+  return false;
+}
+
 void RenderStyle::setComponent(CSSPropertyID id, const CSSValue* value) {
   if (value)
     components_[id] = *value;
@@ -228,6 +236,7 @@ void RenderStyle::copyProperty(CSSPropertyID id, const RenderStyle& from) {
   if (s.length[id] >= 0) {
     lengths_[s.length[id]] = from.lengths_[s.length[id]];
     if (id == CSSPropertyLineHeight) lineHeightPercent_ = from.lineHeightPercent_;
+    if (id == CSSPropertyTextIndent) setComponent(id, from.component(id));
     return;
   }
   if (s.color[id] >= 0) {

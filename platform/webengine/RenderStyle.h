@@ -346,6 +346,11 @@ class RenderStyle {
   bool unicase() const {
     return keyword(CSSPropertyFontVariant) == 5 && keyword(CSSPropertyFontSynthesisSmallCaps) == 0;
   }
+  // text-indent's keywords: the indent goes on every line but those it
+  // would go on (hanging), and on each line after a forced break too
+  // (each-line).
+  bool textIndentHanging() const { return textIndentHas(u"hanging"); }
+  bool textIndentEachLine() const { return textIndentHas(u"each-line"); }
   ETextTransform textTransform() const {
     return static_cast<ETextTransform>(keyword(CSSPropertyTextTransform));
   }
@@ -477,6 +482,7 @@ class RenderStyle {
   float borderSpacing(bool vertical) const;
 
  private:
+  bool textIndentHas(std::u16string_view keyword) const;
   std::vector<uint8_t> keywords_;
   std::vector<Length> lengths_;
   std::vector<StyleColor> colors_;

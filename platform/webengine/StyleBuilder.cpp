@@ -389,6 +389,12 @@ struct Resolver {
       case CSSGrammar::LengthNNAuto:
       case CSSGrammar::LengthNNNone:
       case CSSGrammar::Spacing:
+        if (id == CSSPropertyTextIndent) {
+          // The keywords ride with the length.
+          style.setComponent(id, v.kind == CSSValue::List ? &v : nullptr);
+          style.setLength(id, toLength(v.kind == CSSValue::List ? v.items[0] : v));
+          return;
+        }
         style.setLength(id, toLength(v));
         return;
       case CSSGrammar::BorderWidth: {

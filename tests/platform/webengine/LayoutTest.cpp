@@ -3068,6 +3068,45 @@ TEST(InlineLayout, AnIndentedLineThatFitsTakesItsAlignment) {
   }
 }
 
+// text-indent's hanging indents every line but the first, each-line the
+// lines after a forced break too (a kept newline as a br), and both
+// together the lines that wrap; the widths of content sized boxes take the
+// indent where it starts a line after a forced break. Places and widths
+// are Chromium's. (The declaration with a keyword was dropped: no line was
+// indented.)
+TEST(InlineLayout, HangingAndEachLineIndentsChooseTheLinesIndented) {
+  const struct {
+    const char* indent;
+    std::vector<int> lefts;
+    int maxContent, minContent;
+  } cases[] = {
+      {"50px", {50, 0, 0, 0}, 117, 89},
+      {"50px each-line", {50, 0, 0, 50}, 117, 89},
+      {"50px hanging", {0, 50, 50, 50}, 69, 69},
+      {"50px hanging each-line", {0, 50, 50, 0}, 67, 39},
+      {"each-line -20px hanging", {0, -20, 0}, 67, 39},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.indent);
+    for (const char* br : {"<br>", "\n"}) {
+      const std::string indent = std::string("text-indent:") + c.indent;
+      const Laid laid = layOut(
+          "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans Mono\"'><p id=p "
+          "style='margin:0;width:100px;white-space:pre-line;" +
+          indent + "'>aaaa bb cccc dddd" + br +
+          "ff gg</p><div><span id=max style='display:inline-block;" + indent +
+          "'>aaaa bb<br>"
+          "cc</span></div><div><span id=min style='display:inline-block;width:min-content;" +
+          indent + "'>aaaa bb<br>cc</span></div>");
+      std::vector<int> lefts;
+      for (const auto& [left, right] : textEdges(laid, "p")) lefts.push_back(left);
+      EXPECT_EQ(lefts, c.lefts) << br;
+      EXPECT_EQ(laid.box("max").width, c.maxContent);
+      EXPECT_EQ(laid.box("min").width, c.minContent);
+    }
+  }
+}
+
 // A right-to-left first line's indent stands at its right, also when it
 // is negative (the line then starts out in the padding, as browsers set a
 // hanging first line); the places are Chromium's. (A negative indent was

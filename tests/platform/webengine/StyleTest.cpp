@@ -60,6 +60,26 @@ void expectWrittenAndReadBack(const char* declarations, const char* text) {
   EXPECT_EQ(utf8(again.asText()), text) << declarations;
 }
 
+// text-indent takes hanging and each-line beside its length, in any
+// order, each once, and computes them after it (inherited with it), as
+// browsers write it; a keyword without a length, or twice, drops the
+// declaration.
+TEST(Style, TextIndentKeepsItsKeywords) {
+  auto doc = parse(
+      "<p id=a style='text-indent:each-line 2em hanging'><span id=b></span></p>"
+      "<p id=c style='text-indent:10% hanging'></p>"
+      "<p id=d style='text-indent:5px;text-indent:hanging hanging 1px'></p>"
+      "<p id=e style='text-indent:5px;text-indent:hanging'></p>"
+      "<div style='text-indent:3px each-line'><p id=f style='text-indent:4px'></p></div>");
+  const std::pair<const char*, const char*> cases[] = {{"a", "32px hanging each-line"},
+                                                       {"b", "32px hanging each-line"},
+                                                       {"c", "10% hanging"},
+                                                       {"d", "5px"},
+                                                       {"e", "5px"},
+                                                       {"f", "4px"}};
+  for (const auto& [id, value] : cases) EXPECT_EQ(computed(byId(*doc, id), "text-indent"), value);
+}
+
 // One sheet, one probe element: what color the element ends with.
 std::string colorWith(const std::string& sheet, const std::string& body) {
   RefPtr<Document> doc = parse("<!DOCTYPE html><html><head><style>" + sheet +
