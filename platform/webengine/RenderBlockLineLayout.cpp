@@ -1194,7 +1194,8 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
-    if (para_[i] == '\n') {  // a forced break ends the line
+    if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
+      hyphenated = false;
       if (ends_) ends_->push_back({i + 1, endWidth()});
       return i + 1;
     }

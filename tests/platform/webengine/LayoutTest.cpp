@@ -3229,6 +3229,22 @@ TEST(InlineLayout, AHyphenTakesNoLetterSpacing) {
   webengine_test::expectBoxesNear(laid, {{"p", 0, 16, 90, 38}});
 }
 
+// A line that a forced break ends shows no hyphen at a soft hyphen inside
+// its last word (a br or a kept newline), as in Chromium: the text and the
+// break stand where the word ends. (The hyphen of the soft hyphen before
+// was drawn at the line's end, 6 px past the word.)
+TEST(InlineLayout, ALineEndedByAForcedBreakShowsNoHyphen) {
+  for (const char* end : {"<br>x", "\nx"}) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px 'DejaVu Serif'\">"
+                           "<p style='margin:0;white-space:pre-line'><span id=s>in&shy;that</span>"
+                           "<span id=w>inthat</span>") +
+               end + "</p>");
+    SCOPED_TRACE(end);
+    EXPECT_EQ(laid.box("s").width, laid.box("w").width);
+  }
+}
+
 // The hyphen a soft hyphen shows is U+2010 where the primary font has it
 // (a full em in IPA Mincho), a hyphen-minus only where it has not; a break
 // whose hyphen alone does not fit leaves later breaks of text that breaks
