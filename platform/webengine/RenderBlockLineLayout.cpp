@@ -2839,10 +2839,15 @@ void LineLayout::alignLine(Line& line) {
     placeEdgesVisually(line, leftRoom, rightRoom, lineEndEdges);
   else
     for (size_t i = 0; i < leaves.size(); ++i) leftRoom[i] = leaves[i].edges;
+  // A leaf's own width. (A break's edges among the spaces it drops, which
+  // take no room in its width, stand on the pieces of their inlines when
+  // those are placed visually: the break itself takes none.)
+  auto contentOf = [&](const Leaf& l) {
+    return visual && l.item->kind == ItemKind::Break ? 0.0f : l.width - l.edges;
+  };
   totalWidth = lineEndEdges;
   for (size_t i = 0; i < leaves.size(); ++i)
-    totalWidth +=
-        leftRoom[i] + rightRoom[i] + (leaves[i].hangs ? 0 : leaves[i].width - leaves[i].edges);
+    totalWidth += leftRoom[i] + rightRoom[i] + (leaves[i].hangs ? 0 : contentOf(leaves[i]));
   // Hanging spaces at the line's visual start (a right-to-left line's
   // end) stand before the aligned content. (A left-to-right line of spaces
   // alone starts at its start as any other.)
@@ -2896,7 +2901,7 @@ void LineLayout::alignLine(Line& line) {
     // atomic box is not its own.
     const size_t i = static_cast<size_t>(l - leaves.data());
     const bool atomic = l->item->kind == ItemKind::Atomic;
-    const float content = l->width - l->edges;
+    const float content = contentOf(*l);
     const float kept = atomic ? l->trailing : 0;
     l->box->setX(x + leftRoom[i] + ((l->level & 1) ? kept : 0));
     l->box->setLogicalWidth(content - kept);

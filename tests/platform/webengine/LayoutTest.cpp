@@ -1888,6 +1888,13 @@ TEST(InlineLayout, InlineEdgesInRightToLeftLinesStandAtTheirSides) {
       {"<p dir=rtl style='text-align:left'>דהו <span id=s class=a><img id=t src=none.png "
        "width=20 height=20 alt=''></span> דהו</p>",
        {31, 5, 36, 19, 35, 0, 20, 20}},
+      // A break after the inline and a space it drops stands past the
+      // inline's end edges (it stood inside them, and the line was aligned
+      // without them).
+      {"<p dir=rtl><span id=s class=a>אבג</span> <br id=t></p>", {537, 0, 43, 19, 535, 0, 0, 19}},
+      {"<p dir=rtl style='text-align:center'><span id=s class=a>אבג</span> <br id=t></p>",
+       {270, 0, 42, 19, 268, 0, 0, 19}},
+      {"<p dir=rtl><span id=s class=a>abc</span> <br id=t></p>", {535, 0, 45, 19, 533, 0, 0, 19}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paragraph);
