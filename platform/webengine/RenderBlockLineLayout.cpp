@@ -3313,7 +3313,9 @@ void LineLayout::measureLine(Line& line) {
         // that counts).
         lineTop = std::min(lineTop, e.baseline - e.top);
         lineBottom = std::max(lineBottom, e.baseline + e.bottom);
-      } else if (quirks && !inside && child->isInlineFlowBox()) {
+      } else if (quirks && !inside && child->isInlineFlowBox() &&
+                 !static_cast<const InlineFlowBox*>(child)->children().empty()) {
+        // (An empty inline holds nothing for them to align with.)
         quirkTop = std::min(quirkTop, e.baseline - e.top);
         quirkBottom = std::max(quirkBottom, e.baseline + e.bottom);
       }

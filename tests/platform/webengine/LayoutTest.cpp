@@ -4263,6 +4263,34 @@ TEST(InlineLayout, QuirksModeAlignedPicturesAlignWithTheInlinesTheQuirksLeaveOut
   }
 }
 
+// In quirks mode an empty inline (nothing in it, or only white space that
+// collapses) is no inline for top- or bottom-aligned boxes to align with:
+// on a line of nothing else they stand against the baseline, and the empty
+// inline on it, as in Chromium; one holding a picture still counts. (The
+// aligned box stood within the empty inline's reach: the inline 8 px low.)
+TEST(InlineLayout, QuirksModeAnEmptyInlineHoldsNothingToAlignWith) {
+  const struct {
+    const char* inside;
+    const char* align;
+    int y;  // the inline's, on its line
+    int height;
+  } cases[] = {
+      {"", "bottom", -18, 19},
+      {" ", "top", -37, 19},
+      {"<img src=none.png width=10 height=10 alt=''>", "bottom", -27, 19},
+      {"<img src=none.png width=10 height=10 alt=''>", "top", 0, 37},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<html><head><style>body{margin:0;font:16px 'DejaVu Sans'} p{margin:0}"
+                           "</style></head><body><p id=p><span id=e style='font-size:40px'>") +
+               c.inside + "</span><span style='vertical-align:" + c.align +
+               "'>x</span></p></body></html>");
+    EXPECT_EQ(laid.box("e").y, c.y) << c.inside << " " << c.align;
+    EXPECT_EQ(laid.box("p").height, c.height) << c.inside << " " << c.align;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
