@@ -2496,10 +2496,16 @@ bool LineLayout::collectLeaves(Line& line) {
   }
   // A preserved newline alone on its line (a blank line of a pre block)
   // still makes the line: an empty piece of its text, as a br's line is.
+  // It stands after the edges before it, as a br does (an inline that opens
+  // with the newline starts with its start edges).
   if (leaves.empty() && endsWithBreak && itemAt_[end - 1] &&
-      itemAt_[end - 1]->kind == ItemKind::Text)
-    leaves.push_back(
-        Leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0});
+      itemAt_[end - 1]->kind == ItemKind::Text) {
+    Leaf leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
+    leaf.width = edgesOnLine(end - 1, start);
+    for (unsigned u = std::max(visibleEnd, start); u <= end - 1; ++u)
+      leaf.edges += edgesOnLine(u, start);
+    leaves.push_back(leaf);
+  }
   if (leaves.empty()) return line.edgesOnly;
   // The spaces and tabs ending the text leaf at k, split off as a leaf of
   // their own at that level (the whole leaf when it holds nothing else);

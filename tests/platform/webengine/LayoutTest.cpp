@@ -4012,6 +4012,29 @@ TEST(InlineLayout, PreservedSpacesAtAWrapHang) {
   }
 }
 
+// A kept newline alone on its line stands after the start edges of an
+// inline that opens with it, as a br does: the inline's box starts at the
+// line's start, its padding on the line. Boxes are Chromium's. (The
+// padding was left out of the line: the box stood 10 px before the block.)
+TEST(InlineLayout, AnInlineOpeningWithAKeptNewlineStartsWithItsEdges) {
+  const struct {
+    const char* paragraph;
+    int x, width;
+  } cases[] = {
+      {"<span id=s style='padding-left:10px'>\n</span>", 0, 10},
+      {"<span id=s style='padding-left:10px'>  \n  \n</span>", 0, 10},
+      {"<span id=s style='border-left:10px solid;padding-right:5px'>\nx</span>", 0, 14},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'><p "
+                           "style='margin:0;white-space:pre-line'>") +
+               c.paragraph + "</p>");
+    EXPECT_EQ(laid.box("s").x, c.x) << c.paragraph;
+    EXPECT_EQ(laid.box("s").width, c.width) << c.paragraph;
+  }
+}
+
 // A newline that white space keeps, alone on its line, still makes a line
 // (the blank lines of a code listing were dropped). The tops are
 // Chromium's: 19 px lines of 16 px DejaVu Sans.
