@@ -2085,9 +2085,18 @@ void LineLayout::finish(float height, float& y) {
 }
 
 // The leading above a font's ascent: half of what the line height adds,
-// in whole pixels (an odd pixel goes below), as browsers place text.
-static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
-  return std::floor((lineHeight - (m.ascent + m.descent)) / 2);
+// in whole pixels (an odd pixel goes below), as browsers place text. Lines
+// that stack left to right (vertical-lr) have their over side at the
+// logical bottom: that half goes there, the rest on the logical top.
+static float halfLeadingAbove(float lineHeight, const FontMetrics& m, bool overIsBelow = false) {
+  const float leading = lineHeight - (m.ascent + m.descent);
+  const float over = std::floor(leading / 2);
+  return overIsBelow ? leading - over : over;
+}
+
+// Whether a line of that style has its over side at the logical bottom.
+static bool overIsBelowIn(const RenderStyle& s) {
+  return s.usesCentralBaseline() && s.writingMode() == EWritingMode::VerticalLr;
 }
 
 // Text set in lines of normal height takes the room of every font it is
@@ -2098,7 +2107,7 @@ static float halfLeadingAbove(float lineHeight, const FontMetrics& m) {
 // On central baselines each font stands on its own central baseline, so a
 // fallback font reaches as far from the primary's as its own does.
 static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* primary, bool central,
-                           Extent& e) {
+                           bool overIsBelow, Extent& e) {
   const auto& text = static_cast<const RenderText&>(*box.renderer());
   const ShapedText& shaped = text.shapedFor(box);
   const SimpleFontData* last = primary;
@@ -2110,7 +2119,7 @@ static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* prima
     const FontMetrics& m = font->fontMetrics();
     const float lineHeight = static_cast<float>(m.lineSpacing());
     const float raise = central ? m.centralRaise() - primary->fontMetrics().centralRaise() : 0.0f;
-    const float top = m.ascent + halfLeadingAbove(lineHeight, m) - raise;
+    const float top = m.ascent + halfLeadingAbove(lineHeight, m, overIsBelow) - raise;
     e.top = std::max(e.top, top);
     e.bottom = std::max(e.bottom, lineHeight - top);
   }
@@ -2144,11 +2153,11 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     const float lh = lineHeightFor(s, m);
     e.ascent = m.ascent;
     e.descent = m.descent;
-    e.top = m.ascent + halfLeadingAbove(lh, m);
+    e.top = m.ascent + halfLeadingAbove(lh, m, overIsBelow);
     e.bottom = lh - e.top;
     if (box->isInlineTextBox() && s.lineHeight().type == Length::Normal)
       uniteUsedFonts(static_cast<const InlineTextBox&>(*box),
-                     fontFor(styleOf(o, firstLine)).primaryFont(), central, e);
+                     fontFor(styleOf(o, firstLine)).primaryFont(), central, overIsBelow, e);
     // An inline of another font joins its parent on central baselines.
     if (central && box->isInlineFlowBox()) shift = m.centralRaise() - centralRaise;
     // Text of an inline set sideways among vertical text on central
@@ -3138,7 +3147,7 @@ void LineLayout::measureLine(Line& line) {
   {
     const FontMetrics& m = metricsOf(&block_);
     const float lh = lineHeightFor(blockStyle, m);
-    const float half = halfLeadingAbove(lh, m);
+    const float half = halfLeadingAbove(lh, m, overIsBelowIn(blockStyle));
     lineTop = -(m.ascent + half);
     lineBottom = lh + lineTop;
     ext[root.get()] = {0, float(m.ascent), float(m.descent), m.ascent + half, lh - m.ascent - half};
@@ -3740,7 +3749,7 @@ float computedLineHeight(const RenderStyle& style) {
 float computedLineAscent(const RenderStyle& style) {
   const Font font(FontDescription::fromStyle(style));
   const FontMetrics& m = font.fontMetrics();
-  return m.ascent + halfLeadingAbove(lineHeightFor(style, m), m);
+  return m.ascent + halfLeadingAbove(lineHeightFor(style, m), m, overIsBelowIn(style));
 }
 
 void RenderBlock::layoutInlineChildren(float& height) {

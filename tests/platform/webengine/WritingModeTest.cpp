@@ -414,6 +414,19 @@ TEST(WritingModes, AnInlineBlockMeetsVerticalLinesOnItsCentralBaseline) {
                      {"v", 501, 30}});
 }
 
+// Vertical-lr lines stack left to right, their over side at their right:
+// the larger part of the half-leading a line height adds goes on their
+// left, under the text, as Chromium places it (it went on the right: the
+// text stood 2 px left of Chromium's).
+TEST(WritingModes, VerticalLrLinesTakeTheirLeadingOnTheUnderSide) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-lr;font:16px/1.3 serif'>"
+      "<p id=a style='margin:0'>abc <span id=s>def</span></p>"
+      "<p id=b style='margin:0;line-height:25px'>abc <span id=t style='font-size:30px'>def</span>"
+      "</p>");
+  laid.expectAcross({{"a", 0, 21}, {"s", 2, 19}, {"b", 21, 25}, {"t", 16, 35}});
+}
+
 // Vertical lines of an odd height keep their central baseline on the
 // under side of the middle pixel; an inline of another font and the
 // fallback fonts of a text meet the line on their own central baselines,
