@@ -2468,6 +2468,18 @@ bool LineLayout::collectLeaves(Line& line) {
     leaf.width -= edgeBefore_[i] - leaf.edges;
     return leaf;
   };
+  // A forced break's empty piece at unit at: it stands after the edges
+  // before it (an inline holding only a break starts after its start
+  // margin), those among the spaces that hang before it too (an inline
+  // closing before them). (Those take no room the line's width counts: it
+  // holds them.)
+  auto breakPiece = [&](const Item* item, unsigned at) {
+    Leaf leaf{item, at, at, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
+    leaf.width = edgesOnLine(at, start);
+    for (unsigned u = std::max(visibleEnd, start); u <= at; ++u)
+      leaf.edges += edgesOnLine(u, start);
+    return leaf;
+  };
   // Leaves in logical order: text pieces split by item and bidi level,
   // from the first item that reaches into the line (their ends rise too).
   const auto first = std::lower_bound(items_.begin(), items_.end(), start,
@@ -2478,15 +2490,7 @@ bool LineLayout::collectLeaves(Line& line) {
     if (item.start >= end) break;
     if (item.kind == ItemKind::Break) {
       if (item.start >= start && item.start < end) {
-        // A break stands after the edges before it (an inline holding only
-        // a break starts after its start margin), those among the spaces
-        // that hang before it too (an inline closing before them).
-        Leaf leaf{&item, item.start, item.start, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
-        // (Those take no room the line's width counts: it holds them.)
-        leaf.width = edgesOnLine(item.start, start);
-        for (unsigned u = std::max(visibleEnd, start); u <= item.start; ++u)
-          leaf.edges += edgesOnLine(u, start);
-        leaves.push_back(leaf);
+        leaves.push_back(breakPiece(&item, item.start));
         endsWithBreak = true;
       }
       continue;
@@ -2508,13 +2512,8 @@ bool LineLayout::collectLeaves(Line& line) {
   // It stands after the edges before it, as a br does (an inline that opens
   // with the newline starts with its start edges).
   if (leaves.empty() && endsWithBreak && itemAt_[end - 1] &&
-      itemAt_[end - 1]->kind == ItemKind::Text) {
-    Leaf leaf{itemAt_[end - 1], end - 1, end - 1, static_cast<unsigned char>(rtl_ ? 1 : 0), 0};
-    leaf.width = edgesOnLine(end - 1, start);
-    for (unsigned u = std::max(visibleEnd, start); u <= end - 1; ++u)
-      leaf.edges += edgesOnLine(u, start);
-    leaves.push_back(leaf);
-  }
+      itemAt_[end - 1]->kind == ItemKind::Text)
+    leaves.push_back(breakPiece(itemAt_[end - 1], end - 1));
   if (leaves.empty()) return line.edgesOnly;
   // The spaces and tabs ending the text leaf at k, split off as a leaf of
   // their own at that level (the whole leaf when it holds nothing else);
