@@ -38,7 +38,18 @@ std::vector<std::pair<String, int>> counterPairs(const CSSValue* value, int defa
   return pairs;
 }
 
+constexpr std::u16string_view kListItem = u"list-item";
+
 }  // namespace
+
+std::optional<int> counterValueFor(const RenderStyle& style, CSSPropertyID property,
+                                   std::u16string_view name) {
+  const bool increments = property == CSSPropertyCounterIncrement;
+  std::optional<int> found;
+  for (const auto& [counter, value] : counterPairs(style.component(property), increments ? 1 : 0))
+    if (counter == name) found = increments && found ? saturatedSum(*found, value) : value;
+  return found;
+}
 
 CounterScopes::Instance& CounterScopes::instantiate(const String& name, int value,
                                                     const void* owner, const void* scope,
@@ -62,13 +73,24 @@ CounterScopes::Instance& CounterScopes::innermost(const String& name, const void
   return instantiate(name, 0, owner, scope, false);
 }
 
-void CounterScopes::apply(const RenderStyle& style, const void* owner, const void* scope) {
+void CounterScopes::apply(const RenderStyle& style, const void* owner, const void* scope,
+                          const ImplicitListItem& implicit) {
+  const bool resetsListItem =
+      counterValueFor(style, CSSPropertyCounterReset, kListItem).has_value();
+  const bool namesListItem = resetsListItem ||
+                             counterValueFor(style, CSSPropertyCounterIncrement, kListItem) ||
+                             counterValueFor(style, CSSPropertyCounterSet, kListItem);
+  if (implicit.reset && !resetsListItem)
+    instantiate(String(kListItem), *implicit.reset, owner, scope, true);
   for (const auto& [name, value] : counterPairs(style.component(CSSPropertyCounterReset), 0))
     instantiate(name, value, owner, scope, true);
-  for (const auto& [name, value] : counterPairs(style.component(CSSPropertyCounterIncrement), 1)) {
+  auto step = [&](const String& name, int value) {
     Instance& counter = innermost(name, owner, scope);
     counter.value = saturatedSum(counter.value, value);
-  }
+  };
+  if (implicit.step && !namesListItem) step(String(kListItem), *implicit.step);
+  for (const auto& [name, value] : counterPairs(style.component(CSSPropertyCounterIncrement), 1))
+    step(name, value);
   for (const auto& [name, value] : counterPairs(style.component(CSSPropertyCounterSet), 0))
     innermost(name, owner, scope).value = value;
 }

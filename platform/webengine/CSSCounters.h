@@ -13,8 +13,10 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "platform/webengine/CSSPropertyNames.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/EngineString.h"
 
@@ -22,13 +24,28 @@ namespace WebCore {
 
 class RenderStyle;
 
+// The list-item counter's implicit changes: a list resets it, a list
+// item steps it, unless their own counter properties name it.
+struct ImplicitListItem {
+  std::optional<int> reset;  // a list's, where its counter-reset does not name it
+  std::optional<int> step;   // an item's, where none of its counter properties name it
+};
+
+// The value a counter property (counter-reset, counter-increment or
+// counter-set) gives the counter of that name: increments add up, resets
+// and sets take the last; nothing when the property does not name it.
+std::optional<int> counterValueFor(const RenderStyle& style, CSSPropertyID property,
+                                   std::u16string_view name);
+
 class CounterScopes {
  public:
   // Applies a style's counter-reset, then counter-increment, then
   // counter-set, for the node owner whose parent is scope (an element and
-  // its parent node, or a ::before or ::after and its element). An
-  // increment or a set of a counter not in scope creates it at 0.
-  void apply(const RenderStyle& style, const void* owner, const void* scope);
+  // its parent node, or a ::before or ::after and its element), with the
+  // list-item counter's implicit reset and step among them. An increment
+  // or a set of a counter not in scope creates it at 0.
+  void apply(const RenderStyle& style, const void* owner, const void* scope,
+             const ImplicitListItem& implicit = {});
   // Ends the counters that live among owner's children, and those that
   // nest for owner alone.
   void leave(const void* owner);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/webengine/CSSCounters.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -122,6 +123,25 @@ void giveMarkerItsOwnLine(RenderListItem* item) {
 
 }  // namespace
 
+std::optional<int> listItemCounterReset(const Element& element) {
+  if (!element.isHTMLElement() || !isListElement(&element)) return std::nullopt;
+  if (!element.hasTagName(u"ol")) return 0;
+  const bool reversed = element.hasAttribute(u"reversed");
+  int start = reversed ? 0 : 1;
+  integerAttribute(&element, u"start", start);
+  return reversed ? start + 1 : start - 1;
+}
+
+int listItemCounterStep(const Element& item) {
+  for (const Node* n = item.parentNode(); n; n = n->parentNode())
+    if (isListElement(n))
+      return static_cast<const Element*>(n)->hasTagName(u"ol") &&
+                     static_cast<const Element*>(n)->hasAttribute(u"reversed")
+                 ? -1
+                 : 1;
+  return 1;
+}
+
 String listMarkerText(int ordinal, int type) {
   using namespace list_style_type;
   if (type == kNone) return {};
@@ -216,7 +236,12 @@ float RenderListItem::emptyContentHeight() const {
 }
 
 size_t prepareListMarkers(RenderObject* root) {
-  std::map<const RenderObject*, int> next;
+  // Each list's last ordinal.
+  std::map<const RenderObject*, int> previous;
+  auto stepped = [](int ordinal, int step) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(ordinal) + step,
+                                                  -kMaxListOrdinal, kMaxListOrdinal));
+  };
   // A reversed list counts down from the number of its items.
   std::map<const RenderObject*, int> itemCount;
   for (RenderObject* o = root; o; o = o->nextInPreOrder(root))
@@ -230,17 +255,27 @@ size_t prepareListMarkers(RenderObject* root) {
     auto* item = static_cast<RenderListItem*>(o);
     const RenderObject* list = listOf(*item);
     const bool reversed = isReversedList(list);
+    // An item's counter-set of list-item gives its ordinal, its
+    // counter-increment of list-item the step from the one before, as
+    // browsers number markers (the list's counter-reset is not theirs).
     int ordinal = 1;
-    if (integerAttribute(item->node(), u"value", ordinal)) {
-    } else if (auto it = next.find(list); it != next.end()) {
-      ordinal = it->second;
-    } else if (!list || !integerAttribute(list->node(), u"start", ordinal)) {
-      ordinal = reversed ? itemCount[list] : 1;
+    int step = reversed ? -1 : 1;
+    if (auto set = counterValueFor(item->style(), CSSPropertyCounterSet, u"list-item")) {
+      ordinal = *set;
+    } else {
+      if (auto by = counterValueFor(item->style(), CSSPropertyCounterIncrement, u"list-item"))
+        step = *by;
+      if (integerAttribute(item->node(), u"value", ordinal)) {
+      } else if (auto it = previous.find(list); it != previous.end()) {
+        ordinal = stepped(it->second, step);
+      } else {
+        int start = reversed ? itemCount[list] : 1;
+        if (list) integerAttribute(list->node(), u"start", start);
+        ordinal = stepped(stepped(start, reversed ? 1 : -1), step);
+      }
     }
-    if (reversed)
-      next[list] = ordinal > -kMaxListOrdinal ? ordinal - 1 : ordinal;
-    else
-      next[list] = ordinal < kMaxListOrdinal ? ordinal + 1 : ordinal;
+    ordinal = std::clamp(ordinal, -kMaxListOrdinal, kMaxListOrdinal);
+    previous[list] = ordinal;
     item->setOrdinal(ordinal);
     // (An item without a marker has no line for it.)
     auto ownLine = [&] {
@@ -262,24 +297,11 @@ size_t prepareListMarkers(RenderObject* root) {
       ++made;
       continue;
     }
-    // The ::marker's string content, else a string list-style-type, else
-    // the counter of the item's list-style-type.
+    // The ::marker's content, else a string list-style-type, else the
+    // counter of the item's list-style-type.
     const CSSValue* marker = item->style().component(CSSPropertyListStyleType);
-    const CSSValue* content = item->markerStyle().component(CSSPropertyContent);
-    String text;
-    bool given = false;
-    if (content && &item->markerStyle() != &item->style()) {
-      auto add = [&](const CSSValue& v) {
-        if (v.kind == CSSValue::String) text += v.text, given = true;
-      };
-      if (content->kind == CSSValue::List)
-        for (const CSSValue& v : content->items) add(v);
-      else
-        add(*content);
-      given = given || content->isIdent(u"none");
-    }
     item->setMarkerText(
-        given ? text
+        item->markerContentText() ? *item->markerContentText()
         : marker && marker->kind == CSSValue::String
             ? marker->text
             : listMarkerText(ordinal, item->style().keyword(CSSPropertyListStyleType)));

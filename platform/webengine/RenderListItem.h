@@ -9,12 +9,16 @@
 // item's value attribute sets its own ordinal and the next ones follow it.
 #pragma once
 
+#include <optional>
+
 #include "platform/webengine/CounterStyle.h"
 #include "platform/webengine/DecorationPainter.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderText.h"
 
 namespace WebCore {
+
+class Element;
 
 // The marker's text for an ordinal in a list-style-type (a keyword of the
 // style's list): "• " for a disc, "3. " for decimal, "c. " for
@@ -28,6 +32,14 @@ bool listMarkerShape(int listStyleType, MarkerShape& shape);
 bool markerIsBullet(const RenderStyle& style, std::u16string_view text, MarkerShape& shape);
 // The side of a disclosure triangle's square in a marker of that font size.
 float disclosureMarkerSize(float fontSize);
+// The value a list element (ol, ul, menu, dir) resets the list-item
+// counter to: for an ol one before its start, or one after it when
+// reversed (1 for a reversed list without a start), as browsers count;
+// nothing for another element.
+std::optional<int> listItemCounterReset(const Element& element);
+// The step an li element takes the list-item counter by: -1 in a
+// reversed list, else 1.
+int listItemCounterStep(const Element& item);
 
 class RenderListItem final : public RenderBlock {
  public:
@@ -44,6 +56,10 @@ class RenderListItem final : public RenderBlock {
     return markerStyle_ ? markerStyle_ : stylePtr();
   }
   void setMarkerStyle(std::shared_ptr<const RenderStyle> style) { markerStyle_ = std::move(style); }
+  // The text its ::marker's content gives (strings, attributes and
+  // counters; empty for none), when it gives one.
+  const std::optional<String>& markerContentText() const { return markerContentText_; }
+  void setMarkerContentText(String text) { markerContentText_ = std::move(text); }
   bool hasOutsideMarker() const {
     return !markerText_.empty() && style().listStylePosition() == EListStylePosition::Outside;
   }
@@ -70,6 +86,7 @@ class RenderListItem final : public RenderBlock {
   float emptyLinePush() const;
   int ordinal_ = 1;
   String markerText_;
+  std::optional<String> markerContentText_;
   std::shared_ptr<const RenderStyle> markerStyle_;
 };
 

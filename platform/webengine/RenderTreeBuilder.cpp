@@ -70,15 +70,28 @@ class Builder {
       if (auto marker = resolver_.styleForElement(&element, PseudoId::Marker)) {
         // The marker comes first in the item: the quotes its content opens
         // or closes count for the generated content after it (a marker
-        // shows only the strings of its content).
+        // shows the strings, attributes and counters of its content).
         if (const CSSValue* content = marker->component(CSSPropertyContent)) {
+          const void* self = marker.get();
+          counters_.apply(*marker, self, &element);
+          String text;
+          bool given = content->isIdent(u"none");
           for (const CSSValue* v : partsOf(*content)) {
-            if (v->isIdent(u"open-quote") || v->isIdent(u"no-open-quote"))
+            if (v->kind == CSSValue::String) {
+              text += v->text, given = true;
+            } else if (v->kind == CSSValue::Function && v->text == u"attr") {
+              text += attributeText(element, *v), given = true;
+            } else if (v->kind == CSSValue::Function) {
+              text += counters_.text(*v, self, &element), given = true;
+            } else if (v->isIdent(u"open-quote") || v->isIdent(u"no-open-quote")) {
               ++quoteDepth_;
-            else if ((v->isIdent(u"close-quote") || v->isIdent(u"no-close-quote")) &&
-                     quoteDepth_ > 0)
+            } else if ((v->isIdent(u"close-quote") || v->isIdent(u"no-close-quote")) &&
+                       quoteDepth_ > 0) {
               --quoteDepth_;
+            }
           }
+          counters_.leave(self);
+          if (given) item->setMarkerContentText(std::move(text));
         }
         item->setMarkerStyle(std::move(marker));
       }
@@ -149,6 +162,17 @@ class Builder {
     const size_t pairs = marks.size() / 2;
     const size_t pair = std::min<size_t>(static_cast<size_t>(depth), pairs - 1);
     return marks[pair * 2 + (open ? 0 : 1)];
+  }
+
+  // The list-item counter's implicit reset by a list and step by an li
+  // shown as a list item.
+  static ImplicitListItem implicitListItem(const Element& element, const RenderStyle& style) {
+    ImplicitListItem implicit;
+    implicit.reset = listItemCounterReset(element);
+    if (element.isHTMLElement() && element.hasTagName(u"li") &&
+        style.display() == EDisplay::ListItem)
+      implicit.step = listItemCounterStep(element);
+    return implicit;
   }
 
   // The value of attr(name) in content: the element's attribute of that
@@ -299,7 +323,7 @@ class Builder {
       if (element->hasTagName(u"head") || element->hasTagName(u"script") ||
           element->hasTagName(u"style") || element->hasTagName(u"title"))
         continue;
-      counters_.apply(*style, element, element->parentNode());
+      counters_.apply(*style, element, element->parentNode(), implicitListItem(*element, *style));
       RenderObject* parent = item.parent;
       RenderObject* renderer = nullptr;
       if (style->display() == EDisplay::RubyText && parent->isRuby()) {

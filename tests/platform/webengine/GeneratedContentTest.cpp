@@ -179,5 +179,39 @@ TEST(GeneratedContent, NestedCountersStylesAndNames) {
   for (const auto& e : expected) EXPECT_EQ(page.generated(e.id), e.text) << e.id;
 }
 
+// The list-item counter: each list resets it (an ol to one before its
+// start, a reversed one to one after it, or to 1), each li shown as a list
+// item steps it (down in a reversed list) unless its own counter
+// properties name it; other list items, li elements shown otherwise and
+// value attributes leave it. counter(list-item) showed 0 everywhere.
+TEST(GeneratedContent, TheListItemCounterFollowsListsAndItems) {
+  const Page page(
+      "<!DOCTYPE html><style>li::before, div::before { content: counters(list-item, '.') }"
+      "</style><body>"
+      "<ul><li id=a1>a<li id=a2>b</ul>"
+      "<ol start=5><li id=b1>h<ul><li id=b2>i</ul><li id=b3>k</ol>"
+      "<ol reversed><li id=c1>e<li id=c2>f<li id=c3>g</ol>"
+      "<ol reversed start=10><li id=d1>h<li id=d2>i</ol>"
+      "<ol><li id=e1 style='counter-increment: list-item 2 list-item 3'>o"
+      "<li id=e2 style='counter-set: list-item 2; counter-increment: list-item 5'>p"
+      "<li id=e3 style='counter-increment: c'>q<li id=e4 value=9>r</ol>"
+      "<ol style='counter-reset: list-item 20'><li id=f1>x<li id=f2 style='display:block'>y"
+      "<li id=f3 style='display:inline'>z</li><p style='display:list-item'>p</p>"
+      "<li id=f4>w</ol>"
+      "<ol style='counter-reset: c'><li id=g1>p<ol style='counter-reset: c'><li id=g2>q</ol>"
+      "<li id=g3>r<li id=g4 style='counter-reset: list-item 4'>v<li id=g5>w</ol>"
+      "<div id=h1 style='display:list-item'>d</div></body>");
+  const struct {
+    const char* id;
+    const char* text;
+  } expected[] = {
+      {"a1", "1"},  {"a2", "2"},   {"b1", "5"},  {"b2", "5.1"}, {"b3", "6"},  {"c1", "0"},
+      {"c2", "-1"}, {"c3", "-2"},  {"d1", "10"}, {"d2", "9"},   {"e1", "5"},  {"e2", "2"},
+      {"e3", "3"},  {"e4", "4"},   {"f1", "21"}, {"f2", "21"},  {"f3", "21"}, {"f4", "22"},
+      {"g1", "1"},  {"g2", "1.1"}, {"g3", "2"},  {"g4", "2.4"}, {"g5", "3"},  {"h1", "3"},
+  };
+  for (const auto& e : expected) EXPECT_EQ(page.generated(e.id), e.text) << e.id;
+}
+
 }  // namespace
 }  // namespace generated_content_test

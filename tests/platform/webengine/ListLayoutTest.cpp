@@ -269,6 +269,38 @@ TEST(ListMarker, ReversedListsCountDownFromTheirItemsOrTheirStart) {
   }
 }
 
+// An item's counter-set of list-item sets its ordinal (before its value
+// attribute), its counter-increment of list-item the step from the item
+// before (in reversed lists too); the list's counter-reset does not number
+// the markers. ::marker content shows the list-item counter. (Both were
+// ignored: markers counted by one, ::marker content lost its counters.)
+TEST(ListMarker, ItemsCounterPropertiesStepAndSetTheirOrdinals) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>.m li::marker { content: '<' counters(list-item, '.') '> ' }</style>"
+      "<ol><li id=a style='counter-increment: list-item -1'>a<li id=b>b"
+      "<li id=c style='counter-increment: list-item 3'>c<li id=d style='counter-increment: none'>d"
+      "<li id=e style='counter-set: list-item 7' value=2>e<li id=f>f</ol>"
+      "<ol reversed><li id=g style='counter-increment: list-item 1'>g<li id=h>h</ol>"
+      "<ol style='counter-reset: list-item 20'><li id=i>i<li id=j value=9>j</ol>"
+      "<ol class=m start=4><li id=k>k<li id=l value=9>l<ol><li id=m>m</ol></ol>");
+  struct Case {
+    const char* id;
+    int ordinal;
+    const char* text;
+  } cases[] = {
+      {"a", -1, "-1. "}, {"b", 0, "0. "},  {"c", 3, "3. "},    {"d", 4, "4. "}, {"e", 7, "7. "},
+      {"f", 8, "8. "},   {"g", 4, "4. "},  {"h", 3, "3. "},    {"i", 1, "1. "}, {"j", 9, "9. "},
+      {"k", 4, "<4> "},  {"l", 9, "<5> "}, {"m", 1, "<5.1> "},
+  };
+  for (const Case& c : cases) {
+    RenderObject* o = laid.rendererOf(c.id);
+    ASSERT_TRUE(o && o->isListItem()) << c.id;
+    const auto* item = static_cast<const RenderListItem*>(o);
+    EXPECT_EQ(item->ordinal(), c.ordinal) << c.id;
+    EXPECT_EQ(utf8(item->markerText()), c.text) << c.id;
+  }
+}
+
 TEST(ListMarker, OutsideMarkersTakeNoRoomAndInsideOnesOpenTheLine) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:16px serif'>"
