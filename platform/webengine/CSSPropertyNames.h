@@ -95,7 +95,12 @@ enum class CSSGrammar : uint8_t {
     "disc circle square decimal decimal-leading-zero lower-roman upper-roman lower-greek "        \
     "lower-alpha lower-latin upper-alpha upper-latin armenian georgian hiragana katakana "        \
     "hiragana-iroha katakana-iroha cjk-ideographic none hebrew lower-armenian upper-armenian "    \
-    "disclosure-open disclosure-closed")                                                          \
+    "disclosure-open disclosure-closed arabic-indic persian devanagari bengali gurmukhi "         \
+    "gujarati oriya tamil telugu kannada malayalam thai lao tibetan myanmar khmer cambodian "     \
+    "mongolian cjk-decimal cjk-earthly-branch cjk-heavenly-stem simp-chinese-informal "           \
+    "simp-chinese-formal trad-chinese-informal trad-chinese-formal japanese-informal "            \
+    "japanese-formal korean-hangul-formal korean-hanja-informal korean-hanja-formal "             \
+    "ethiopic-numeric")                                                                           \
   X(ListStylePosition, "list-style-position", true, Keyword, "outside inside")                    \
   X(ListStyleImage, "list-style-image", true, Component, "")                                      \
   X(TableLayout, "table-layout", false, Keyword, "auto fixed")                                    \

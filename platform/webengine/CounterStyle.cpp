@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <string>
+#include <vector>
 
 namespace WebCore {
 
@@ -93,16 +94,42 @@ constexpr std::u16string_view kKatakanaIrohaLetters =
     u"イロハニホヘトチリヌルヲワカヨタレソツネナラムウヰノオクヤマケフコエテアサキユメミシヱヒモセ"
     u"ス";
 
-// Chinese informal numbers of -9999 to 9999: each digit with its place
-// (ten, hundred, thousand), one zero for a run of zeros between digits,
-// none at the end, and ten to nineteen without their leading one.
-String chineseInformal(int n) {
-  if (n < -9999 || n > 9999) return {};
-  static constexpr char16_t kDigits[] = u"零一二三四五六七八九";
-  static constexpr char16_t kPlaces[] = u"\0十百千";
-  if (n == 0) return u"零";
+// Positional digits of a script (ten symbols from zero), with a minus sign
+// before negative values.
+String numeric(int n, std::u16string_view digits) {
+  const std::string ascii = std::to_string(n);
   String out;
-  if (n < 0) out += u"負", n = -n;
+  for (char c : ascii) out += c == '-' ? u'-' : digits[static_cast<size_t>(c - '0')];
+  return out;
+}
+
+// Ideographic digits for values from 0; decimal below.
+String cjkDecimal(int n) {
+  return n >= 0 ? numeric(n, u"〇一二三四五六七八九") : decimal(n);
+}
+
+// Chinese numbers of -9999 to 9999: each digit with its place (ten,
+// hundred, thousand), one zero for a run of zeros between digits, none at
+// the end; the informal styles write ten to nineteen without their
+// leading one.
+struct ChineseNumbers {
+  const char16_t* digits;  // zero to nine
+  const char16_t* places;  // ten, hundred, thousand
+  const char16_t* negative;
+  bool informal;
+};
+const ChineseNumbers kSimpChineseInformalNumbers = {u"零一二三四五六七八九", u"十百千", u"负",
+                                                    true};
+const ChineseNumbers kSimpChineseFormalNumbers = {u"零壹贰叁肆伍陆柒捌玖", u"拾佰仟", u"负", false};
+const ChineseNumbers kTradChineseInformalNumbers = {u"零一二三四五六七八九", u"十百千", u"負",
+                                                    true};
+const ChineseNumbers kTradChineseFormalNumbers = {u"零壹貳參肆伍陸柒捌玖", u"拾佰仟", u"負", false};
+
+String chinese(int n, const ChineseNumbers& style) {
+  if (n < -9999 || n > 9999) return {};
+  if (n == 0) return String(1, style.digits[0]);
+  String out;
+  if (n < 0) out += style.negative, n = -n;
   const int digits[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
   bool any = false, zero = false;
   for (int place = 0; place < 4; ++place) {
@@ -111,10 +138,87 @@ String chineseInformal(int n) {
       zero = any;
       continue;
     }
-    if (zero) out += u'零', zero = false;
-    if (!(d == 1 && place == 2 && n < 20)) out += kDigits[d];
-    if (place < 3) out += kPlaces[3 - place];
+    if (zero) out += style.digits[0], zero = false;
+    if (!(style.informal && d == 1 && place == 2 && n < 20)) out += style.digits[d];
+    if (place < 3) out += style.places[2 - place];
     any = true;
+  }
+  return out;
+}
+
+// Japanese and Korean numbers of -9999 to 9999, additive: the thousands,
+// hundreds, tens and units each as one symbol with its place (one
+// thousand, hundred or ten without its digit in the informal styles), a
+// symbol of its own for zero, and a word before negative values.
+struct PlaceNumbers {
+  const char16_t* digits;  // zero to nine
+  const char16_t* places;  // ten, hundred, thousand
+  const char16_t* negative;
+  bool dropOnes;  // 1000, 100 and 10 without their one
+};
+const PlaceNumbers kJapaneseInformalNumbers = {u"〇一二三四五六七八九", u"十百千", u"マイナス",
+                                               true};
+const PlaceNumbers kJapaneseFormalNumbers = {u"零壱弐参四伍六七八九", u"拾百阡", u"マイナス",
+                                             false};
+const PlaceNumbers kKoreanHanjaInformalNumbers = {u"零一二三四五六七八九", u"十百千", u"마이너스 ",
+                                                  true};
+const PlaceNumbers kKoreanHanjaFormalNumbers = {u"零壹貳參四五六七八九", u"拾百仟", u"마이너스 ",
+                                                false};
+
+String placeNumbers(int n, const PlaceNumbers& style) {
+  if (n < -9999 || n > 9999) return {};
+  if (n == 0) return String(1, style.digits[0]);
+  String out;
+  if (n < 0) out += style.negative, n = -n;
+  const int digits[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
+  for (int place = 0; place < 4; ++place) {
+    const int d = digits[place];
+    if (d == 0) continue;
+    if (!(style.dropOnes && d == 1 && place < 3)) out += style.digits[d];
+    if (place < 3) out += style.places[2 - place];
+  }
+  return out;
+}
+
+// Korean Hangul numbers, formal: each digit's word with its place's.
+String koreanHangulFormal(int n) {
+  if (n < -9999 || n > 9999) return {};
+  static constexpr const char16_t* kDigits[] = {u"영", u"일", u"이", u"삼", u"사",
+                                                u"오", u"육", u"칠", u"팔", u"구"};
+  static constexpr const char16_t* kPlaces[] = {u"십", u"백", u"천"};
+  if (n == 0) return kDigits[0];
+  String out;
+  if (n < 0) out += u"마이너스 ", n = -n;
+  const int digits[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
+  for (int place = 0; place < 4; ++place) {
+    const int d = digits[place];
+    if (d == 0) continue;
+    out += kDigits[d];
+    if (place < 3) out += kPlaces[2 - place];
+  }
+  return out;
+}
+
+// Ethiopic numbers from 1: pairs of decimal digits from the least
+// significant, each as its tens' and units' signs, a pair of value one
+// without them where it is the most significant or of odd index; after a
+// pair of odd index (not zero) the hundred sign, after one of even index
+// but the first the ten thousand sign.
+String ethiopic(int n) {
+  if (n < 1) return {};
+  if (n == 1) return u"\u1369";
+  std::vector<int> groups;
+  for (int v = n; v > 0; v /= 100) groups.push_back(v % 100);
+  String out;
+  for (size_t i = groups.size(); i-- > 0;) {
+    const int g = groups[i];
+    const bool odd = i % 2 == 1;
+    if (!(g == 0 || (g == 1 && (i + 1 == groups.size() || odd)))) {
+      if (g / 10) out += static_cast<char16_t>(0x1371 + g / 10);
+      if (g % 10) out += static_cast<char16_t>(0x1368 + g % 10);
+    }
+    if (odd && g != 0) out += u'\u137B';
+    if (!odd && i > 0) out += u'\u137C';
   }
   return out;
 }
@@ -184,12 +288,102 @@ String counterRepresentation(int value, int type) {
       out = additive(value, kHebrewWeights, 10999);
       break;
     case kCjkIdeographic:
-      out = chineseInformal(value);
+    case kTradChineseInformal:
+      out = chinese(value, kTradChineseInformalNumbers);
       break;
+    case kTradChineseFormal:
+      out = chinese(value, kTradChineseFormalNumbers);
+      break;
+    case kSimpChineseInformal:
+      out = chinese(value, kSimpChineseInformalNumbers);
+      break;
+    case kSimpChineseFormal:
+      out = chinese(value, kSimpChineseFormalNumbers);
+      break;
+    case kJapaneseInformal:
+      out = placeNumbers(value, kJapaneseInformalNumbers);
+      break;
+    case kJapaneseFormal:
+      out = placeNumbers(value, kJapaneseFormalNumbers);
+      break;
+    case kKoreanHanjaInformal:
+      out = placeNumbers(value, kKoreanHanjaInformalNumbers);
+      break;
+    case kKoreanHanjaFormal:
+      out = placeNumbers(value, kKoreanHanjaFormalNumbers);
+      break;
+    case kKoreanHangulFormal:
+      out = koreanHangulFormal(value);
+      break;
+    case kCjkEarthlyBranch:
+      // Fixed: one symbol each for 1 to 12.
+      if (value >= 1 && value <= 12) out = String(1, u"子丑寅卯辰巳午未申酉戌亥"[value - 1]);
+      break;
+    case kCjkHeavenlyStem:
+      if (value >= 1 && value <= 10) out = String(1, u"甲乙丙丁戊己庚辛壬癸"[value - 1]);
+      break;
+    case kEthiopicNumeric:
+      out = ethiopic(value);
+      break;
+    case kCjkDecimal:
+      return cjkDecimal(value);
+    case kArabicIndic:
+      return numeric(value, u"٠١٢٣٤٥٦٧٨٩");
+    case kPersian:
+      return numeric(value, u"۰۱۲۳۴۵۶۷۸۹");
+    case kDevanagari:
+      return numeric(value, u"०१२३४५६७८९");
+    case kBengali:
+      return numeric(value, u"০১২৩৪৫৬৭৮৯");
+    case kGurmukhi:
+      return numeric(value, u"੦੧੨੩੪੫੬੭੮੯");
+    case kGujarati:
+      return numeric(value, u"૦૧૨૩૪૫૬૭૮૯");
+    case kOriya:
+      return numeric(value, u"୦୧୨୩୪୫୬୭୮୯");
+    case kTamil:
+      return numeric(value, u"௦௧௨௩௪௫௬௭௮௯");
+    case kTelugu:
+      return numeric(value, u"౦౧౨౩౪౫౬౭౮౯");
+    case kKannada:
+      return numeric(value, u"೦೧೨೩೪೫೬೭೮೯");
+    case kMalayalam:
+      return numeric(value, u"൦൧൨൩൪൫൬൭൮൯");
+    case kThai:
+      return numeric(value, u"๐๑๒๓๔๕๖๗๘๙");
+    case kLao:
+      return numeric(value, u"໐໑໒໓໔໕໖໗໘໙");
+    case kTibetan:
+      return numeric(value, u"༠༡༢༣༤༥༦༧༨༩");
+    case kMyanmar:
+      return numeric(value, u"၀၁၂၃၄၅၆၇၈၉");
+    case kKhmer:
+    case kCambodian:
+      return numeric(value, u"០១២៣៤៥៦៧៨៩");
+    case kMongolian:
+      return numeric(value, u"᠐᠑᠒᠓᠔᠕᠖᠗᠘᠙");
     default:
       break;
   }
-  return out.empty() ? decimal(value) : out;
+  if (!out.empty()) return out;
+  // The East Asian styles fall back to their decimal digits.
+  switch (type) {
+    case kCjkIdeographic:
+    case kTradChineseInformal:
+    case kTradChineseFormal:
+    case kSimpChineseInformal:
+    case kSimpChineseFormal:
+    case kJapaneseInformal:
+    case kJapaneseFormal:
+    case kKoreanHanjaInformal:
+    case kKoreanHanjaFormal:
+    case kKoreanHangulFormal:
+    case kCjkEarthlyBranch:
+    case kCjkHeavenlyStem:
+      return cjkDecimal(value);
+    default:
+      return decimal(value);
+  }
 }
 
 String counterSuffix(int type) {
@@ -200,7 +394,22 @@ String counterSuffix(int type) {
     case kHiraganaIroha:
     case kKatakanaIroha:
     case kCjkIdeographic:
+    case kCjkDecimal:
+    case kCjkEarthlyBranch:
+    case kCjkHeavenlyStem:
+    case kSimpChineseInformal:
+    case kSimpChineseFormal:
+    case kTradChineseInformal:
+    case kTradChineseFormal:
+    case kJapaneseInformal:
+    case kJapaneseFormal:
       return u"\u3001";
+    case kKoreanHangulFormal:
+    case kKoreanHanjaInformal:
+    case kKoreanHanjaFormal:
+      return u", ";
+    case kEthiopicNumeric:
+      return u"/ ";
     case kDisclosureOpen:
     case kDisclosureClosed:
       return u" ";

@@ -70,6 +70,37 @@ TEST(ListMarker, TextOfEachStyle) {
       {1001, kCjkIdeographic, "\u4E00\u5343\u96F6\u4E00\u3001"},
       {0, kCjkIdeographic, "\u96F6\u3001"},
       {-3, kCjkIdeographic, "\u8CA0\u4E09\u3001"},
+      // Other scripts' digits; the Chinese, Japanese and Korean numbers of
+      // each style (formal ones keep the one before a ten), out of their
+      // reach in ideographic digits (those in decimal below zero); the
+      // earthly branches and heavenly stems, one symbol each; the Ethiopic
+      // numbers by pairs of digits. (Each of these styles was none.)
+      {-12, kArabicIndic, "-\u0661\u0662. "},
+      {2024, kDevanagari, "\u0968\u0966\u0968\u096A. "},
+      {7, kThai, "\u0E57. "},
+      {40, kPersian, "\u06F4\u06F0. "},
+      {305, kCjkDecimal, "\u4E09\u3007\u4E94\u3001"},
+      {-5, kCjkDecimal, "-5\u3001"},
+      {12, kTradChineseFormal, "\u58F9\u62FE\u8CB3\u3001"},
+      {15, kSimpChineseInformal, "\u5341\u4E94\u3001"},
+      {20, kSimpChineseFormal, "\u8D30\u62FE\u3001"},
+      {-7, kSimpChineseInformal, "\u8D1F\u4E03\u3001"},
+      {1111, kJapaneseInformal, "\u5343\u767E\u5341\u4E00\u3001"},
+      {2022, kJapaneseInformal, "\u4E8C\u5343\u4E8C\u5341\u4E8C\u3001"},
+      {0, kJapaneseInformal, "\u3007\u3001"},
+      {-3, kJapaneseInformal, "\u30DE\u30A4\u30CA\u30B9\u4E09\u3001"},
+      {2305, kJapaneseFormal, "\u5F10\u9621\u53C2\u767E\u4F0D\u3001"},
+      {12345, kJapaneseFormal, "\u4E00\u4E8C\u4E09\u56DB\u4E94\u3001"},
+      {21, kKoreanHangulFormal, "\uC774\uC2ED\uC77C, "},
+      {11, kKoreanHanjaInformal, "\u5341\u4E00, "},
+      {-12, kKoreanHanjaFormal, "\uB9C8\uC774\uB108\uC2A4 \u58F9\u62FE\u8CB3, "},
+      {12, kCjkEarthlyBranch, "\u4EA5\u3001"},
+      {13, kCjkEarthlyBranch, "\u4E00\u4E09\u3001"},
+      {10, kCjkHeavenlyStem, "\u7678\u3001"},
+      {1, kEthiopicNumeric, "\u1369/ "},
+      {123, kEthiopicNumeric, "\u137B\u1373\u136B/ "},
+      {10000, kEthiopicNumeric, "\u137C/ "},
+      {12345, kEthiopicNumeric, "\u137C\u1373\u136B\u137B\u1375\u136D/ "},
       {3, kNone, ""},
   };
   for (const Case& c : cases)
