@@ -299,6 +299,13 @@ struct PreferredWidths {
   std::u16string lastText;
   bool keptSpacesOnly = false;  // the line so far holds only kept spaces
   std::optional<Font> blockFont;
+  // Browsers count the end edges of the inlines that close after the
+  // content's last text with each of that text's words, not with its last
+  // word alone (but for a first word that goes on with the piece before
+  // it): the widest of those words before the last (-1: none, or content
+  // came after), and the end edges since.
+  float lastTextWords = -1;
+  float edgesAfterLastText = 0;
 
   void endWord() {
     min = std::max(min, word - wordTrailing);
@@ -443,8 +450,13 @@ struct PreferredWidths {
     // Each piece of the text, on a line and between breaks, counts rounded
     // up to a layout unit, as the line layout fits it.
     float lineFrom = line, wordFrom = word;
+    const bool goesOn = word > 0 || wordHasContent;
+    bool firstPiece = true;
+    float words = -1;
     auto pieceEnds = [&] {
       word = wordFrom + ceilToLayoutUnit(word - wordFrom);
+      if (!(firstPiece && goesOn)) words = std::max(words, word - wordTrailing);
+      firstPiece = false;
       endWord();
       wordFrom = 0;
     };
@@ -512,9 +524,16 @@ struct PreferredWidths {
     }
     line = lineFrom + ceilToLayoutUnit(line - lineFrom);
     word = wordFrom + ceilToLayoutUnit(word - wordFrom);
+    if (!units.empty()) lastTextWords = words, edgesAfterLastText = 0;
+  }
+  // The end edges after the content's last text, with its widest word.
+  void endContent() {
+    if (lastTextWords >= 0 && edgesAfterLastText > 0)
+      min = std::max(min, lastTextWords + edgesAfterLastText);
   }
   // A block, an inline-block or a picture: it answers for its content.
   void box(const RenderObject& o) {
+    lastTextWords = -1;
     float childMin = 0, childMax = 0, runHangBefore = 0, runHangAfter = 0;
     const bool across =
         o.isRenderBlock() && static_cast<const RenderBox&>(o).isOrthogonalToHolder();
@@ -736,8 +755,11 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
     for (; o && o != this; o = o->parent()) {
       if (o->nextSibling()) return o->nextSibling();
       const RenderObject* up = o->parent();
-      if (up && up != this && up->isRenderInline())
-        sum.edgesAfterPiece(inlineEdge(static_cast<const RenderInline&>(*up), false));
+      if (up && up != this && up->isRenderInline()) {
+        const float edge = inlineEdge(static_cast<const RenderInline&>(*up), false);
+        sum.edgesAfterPiece(edge);
+        sum.edgesAfterLastText += edge;
+      }
     }
     return nullptr;
   };
@@ -756,6 +778,7 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
     if (o->isBR() && !sum.annotation) {
       breakPending = true;
       sum.forcedBreaks = true;
+      sum.lastTextWords = -1;
     } else if (o->isText()) {
       sum.text(static_cast<const RenderText&>(*o));
     } else if (o->isPositioned()) {
@@ -774,6 +797,7 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
       }
       if (empty) {
         sum.edgesAfterPiece(edges);
+        sum.edgesAfterLastText += edges;
       } else {
         const float start = inlineEdge(static_cast<const RenderInline&>(*o), true);
         sum.word += start, sum.line += start;
@@ -789,6 +813,7 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
   sum.endWord();
   sum.endLine();
   sum.endFloats();
+  sum.endContent();
   minWidth = sum.min;
   maxWidth = std::max(sum.max, sum.min);
   return sum.forcedBreaks;

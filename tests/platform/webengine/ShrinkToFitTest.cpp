@@ -346,6 +346,41 @@ TEST(ShrinkToFit, EdgesWithoutContentGoWithThePieceBeforeThem) {
   });
 }
 
+// The end edges of the inlines that close after the content's last text
+// count with each of that text's words, as browsers measure the narrowest
+// content: not with a first word that goes on with what came before it
+// (a start edge, a word of the text before), nor where anything follows.
+// (They counted with its last word alone: shrunk boxes were narrower than
+// Chromium's.)
+TEST(ShrinkToFit, EndEdgesAfterTheLastTextCountWithEachOfItsWords) {
+  const struct {
+    const char* content;
+    const char* sameAs;  // the content without the quirk: the widest word alone
+    int more;            // what it adds
+  } cases[] = {
+      {"<a style='padding-right:30px'>Readium x y</a>", "Readium", 30},
+      {"<a style='padding-right:30px'>x Readium y</a>", "Readium", 30},
+      {"<a style='padding:0 30px'>Readium x y</a>", "Readium", 30},
+      {"<a style='margin-right:20px'><i style='border-right:5px solid'>x Readium y</i></a>",
+       "Readium", 25},
+      {"zz <a style='padding-right:30px'>Readium x y</a>", "Readium", 30},
+      {"zz<a style='padding-right:30px'>Readium x y</a>", "zzReadium", 0},
+      {"<a style='padding-right:30px'>Readium x y</a>z", "Readium", 0},
+      {"<a style='padding-right:30px'>Readium <b>x</b> y</a>", "Readium", 0},
+  };
+  std::string markup = "<!DOCTYPE html><body style='margin:0;font:16px serif'>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    markup += "<div id=c" + std::to_string(i) +
+              " style='float:left;clear:left;width:min-content'>" + cases[i].content +
+              "</div><div id=w" + std::to_string(i) + " style='float:left;clear:left'>" +
+              cases[i].sameAs + "</div>";
+  const LaidOut laid = layOut(markup);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string c = "c" + std::to_string(i), w = "w" + std::to_string(i);
+    EXPECT_EQ(laid.rect(c.c_str())[2], laid.rect(w.c_str())[2] + cases[i].more) << cases[i].content;
+  }
+}
+
 // The narrowest content breaks within words where word-break breaks them
 // all (between letters as between ideographs, not beside the punctuation
 // that holds to them) and at every character where the text may wrap
