@@ -2118,7 +2118,9 @@ static void uniteUsedFonts(const InlineTextBox& box, const SimpleFontData* prima
     last = font;
     const FontMetrics& m = font->fontMetrics();
     const float lineHeight = static_cast<float>(m.lineSpacing());
-    const float raise = central ? m.centralRaise() - primary->fontMetrics().centralRaise() : 0.0f;
+    const float raise =
+        central ? m.centralRaise(overIsBelow) - primary->fontMetrics().centralRaise(overIsBelow)
+                : 0.0f;
     const float top = m.ascent + halfLeadingAbove(lineHeight, m, overIsBelow) - raise;
     e.top = std::max(e.top, top);
     e.bottom = std::max(e.bottom, lineHeight - top);
@@ -2144,10 +2146,10 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
   const FontMetrics* pm = parentStyle ? &fontFor(*parentStyle).fontMetrics() : nullptr;
   const bool central = pm && parentStyle->usesCentralBaseline();
   // How far the parent's central baseline lies above its alphabetic one.
-  const float centralRaise = central ? pm->centralRaise() : 0;
   // Lines stack left to right in vertical-lr, so the line's over side, where
   // the shifts of vertical-align point, is the bottom of the logical line.
   const bool overIsBelow = central && parentStyle->writingMode() == EWritingMode::VerticalLr;
+  const float centralRaise = central ? pm->centralRaise(overIsBelow) : 0;
   if (box->isInlineFlowBox() || box->isInlineTextBox() || o->isBR()) {
     const FontMetrics& m = metricsOf(o);
     const float lh = lineHeightFor(s, m);
@@ -2159,7 +2161,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
       uniteUsedFonts(static_cast<const InlineTextBox&>(*box),
                      fontFor(styleOf(o, firstLine)).primaryFont(), central, overIsBelow, e);
     // An inline of another font joins its parent on central baselines.
-    if (central && box->isInlineFlowBox()) shift = m.centralRaise() - centralRaise;
+    if (central && box->isInlineFlowBox()) shift = m.centralRaise(overIsBelow) - centralRaise;
     // Text of an inline set sideways among vertical text on central
     // baselines stands its alphabetic baseline on the inline's central one:
     // the line holds its leading where it stood, and of a normal line
@@ -2167,7 +2169,8 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     if (box->isInlineTextBox() && pm && !central && !parentStyle->isHorizontalWritingMode()) {
       const InlineBox* outer = box->parent() ? box->parent()->parent() : nullptr;
       if (outer && styleOf(outer->renderer(), firstLine).usesCentralBaseline()) {
-        const float raise = pm->centralRaise();
+        const float raise =
+            pm->centralRaise(parentStyle->writingMode() == EWritingMode::VerticalLr);
         const bool normal = s.lineHeight().type == Length::Normal;
         shift = -raise;
         e.top = normal ? std::max(e.top - raise, e.ascent) : e.top - raise;
@@ -2199,7 +2202,7 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     // One with lines of its own set upright too meets it on their central
     // baseline (its own font's), as an inline of another font does.
     if (b && !edge && central && s.usesCentralBaseline())
-      shift = metricsOf(o).centralRaise() - centralRaise;
+      shift = metricsOf(o).centralRaise(overIsBelow) - centralRaise;
     e.bottom = h - e.top;
     e.ascent = e.top;
     e.descent = e.bottom;
@@ -3497,8 +3500,10 @@ void LineLayout::measureLine(Line& line) {
     float shift = ext[inner].baseline - ext[outer].baseline;
     const RenderStyle& s = styleOf(inner->renderer(), firstLine);
     if (s.usesCentralBaseline() && outer->isInlineFlowBox())
-      shift -= fontFor(s).fontMetrics().centralRaise() -
-               fontFor(styleOf(outer->renderer(), firstLine)).fontMetrics().centralRaise();
+      shift -= fontFor(s).fontMetrics().centralRaise(overIsBelowIn(s)) -
+               fontFor(styleOf(outer->renderer(), firstLine))
+                   .fontMetrics()
+                   .centralRaise(overIsBelowIn(s));
     return shift;
   };
   auto shiftWithin = [&](size_t k) {

@@ -38,8 +38,12 @@ struct FontMetrics {
   int height() const { return ascent + descent; }
   // How far the central baseline lies above the alphabetic one: halfway
   // between the ascent and the descent, on the descent's side of an odd
-  // height's middle pixel, as browsers place it.
-  float centralRaise() const { return float((ascent - descent) >> 1); }
+  // height's middle pixel, as browsers place it; on the ascent's side where
+  // the line's over side is its logical bottom (lines stacking left to
+  // right), as they mirror it there.
+  float centralRaise(bool overIsBelow = false) const {
+    return float((ascent - descent + (overIsBelow ? 1 : 0)) >> 1);
+  }
 };
 
 // The resolved platform font: owns one reference on each of its objects.

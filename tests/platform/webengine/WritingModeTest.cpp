@@ -427,6 +427,23 @@ TEST(WritingModes, VerticalLrLinesTakeTheirLeadingOnTheUnderSide) {
   laid.expectAcross({{"a", 0, 21}, {"s", 2, 19}, {"b", 21, 25}, {"t", 16, 35}});
 }
 
+// In vertical-lr lines, whose over side is their logical bottom, the
+// central baseline of a font of an odd height stands on the ascent's side
+// of its middle pixel, mirrored: an inline of a smaller font and a picture
+// centred on the line stand where Chromium has them, and the line is no
+// wider than its height (an inline grew it by a pixel, a picture stood a
+// pixel right).
+TEST(WritingModes, VerticalLrLinesMirrorTheCentralBaseline) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-lr;font:14px/20px sans-serif'>"
+      "<p id=a style='margin:0'>x<span id=s style='font-size:0.7em'>1.</span></p>"
+      "<p id=b style='margin:0;font:16px serif'>x<img id=i width=8 height=18>x<span id=t "
+      "style='font-size:12px'>x</span></p>"
+      "<ol id=c style='margin:0'><li style='font-size:15px'>x</li></ol>");
+  laid.expectAcross(
+      {{"a", 0, 20}, {"s", 5, 11}, {"b", 20, 19}, {"i", 25, 8}, {"t", 22, 14}, {"c", 39, 20}});
+}
+
 // Vertical lines of an odd height keep their central baseline on the
 // under side of the middle pixel; an inline of another font and the
 // fallback fonts of a text meet the line on their own central baselines,
