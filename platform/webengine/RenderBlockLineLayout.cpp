@@ -233,6 +233,7 @@ class LineLayout {
   void justifyLine(Line& line, float available, float& totalWidth);
   float spreadAnnotationLine(Line& line, float available, float& totalWidth);
   float roomBelowText(const Line& line, bool firstLine);
+  float textTop(const Line& line, bool firstLine);
   std::pair<float, float> emInsets(const Leaf& leaf, bool firstLine);
   void measureLine(Line& line);
   void placeBoxes(Line& line, float y, float baselineY);
@@ -423,6 +424,9 @@ class LineLayout {
   // The leading the line before leaves below its content: an annotation
   // over the next line may reach into it before that line grows.
   float leadingAbove_ = 0;
+  // How far the line before's annotations under it reach past its bottom:
+  // into this line's room above its content before this line grows.
+  float annotationBelow_ = 0;
 };
 
 // Where a line of [start, end) goes when it is too wide for the band the
@@ -2446,6 +2450,29 @@ float LineLayout::roomBelowText(const Line& line, bool firstLine) {
   return std::max(0.0f, line.lineBottom - lowest);
 }
 
+// The top of the line's content: its texts' em boxes and its atomic
+// inlines (the line's top when it holds neither).
+float LineLayout::textTop(const Line& line, bool firstLine) {
+  float highest = std::numeric_limits<float>::infinity();
+  for (const Leaf& leaf : line.leaves) {
+    if (!leaf.box) continue;
+    const auto found = line.ext.find(leaf.box);
+    if (found == line.ext.end()) continue;
+    const Extent& e = found->second;
+    if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
+      // A ruby base's texts count as the line's.
+      const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
+      highest = std::min(highest, e.baseline - run->baseEmTopFromBaseline());
+    } else if (leaf.item->kind == ItemKind::Atomic) {
+      highest = std::min(highest, e.baseline - e.top);
+    } else if (leaf.item->kind == ItemKind::Text && leaf.box->isInlineTextBox()) {
+      const float over = emInsets(leaf, firstLine).first;
+      highest = std::min(highest, e.baseline - e.ascent + over);
+    }
+  }
+  return std::isfinite(highest) ? highest : line.lineTop;
+}
+
 // Leaves in logical order: text pieces split by item and bidi level, the
 // atomic inlines and the forced break; false when the line holds none.
 bool LineLayout::collectLeaves(Line& line) {
@@ -3419,15 +3446,22 @@ void LineLayout::measureLine(Line& line) {
       if (row != edge) run->moveAnnotation(row - edge);
     }
   }
-  // Under the block's last line they may reach into its bottom padding.
-  const float roomBelow = line.end >= para_.size() ? block_.paddingBox().bottom : 0;
+  // Under the block's last line they may reach into its bottom padding;
+  // under another line, into the room above the next line's content,
+  // which grows by what is left, as browsers set them.
+  const bool lastLine = line.end >= para_.size();
+  const float roomBelow = lastLine ? block_.paddingBox().bottom : 0;
+  float annotationReach = -std::numeric_limits<float>::infinity();
   for (const Leaf& leaf : leaves) {
     if (leaf.item->kind != ItemKind::Atomic || !leaf.box->renderer()->isRubyRun()) continue;
     const auto* run = static_cast<const RenderRubyRun*>(leaf.box->renderer());
     const Extent& e = ext[leaf.box];
     lineTop = std::min(lineTop, e.baseline - e.top - run->annotationBefore() + leadingAbove_);
-    if (run->annotationAfter() > 0)
+    if (run->annotationAfter() <= 0) continue;
+    if (lastLine)
       lineBottom = std::max(lineBottom, e.baseline + e.bottom + run->annotationAfter() - roomBelow);
+    else
+      annotationReach = std::max(annotationReach, e.baseline + e.bottom + run->annotationAfter());
   }
   // Top- and bottom-aligned boxes: the tallest makes the line tall enough
   // (growing it below when aligned to its top, above when aligned to its
@@ -3572,6 +3606,9 @@ void LineLayout::measureLine(Line& line) {
     }
     for (const InlineBox* d : held[k]) ext[d].baseline += e.baseline - before;
   }
+  if (annotationBelow_ > 0)
+    lineTop = std::min(lineTop, textTop(line, firstLine) - annotationBelow_);
+  annotationBelow_ = std::max(0.0f, annotationReach - lineBottom);
 }
 
 void LineLayout::placeBoxes(Line& line, float y, float baselineY) {

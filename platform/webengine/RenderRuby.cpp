@@ -475,6 +475,7 @@ void RenderRubyRun::layoutBlock(float, float) {
     height = base->height();
     if (const RootInlineBox* line = base->firstRootBox()) baseline_ = line->y() + line->baseline();
   }
+  emTop_ = baseline_ - metrics.ascent;
   emBottom_ = baseline_ + metrics.descent;
   bool anyText = false;
   if (base)
@@ -482,7 +483,9 @@ void RenderRubyRun::layoutBlock(float, float) {
       for (const InlineBox* leaf : line->leaves()) {
         if (!leaf->isInlineTextBox() || !leaf->renderer()->isText()) continue;
         const EmBoxInsets insets = emBoxInsetsOf(*static_cast<const RenderText*>(leaf->renderer()));
+        const float top = leaf->y() + insets.over();
         const float bottom = leaf->y() + leaf->logicalHeight() - insets.under();
+        emTop_ = anyText ? std::min(emTop_, top) : top;
         emBottom_ = anyText ? std::max(emBottom_, bottom) : bottom;
         anyText = true;
       }

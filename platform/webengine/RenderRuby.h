@@ -57,9 +57,10 @@ class RenderRubyRun final : public RenderBlock {
   // baselines) lies from the edge of the base's text it stands against:
   // the annotations of a line's row align on one baseline.
   float annotationBaselineDepth() const;
-  // How far below the run's baseline the em boxes of its base's texts
-  // reach (see EmBoxInsets).
+  // How far below and above the run's baseline the em boxes of its base's
+  // texts reach (see EmBoxInsets).
   float baseEmBottomFromBaseline() const { return emBottom_ - baseline_; }
+  float baseEmTopFromBaseline() const { return baseline_ - emTop_; }
   // Moves the annotation by dy in the block direction: the runs of one
   // line set their annotations of one side in one row.
   void moveAnnotation(float dy);
@@ -108,7 +109,7 @@ class RenderRubyRun final : public RenderBlock {
   float hangGivenUpAtLineEnd() const { return hangAfter_; }
 
  private:
-  float before_ = 0, after_ = 0, baseline_ = 0, edge_ = 0, emBottom_ = 0;
+  float before_ = 0, after_ = 0, baseline_ = 0, edge_ = 0, emTop_ = 0, emBottom_ = 0;
   float marksAway_ = 0;  // the annotation's emphasis marks on its far side
   // How far the annotation's em box lies inside its box on its far side:
   // the line reserves room for that box.

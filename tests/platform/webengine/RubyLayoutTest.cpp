@@ -945,6 +945,38 @@ TEST(RubyLayout, TheAnnotationsOfARowStandOnOneBaseline) {
                                          {"f", 56.5f, 131.03f, 16, 32}});
 }
 
+// An annotation on a line's after side (under it, or over a vertical-lr
+// line) reaches past the line into the room above the next line's
+// content, which grows by what is left; only the block's last line grows
+// for it. Chromium's boxes. (Every line grew: paragraphs were 2 to 3 px
+// longer a line of annotations.)
+TEST(RubyLayout, AnAnnotationAfterALineReachesIntoTheNextLine) {
+  const std::string text =
+      "\u308b\u3066\u3044\u3081\u3093\u306b\u3059<ruby>\u89e3<rt>\u3042</rt></ruby>"
+      "\u3053\u308f\u308b\u3089\u308c<ruby id=%s>\u8131\u51fa<rt>\u3042\u308f</rt></ruby>"
+      "\u3057\u307f\u3051\u3059\u3061\u3042\u3055\u3081\u307b\u3048\u307e\u305f";
+  auto with = [&](const char* id) {
+    std::string t = text;
+    t.replace(t.find("%s"), 2, id);
+    return t;
+  };
+  const Laid laid = layOut(
+      "<p id=a style='width:260px;line-height:35px;ruby-position:under'>" + with("ra") +
+          "</p><p id=b style='width:100px;line-height:20px;ruby-position:under'>" + with("rb") +
+          "</p><p id=c style='writing-mode:vertical-lr;height:260px;line-height:35px'>" +
+          with("rc") +
+          "</p><p id=d style='writing-mode:vertical-lr;height:260px;line-height:35px'>"
+          "\u308b\u3066<ruby>\u89e3<rt>\u3042</rt></ruby></p>",
+      "margin:8px");
+  webengine_test::expectBoxesNear(laid, {{"a", 8, 8, 260, 105},
+                                         {"ra", 8, 50, 40, 20},
+                                         {"b", 8, 113, 100, 140},
+                                         {"rb", 68, 163, 40, 20},
+                                         {"c", 8, 253, 105, 260},
+                                         {"rc", 51, 253, 20, 40},
+                                         {"d", 8, 513, 38, 260}});
+}
+
 // The box of an rb, or of a span that starts or ends it, reaches the
 // edges of the base its text is spread across under a wider annotation,
 // in vertical lines too. Chromium's boxes. (It was its text's alone.)
