@@ -225,8 +225,26 @@ String ethiopic(int n) {
 
 }  // namespace
 
+// The scripts' positional digits, zero to nine.
+constexpr struct {
+  int type;
+  const char16_t* digits;
+} kDigitSets[] = {
+    {list_style_type::kArabicIndic, u"٠١٢٣٤٥٦٧٨٩"}, {list_style_type::kPersian, u"۰۱۲۳۴۵۶۷۸۹"},
+    {list_style_type::kDevanagari, u"०१२३४५६७८९"},  {list_style_type::kBengali, u"০১২৩৪৫৬৭৮৯"},
+    {list_style_type::kGurmukhi, u"੦੧੨੩੪੫੬੭੮੯"},    {list_style_type::kGujarati, u"૦૧૨૩૪૫૬૭૮૯"},
+    {list_style_type::kOriya, u"୦୧୨୩୪୫୬୭୮୯"},       {list_style_type::kTamil, u"௦௧௨௩௪௫௬௭௮௯"},
+    {list_style_type::kTelugu, u"౦౧౨౩౪౫౬౭౮౯"},      {list_style_type::kKannada, u"೦೧೨೩೪೫೬೭೮೯"},
+    {list_style_type::kMalayalam, u"൦൧൨൩൪൫൬൭൮൯"},   {list_style_type::kThai, u"๐๑๒๓๔๕๖๗๘๙"},
+    {list_style_type::kLao, u"໐໑໒໓໔໕໖໗໘໙"},         {list_style_type::kTibetan, u"༠༡༢༣༤༥༦༧༨༩"},
+    {list_style_type::kMyanmar, u"၀၁၂၃၄၅၆၇၈၉"},     {list_style_type::kKhmer, u"០១២៣៤៥៦៧៨៩"},
+    {list_style_type::kCambodian, u"០១២៣៤៥៦៧៨៩"},   {list_style_type::kMongolian, u"᠐᠑᠒᠓᠔᠕᠖᠗᠘᠙"},
+};
+
 String counterRepresentation(int value, int type) {
   using namespace list_style_type;
+  for (const auto& set : kDigitSets)
+    if (set.type == type) return numeric(value, set.digits);
   String out;
   switch (type) {
     case kDisc:
@@ -327,41 +345,6 @@ String counterRepresentation(int value, int type) {
       break;
     case kCjkDecimal:
       return cjkDecimal(value);
-    case kArabicIndic:
-      return numeric(value, u"٠١٢٣٤٥٦٧٨٩");
-    case kPersian:
-      return numeric(value, u"۰۱۲۳۴۵۶۷۸۹");
-    case kDevanagari:
-      return numeric(value, u"०१२३४५६७८९");
-    case kBengali:
-      return numeric(value, u"০১২৩৪৫৬৭৮৯");
-    case kGurmukhi:
-      return numeric(value, u"੦੧੨੩੪੫੬੭੮੯");
-    case kGujarati:
-      return numeric(value, u"૦૧૨૩૪૫૬૭૮૯");
-    case kOriya:
-      return numeric(value, u"୦୧୨୩୪୫୬୭୮୯");
-    case kTamil:
-      return numeric(value, u"௦௧௨௩௪௫௬௭௮௯");
-    case kTelugu:
-      return numeric(value, u"౦౧౨౩౪౫౬౭౮౯");
-    case kKannada:
-      return numeric(value, u"೦೧೨೩೪೫೬೭೮೯");
-    case kMalayalam:
-      return numeric(value, u"൦൧൨൩൪൫൬൭൮൯");
-    case kThai:
-      return numeric(value, u"๐๑๒๓๔๕๖๗๘๙");
-    case kLao:
-      return numeric(value, u"໐໑໒໓໔໕໖໗໘໙");
-    case kTibetan:
-      return numeric(value, u"༠༡༢༣༤༥༦༧༨༩");
-    case kMyanmar:
-      return numeric(value, u"၀၁၂၃၄၅၆၇၈၉");
-    case kKhmer:
-    case kCambodian:
-      return numeric(value, u"០១២៣៤៥៦៧៨៩");
-    case kMongolian:
-      return numeric(value, u"᠐᠑᠒᠓᠔᠕᠖᠗᠘᠙");
     default:
       break;
   }

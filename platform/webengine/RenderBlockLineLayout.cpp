@@ -232,6 +232,12 @@ class LineLayout {
   void alignLine(Line& line);
   void justifyLine(Line& line, float available, float& totalWidth);
   float spreadAnnotationLine(Line& line, float available, float& totalWidth);
+  struct ContentReach {
+    float boxTop = 0, textTop = 0, bottom = 0;
+    bool any = false;
+    bool marksUnder = false;  // emphasis marks under a text
+  };
+  ContentReach contentReach(const Line& line, bool firstLine);
   float roomBelowText(const Line& line, bool firstLine);
   float textTop(const Line& line, bool firstLine);
   std::pair<float, float> emInsets(const Leaf& leaf, bool firstLine);
@@ -2405,20 +2411,15 @@ std::pair<float, float> LineLayout::emInsets(const Leaf& leaf, bool firstLine) {
   return {insets.over(), insets.under()};
 }
 
-// The room a line leaves below its text, which an annotation over the next
-// line may take before that line grows, as browsers measure it: below the
-// em boxes of its texts (those of ruby bases too), its atomic inlines and
-// the annotations under its ruby; where those span less than the block's
-// font size (a line of only a break), the half-leading of that size. A
-// line with emphasis marks under its text leaves none.
-float LineLayout::roomBelowText(const Line& line, bool firstLine) {
-  const RenderStyle& s = styleOf(&block_, firstLine);
-  float highest = 0, lowest = 0;
-  bool any = false;
-  auto take = [&](float top, float bottom) {
-    highest = any ? std::min(highest, top) : top;
-    lowest = any ? std::max(lowest, bottom) : bottom;
-    any = true;
+// The reach of a line's content: the em boxes of its texts (those of ruby
+// bases too), its atomic inlines and the annotations under its ruby.
+LineLayout::ContentReach LineLayout::contentReach(const Line& line, bool firstLine) {
+  ContentReach r;
+  auto take = [&](float boxTop, float textTop, float bottom) {
+    r.boxTop = r.any ? std::min(r.boxTop, boxTop) : boxTop;
+    r.textTop = r.any ? std::min(r.textTop, textTop) : textTop;
+    r.bottom = r.any ? std::max(r.bottom, bottom) : bottom;
+    r.any = true;
   };
   for (const Leaf& leaf : line.leaves) {
     if (!leaf.box) continue;
@@ -2430,47 +2431,46 @@ float LineLayout::roomBelowText(const Line& line, bool firstLine) {
     if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
       const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
       const float after = run->annotationAfter();
-      take(e.baseline - e.top, after > 0 ? e.baseline + e.bottom + after
-                                         : e.baseline + run->baseEmBottomFromBaseline());
+      take(
+          e.baseline - e.top, e.baseline - run->baseEmTopFromBaseline(),
+          after > 0 ? e.baseline + e.bottom + after : e.baseline + run->baseEmBottomFromBaseline());
       continue;
     }
-    if (leaf.item->kind == ItemKind::Atomic) take(e.baseline - e.top, e.baseline + e.bottom);
+    if (leaf.item->kind == ItemKind::Atomic)
+      take(e.baseline - e.top, e.baseline - e.top, e.baseline + e.bottom);
     if (leaf.item->kind != ItemKind::Text || !leaf.box->isInlineTextBox()) continue;
     const RenderStyle& ts = styleOf(leaf.box->renderer(), firstLine);
     TextEmphasisPosition position;
     if (static_cast<const InlineTextBox*>(leaf.box)->getEmphasisMarkPosition(ts, position) &&
         !emphasisIsBefore(ts, position))
-      return 0;
+      r.marksUnder = true;
     const auto [over, under] = emInsets(leaf, firstLine);
-    take(e.baseline - e.ascent + over, e.baseline + e.descent - under);
+    take(e.baseline - e.ascent + over, e.baseline - e.ascent + over,
+         e.baseline + e.descent - under);
   }
-  if (!any || lowest - highest < s.fontSize())
-    return std::max(
-        0.0f, std::trunc((lineHeightFor(s, fontFor(s).fontMetrics()) - s.fontSize()) * 32) / 64);
-  return std::max(0.0f, line.lineBottom - lowest);
+  return r;
 }
 
-// The top of the line's content: its texts' em boxes and its atomic
-// inlines (the line's top when it holds neither).
+// The room a line leaves below its text, which an annotation over the next
+// line may take before that line grows, as browsers measure it: below its
+// content's reach; where that spans less than the block's font size (a
+// line of only a break), the half-leading of that size. A line with
+// emphasis marks under its text leaves none.
+float LineLayout::roomBelowText(const Line& line, bool firstLine) {
+  const RenderStyle& s = styleOf(&block_, firstLine);
+  const ContentReach r = contentReach(line, firstLine);
+  if (r.marksUnder) return 0;
+  if (!r.any || r.bottom - r.boxTop < s.fontSize())
+    return std::max(
+        0.0f, std::trunc((lineHeightFor(s, fontFor(s).fontMetrics()) - s.fontSize()) * 32) / 64);
+  return std::max(0.0f, line.lineBottom - r.bottom);
+}
+
+// The top of the line's content: its texts' em boxes (of ruby bases too)
+// and its atomic inlines (the line's top when it holds neither).
 float LineLayout::textTop(const Line& line, bool firstLine) {
-  float highest = std::numeric_limits<float>::infinity();
-  for (const Leaf& leaf : line.leaves) {
-    if (!leaf.box) continue;
-    const auto found = line.ext.find(leaf.box);
-    if (found == line.ext.end()) continue;
-    const Extent& e = found->second;
-    if (leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun()) {
-      // A ruby base's texts count as the line's.
-      const auto* run = static_cast<const RenderRubyRun*>(leaf.item->object);
-      highest = std::min(highest, e.baseline - run->baseEmTopFromBaseline());
-    } else if (leaf.item->kind == ItemKind::Atomic) {
-      highest = std::min(highest, e.baseline - e.top);
-    } else if (leaf.item->kind == ItemKind::Text && leaf.box->isInlineTextBox()) {
-      const float over = emInsets(leaf, firstLine).first;
-      highest = std::min(highest, e.baseline - e.ascent + over);
-    }
-  }
-  return std::isfinite(highest) ? highest : line.lineTop;
+  const ContentReach r = contentReach(line, firstLine);
+  return r.any ? r.textTop : line.lineTop;
 }
 
 // Leaves in logical order: text pieces split by item and bidi level, the
