@@ -120,6 +120,7 @@ table { font-weight: initial; font-style: initial; font-variant: initial; font-s
         line-height: initial; white-space: initial; text-align: initial; }
 form { margin-block-end: 1em; }
 li:not(:is(dir, menu, ol, ul) li) { list-style-position: inside; }
+li:not(:is(dir, menu, ol, ul) li) :is(dir, menu, ol, ul) { list-style-position: outside; }
 )css";
 
 }  // namespace

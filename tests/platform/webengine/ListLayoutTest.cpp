@@ -401,8 +401,9 @@ TEST(ListMarker, InQuirksModeAMarkerBeforeANestedListTakesALineOfItsOwn) {
 
 // Quirks mode: an li outside any ul, ol, menu or dir has its marker
 // inside, unless a style puts it outside; standards mode keeps every marker
-// outside. Starts of the content after the marker are Chromium's. (An
-// item in a list takes the list's position, inside ones too.)
+// outside, and a list inside such an item its own items' markers too.
+// Starts of the content after the marker are Chromium's. (An item in a
+// list takes the list's position, inside ones too.)
 TEST(ListMarker, InQuirksModeAnItemOutsideAnyListHasItsMarkerInside) {
   const std::string items =
       "<html><head><meta charset='utf-8'><style>body{font-family:'DejaVu Serif'}"
@@ -414,6 +415,8 @@ TEST(ListMarker, InQuirksModeAnItemOutsideAnyListHasItsMarkerInside) {
       "<table><tr><td><li><span id=inCell></span></li></td></tr></table>"
       "<li style='list-style-position:outside'><span id=outside></span></li>"
       "<ol style='list-style-position:inside;padding:0'><li><span id=listInside></span></ol>"
+      "<li><ol><li><span id=nested></span></ol></li>"
+      "<li style='list-style-position:inside'><ol><li><span id=nestedInside></span></ol></li>"
       "</body></html>";
   const LaidOut quirks = layOut(items);
   const LaidOut standards = layOut("<!DOCTYPE html>" + items);
@@ -421,10 +424,18 @@ TEST(ListMarker, InQuirksModeAnItemOutsideAnyListHasItsMarkerInside) {
     const char* id;
     float quirksX, standardsX;
   } cases[] = {
-      {"alone", 30, 8},       {"inDiv", 30, 8},
-      {"deepInList", 48, 48}, {"inMenu", 48, 48},
-      {"decimal", 28.36f, 8}, {"inCell", 33, 11},
-      {"outside", 8, 8},      {"listInside", 28.36f, 28.36f},
+      {"alone", 30, 8},
+      {"inDiv", 30, 8},
+      {"deepInList", 48, 48},
+      {"inMenu", 48, 48},
+      {"decimal", 28.36f, 8},
+      {"inCell", 33, 11},
+      {"outside", 8, 8},
+      {"listInside", 28.36f, 28.36f},
+      // A list inside such an item puts its own items' markers outside
+      // again (they took the item's inside position).
+      {"nested", 48, 48},
+      {"nestedInside", 48, 68.36f},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(quirks.rect(c.id)[0], c.quirksX, 1) << c.id;
