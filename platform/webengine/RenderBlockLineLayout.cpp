@@ -1120,11 +1120,7 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   // units on both sides says it (between ideographs, after a hyphen), as
   // browsers break: a pre-wrap span in pre text does not break from it,
   // two nowrap spans in a paragraph that wraps do.
-  // An inside list marker's text keeps its spaces, yet the line may break
-  // after it, as browsers break.
-  const bool afterMarker = i > 0 && itemAt_[i - 1] && itemAt_[i - 1]->object->isListMarker() &&
-                           (i >= para_.size() || itemAt_[i] != itemAt_[i - 1]);
-  if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace && !afterMarker) {
+  if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];
     if (afterSpace ? !wrap_[i - 1] && !wrapsBeforeSpaces(i) && !followsCollapsedSpace(i)

@@ -310,11 +310,10 @@ size_t prepareListMarkers(RenderObject* root) {
         item->style().listStylePosition() != EListStylePosition::Inside)
       continue;
     // An inside marker: an inline box with the text at the content's start.
-    // Its spaces are kept, its letters shown as they are, and its text
-    // isolated from the content's directions.
+    // Its spaces are kept (it wraps as its item wraps), its letters shown
+    // as they are, and its text isolated from the content's directions.
     auto markerStyle = RenderStyle::createInheriting(item->markerStyle());
     markerStyle->setKeyword(CSSPropertyWhiteSpaceCollapse, kWhiteSpacePreserve);
-    markerStyle->setKeyword(CSSPropertyTextWrapMode, kTextWrapNoWrap);
     markerStyle->setKeyword(CSSPropertyTextTransform, 0);
     markerStyle->setKeyword(CSSPropertyUnicodeBidi, 3);  // isolate
     std::shared_ptr<const RenderStyle> shared = std::move(markerStyle);

@@ -172,19 +172,25 @@ TEST(ListMarker, AStringIsTheMarkerAsItStands) {
 
 // A line may break after an inside marker, whose text keeps its spaces:
 // a word too wide to follow it goes to the next line, as in Chromium (it
-// stayed beside the marker and ran out of the item). The heights are
-// Chromium's.
+// stayed beside the marker and ran out of the item); as its item wraps,
+// so does the marker (within ideographic numbers too), and an item that
+// does not wrap breaks after it no more. The heights are Chromium's. (A
+// marker never wrapped, and a line broke after it in a nowrap item.)
 TEST(ListMarker, ALineMayBreakAfterAnInsideMarker) {
   const LaidOut laid = layOut(
       "<!DOCTYPE html><body style='margin:0;font:16px \"DejaVu Sans\"'>"
       "<ul style='margin:0;padding:0;list-style-position:inside;width:60px'><li id=a>xxxxxxxxxx"
       "<li id=b>xxxx xxxxxx</ul><ol style='margin:0;padding:0;list-style-position:inside;"
       "width:60px'><li id=c>xxxxxxxxxx</ol><ul style='margin:0;padding:0;"
-      "list-style-position:inside;width:200px'><li id=d>xxxxxxxxxx</ul>");
+      "list-style-position:inside;width:200px'><li id=d>xxxxxxxxxx</ul>"
+      "<ol reversed start=-3 style='margin:0;padding:0;list-style:cjk-ideographic inside;"
+      "width:100px;font-family:IPAMincho'><li id=e><q>verse</q></ol>"
+      "<ul style='margin:0;padding:0;list-style-position:inside;width:20px;white-space:nowrap'>"
+      "<li id=f>xxxxxxxxxx</ul>");
   const struct {
     const char* id;
     int height;
-  } cases[] = {{"a", 38}, {"b", 38}, {"c", 38}, {"d", 19}};
+  } cases[] = {{"a", 38}, {"b", 38}, {"c", 38}, {"d", 19}, {"e", 32}, {"f", 19}};
   for (const auto& c : cases) EXPECT_EQ(laid.rect(c.id)[3], c.height) << c.id;
 }
 
