@@ -81,7 +81,8 @@ class Builder {
               text += v->text, given = true;
             } else if (v->kind == CSSValue::Function && v->text == u"attr") {
               text += attributeText(element, *v), given = true;
-            } else if (v->kind == CSSValue::Function) {
+            } else if (v->kind == CSSValue::Function &&
+                       (v->text == u"counter" || v->text == u"counters")) {
               text += counters_.text(*v, self, &element), given = true;
             } else if (v->isIdent(u"open-quote") || v->isIdent(u"no-open-quote")) {
               ++quoteDepth_;

@@ -319,15 +319,17 @@ TEST(ListMarker, ItemsCounterPropertiesStepAndSetTheirOrdinals) {
       "<li id=e style='counter-set: list-item 7' value=2>e<li id=f>f</ol>"
       "<ol reversed><li id=g style='counter-increment: list-item 1'>g<li id=h>h</ol>"
       "<ol style='counter-reset: list-item 20'><li id=i>i<li id=j value=9>j</ol>"
-      "<ol class=m start=4><li id=k>k<li id=l value=9>l<ol><li id=m>m</ol></ol>");
+      "<ol class=m start=4><li id=k>k<li id=l value=9>l<ol><li id=m>m</ol></ol>"
+      "<style>li.a::marker { content: attr(data-n) ') ' }</style>"
+      "<ul><li id=n class=a data-n=iv>n</ul>");
   struct Case {
     const char* id;
     int ordinal;
     const char* text;
   } cases[] = {
-      {"a", -1, "-1. "}, {"b", 0, "0. "},  {"c", 3, "3. "},    {"d", 4, "4. "}, {"e", 7, "7. "},
-      {"f", 8, "8. "},   {"g", 4, "4. "},  {"h", 3, "3. "},    {"i", 1, "1. "}, {"j", 9, "9. "},
-      {"k", 4, "<4> "},  {"l", 9, "<5> "}, {"m", 1, "<5.1> "},
+      {"a", -1, "-1. "}, {"b", 0, "0. "},  {"c", 3, "3. "},    {"d", 4, "4. "},  {"e", 7, "7. "},
+      {"f", 8, "8. "},   {"g", 4, "4. "},  {"h", 3, "3. "},    {"i", 1, "1. "},  {"j", 9, "9. "},
+      {"k", 4, "<4> "},  {"l", 9, "<5> "}, {"m", 1, "<5.1> "}, {"n", 1, "iv) "},
   };
   for (const Case& c : cases) {
     RenderObject* o = laid.rendererOf(c.id);
