@@ -108,24 +108,52 @@ String cjkDecimal(int n) {
   return n >= 0 ? numeric(n, u"〇一二三四五六七八九") : decimal(n);
 }
 
-// Chinese numbers of -9999 to 9999: each digit with its place (ten,
-// hundred, thousand), one zero for a run of zeros between digits, none at
-// the end; the informal styles write ten to nineteen without their
-// leading one.
-struct ChineseNumbers {
+// The Chinese, Japanese and Korean numbers of -9999 to 9999: each digit
+// with its place (ten, hundred, thousand), a symbol of its own for zero and
+// a word before negative values. The Chinese styles write one zero for a
+// run of zeros between digits (none at the end), and their informal ones
+// ten to nineteen without the leading one; the Japanese and Korean ones
+// are additive, skipping zeros, and their informal ones write a thousand,
+// hundred or ten without its one. Out of reach: ideographic digits.
+struct EastAsianNumbers {
+  int type;
   const char16_t* digits;  // zero to nine
   const char16_t* places;  // ten, hundred, thousand
   const char16_t* negative;
-  bool informal;
+  const char16_t* suffix;
+  bool chinese;   // zeros between digits
+  bool informal;  // ones dropped before places
 };
-const ChineseNumbers kSimpChineseInformalNumbers = {u"零一二三四五六七八九", u"十百千", u"负",
-                                                    true};
-const ChineseNumbers kSimpChineseFormalNumbers = {u"零壹贰叁肆伍陆柒捌玖", u"拾佰仟", u"负", false};
-const ChineseNumbers kTradChineseInformalNumbers = {u"零一二三四五六七八九", u"十百千", u"負",
-                                                    true};
-const ChineseNumbers kTradChineseFormalNumbers = {u"零壹貳參肆伍陸柒捌玖", u"拾佰仟", u"負", false};
+constexpr EastAsianNumbers kEastAsianNumbers[] = {
+    {list_style_type::kCjkIdeographic, u"零一二三四五六七八九", u"十百千", u"負", u"\u3001", true,
+     true},
+    {list_style_type::kTradChineseInformal, u"零一二三四五六七八九", u"十百千", u"負", u"\u3001",
+     true, true},
+    {list_style_type::kTradChineseFormal, u"零壹貳參肆伍陸柒捌玖", u"拾佰仟", u"負", u"\u3001",
+     true, false},
+    {list_style_type::kSimpChineseInformal, u"零一二三四五六七八九", u"十百千", u"负", u"\u3001",
+     true, true},
+    {list_style_type::kSimpChineseFormal, u"零壹贰叁肆伍陆柒捌玖", u"拾佰仟", u"负", u"\u3001",
+     true, false},
+    {list_style_type::kJapaneseInformal, u"〇一二三四五六七八九", u"十百千", u"マイナス", u"\u3001",
+     false, true},
+    {list_style_type::kJapaneseFormal, u"零壱弐参四伍六七八九", u"拾百阡", u"マイナス", u"\u3001",
+     false, false},
+    {list_style_type::kKoreanHanjaInformal, u"零一二三四五六七八九", u"十百千", u"마이너스 ", u", ",
+     false, true},
+    {list_style_type::kKoreanHanjaFormal, u"零壹貳參四五六七八九", u"拾百仟", u"마이너스 ", u", ",
+     false, false},
+    {list_style_type::kKoreanHangulFormal, u"영일이삼사오육칠팔구", u"십백천", u"마이너스 ", u", ",
+     false, false},
+};
 
-String chinese(int n, const ChineseNumbers& style) {
+const EastAsianNumbers* eastAsianNumbers(int type) {
+  for (const EastAsianNumbers& style : kEastAsianNumbers)
+    if (style.type == type) return &style;
+  return nullptr;
+}
+
+String eastAsian(int n, const EastAsianNumbers& style) {
   if (n < -9999 || n > 9999) return {};
   if (n == 0) return String(1, style.digits[0]);
   String out;
@@ -135,66 +163,15 @@ String chinese(int n, const ChineseNumbers& style) {
   for (int place = 0; place < 4; ++place) {
     const int d = digits[place];
     if (d == 0) {
-      zero = any;
+      zero = any && style.chinese;
       continue;
     }
     if (zero) out += style.digits[0], zero = false;
-    if (!(style.informal && d == 1 && place == 2 && n < 20)) out += style.digits[d];
+    const bool dropOne =
+        style.informal && d == 1 && place < 3 && (!style.chinese || (place == 2 && n < 20));
+    if (!dropOne) out += style.digits[d];
     if (place < 3) out += style.places[2 - place];
     any = true;
-  }
-  return out;
-}
-
-// Japanese and Korean numbers of -9999 to 9999, additive: the thousands,
-// hundreds, tens and units each as one symbol with its place (one
-// thousand, hundred or ten without its digit in the informal styles), a
-// symbol of its own for zero, and a word before negative values.
-struct PlaceNumbers {
-  const char16_t* digits;  // zero to nine
-  const char16_t* places;  // ten, hundred, thousand
-  const char16_t* negative;
-  bool dropOnes;  // 1000, 100 and 10 without their one
-};
-const PlaceNumbers kJapaneseInformalNumbers = {u"〇一二三四五六七八九", u"十百千", u"マイナス",
-                                               true};
-const PlaceNumbers kJapaneseFormalNumbers = {u"零壱弐参四伍六七八九", u"拾百阡", u"マイナス",
-                                             false};
-const PlaceNumbers kKoreanHanjaInformalNumbers = {u"零一二三四五六七八九", u"十百千", u"마이너스 ",
-                                                  true};
-const PlaceNumbers kKoreanHanjaFormalNumbers = {u"零壹貳參四五六七八九", u"拾百仟", u"마이너스 ",
-                                                false};
-
-String placeNumbers(int n, const PlaceNumbers& style) {
-  if (n < -9999 || n > 9999) return {};
-  if (n == 0) return String(1, style.digits[0]);
-  String out;
-  if (n < 0) out += style.negative, n = -n;
-  const int digits[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
-  for (int place = 0; place < 4; ++place) {
-    const int d = digits[place];
-    if (d == 0) continue;
-    if (!(style.dropOnes && d == 1 && place < 3)) out += style.digits[d];
-    if (place < 3) out += style.places[2 - place];
-  }
-  return out;
-}
-
-// Korean Hangul numbers, formal: each digit's word with its place's.
-String koreanHangulFormal(int n) {
-  if (n < -9999 || n > 9999) return {};
-  static constexpr const char16_t* kDigits[] = {u"영", u"일", u"이", u"삼", u"사",
-                                                u"오", u"육", u"칠", u"팔", u"구"};
-  static constexpr const char16_t* kPlaces[] = {u"십", u"백", u"천"};
-  if (n == 0) return kDigits[0];
-  String out;
-  if (n < 0) out += u"마이너스 ", n = -n;
-  const int digits[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
-  for (int place = 0; place < 4; ++place) {
-    const int d = digits[place];
-    if (d == 0) continue;
-    out += kDigits[d];
-    if (place < 3) out += kPlaces[2 - place];
   }
   return out;
 }
@@ -245,6 +222,10 @@ String counterRepresentation(int value, int type) {
   using namespace list_style_type;
   for (const auto& set : kDigitSets)
     if (set.type == type) return numeric(value, set.digits);
+  if (const EastAsianNumbers* style = eastAsianNumbers(type)) {
+    String out = eastAsian(value, *style);
+    return out.empty() ? cjkDecimal(value) : out;
+  }
   String out;
   switch (type) {
     case kDisc:
@@ -305,34 +286,6 @@ String counterRepresentation(int value, int type) {
     case kHebrew:
       out = additive(value, kHebrewWeights, 10999);
       break;
-    case kCjkIdeographic:
-    case kTradChineseInformal:
-      out = chinese(value, kTradChineseInformalNumbers);
-      break;
-    case kTradChineseFormal:
-      out = chinese(value, kTradChineseFormalNumbers);
-      break;
-    case kSimpChineseInformal:
-      out = chinese(value, kSimpChineseInformalNumbers);
-      break;
-    case kSimpChineseFormal:
-      out = chinese(value, kSimpChineseFormalNumbers);
-      break;
-    case kJapaneseInformal:
-      out = placeNumbers(value, kJapaneseInformalNumbers);
-      break;
-    case kJapaneseFormal:
-      out = placeNumbers(value, kJapaneseFormalNumbers);
-      break;
-    case kKoreanHanjaInformal:
-      out = placeNumbers(value, kKoreanHanjaInformalNumbers);
-      break;
-    case kKoreanHanjaFormal:
-      out = placeNumbers(value, kKoreanHanjaFormalNumbers);
-      break;
-    case kKoreanHangulFormal:
-      out = koreanHangulFormal(value);
-      break;
     case kCjkEarthlyBranch:
       // Fixed: one symbol each for 1 to 12.
       if (value >= 1 && value <= 12) out = String(1, u"子丑寅卯辰巳午未申酉戌亥"[value - 1]);
@@ -350,47 +303,21 @@ String counterRepresentation(int value, int type) {
   }
   if (!out.empty()) return out;
   // The East Asian styles fall back to their decimal digits.
-  switch (type) {
-    case kCjkIdeographic:
-    case kTradChineseInformal:
-    case kTradChineseFormal:
-    case kSimpChineseInformal:
-    case kSimpChineseFormal:
-    case kJapaneseInformal:
-    case kJapaneseFormal:
-    case kKoreanHanjaInformal:
-    case kKoreanHanjaFormal:
-    case kKoreanHangulFormal:
-    case kCjkEarthlyBranch:
-    case kCjkHeavenlyStem:
-      return cjkDecimal(value);
-    default:
-      return decimal(value);
-  }
+  return type == kCjkEarthlyBranch || type == kCjkHeavenlyStem ? cjkDecimal(value) : decimal(value);
 }
 
 String counterSuffix(int type) {
   using namespace list_style_type;
+  if (const EastAsianNumbers* style = eastAsianNumbers(type)) return style->suffix;
   switch (type) {
     case kHiragana:
     case kKatakana:
     case kHiraganaIroha:
     case kKatakanaIroha:
-    case kCjkIdeographic:
     case kCjkDecimal:
     case kCjkEarthlyBranch:
     case kCjkHeavenlyStem:
-    case kSimpChineseInformal:
-    case kSimpChineseFormal:
-    case kTradChineseInformal:
-    case kTradChineseFormal:
-    case kJapaneseInformal:
-    case kJapaneseFormal:
       return u"\u3001";
-    case kKoreanHangulFormal:
-    case kKoreanHanjaInformal:
-    case kKoreanHanjaFormal:
-      return u", ";
     case kEthiopicNumeric:
       return u"/ ";
     case kDisclosureOpen:
