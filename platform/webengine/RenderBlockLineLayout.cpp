@@ -318,7 +318,10 @@ class LineLayout {
   static constexpr uint8_t kBreakInAnyWhiteSpace = 3;
   std::vector<uint8_t> wrap_;  // whether the unit's text wraps
   std::vector<uint8_t> levels_;
-  bool rtl_ = false;
+  bool rtl_ = false;  // the base direction of the paragraph (of the line being built)
+  // Of a plaintext block with right-to-left text: each bidi paragraph's
+  // first unit and direction.
+  ParagraphDirections directions_;
   bool lastWasSpace_ = true;
   bool inAnnotation_ = false;  // forced breaks are spaces there
   bool anyRtl_ = false;
@@ -973,6 +976,10 @@ float LineLayout::widthOf(unsigned from, unsigned to) const {
 
 // text-justify ("auto none inter-word inter-character").
 constexpr int kTextJustifyNone = 1;
+// unicode-bidi ("normal embed bidi-override isolate isolate-override plaintext").
+constexpr int kUnicodeBidiOverride = 2;
+constexpr int kUnicodeBidiIsolateOverride = 4;
+constexpr int kUnicodeBidiPlaintext = 5;
 
 bool LineLayout::breaksAll(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
@@ -1522,11 +1529,45 @@ void LineLayout::run(float& height) {
   // edges of an element (the spaces around a bold word in English within
   // Arabic) take the direction around them, not the paragraph's.
   // An inline's unicode-bidi (the dir attribute isolates, bdo overrides)
-  // embeds, overrides or isolates its content in the direction it gives.
+  // embeds, overrides or isolates its content in the direction it gives; a
+  // block's bidi-override overrides all its content.
   BidiControls controls;
   bool controlsTurn = false;
   rtlInline_ = false;
+  struct BidiContext {
+    std::u16string enter, exit;
+  };
+  std::vector<BidiContext> open;
+  auto enter = [&](unsigned at, BidiContext context) {
+    controls.emplace_back(std::min(at, n), context.enter);
+    open.push_back(std::move(context));
+  };
+  // Contexts open at a forced break (a br, a kept newline) close before it
+  // and open again after it, so that they go on in the next bidi paragraph
+  // (the algorithm ends them all there), as browsers do.
+  auto forcedBreak = [&](unsigned at) {
+    if (open.empty()) return;
+    std::u16string exits, enters;
+    for (auto c = open.rbegin(); c != open.rend(); ++c) exits += c->exit;
+    for (const BidiContext& c : open) enters += c.enter;
+    controls.emplace_back(at, std::move(exits));
+    controls.emplace_back(at + 1, std::move(enters));
+  };
+  const int blockBidi = block_.style().keyword(CSSPropertyUnicodeBidi);
+  if (blockBidi == kUnicodeBidiOverride || blockBidi == kUnicodeBidiIsolateOverride) {
+    enter(0, {rtl_ ? u"\u202E" : u"\u202D", u"\u202C"});  // RLO or LRO, PDF
+    controlsTurn = true;
+  }
   for (const Item& item : items_) {
+    if (item.kind == ItemKind::Break && item.start < n && para_[item.start] == '\n') {
+      forcedBreak(item.start);
+      continue;
+    }
+    if (item.kind == ItemKind::Text && !open.empty()) {
+      for (unsigned i = item.start; i < item.end && i < n; ++i)
+        if (para_[i] == '\n') forcedBreak(i);
+      continue;
+    }
     if ((item.kind != ItemKind::Open && item.kind != ItemKind::Close) ||
         !item.object->isRenderInline())
       continue;
@@ -1536,22 +1577,32 @@ void LineLayout::run(float& height) {
     rtlInline_ = rtlInline_ || inlineRtl;
     if (bidi <= 0 || bidi > 5) continue;
     controlsTurn = controlsTurn || inlineRtl || bidi == 2 || bidi == 4;
-    std::u16string marks;
     if (item.kind == ItemKind::Open) {
-      if (bidi == 3 || bidi == 4) marks += inlineRtl ? u'\u2067' : u'\u2066';  // RLI, LRI
-      if (bidi == 5) marks += u'\u2068';                                       // FSI
-      if (bidi == 1) marks += inlineRtl ? u'\u202B' : u'\u202A';               // RLE, LRE
-      if (bidi == 2 || bidi == 4) marks += inlineRtl ? u'\u202E' : u'\u202D';  // RLO, LRO
-    } else {
-      if (bidi == 1 || bidi == 2 || bidi == 4) marks += u'\u202C';  // PDF
-      if (bidi >= 3) marks += u'\u2069';                            // PDI
+      BidiContext context;
+      if (bidi == 3 || bidi == 4) context.enter += inlineRtl ? u'\u2067' : u'\u2066';  // RLI, LRI
+      if (bidi == 5) context.enter += u'\u2068';                                       // FSI
+      if (bidi == 1) context.enter += inlineRtl ? u'\u202B' : u'\u202A';               // RLE, LRE
+      if (bidi == 2 || bidi == 4) context.enter += inlineRtl ? u'\u202E' : u'\u202D';  // RLO, LRO
+      if (bidi == 1 || bidi == 2 || bidi == 4) context.exit += u'\u202C';              // PDF
+      if (bidi >= 3) context.exit += u'\u2069';                                        // PDI
+      enter(item.start, std::move(context));
+    } else if (!open.empty()) {
+      controls.emplace_back(std::min(item.start, n), std::move(open.back().exit));
+      open.pop_back();
     }
-    controls.emplace_back(std::min(item.start, n), std::move(marks));
   }
+  // unicode-bidi: plaintext gives each bidi paragraph (each run of lines
+  // a forced break ends) the direction of its first strong character, left
+  // to right without one, whatever the block's direction.
+  const bool plaintext = block_.style().keyword(CSSPropertyUnicodeBidi) == kUnicodeBidiPlaintext;
+  if (plaintext) rtl_ = false;
+  directions_.clear();
   levels_.assign(n, rtl_ ? 1 : 0);
   anyRtl_ = hasRightToLeft(para_, rtl_) || controlsTurn;
   controlLevels_.clear();
-  if (anyRtl_) levels_ = paragraphLevels(para_, rtl_, controls, &controlLevels_);
+  if (anyRtl_)
+    levels_ =
+        paragraphLevels(para_, rtl_, controls, &controlLevels_, plaintext ? &directions_ : nullptr);
   // Content after the last forced break (or in the whole paragraph): an
   // inline starting there with edges along the line (or a wbr) still makes
   // a line, as browsers lay it out; one that only ends there does not.
@@ -2356,6 +2407,11 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
                            float& y) {
   Line line;
   line.start = start, line.end = end, line.hyphenated = hyphenated, line.firstLine = firstLine;
+  // A line of a plaintext block runs in its bidi paragraph's direction.
+  if (!directions_.empty())
+    rtl_ = std::prev(std::upper_bound(directions_.begin(), directions_.end(), start,
+                                      [](unsigned at, const auto& d) { return at < d.first; }))
+               ->second;
   line.indent = lineIndent_;
   line.edgesOnly = edgeLineAtEnd_ && start == end && end == para_.size();
   line.root = std::make_unique<RootInlineBox>(&block_);
@@ -2918,7 +2974,7 @@ void LineLayout::alignLine(Line& line) {
   // the other side, its start was pushed out of the box, off the page).
   if (totalWidth > available + 0.01f) align = ETextAlignValue::Start;
   float offset = indent;
-  const bool ltr = blockStyle.direction() == EDirection::Ltr;
+  const bool ltr = !rtl_;
   // An annotation of the default alignment is spread across its base, and
   // a base across its wider annotation.
   const bool spread = (block_.isRubyText() && blockStyle.textAlign() == ETextAlignValue::Start) ||

@@ -976,10 +976,12 @@ bool hasRightToLeft(std::u16string_view text, bool rtl) {
 
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
                                      const BidiControls& controls,
-                                     std::vector<uint8_t>* controlLevels) {
+                                     std::vector<uint8_t>* controlLevels,
+                                     ParagraphDirections* directions) {
   const UBiDiLevel base = rtl ? 1 : 0;
   std::vector<uint8_t> levels(text.size(), base);
   if (controlLevels) controlLevels->clear();
+  if (directions) directions->assign(1, {0u, rtl});
   if (text.empty() || text.size() > static_cast<size_t>(INT32_MAX / 2)) return levels;
   // The text with its controls, and where each unit of the text went (and
   // each isolation control, before which unit).
@@ -1004,7 +1006,8 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
   UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(withControls.size()), 0, &status);
   if (U_SUCCESS(status))
     ubidi_setPara(bidi, reinterpret_cast<const UChar*>(withControls.data()),
-                  static_cast<int32_t>(withControls.size()), base, nullptr, &status);
+                  static_cast<int32_t>(withControls.size()), directions ? UBIDI_DEFAULT_LTR : base,
+                  nullptr, &status);
   const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
   if (U_SUCCESS(status) && resolved) {
     for (size_t i = 0; i < text.size(); ++i) levels[i] = resolved[at[i]];
@@ -1012,6 +1015,19 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
     if (controlLevels)
       for (const auto& [i, k] : isolations)
         (*controlLevels)[i] = std::min((*controlLevels)[i], resolved[k]);
+    if (directions) {
+      directions->clear();
+      const int32_t count = ubidi_countParagraphs(bidi);
+      size_t unit = 0;  // the first unit of the text at or after each paragraph's start
+      for (int32_t p = 0; p < count && U_SUCCESS(status); ++p) {
+        int32_t from = 0;
+        UBiDiLevel level = 0;
+        ubidi_getParagraphByIndex(bidi, p, &from, nullptr, &level, &status);
+        while (unit < text.size() && at[unit] < from) ++unit;
+        directions->emplace_back(static_cast<unsigned>(unit), (level & 1) != 0);
+      }
+      if (directions->empty() || U_FAILURE(status)) directions->assign(1, {0u, rtl});
+    }
   }
   if (bidi) ubidi_close(bidi);
   return levels;

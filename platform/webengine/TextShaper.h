@@ -107,11 +107,17 @@ bool hasRightToLeft(std::u16string_view text, bool rtl);
 // controlLevels, it is set to the text's size plus one: for each position the
 // lowest level among the isolation controls before it (which stand between
 // what they part when the line is reordered), 255 where there are none; it
-// is left empty when the controls hold no isolation.
+// is left empty when the controls hold no isolation. Given directions, the
+// base direction is each bidi paragraph's own (those a newline parts), from
+// its first strong character outside isolates (left to right without one),
+// and directions lists each paragraph's first unit and whether it runs
+// right to left.
 using BidiControls = std::vector<std::pair<unsigned, std::u16string>>;
+using ParagraphDirections = std::vector<std::pair<unsigned, bool>>;
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
                                      const BidiControls& controls = {},
-                                     std::vector<uint8_t>* controlLevels = nullptr);
+                                     std::vector<uint8_t>* controlLevels = nullptr,
+                                     ParagraphDirections* directions = nullptr);
 
 // The OpenType features text of the font is shaped and drawn with (empty
 // for the font's defaults): those of the font variants and kerning, then,

@@ -3640,6 +3640,26 @@ TEST(InlineLayout, UnicodeBidiEmbedsOverridesAndIsolatesAnInlinesContent) {
       {"",
        "<span id=a>abc</span> <bdi><span id=b>" + arabic + "</span> <span id=c>12</span></bdi>",
        {{"a", "c"}, {"c", "b"}}},
+      // A block's override, and an inline's on both sides of a forced break
+      // (which ends every embedding for the algorithm: they open again after
+      // it).
+      {"unicode-bidi:bidi-override;direction:rtl",
+       "<span id=a>ab</span> <span id=b>cd</span><br><span id=c>ab</span> <span id=d>cd</span>",
+       {{"b", "a"}, {"d", "c"}}},
+      {"",
+       "<bdo dir=rtl><span id=a>ab</span> <span id=b>cd</span><br><span id=c>ab</span> "
+       "<span id=d>cd</span></bdo>",
+       {{"b", "a"}, {"d", "c"}}},
+      {"white-space:pre",
+       "<bdo dir=rtl><span id=a>ab</span> <span id=b>cd</span>\n<span id=c>ab</span> "
+       "<span id=d>cd</span></bdo>",
+       {{"b", "a"}, {"d", "c"}}},
+      {"",
+       "<span dir=rtl><span id=a>ab</span> <span id=b>" + arabic +
+           "</span><br><span id=c>ab</span> "
+           "<span id=d>" +
+           arabic + "</span></span>",
+       {{"b", "a"}, {"d", "c"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -3648,6 +3668,46 @@ TEST(InlineLayout, UnicodeBidiEmbedsOverridesAndIsolatesAnInlinesContent) {
                              c.paragraphStyle + "'>" + c.content + "</p>");
     for (const auto& [left, right] : c.leftToRight)
       EXPECT_LT(laid.box(left).x, laid.box(right).x) << left << " " << right;
+  }
+}
+
+// A block of unicode-bidi: plaintext runs each of its bidi paragraphs (the
+// lines a forced break or a kept newline ends) in the direction of its first
+// strong character, left to right without one, whatever its own direction:
+// its start, its alignment and its indent follow it (the lines are
+// Chromium's; the block's direction ruled them all).
+TEST(InlineLayout, PlaintextBlockTakesEachParagraphsDirection) {
+  const std::string arabic = "\u0643\u0627\u0646";
+  const struct {
+    const char* style;
+    std::string content;
+    std::vector<std::pair<const char*, float>> lefts;  // id, its left
+  } cases[] = {
+      {"text-indent:30px",
+       "<span id=a>" + arabic + "</span> abc<br><span id=b>xyz</span> " + arabic +
+           "<br><span id=c>123</span>",
+       {{"a", 245.8f}, {"b", 0}, {"c", 0}}},
+      {"text-indent:30px;direction:rtl",
+       "<span id=a>abc</span> " + arabic + "<br><span id=b>123</span> 45<br><span id=c>(</span>-",
+       {{"a", 30}, {"b", 0}, {"c", 0}}},
+      {"direction:rtl;text-align:end",
+       "<span id=a>abc</span> " + arabic + "<br><span id=b>" + arabic + "</span> 45",
+       {{"a", 241.9f}, {"b", 25.5f}}},
+      {"direction:rtl;text-align:left",
+       "<span id=a>abc</span> " + arabic + "<br><span id=b>" + arabic + "</span> 45",
+       {{"a", 0}, {"b", 25.5f}}},
+      {"text-indent:30px;direction:rtl;white-space:pre",
+       "<span id=a>abc</span> " + arabic + "\n<span id=b>" + arabic + "</span> 45",
+       {{"a", 30}, {"b", 275.8f}}},
+      {"direction:rtl", "<span id=a>abc</span> def", {{"a", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px/20px 'DejaVu Sans'\">"
+                           "<p style='margin:0;width:300px;unicode-bidi:plaintext;") +
+               c.style + "'>" + c.content + "</p>");
+    for (const auto& [id, left] : c.lefts) EXPECT_NEAR(laid.box(id).x, left, 1) << id;
   }
 }
 
