@@ -22,23 +22,28 @@ float ceilToGrid(float v) {
 }
 
 // How good a break is: the columns break at the best one that keeps what
-// comes before within their height, the latest of those alike.
+// comes before within their height, the latest of those alike. As
+// browsers rank them, a break that leaves fewer lines than orphans or
+// widows ask is better than one avoided (by page-break-* avoid), and one
+// avoided by fewer boxes better than one avoided by more; among breaks
+// avoided alike, one that leaves lines enough is the better.
 enum BreakAppeal : uint8_t {
-  kNoBreak = 0,        // before the flow's first piece
-  kBreaksOrphans = 1,  // leaves fewer lines than orphans or widows ask
-  // Where page-break-* avoid asks for none: from kBreaksAvoid (inside
-  // kAvoidLevels such boxes or more) up to kBreaksOneAvoid (one), the fewer
-  // the better.
-  kBreaksAvoid = 2,
-  kBreaksOneAvoid = 9,
-  kPerfectBreak = 10,
+  kNoBreak = 0,  // before the flow's first piece
+  // Avoided: from kBreaksAvoid (inside kAvoidLevels such boxes or more,
+  // orphans or widows left short) up to kBreaksOneAvoid (one, lines enough).
+  kBreaksAvoid = 1,
+  kBreaksOneAvoid = 16,
+  kBreaksOrphans = 17,  // leaves fewer lines than orphans or widows ask
+  kPerfectBreak = 18,
 };
-constexpr int kAvoidLevels = kBreaksOneAvoid - kBreaksAvoid + 1;
+constexpr int kAvoidLevels = (kBreaksOneAvoid - kBreaksAvoid + 1) / 2;
 
-// The appeal of a break inside that many boxes that avoid breaks.
-BreakAppeal avoidAppeal(int depth) {
-  if (depth <= 0) return kPerfectBreak;
-  return static_cast<BreakAppeal>(kBreaksOneAvoid - std::min(depth, kAvoidLevels) + 1);
+// The appeal of a break inside that many boxes that avoid breaks, leaving
+// lines enough for orphans and widows or not.
+BreakAppeal avoidAppeal(int depth, bool linesEnough = true) {
+  if (depth <= 0) return linesEnough ? kPerfectBreak : kBreaksOrphans;
+  const int level = kAvoidLevels - std::min(depth, kAvoidLevels);  // 0 for the most
+  return static_cast<BreakAppeal>(kBreaksAvoid + 2 * level + (linesEnough ? 1 : 0));
 }
 
 // A piece of the flow that one column shows whole: a line, or a box that
@@ -80,8 +85,7 @@ BreakAppeal lineBreakAppeal(const std::vector<ColumnUnit>& units, size_t i, size
   // no break of the column's part of the paragraph leaves enough lines both
   // before and after it (orphans come first).
   const bool widowsCanBeKept = u.lines - u.widows - from >= u.orphans;
-  if (before < u.orphans || (after < u.widows && widowsCanBeKept)) return kBreaksOrphans;
-  return avoidAppeal(u.avoidDepth);
+  return avoidAppeal(u.avoidDepth, !(before < u.orphans || (after < u.widows && widowsCanBeKept)));
 }
 
 bool isOutOfFlow(const RenderObject& o) {
@@ -139,6 +143,15 @@ bool spansColumns(const RenderObject& o) {
          o.style().keyword(CSSPropertyColumnSpan) == 1;
 }
 
+// An anonymous block of floats or positioned boxes alone among blocks:
+// nothing of the flow, so no place to break (browsers make no box there).
+bool holdsOnlyOutOfFlow(const RenderObject& o) {
+  if (!o.isRenderBlock()) return false;
+  const auto& block = static_cast<const RenderBlock&>(o);
+  return block.isAnonymousBlock() && block.childrenInline() && block.lines().empty() &&
+         block.height() == 0;
+}
+
 struct UnitCollector {
   std::vector<ColumnUnit> units;
 
@@ -178,7 +191,7 @@ struct UnitCollector {
     const size_t before = units.size();
     const RenderBox* previous = nullptr;
     for (const RenderObject* o = block.firstChild(); o; o = o->nextSibling()) {
-      if (isOutOfFlow(*o) || !o->isBox()) continue;
+      if (isOutOfFlow(*o) || !o->isBox() || holdsOnlyOutOfFlow(*o)) continue;
       const auto& child = static_cast<const RenderBox&>(*o);
       const float childY = y + child.y();
       if (spannable && spansColumns(child)) {
@@ -253,11 +266,14 @@ struct UnitCollector {
 // Fills columns of height h with the units from contentTop: the starts of
 // the columns and the bottom of what each holds, and the least height more
 // that would have kept in its column a unit that went on to the next one.
-void fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
+// Returns whether a column broke at a place less than perfect (leaving too
+// few lines for orphans or widows, or where a break is avoided).
+bool fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
           std::vector<float>& starts, std::vector<float>& bottoms, float& shortage) {
   starts.assign(1, contentTop);
   bottoms.assign(1, contentTop);
   shortage = std::numeric_limits<float>::infinity();
+  bool imperfect = false;
   size_t first = 0;  // the column's first unit
   // The last unit after it before which the column may break, by appeal
   // (first when there is none).
@@ -289,15 +305,19 @@ void fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
     if (u.bottom - colStart > h && i > first && starts.size() < size_t(kMaxColumnCount)) {
       // The column breaks before the last unit of the best appeal in it.
       size_t at = first;
-      for (int a = kPerfectBreak; a > kNoBreak && at == first; --a) at = last[a];
+      int a = kPerfectBreak;
+      for (; a > kNoBreak && (at = last[a]) == first; --a) {
+      }
       if (at > first) {
         shortage = std::min(shortage, u.bottom - colStart - h);
+        imperfect = imperfect || a < kPerfectBreak;
         startColumn(at, units[at].breakAt);
         i = at;
       }
     }
     bottoms.back() = std::max(bottoms.back(), units[i].bottom);
   }
+  return imperfect;
 }
 
 }  // namespace
@@ -420,15 +440,17 @@ float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, fl
   const size_t most = std::max(pieces.size(), size_t(count));
   float least = std::max(ceilToGrid(share), tallest);
   if (h >= 0) least = std::min(least, h);
-  fill(units, rowStart, least, starts, bottoms, shortage);
-  for (int round = 0; starts.size() > most && round < kMaxBalanceRounds; ++round) {
+  // The columns grow while they hold more than the count or break at a
+  // place less than perfect, as browsers balance them.
+  bool imperfect = fill(units, rowStart, least, starts, bottoms, shortage);
+  for (int round = 0; (starts.size() > most || imperfect) && round < kMaxBalanceRounds; ++round) {
     least += std::max(shortage, 1.0f / 64);
     if (h >= 0 && least >= h) {
       least = h;
       fill(units, rowStart, least, starts, bottoms, shortage);
       break;
     }
-    fill(units, rowStart, least, starts, bottoms, shortage);
+    imperfect = fill(units, rowStart, least, starts, bottoms, shortage);
   }
   if (starts.size() > most && h < 0) {
     // (Past the rounds: halving between a height that fits and one that

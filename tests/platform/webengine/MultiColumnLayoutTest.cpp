@@ -126,6 +126,32 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<div id=m style='column-count:2;column-gap:0'><p>" + lines(4) +
            "</p><div id=e style='margin:30px 0'></div></div>",
        {{"m", {0, 0, 600, 70}}, {"e", {300, 70, 300, 0}}}},
+      {"no break before the first block after floats alone (an empty block lets one)",
+       "<div id=m style='column-count:2'><div style='float:right;width:50px;height:13px'></div>"
+       "<p id=a style='margin-top:16px'>" +
+           lines(2) +
+           "</p></div><div id=n style='column-count:2'><div style='height:1px'></div>"
+           "<p id=b style='margin-top:16px'>" +
+           lines(2) + "</p></div>",
+       {{"m", {0, 0, 600, 56}},
+        {"a", {0, 16, 295, 40}},
+        {"n", {0, 56, 600, 40}},
+        {"b", {305, 56, 295, 40}}}},
+      {"columns grow rather than break where orphans or a break avoided ask for none",
+       "<div id=m style='column-count:2'><div style='height:1px;break-after:avoid'></div>"
+       "<p id=a>" +
+           lines(2) + "</p></div>",
+       {{"m", {0, 0, 600, 41}}, {"a", {0, 1, 295, 40}}}},
+      {"within a height, a break that leaves too few lines before one avoided",
+       "<div id=m style='column-count:2;height:60px'><div style='height:30px'></div>"
+       "<p id=a style='break-before:avoid'>" +
+           lines(2) + "</p></div>",
+       {{"m", {0, 0, 600, 60}}, {"a", {0, 0, 600, 60}}}},
+      {"inside a box that avoids breaks, a break that leaves lines enough for widows",
+       "<div id=m style='column-count:2;height:100px;column-fill:auto'>"
+       "<p style='break-inside:avoid'>" +
+           lines(6) + "</p><div id=b style='height:5px'></div></div>",
+       {{"b", {305, 40, 295, 5}}}},
       {"a padded block across a break",
        "<div id=m style='column-count:2'><div id=a style='padding:5px'><p id=b>" + lines(3) +
            "</p></div><p id=c>" + lines(3) + "</p></div>",
