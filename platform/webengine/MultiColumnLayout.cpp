@@ -385,6 +385,22 @@ bool usedColumns(const RenderStyle& style, float contentWidth, int& count, float
 
 namespace {
 
+// The heights of the pieces forced breaks part a row into, each from the
+// margin of the box that starts it to the end of the margins before the
+// next one or the row's end.
+std::vector<float> forcedPieces(const std::vector<ColumnUnit>& units, float rowStart,
+                                float rowEnd) {
+  std::vector<float> pieces;
+  float pieceStart = rowStart;
+  for (size_t i = 1; i < units.size(); ++i) {
+    if (!units[i].forced) continue;
+    pieces.push_back(units[i].afterMargin - pieceStart);
+    pieceStart = units[i].breakAt;
+  }
+  pieces.push_back(rowEnd - pieceStart);
+  return pieces;
+}
+
 // Cuts the units of one row of columns, from rowStart to rowEnd of the
 // flow, into columns (see cutIntoColumns): the starts and the bottoms of
 // what each holds; returns the columns' height.
@@ -397,7 +413,11 @@ float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, fl
   float h = definiteHeight >= 0 || balance ? definiteHeight : rowEnd - rowStart;
   if (!balance) {
     fill(units, rowStart, h, starts, bottoms, shortage);
-    return h;
+    if (definiteHeight >= 0) return h;
+    // (Without a height, the columns that forced breaks start are as high
+    // as the tallest of them.)
+    const std::vector<float> pieces = forcedPieces(units, rowStart, rowEnd);
+    return *std::max_element(pieces.begin(), pieces.end());
   }
   // The least height from the content's share of each column and its
   // tallest run that cannot break, grown by the least shortage until the
@@ -414,21 +434,11 @@ float cutRow(const std::vector<ColumnUnit>& units, int count, float rowStart, fl
     }
     tallest = std::max(tallest, units[i].bottom - runStart);
   }
-  // Forced breaks part the row into pieces, each from the margin of the
-  // box that starts it to the end of the margins before the next one or the
-  // row's end; each takes one column at least and the columns left go to
-  // the tallest shares. Where there are more pieces than the count, each
+  // Each piece forced breaks part the row into takes one column at least
+  // and the columns left go to the tallest shares. Where there are more pieces than the count, each
   // has a column of its own.
-  std::vector<float> pieces;
-  std::vector<int> shares;
-  float pieceStart = rowStart;
-  for (size_t i = 1; i < units.size(); ++i) {
-    if (!units[i].forced) continue;
-    pieces.push_back(units[i].afterMargin - pieceStart);
-    pieceStart = units[i].breakAt;
-  }
-  pieces.push_back(rowEnd - pieceStart);
-  shares.assign(pieces.size(), 1);
+  const std::vector<float> pieces = forcedPieces(units, rowStart, rowEnd);
+  std::vector<int> shares(pieces.size(), 1);
   for (size_t left = pieces.size(); left < size_t(count); ++left) {
     size_t tallestShare = 0;
     for (size_t k = 1; k < pieces.size(); ++k)

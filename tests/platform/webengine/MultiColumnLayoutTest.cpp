@@ -106,6 +106,11 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
       {"filled one after the other without a height: one column",
        "<div id=m style='column-count:3;column-fill:auto'><p id=a>" + lines(6) + "</p></div>",
        {{"m", {0, 0, 600, 120}}, {"a", {0, 0, 193, 120}}}},
+      {"filled one after the other without a height, parted by forced breaks: the tallest part",
+       "<div id=m style='column-count:3;column-fill:auto'><p style='margin:10px 0 30px'>" +
+           lines(7) + "</p><p id=b style='break-before:column;margin:15px 0 25px'>" + lines(1) +
+           "</p></div>",
+       {{"m", {0, 0, 600, 180}}, {"b", {203, 15, 194, 20}}}},
       {"within the max-height",
        "<div id=m style='column-count:2;max-height:40px'><p id=a>" + lines(8) + "</p></div>",
        {{"m", {0, 0, 600, 40}}, {"a", {0, 0, 1210, 40}}}},
