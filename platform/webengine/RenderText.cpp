@@ -110,6 +110,29 @@ IntRect mappedLineBoxesBounds(const RenderBlock* block, const AffineTransform& m
   return roundedIntRect(left, top, right - left, bottom - top);
 }
 
+// The union of the boxes' lines as the columns of a multi-column container
+// show each, moved by the relative offsets of the inlines around them.
+template <typename Boxes>
+IntRect lineBoxesInColumnsBounds(const RenderBlock& block, FloatPoint relative,
+                                 const Boxes& boxes) {
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  boxes([&](const LogicalRect& line) {
+    const FloatPoint at = block.localToAbsolute({line.x, line.y});
+    left = std::min(left, at.x + relative.x), top = std::min(top, at.y + relative.y);
+    right = std::max(right, at.x + relative.x + line.width);
+    bottom = std::max(bottom, at.y + relative.y + line.height);
+  });
+  return {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+          static_cast<int>(std::lround(right - left)), static_cast<int>(std::lround(bottom - top))};
+}
+
+// Whether the block's lines show in columns (horizontal ones: no others
+// are laid out in columns).
+bool linesInColumns(const RenderBlock* block) {
+  return block && anyColumnsLaidOut() && block->isHorizontalWritingMode() &&
+         (block->hasColumns() || isInsideColumns(*block));
+}
+
 }  // namespace
 
 IntRect RenderText::absoluteBoundingBoxRect(bool useTransforms) const {
@@ -139,6 +162,14 @@ IntRect RenderText::absoluteBoundingBoxRect(bool useTransforms) const {
         for (InlineTextBox* b = first_; b; b = b->nextTextBox())
           add(LogicalRect{b->x(), b->y(), b->logicalWidth(), b->logicalHeight()});
       });
+    }
+    if (first_ && linesInColumns(block)) {
+      const FloatPoint self = parent()->localToAbsolute(), origin = block->localToAbsolute();
+      return lineBoxesInColumnsBounds(
+          *block, {self.x - origin.x, self.y - origin.y}, [this](const auto& add) {
+            for (InlineTextBox* b = first_; b; b = b->nextTextBox())
+              add(LogicalRect{b->x(), b->y(), b->logicalWidth(), b->logicalHeight()});
+          });
     }
     r.x = state.mappedPoint().x, r.y = state.mappedPoint().y;
   }
@@ -314,6 +345,11 @@ IntRect RenderInline::absoluteBoundingBoxRect(bool useTransforms) const {
     // Under a transform: the union of its lines as each shows.
     return mappedLineBoxesBounds(block, state.mapping(),
                                  [this](const auto& add) { forEachMeasuredLineBox(add); });
+  }
+  if (!boxes_.empty() && linesInColumns(block)) {
+    const FloatPoint self = localToAbsolute(), origin = block->localToAbsolute();
+    return lineBoxesInColumnsBounds(*block, {self.x - origin.x, self.y - origin.y},
+                                    [this](const auto& add) { forEachMeasuredLineBox(add); });
   }
   r.x = state.mappedPoint().x, r.y = state.mappedPoint().y;
   if (turned) return roundedIntRect(r.x, r.y, r.width, r.height);

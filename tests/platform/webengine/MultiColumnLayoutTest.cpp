@@ -157,6 +157,9 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
        "<p style='break-inside:avoid'>" +
            lines(6) + "</p><div id=b style='height:5px'></div></div>",
        {{"b", {305, 40, 295, 5}}}},
+      {"an inline across columns: the union of its lines as they show",
+       "<div id=m style='column-count:2'><p>x <b id=s>" + lines(4) + "</b></p></div>",
+       {{"m", {0, 0, 600, 40}}, {"s", {0, 4, 315, 31}}}},
       {"a padded block across a break",
        "<div id=m style='column-count:2'><div id=a style='padding:5px'><p id=b>" + lines(3) +
            "</p></div><p id=c>" + lines(3) + "</p></div>",
