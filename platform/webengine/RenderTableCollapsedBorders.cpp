@@ -326,6 +326,11 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
   // draw it.
   BoxEdges outer = rows.empty() || !columns ? BoxEdges{} : own;
   if (!rows.empty() && columns) {
+    // Each outer side is as wide as the widest border its cells' edges
+    // chose; the table's own counts where slots along it hold no cell (a
+    // hidden border of the cells along a whole side leaves none there).
+    BoxEdges fromCells;
+    unsigned covered[4] = {};
     const SlotMap slots(grid.cells, rows.size(), firstRowOf);
     const unsigned lastRow = static_cast<unsigned>(rows.size()) - 1;
     const bool startIsLeft = style().direction() != EDirection::Rtl;
@@ -365,17 +370,36 @@ void RenderTable::resolveCollapsedBorders(const Grid& grid) {
             pieces.push_back({pick.edge.source, pick.edge.side, pick.width, k, run});
         }
       }
-      if (top == 0) outer.top = std::max(outer.top, width[kTop]);
-      if (top + cell->usedRowSpan - 1 >= lastRow)
-        outer.bottom = std::max(outer.bottom, width[kBottom]);
-      float& outerStart = startIsLeft ? outer.left : outer.right;
-      float& outerEnd = startIsLeft ? outer.right : outer.left;
-      if (c == 0) outerStart = std::max(outerStart, width[startIsLeft ? kLeft : kRight]);
-      if (endColumn + 1 == columns)
-        outerEnd = std::max(outerEnd, width[startIsLeft ? kRight : kLeft]);
+      const unsigned rowsDown = std::min(cell->usedRowSpan, lastRow + 1 - top);
+      if (top == 0) {
+        fromCells.top = std::max(fromCells.top, width[kTop]);
+        covered[kTop] += cell->usedColSpan;
+      }
+      if (top + cell->usedRowSpan - 1 >= lastRow) {
+        fromCells.bottom = std::max(fromCells.bottom, width[kBottom]);
+        covered[kBottom] += cell->usedColSpan;
+      }
+      const int start = startIsLeft ? kLeft : kRight, end = startIsLeft ? kRight : kLeft;
+      float& cellsStart = startIsLeft ? fromCells.left : fromCells.right;
+      float& cellsEnd = startIsLeft ? fromCells.right : fromCells.left;
+      if (c == 0) {
+        cellsStart = std::max(cellsStart, width[start]);
+        covered[start] += rowsDown;
+      }
+      if (endColumn + 1 == columns) {
+        cellsEnd = std::max(cellsEnd, width[end]);
+        covered[end] += rowsDown;
+      }
       cell->setCollapsedBorders(
           {width[kTop] / 2, width[kRight] / 2, width[kBottom] / 2, width[kLeft] / 2});
     }
+    const unsigned along[4] = {columns, static_cast<unsigned>(rows.size()), columns,
+                               static_cast<unsigned>(rows.size())};
+    float* outerSide[4] = {&outer.top, &outer.right, &outer.bottom, &outer.left};
+    const float cellsSide[4] = {fromCells.top, fromCells.right, fromCells.bottom, fromCells.left};
+    for (int side = 0; side < 4; ++side)
+      *outerSide[side] = covered[side] >= along[side] ? cellsSide[side]
+                                                      : std::max(*outerSide[side], cellsSide[side]);
   }
   collapsed_ = {outer.top / 2, outer.right / 2, outer.bottom / 2, outer.left / 2};
   hasCollapsed_ = true;

@@ -1101,6 +1101,40 @@ TEST(TableLayout, CollapsedBordersOfRowsGroupsColumnsAndNeighbours) {
             std::vector<float>({4, 3, 4, 4}));
 }
 
+// A cell's hidden border hides the table's along it: the table keeps on
+// each edge half of what its cells' edges chose there, and its own border
+// where slots along the edge hold no cell (Chromium's: the table kept its
+// own border's half beside a hidden cell, its content 2 px off).
+TEST(TableLayout, HiddenCellBordersHideTheTablesAlongThem) {
+  const struct {
+    const char* what;
+    std::string rows;
+    std::vector<float> borders;  // top, right, bottom, left
+  } cases[] = {
+      {"one row",
+       "<tr>" + squareCell("a", "border:12px hidden") + squareCell("b") + "</tr>",
+       {2, 2, 2, 0}},
+      {"a second row without hidden borders",
+       "<tr>" + squareCell("a", "border:12px hidden") + "</tr><tr>" + squareCell("b") + "</tr>",
+       {0, 2, 2, 2}},
+      {"a slot without a cell along the top",
+       "<tr>" + squareCell("a", "border:12px hidden") + "</tr><tr>" + squareCell("b") +
+           squareCell("c") + "</tr>",
+       {2, 2, 2, 2}},
+      {"spanning the rows",
+       "<tr>" + squareCell("a", "border:12px hidden", "rowspan=2") + squareCell("b") + "</tr><tr>" +
+           squareCell("c") + "</tr>",
+       {2, 2, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    const Table t = layOut("<table id=t style='border-collapse:collapse;border:4px solid'>" +
+                           c.rows + "</table>");
+    const BoxEdges table = static_cast<RenderTable*>(t.rendererOf("t"))->borders();
+    EXPECT_EQ(std::vector<float>({table.top, table.right, table.bottom, table.left}), c.borders)
+        << c.what;
+  }
+}
+
 // A side that meets several cells is as wide as the widest border along
 // it, and each run of it that one border won is a piece of its own. (A
 // spanning cell took its first neighbour's border for the whole side: a
