@@ -530,7 +530,13 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
     const float width = box->width() + box->margins().left + box->margins().right;
     const auto edgesOf = around.find(box);
     const float room = available - used - (edgesOf != around.end() ? edgesOf->second : 0);
-    if (pendingFloats_.empty() && (leading || width <= room + kLineSlack)) {
+    // After content on the line, a float that its clearance would move
+    // below the line's top goes below the line, as browsers place it.
+    const FloatingObjects* placed = block_.floatingObjects();
+    const EClear clear = box->style().clear();
+    const bool cleared = !leading && clear != EClear::None && placed && !placed->empty() &&
+                         placed->clearance(clear) - block_.floatOrigin().y > lineY_ + 0.01f;
+    if (pendingFloats_.empty() && !cleared && (leading || width <= room + kLineSlack)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
       const float before = floatEdges(lineY_, lineStrutBottom_);

@@ -419,6 +419,26 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
        "<div dir=rtl>" + box("float:right;width:100px;height:50px") +
            "<div id=t style='writing-mode:vertical-lr;width:20px;height:100px'></div></div>",
        {480, 0, 20, 100}},
+      // After content on a line, a float whose clearance would move it
+      // below the line's top goes below the line; one without, or one at
+      // the line's start, stays (Chromium's boxes: the cleared float stood
+      // inside the line).
+      {"a float cleared after content on the line",
+       "<div style='line-height:20px'>" + box("float:right;width:10px;height:6px") +
+           piece("x", 30) + "<span id=t style='float:right;clear:right;width:10px;height:5px'>" +
+           "</span>" + piece("y", 30) + "</div>",
+       {590, 20, 10, 5}},
+      {"a float clearing nothing after content on the line",
+       "<div style='line-height:20px'>" + box("float:right;width:10px;height:6px") +
+           piece("x", 30) + "<span id=t style='float:left;clear:left;width:10px;height:5px'>" +
+           "</span>" + piece("y", 30) + "</div>",
+       {0, 0, 10, 5}},
+      {"a cleared float at a line's start",
+       box("float:right;width:10px;height:6px") +
+           "<div style='line-height:20px'><span id=t style='float:right;clear:right;width:10px;"
+           "height:5px'></span>" +
+           piece("y", 30) + "</div>",
+       {590, 6, 10, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
