@@ -1525,8 +1525,10 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
       marginBefore_.add(pending);
       plainBefore_.add(plainPending);
       // A child that clears a float here has clearance: its own margin no
-      // longer collapses with ours (it goes below the float instead).
-      if (!(clearY > y)) {
+      // longer collapses with ours (it goes below the float instead), a
+      // float that ends right here too (one of no height), as browsers
+      // clear it.
+      if (!(clearY > y || (clearY == y && o->style().clear() != EClear::None))) {
         marginBefore_.add(before);
         plainBefore_.add(plainBefore);
       }

@@ -433,6 +433,13 @@ TEST(FloatLayout, LinesAndBlocksBesideFloatsOrBelowThem) {
            piece("x", 30) + "<span id=t style='float:left;clear:left;width:10px;height:5px'>" +
            "</span>" + piece("y", 30) + "</div>",
        {0, 0, 10, 5}},
+      // A block that clears a float of no height at the top of its parent
+      // has clearance there: its margin goes (it collapsed through the
+      // parent, as with no float).
+      {"clearing a float of no height",
+       box("float:left;width:131px;height:0") + "<p id=t style='clear:left;margin-top:16px'>" +
+           piece("x", 50) + "</p>",
+       {0, 0, 600, 10}},
       {"a cleared float at a line's start",
        box("float:right;width:10px;height:6px") +
            "<div style='line-height:20px'><span id=t style='float:right;clear:right;width:10px;"
