@@ -151,4 +151,19 @@ String languageOf(const Element& element) {
   return {};
 }
 
+std::string languageTag(const String& value) {
+  std::string tag;
+  if (value.size() > 35) return tag;
+  for (const char16_t c : value) {
+    if (c >= 'A' && c <= 'Z') {
+      tag += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+      tag += static_cast<char>(c);
+    } else {
+      return {};
+    }
+  }
+  return tag;
+}
+
 }  // namespace WebCore

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/webengine/Node.h"
@@ -95,5 +96,9 @@ inline const Element* toElement(const Node* node) {
 // The language the element is in: its own or its nearest ancestor's xml:lang
 // or lang attribute, empty when none gives one.
 String languageOf(const Element& element);
+// A lang attribute's value as a language tag: lower case; empty when it
+// holds anything but letters, digits and hyphens (or is longer than a tag
+// may usefully be).
+std::string languageTag(const String& value);
 
 }  // namespace WebCore

@@ -117,6 +117,7 @@ FontDescription FontDescription::fromStyle(const RenderStyle& style) {
   d.smallCaps = style.smallCaps() || style.unicase();
   d.allSmallCaps = style.allSmallCaps();
   d.unicase = style.unicase();
+  d.language = style.locale();
   d.synthesizeBold = style.keyword(CSSPropertyFontSynthesisWeight) == 0;
   d.synthesizeOblique = style.keyword(CSSPropertyFontSynthesisStyle) == 0;
   const Length& letter = style.length(CSSPropertyLetterSpacing);

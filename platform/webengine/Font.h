@@ -36,6 +36,9 @@ struct FontDescription {
   // 1"), and those of font-feature-settings, which come after them; empty
   // for the font's own defaults.
   std::string features, featureSettings;
+  // The language the text is shaped in (a font's forms for it): empty for
+  // the default.
+  std::string language;
   bool operator==(const FontDescription&) const = default;
   static FontDescription fromStyle(const RenderStyle& style);
 };

@@ -561,10 +561,14 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   const bool decomposed =
       (!measured || measured == font.primaryFont()) && drawsDecomposedInPrimary(font, units);
   const std::string features = textFontFeatures(description);
-  if (!features.empty() || decomposed) {
+  if (!features.empty() || decomposed || !description.language.empty()) {
     PangoAttrList* attrs = pango_attr_list_new();
     if (!features.empty())
       pango_attr_list_insert(attrs, pango_attr_font_features_new(features.c_str()));
+    // Drawn in the language it was measured in.
+    if (!description.language.empty())
+      pango_attr_list_insert(
+          attrs, pango_attr_language_new(pango_language_from_string(description.language.c_str())));
     if (decomposed) pango_attr_list_insert(attrs, pango_attr_fallback_new(FALSE));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);

@@ -126,6 +126,7 @@ std::shared_ptr<RenderStyle> RenderStyle::createInheriting(const RenderStyle& pa
     if (propertyInfo(property).inherited) style->copyProperty(property, parent);
   }
   style->effectiveZoom_ = parent.effectiveZoom_;
+  style->locale_ = parent.locale_;
   style->decorationsInEffect_ = parent.decorationsInEffect_;
   style->appliedDecorations_ = parent.appliedDecorations_;
   style->customProperties_ = parent.customProperties_;

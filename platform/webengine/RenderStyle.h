@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/webengine/CSSPropertyNames.h"
@@ -443,6 +444,10 @@ class RenderStyle {
   void setZoom(float zoom) { zoom_ = zoom; }
   float effectiveZoom() const { return effectiveZoom_; }
   void setEffectiveZoom(float zoom) { effectiveZoom_ = zoom; }
+  // The content's language (inherited): the lang or xml:lang of the
+  // element or the nearest above that has one, lower case; empty for none.
+  const std::string& locale() const { return locale_; }
+  void setLocale(std::string locale) { locale_ = std::move(locale); }
 
   // vertical-align: a keyword (index into the list below) or a length.
   // 0 baseline, 1 sub, 2 super, 3 text-top, 4 text-bottom, 5 middle, 6 top,
@@ -500,6 +505,7 @@ class RenderStyle {
   int orphans_ = 2, widows_ = 2;
   int columnCount_ = 0;
   float opacity_ = 1, zoom_ = 1, effectiveZoom_ = 1;
+  std::string locale_;
   int verticalAlign_ = 0;
   Length verticalAlignLength_;
   Length radii_[4][2];

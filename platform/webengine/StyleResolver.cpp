@@ -315,6 +315,13 @@ std::shared_ptr<const RenderStyle> StyleResolver::compute(const Element& element
   context.element = &element;
   context.pseudo = pseudo;
   std::shared_ptr<RenderStyle> style = buildStyle(input, parent, context);
+  if (pseudo == PseudoId::None) {
+    // The element's own language, else the one it inherits.
+    const char16_t* attribute = element.hasAttribute(u"xml:lang") ? u"xml:lang"
+                                : element.hasAttribute(u"lang")   ? u"lang"
+                                                                  : nullptr;
+    if (attribute) style->setLocale(languageTag(element.getAttribute(attribute)));
+  }
   if (pseudo == PseudoId::Before || pseudo == PseudoId::After) {
     const CSSValue* content = style->component(CSSPropertyContent);
     if (!content || content->isIdent(u"none") || content->isIdent(u"normal")) return nullptr;

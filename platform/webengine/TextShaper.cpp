@@ -536,6 +536,10 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
                             utf8.unitOfByte.begin());
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_font_desc_new(font.pangoDescription()));
+  // The language picks the font's forms for it (a Turkish fi is no ligature).
+  if (!font.fontDescription().language.empty())
+    pango_attr_list_insert(attrs, pango_attr_language_new(pango_language_from_string(
+                                      font.fontDescription().language.c_str())));
   const std::string features = textFontFeatures(font.fontDescription());
   if (!features.empty())
     pango_attr_list_insert(attrs, pango_attr_font_features_new(features.c_str()));

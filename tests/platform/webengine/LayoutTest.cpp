@@ -3671,6 +3671,32 @@ TEST(InlineLayout, UnicodeBidiEmbedsOverridesAndIsolatesAnInlinesContent) {
   }
 }
 
+// Text is shaped in its language, the lang or xml:lang of its element or
+// the nearest one above (a value that is no language tag counts as none):
+// in Turkish a font's fi is no ligature, as in browsers (Chromium's widths;
+// every text was shaped alike, a Turkish word with a ligature drawn as
+// another language's).
+TEST(InlineLayout, TextIsShapedInItsLanguage) {
+  const struct {
+    const char* markup;
+    float width;  // of #w
+  } cases[] = {
+      {"<p lang=tr><span id=w>figure</span></p>", 101.98f},
+      {"<p lang=en><span id=w>figure</span></p>", 99.5f},
+      {"<p lang=tr><span lang=en><span id=w>figure</span></span></p>", 99.5f},
+      {"<p lang=en><span lang=TR><span id=w>figure</span></span></p>", 101.98f},
+      {"<p lang=tr><span lang=' TR '><span id=w>figure</span></span></p>", 99.5f},
+      {"<p lang=en xml:lang=tr><span id=w>figure</span></p>", 101.98f},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:15px/1.3 \"DejaVu Serif\"'>"
+                           "<h1 style='margin:0'>") +
+               c.markup + "</h1>");
+    EXPECT_NEAR(laid.box("w").width, c.width, 1) << c.markup;
+  }
+}
+
 // A block of unicode-bidi: plaintext runs each of its bidi paragraphs (the
 // lines a forced break or a kept newline ends) in the direction of its first
 // strong character, left to right without one, whatever its own direction:
