@@ -1274,9 +1274,15 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       // The inlines that close at the break end this line.
       float fits = breakWidth() + floorToLayoutUnit(closeBefore_[i + 1]);
-      // A ruby run ending the line gives up its hang over what follows.
-      if (itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun())
-        fits += static_cast<const RenderRubyRun*>(itemAt_[i]->object)->hangGivenUpAtLineEnd();
+      // A ruby run ending the line (before the spaces that hang there) gives
+      // up its hang over what follows.
+      unsigned last = i;
+      while (last > start && para_[last] == ' ' && itemAt_[last] &&
+             itemAt_[last]->kind == ItemKind::Text)
+        --last;
+      if (itemAt_[last] && itemAt_[last]->kind == ItemKind::Atomic &&
+          itemAt_[last]->object->isRubyRun())
+        fits += static_cast<const RenderRubyRun*>(itemAt_[last]->object)->hangGivenUpAtLineEnd();
       const bool shy = para_[i] == 0xAD && hyphenates(i);
       const RenderObject* text = itemAt_[i] ? itemAt_[i]->object : nullptr;
       const float hyphen =

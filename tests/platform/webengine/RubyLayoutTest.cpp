@@ -533,6 +533,11 @@ TEST(RubyLayout, ARunEndingALineWidensByTheHangItGivesUpThere) {
       {"text-align:right;width:205px", "<br>えおかきく", 160, 45, 155},
       {"text-align:right;width:85px", "えおかきく", 40, 40, 35},
       {"width:85px", "えおかきく", 40, 40, 35},
+      // Before a space where the line may wrap, the run gives up its hang
+      // over the space there: without room for it the run starts the next
+      // line (it stayed, its annotation past the line's end).
+      {"width:84px", " えおかきく", 0, 45, 0},
+      {"width:85px", " えおかきく", 40, 40, 35},
   };
   for (const Case& c : cases) {
     const Laid laid =
