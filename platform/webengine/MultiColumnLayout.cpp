@@ -304,10 +304,9 @@ bool fill(const std::vector<ColumnUnit>& units, float contentTop, float h,
       last[u.line > 0 ? lineBreakAppeal(units, i, first) : u.appeal] = i;
     if (u.bottom - colStart > h && i > first && starts.size() < size_t(kMaxColumnCount)) {
       // The column breaks before the last unit of the best appeal in it.
-      size_t at = first;
       int a = kPerfectBreak;
-      for (; a > kNoBreak && (at = last[a]) == first; --a) {
-      }
+      while (a > kNoBreak && last[a] == first) --a;
+      const size_t at = a > kNoBreak ? last[a] : first;
       if (at > first) {
         shortage = std::min(shortage, u.bottom - colStart - h);
         imperfect = imperfect || a < kPerfectBreak;
