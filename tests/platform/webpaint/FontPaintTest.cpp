@@ -398,6 +398,33 @@ TEST(Ligatures, WordsPartedByInlineEdgesPaintAsTheyAreWritten) {
   }
 }
 
+// Text an override sets in the other direction paints in the override's:
+// Hebrew in a left-to-right bdo stands in the order it is written, as the
+// same letters written the other way round stand in a right-to-left run
+// (it was drawn right to left), and Latin in a right-to-left one reversed.
+TEST(Overrides, OverriddenTextPaintsInTheOverridesDirection) {
+  auto paint = [](const std::string& markup) {
+    return paintPage(
+        "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+        "<body style='margin:0'><p style=\"margin:0;font:32px 'DejaVu Sans'\">" +
+        markup + "</p>");
+  };
+  const struct {
+    const char* overridden;
+    const char* plain;
+  } cases[] = {
+      {"<bdo dir=ltr>\u05D0\u05D1\u05D2\u05D3</bdo>", "\u05D3\u05D2\u05D1\u05D0"},
+      {"<bdo dir=ltr>\u05D0\u05D1 \u05D2\u05D3</bdo>", "\u05D3\u05D2 \u05D1\u05D0"},
+      {"<bdo dir=rtl>ae\u0301bc</bdo>", "cbe\u0301a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.overridden);
+    const auto overridden = paint(c.overridden), plain = paint(c.plain);
+    ASSERT_TRUE(overridden && plain);
+    EXPECT_EQ(differingPixels(*overridden, *plain), 0);
+  }
+}
+
 // The first line paints in its ::first-line style, as it is measured: a
 // one-line paragraph styled through ::first-line paints as the paragraph
 // given that style (the line broke by the style but painted in the
