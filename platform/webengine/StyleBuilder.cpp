@@ -1057,10 +1057,18 @@ void boxHints(const Element& element, bool quirks, StylePropertySet& hints) {
     const TableRules rules = tableRules(element);
     if (const int frame = tableFrameSides(element); frame >= 0) {
       // The sides the frame names, solid, as wide as the border attribute
-      // says (a pixel when it says none); the others hidden.
+      // says when it comes after the frame attribute (none too), else a
+      // pixel, as browsers read the two in turn; the others hidden.
+      size_t frameAt = 0, borderAt = 0;
+      const std::vector<Attribute>& attributes = element.attributes();
+      for (size_t i = 0; i < attributes.size(); ++i) {
+        const String attribute = asciiLower(attributes[i].name);
+        if (attribute == u"frame") frameAt = i + 1;
+        if (attribute == u"border") borderAt = i + 1;
+      }
       std::optional<String> v;
-      if (has(u"border")) v = dimensionValue(element.getAttribute(u"border"), false);
-      const String width = v && *v != u"0px" ? *v : String(u"1px");
+      if (borderAt > frameAt) v = dimensionValue(element.getAttribute(u"border"), false);
+      const String width = v ? *v : String(u"1px");
       static const CSSPropertyID styles[] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
                                              CSSPropertyBorderBottomStyle,
                                              CSSPropertyBorderLeftStyle};

@@ -1238,7 +1238,8 @@ TEST(Style, BackgroundLayersAreListedPerLonghandAndWrittenBack) {
 }
 
 // A table's frame attribute draws the sides it names (solid, as wide as
-// its border attribute, a pixel without one) and hides the others; its
+// its border attribute when that comes after it, a pixel otherwise, as
+// Chromium reads the two in turn) and hides the others; its
 // rules attribute collapses the borders and draws the cells' (or the row
 // groups') rules, hiding the table's own borders when nothing else draws
 // them. The borders are Chromium's. (Both attributes were ignored.)
@@ -1255,7 +1256,9 @@ TEST(Style, TableFrameAndRulesDrawTheBordersTheyName) {
       "<table id=t7 border=0 frame=box rules=all cellspacing=2><tr><td id=c7>a</td></tr></table>"
       "<table id=t8 frame=lhs><tr><td id=c8>a</td></tr></table>"
       "<table id=t9 border=2 rules=none><tr><td id=c9>a</td></tr></table>"
-      "<table id=t10 border=0 rules=all><tr><td id=c10>a</td></tr></table>");
+      "<table id=t10 border=0 rules=all><tr><td id=c10>a</td></tr></table>"
+      "<table id=t11 border=3 frame=hsides><tr><td>a</td></tr></table>"
+      "<table id=t12 frame=hsides border=0><tr><td>a</td></tr></table>");
   const struct {
     const char* id;
     const char* borders;  // style/width of each side from the top, then border-collapse
@@ -1283,6 +1286,9 @@ TEST(Style, TableFrameAndRulesDrawTheBordersTheyName) {
       // border=0 is no border: hidden, as without one (it was none).
       {"t10", "hidden/0px,hidden/0px,hidden/0px,hidden/0px collapse"},
       {"c10", "solid/1px,solid/1px,solid/1px,solid/1px collapse"},
+      // The frame after the border: thin sides (they took the border's 3 px).
+      {"t11", "solid/1px,hidden/0px,solid/1px,hidden/0px separate"},
+      {"t12", "solid/0px,hidden/0px,solid/0px,hidden/0px separate"},
   };
   for (const auto& c : cases) {
     Element* e = byId(*doc, c.id);
