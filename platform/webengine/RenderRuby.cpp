@@ -307,16 +307,10 @@ static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, 
 
 // How far a wider annotation may hang over each neighbour: it spreads its
 // base with half a share of the extra space at each end; those halves may
-// hang, up to half the annotation's font size (whole pixels). An
-// annotation whose font is as high as its base's (ascent and descent) hangs
-// over nothing, as browsers hang it (a full-size annotation widens its run).
+// hang, up to half the annotation's font size (whole pixels).
 static float annotationHang(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
                             float annotation) {
   if (!text || annotation <= baseWidth) return 0;
-  auto fontHeight = [](const RenderObject& o) {
-    return Font(FontDescription::fromStyle(o.style())).fontMetrics().height();
-  };
-  if (base && fontHeight(*base) == fontHeight(*text)) return 0;
   const float share = (annotation - baseWidth) / static_cast<float>(spreadShares(base));
   // Up to half the annotation's size in whole pixels, as browsers hang it.
   return std::min(std::floor(std::round(text->style().fontSize()) / 2), share / 2);

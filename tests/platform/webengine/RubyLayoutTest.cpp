@@ -119,25 +119,15 @@ TEST(RubyLayout, TheMostAnAnnotationHangsIsHalfItsSizeInWholePixels) {
   }
 }
 
-// An annotation whose font is as high as its base's (ascent and descent in
-// whole pixels: a full-size annotation, mostly) hangs over nothing, as
-// browsers hang it; a smaller or a larger one hangs (Chromium's widths: a
-// full-size annotation hung over the text beside it).
-TEST(RubyLayout, AnAnnotationAsHighAsItsBaseHangsOverNothing) {
-  const struct {
-    const char* size;
-    float runWidth, textWidth;
-  } cases[] = {{"18px", 45.45f, 54.47f},
-               {"20px", 60.53f, 60.53f},
-               {"21px", 63.55f, 63.55f},
-               {"22px", 55.58f, 66.58f}};
-  for (const auto& c : cases) {
-    const Laid laid = layOut(std::string("<p><ruby id=r>the<rt id=t style='font-size:") + c.size +
-                                 "'>Thexx</rt></ruby> and</p>",
-                             "font-family:'DejaVu Sans'");
-    EXPECT_NEAR(laid.box("r").width, c.runWidth, 1) << c.size;
-    EXPECT_NEAR(laid.box("t").width, c.textWidth, 1) << c.size;
-  }
+// A full-size annotation (its font as high as the base's) hangs over the
+// text beside its run too: the next text starts where the run's base
+// width and hang end, as in Chromium (whose box of such a run is the
+// annotation's whole width, the text after standing inside it).
+TEST(RubyLayout, AFullSizeAnnotationHangsOverTheTextAfterIt) {
+  const Laid laid = layOut(
+      "<p><ruby id=r>the<rt style='font-size:20px'>Thexx</rt></ruby><span id=s>and</span></p>",
+      "font-family:'DejaVu Sans'");
+  EXPECT_NEAR(laid.box("s").x, 50.52, 1);
 }
 
 // An annotation hangs over a text beside its run by half that text's
