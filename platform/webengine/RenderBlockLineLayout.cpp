@@ -983,7 +983,10 @@ float LineLayout::widthOf(unsigned from, unsigned to) const {
 // text-justify ("auto none inter-word inter-character").
 constexpr int kTextJustifyNone = 1;
 // unicode-bidi ("normal embed bidi-override isolate isolate-override plaintext").
+constexpr int kUnicodeBidiNormal = 0;
+constexpr int kUnicodeBidiEmbed = 1;
 constexpr int kUnicodeBidiOverride = 2;
+constexpr int kUnicodeBidiIsolate = 3;
 constexpr int kUnicodeBidiIsolateOverride = 4;
 constexpr int kUnicodeBidiPlaintext = 5;
 
@@ -1587,16 +1590,20 @@ void LineLayout::run(float& height) {
     const int bidi = style.keyword(CSSPropertyUnicodeBidi);
     const bool inlineRtl = style.direction() == EDirection::Rtl;
     rtlInline_ = rtlInline_ || inlineRtl;
-    if (bidi <= 0 || bidi > 5) continue;
-    controlsTurn = controlsTurn || inlineRtl || bidi == 2 || bidi == 4;
+    if (bidi <= kUnicodeBidiNormal || bidi > kUnicodeBidiPlaintext) continue;
+    const bool overrides = bidi == kUnicodeBidiOverride || bidi == kUnicodeBidiIsolateOverride;
+    const bool isolates = bidi >= kUnicodeBidiIsolate;
+    controlsTurn = controlsTurn || inlineRtl || overrides;
     if (item.kind == ItemKind::Open) {
       BidiContext context;
-      if (bidi == 3 || bidi == 4) context.enter += inlineRtl ? u'\u2067' : u'\u2066';  // RLI, LRI
-      if (bidi == 5) context.enter += u'\u2068';                                       // FSI
-      if (bidi == 1) context.enter += inlineRtl ? u'\u202B' : u'\u202A';               // RLE, LRE
-      if (bidi == 2 || bidi == 4) context.enter += inlineRtl ? u'\u202E' : u'\u202D';  // RLO, LRO
-      if (bidi == 1 || bidi == 2 || bidi == 4) context.exit += u'\u202C';              // PDF
-      if (bidi >= 3) context.exit += u'\u2069';                                        // PDI
+      if (bidi == kUnicodeBidiIsolate || bidi == kUnicodeBidiIsolateOverride)
+        context.enter += inlineRtl ? u'\u2067' : u'\u2066';           // RLI, LRI
+      if (bidi == kUnicodeBidiPlaintext) context.enter += u'\u2068';  // FSI
+      if (bidi == kUnicodeBidiEmbed)
+        context.enter += inlineRtl ? u'\u202B' : u'\u202A';                   // RLE, LRE
+      if (overrides) context.enter += inlineRtl ? u'\u202E' : u'\u202D';      // RLO, LRO
+      if (bidi == kUnicodeBidiEmbed || overrides) context.exit += u'\u202C';  // PDF
+      if (isolates) context.exit += u'\u2069';                                // PDI
       enter(item.start, std::move(context));
     } else if (!open.empty()) {
       controls.emplace_back(std::min(item.start, n), std::move(open.back().exit));

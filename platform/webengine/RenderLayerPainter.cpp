@@ -529,19 +529,6 @@ std::string withJoiningContext(std::u16string_view units, UChar before, UChar af
   return toUTF8(text);
 }
 
-// Whether a run of that direction holds a strong character of the other:
-// one an override set in the run's direction.
-bool holdsOtherStrongDirection(std::u16string_view units, bool rtl) {
-  for (size_t i = 0; i < units.size();) {
-    UChar32 c = 0;
-    U16_NEXT(units.data(), i, units.size(), c);
-    const UCharDirection d = u_charDirection(c);
-    if (rtl ? d == U_LEFT_TO_RIGHT : d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC)
-      return true;
-  }
-  return false;
-}
-
 void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, bool rtl, double x,
                      double baseline, const SimpleFontData* measured = nullptr, UChar before = 0,
                      UChar after = 0) {
@@ -549,7 +536,7 @@ void paintComplexRun(cairo_t* cr, const Font& font, std::u16string_view units, b
   // A run the line laid out in one direction is drawn in it: an override
   // keeps the shaper from turning the other direction's characters back
   // (Hebrew in a left-to-right bdo stands in the order it is written).
-  if (holdsOtherStrongDirection(units, rtl)) utf8 = (rtl ? "\u202E" : "\u202D") + utf8 + "\u202C";
+  if (holdsStrong(units, !rtl)) utf8 = (rtl ? "\u202E" : "\u202D") + utf8 + "\u202C";
   // The font map and settings the line layout measured with, so the run
   // gets the same faces and advances it was given room for.
   FontCache& cache = FontCache::singleton();

@@ -978,6 +978,17 @@ bool hasRightToLeft(std::u16string_view text, bool rtl) {
   return false;
 }
 
+bool holdsStrong(std::u16string_view text, bool rtl) {
+  for (size_t i = 0; i < text.size();) {
+    UChar32 c = 0;
+    U16_NEXT(text.data(), i, text.size(), c);
+    const UCharDirection d = u_charDirection(c);
+    if (rtl ? d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC : d == U_LEFT_TO_RIGHT)
+      return true;
+  }
+  return false;
+}
+
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
                                      const BidiControls& controls,
                                      std::vector<uint8_t>* controlLevels,

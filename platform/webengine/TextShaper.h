@@ -98,6 +98,10 @@ std::vector<uint8_t> lineBreakOpportunities(std::u16string_view text, LineBreakM
 // the base direction.
 bool hasRightToLeft(std::u16string_view text, bool rtl);
 
+// Whether the text holds a strong character of that direction (right to
+// left: R or AL; else L).
+bool holdsStrong(std::u16string_view text, bool rtl);
+
 // The bidi embedding level of every unit of a paragraph of that base
 // direction, resolved over the whole paragraph (the neutrals between two
 // elements take the direction around them); all at the base level when
