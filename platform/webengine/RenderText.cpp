@@ -95,35 +95,40 @@ LogicalRect RenderText::absoluteRectOfLineRect(LogicalRect r, bool useTransforms
 
 namespace {
 
-// The union of the rectangles of boxes of a block's lines as a mapping
-// shows them (boxes calls its argument with each, logical).
-template <typename Boxes>
-IntRect mappedLineBoxesBounds(const RenderBlock* block, const AffineTransform& mapping,
-                              const Boxes& boxes) {
+// The union of the rectangles of boxes of a block's lines (boxes calls its
+// argument with each, logical) as shown turns each.
+template <typename Boxes, typename Shown>
+LogicalRect unionOfLines(const Boxes& boxes, const Shown& shown) {
   float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
   boxes([&](const LogicalRect& line) {
-    const LogicalRect r =
-        boundsOfMappedRect(mapping, block ? block->physicalRectOfContent(line) : line);
+    const LogicalRect r = shown(line);
     left = std::min(left, r.x), top = std::min(top, r.y);
     right = std::max(right, r.x + r.width), bottom = std::max(bottom, r.y + r.height);
   });
-  return roundedIntRect(left, top, right - left, bottom - top);
+  return {left, top, right - left, bottom - top};
 }
 
-// The union of the boxes' lines as the columns of a multi-column container
-// show each, moved by the relative offsets of the inlines around them.
+// The lines as a mapping shows them.
+template <typename Boxes>
+IntRect mappedLineBoxesBounds(const RenderBlock* block, const AffineTransform& mapping,
+                              const Boxes& boxes) {
+  const LogicalRect r = unionOfLines(boxes, [&](const LogicalRect& line) {
+    return boundsOfMappedRect(mapping, block ? block->physicalRectOfContent(line) : line);
+  });
+  return roundedIntRect(r.x, r.y, r.width, r.height);
+}
+
+// The lines as the columns of a multi-column container show each, moved
+// by the relative offsets of the inlines around them.
 template <typename Boxes>
 IntRect lineBoxesInColumnsBounds(const RenderBlock& block, FloatPoint relative,
                                  const Boxes& boxes) {
-  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-  boxes([&](const LogicalRect& line) {
+  const LogicalRect r = unionOfLines(boxes, [&](const LogicalRect& line) {
     const FloatPoint at = block.localToAbsolute({line.x, line.y});
-    left = std::min(left, at.x + relative.x), top = std::min(top, at.y + relative.y);
-    right = std::max(right, at.x + relative.x + line.width);
-    bottom = std::max(bottom, at.y + relative.y + line.height);
+    return LogicalRect{at.x + relative.x, at.y + relative.y, line.width, line.height};
   });
-  return {static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
-          static_cast<int>(std::lround(right - left)), static_cast<int>(std::lround(bottom - top))};
+  return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+          static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
 // Whether the block's lines show in columns (horizontal ones: no others
