@@ -285,6 +285,9 @@ class LineLayout {
   // The paragraph's breaks, each text's by its line-break and language (the
   // text before a break decides it).
   std::vector<uint8_t> lineBreakOpportunitiesByMode(std::u16string_view text) const;
+  // The breaks before and after each ruby run, as its base's text breaks
+  // with the text around it.
+  void breakAroundRubyBases(std::u16string_view text);
   bool wrapsAnywhere(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
@@ -1024,6 +1027,71 @@ std::vector<uint8_t> LineLayout::lineBreakOpportunitiesByMode(std::u16string_vie
   return breaks;
 }
 
+namespace {
+
+// The text of a ruby run's base as its lines hold it (an atomic box in it
+// standing as U+FFFC), without the spaces at its ends.
+std::u16string rubyBaseText(const RenderRubyRun& run) {
+  std::u16string out;
+  const RenderObject* base = run.rubyBase();
+  for (const RenderObject* o = base ? base->firstChild() : nullptr; o;) {
+    bool enter = false;
+    if (o->isText() && !o->isBR())
+      out += static_cast<const RenderText*>(o)->text();
+    else if (o->isRenderInline())
+      enter = o->firstChild() != nullptr;
+    else if (!o->isPositioned() && !o->isFloating() && !o->isBR())
+      out.push_back(0xFFFC);
+    if (enter) {
+      o = o->firstChild();
+      continue;
+    }
+    while (o != base && !o->nextSibling()) o = o->parent();
+    o = o == base ? nullptr : o->nextSibling();
+  }
+  const size_t from = out.find_first_not_of(u" \t\n");
+  if (from == std::u16string::npos) return {};
+  return out.substr(from, out.find_last_not_of(u" \t\n") - from + 1);
+}
+
+}  // namespace
+
+void LineLayout::breakAroundRubyBases(std::u16string_view text) {
+  // Browsers break a line before and after a ruby as its base's text breaks
+  // with the text around it: not between a ruby and the letters of its
+  // word, nor before a mark that may not start a line.
+  const unsigned n = static_cast<unsigned>(para_.size());
+  struct Run {
+    unsigned unit, at, length;  // in the paragraph; where its base stands in the text
+  };
+  std::vector<Run> runs;
+  std::u16string expanded;
+  const RenderObject* first = nullptr;
+  unsigned copied = 0;
+  for (const Item& item : items_) {
+    if (item.kind != ItemKind::Atomic || !item.object->isRubyRun() || item.start >= n) continue;
+    const std::u16string base = rubyBaseText(static_cast<const RenderRubyRun&>(*item.object));
+    if (base.empty()) continue;
+    if (!first) first = item.object;
+    expanded.append(text.substr(copied, item.start - copied));
+    runs.push_back(
+        {item.start, static_cast<unsigned>(expanded.size()), static_cast<unsigned>(base.size())});
+    expanded += base;
+    copied = item.start + 1;
+  }
+  if (runs.empty()) return;
+  expanded.append(text.substr(copied));
+  const std::vector<uint8_t> breaks = lineBreakOpportunities(expanded, lineBreakModeOf(*first));
+  auto take = [&](unsigned i, unsigned at) {
+    if (i == 0 || i >= n || breaks_[i] == 2 || para_[i - 1] == '\n') return;
+    breaks_[i] = breaks[at] ? 1 : 0;
+  };
+  for (const Run& run : runs) {
+    take(run.unit, run.at);
+    take(run.unit + 1, run.at + run.length);
+  }
+}
+
 bool LineLayout::hyphenates(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
   return item && item->kind == ItemKind::Text &&
@@ -1486,6 +1554,7 @@ void LineLayout::run(float& height) {
   graphemeStart_ = graphemeStarts(para_);
   breaks_ =
       lineBreakOpportunitiesByMode(breakText.empty() ? std::u16string_view(para_) : breakText);
+  breakAroundRubyBases(breakText.empty() ? std::u16string_view(para_) : breakText);
   // word-break: break-all lets lines break inside its words, its letters
   // and digits breaking as ideographs do: between any two of them, not
   // before closing punctuation or after opening punctuation.
@@ -2616,6 +2685,20 @@ bool LineLayout::collectLeaves(Line& line) {
       itemAt_[end - 1]->kind == ItemKind::Text)
     leaves.push_back(breakPiece(itemAt_[end - 1], end - 1));
   if (leaves.empty()) return line.edgesOnly;
+  // Rubies ending a line that wraps after them, and the spaces among them,
+  // stand at the paragraph's level, as spaces ending a line do: browsers
+  // order them by the line's direction, not by the text after the break.
+  if (!endsWithBreak && end < para_.size()) {
+    for (size_t k = leaves.size(); k-- > 0;) {
+      Leaf& leaf = leaves[k];
+      const bool spaces = leaf.item->kind == ItemKind::Text && leaf.end > leaf.start &&
+                          std::all_of(para_.begin() + leaf.start, para_.begin() + leaf.end,
+                                      [](UChar c) { return c == ' ' || c == '\t'; });
+      const bool ruby = leaf.item->kind == ItemKind::Atomic && leaf.item->object->isRubyRun();
+      if (!spaces && !ruby) break;
+      leaf.level = rtl_ ? 1 : 0;
+    }
+  }
   // The spaces and tabs ending the text leaf at k, split off as a leaf of
   // their own at that level (the whole leaf when it holds nothing else);
   // the leaf that holds them, or nullptr when there are none.

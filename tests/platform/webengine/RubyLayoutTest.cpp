@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WebEngineTestSupport.h"
@@ -1052,6 +1053,94 @@ TEST(RubyLayout, PaddingSubscriptsAndTheRowOfALinesAnnotations) {
       "font:16px 'DejaVu Sans'");
   EXPECT_EQ(row.box("a").y, row.box("t").y);
   EXPECT_EQ(row.box("t").y - row.box("p").y, 22);
+}
+
+// A line breaks before and after a ruby as its base's text breaks with the
+// text around it (Chromium's boxes): not inside a word a ruby stands in, nor
+// before a mark that may not start a line; it did at every ruby's edge.
+TEST(RubyLayout, ALineBreaksBesideARubyAsItsBaseTextBreaks) {
+  const char* serif = "font-family:'DejaVu Serif'";
+  struct Case {
+    const char* what;
+    const char* style;  // of the body
+    std::string body;
+    std::pair<int, int> a, b;  // where the rubies a and b stand (b -1, -1 when there is none)
+  } cases[] = {
+      {"two rubies of one word go on together",
+       serif,
+       "aaaa <ruby id=a>abc<rt>x</rt></ruby><ruby id=b>def<rt>y</rt></ruby> zz",
+       {0, 48},
+       {36, 48}},
+      {"a ruby ending a word goes on with it",
+       serif,
+       "aaaa abc<ruby id=a>def<rt>y</rt></ruby> zz",
+       {36, 48},
+       {-1, -1}},
+      {"a ruby starting a word goes on with it",
+       serif,
+       "aaaa <ruby id=a>abc<rt>y</rt></ruby>def zz",
+       {0, 48},
+       {-1, -1}},
+      {"an iteration mark does not start a line",
+       "",
+       "漢字漢字<ruby id=a>字<rt>じ</rt></ruby>々漢字",
+       {0, 50},
+       {-1, -1}},
+      {"nor does a middle dot",
+       "",
+       "漢字漢字<ruby id=a>字<rt>じ</rt></ruby>・漢字",
+       {0, 50},
+       {-1, -1}},
+      {"nor a full stop", "", "漢字漢字<ruby id=a>字<rt>じ</rt></ruby>。漢字", {0, 50}, {-1, -1}},
+      {"an opening bracket goes on with the ruby after it",
+       "",
+       "漢字漢字「<ruby id=a>字<rt>じ</rt></ruby>漢字",
+       {20, 50},
+       {-1, -1}},
+      {"between ideographs the line breaks before it",
+       "",
+       "漢字漢字漢<ruby id=a>字<rt>じ</rt></ruby>漢字",
+       {0, 50},
+       {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut("<p style='width:100px'>" + c.body + "</p>", c.style);
+    const IntRect a = laid.box("a"), b = laid.box("b");
+    EXPECT_EQ(std::make_pair(a.x, a.y), c.a) << c.what;
+    if (c.b.first >= 0) {
+      EXPECT_EQ(std::make_pair(b.x, b.y), c.b) << c.what;
+    }
+  }
+}
+
+// Rubies ending a line that wraps after them take the line's direction, as
+// the spaces there do, not that of the text after the break (Chromium's
+// boxes); in a line that goes on after a ruby the text around decides.
+TEST(RubyLayout, RubiesEndingAWrappedLineStandInTheLinesDirection) {
+  struct Case {
+    const char* what;
+    std::string p;
+    int a, b;  // the rubies' left edges (b -1 when there is none)
+  } cases[] = {
+      {"left to right, after Arabic: at the line's end",
+       "<p style='width:160px'>abc هذا <ruby id=a>تفسّر<rt>x</rt></ruby> نعرفها</p>", 75, -1},
+      {"two of them, a space between",
+       "<p style='width:220px'>abc هذا <ruby id=a>تفسّر<rt>x</rt>"
+       "</ruby> <ruby id=b>تفسّر<rt>x</rt></ruby> نعرفها</p>",
+       75, 126},
+      {"right to left, after Latin: at the line's end",
+       "<p dir=rtl style='width:150px'>كلمة abc <ruby id=a>xyz<rt>x</rt></ruby> def</p>", 30, -1},
+      {"not ending its line: within the Arabic around it",
+       "<p style='width:400px'>abc هذا <ruby id=a>تفسّر<rt>x</rt></ruby> نعرفها</p>", 100, -1},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(c.p, "font-family:'DejaVu Serif'");
+    EXPECT_EQ(laid.box("a").x, c.a) << c.what;
+    EXPECT_EQ(laid.box("a").y, 8) << c.what;
+    if (c.b >= 0) {
+      EXPECT_EQ(laid.box("b").x, c.b) << c.what;
+    }
+  }
 }
 
 TEST(RubyLayout, RunsHoldTheirBaseAndAnnotationAndRpIsHidden) {
