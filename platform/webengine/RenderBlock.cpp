@@ -580,16 +580,22 @@ struct PreferredWidths {
       // An atomic inline: a piece of the line of its own, unless the line
       // does not wrap there.
       const EWhiteSpace ws = o.parent()->style().whiteSpace();
+      std::u16string baseTail;  // of a ruby run whose piece may go on
       if (!wraps(ws)) {
         word += childMax + margins;
         wordHasContent = true;
       } else if (o.isRubyRun()) {
-        // A ruby run ends the piece before it (browsers measure no break
-        // before it), its annotation whole where nothing is before it and
-        // after it.
+        // A ruby run goes with the piece before it (browsers measure no
+        // break before it), its annotation whole where nothing is before it
+        // and after it; the piece goes on after it where its base's text
+        // does not break with the text that follows.
         word += childMin + margins + (wordHasContent && !besideRun ? 0 : hangBefore) + hangAfter;
         wordHasContent = true;
-        endWord();
+        const std::u16string base = rubyBaseText(static_cast<const RenderRubyRun&>(o));
+        if (base.empty())
+          endWord();
+        else
+          baseTail = base.substr(base.size() - std::min<size_t>(base.size(), 4));
       } else {
         // The first line's indent and the inline edges before it go with it.
         const float lead = wordHasContent ? 0 : word;
@@ -601,7 +607,7 @@ struct PreferredWidths {
       content();
       this->hangAfter = hangAfter;
       afterRun = run;
-      lastText.clear();
+      lastText = baseTail;
     } else {
       endWord();
       endLine();

@@ -1027,35 +1027,6 @@ std::vector<uint8_t> LineLayout::lineBreakOpportunitiesByMode(std::u16string_vie
   return breaks;
 }
 
-namespace {
-
-// The text of a ruby run's base as its lines hold it (an atomic box in it
-// standing as U+FFFC), without the spaces at its ends.
-std::u16string rubyBaseText(const RenderRubyRun& run) {
-  std::u16string out;
-  const RenderObject* base = run.rubyBase();
-  for (const RenderObject* o = base ? base->firstChild() : nullptr; o;) {
-    bool enter = false;
-    if (o->isText() && !o->isBR())
-      out += static_cast<const RenderText*>(o)->text();
-    else if (o->isRenderInline())
-      enter = o->firstChild() != nullptr;
-    else if (!o->isPositioned() && !o->isFloating() && !o->isBR())
-      out.push_back(0xFFFC);
-    if (enter) {
-      o = o->firstChild();
-      continue;
-    }
-    while (o != base && !o->nextSibling()) o = o->parent();
-    o = o == base ? nullptr : o->nextSibling();
-  }
-  const size_t from = out.find_first_not_of(u" \t\n");
-  if (from == std::u16string::npos) return {};
-  return out.substr(from, out.find_last_not_of(u" \t\n") - from + 1);
-}
-
-}  // namespace
-
 void LineLayout::breakAroundRubyBases(std::u16string_view text) {
   // Browsers break a line before and after a ruby as its base's text breaks
   // with the text around it: not between a ruby and the letters of its

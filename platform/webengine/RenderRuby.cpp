@@ -614,6 +614,32 @@ size_t buildRubyRuns(RenderRuby& ruby) {
   return made;
 }
 
+std::u16string rubyBaseText(const RenderRubyRun& run) {
+  std::u16string out;
+  const RenderObject* base = run.rubyBase();
+  for (const RenderObject* o = base ? base->firstChild() : nullptr; o;) {
+    bool enter = false;
+    if (o->isText() && !o->isBR()) {
+      // (Before its lines are laid out a text has no collapsed text yet.)
+      const auto* text = static_cast<const RenderText*>(o);
+      out += text->text().empty() ? text->originalText() : text->text();
+    } else if (o->isRenderInline()) {
+      enter = o->firstChild() != nullptr;
+    } else if (!o->isPositioned() && !o->isFloating() && !o->isBR()) {
+      out.push_back(0xFFFC);
+    }
+    if (enter) {
+      o = o->firstChild();
+      continue;
+    }
+    while (o != base && !o->nextSibling()) o = o->parent();
+    o = o == base ? nullptr : o->nextSibling();
+  }
+  const size_t from = out.find_first_not_of(u" \t\n\r");
+  if (from == std::u16string::npos) return {};
+  return out.substr(from, out.find_last_not_of(u" \t\n\r") - from + 1);
+}
+
 bool isInRubyText(const RenderObject* o) {
   for (; o; o = o->parent()) {
     if (o->isRubyText()) return true;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <limits>
+#include <string>
 
 #include "platform/webengine/RenderBlock.h"
 
@@ -157,6 +158,11 @@ bool rubyAnnotationIsBefore(const RenderStyle& rubyStyle);
 // Groups a ruby's children into runs: the content up to each rt becomes a
 // run's base, the rt its annotation. Returns the renderers made.
 size_t buildRubyRuns(RenderRuby& ruby);
+
+// The text of the run's base as its lines hold it (an atomic box in it
+// standing as U+FFFC), without the white space at its ends: a line breaks
+// before and after the run as that text breaks with the text around it.
+std::u16string rubyBaseText(const RenderRubyRun& run);
 
 // Whether o lies in an annotation's own lines (not in a block of its own
 // inside one): there a forced break (a br or a preserved newline) breaks

@@ -350,8 +350,9 @@ TEST(RubyLayout, AContentSizedBoxHoldsTheHangsOverNothing) {
 }
 
 // The narrowest content keeps a ruby run with the text before it (browsers
-// measure no break there, though a line breaks there) and breaks after it,
-// its annotation whole where nothing is beside it. Chromium's widths.
+// measure no break there, though a line breaks there) and breaks after it
+// where its base's text breaks with the text after it, its annotation whole
+// where nothing is beside it. Chromium's widths.
 TEST(RubyLayout, TheNarrowestContentKeepsARunWithTheTextBeforeIt) {
   const struct {
     const char* content;
@@ -363,12 +364,36 @@ TEST(RubyLayout, TheNarrowestContentKeepsARunWithTheTextBeforeIt) {
       {"\u3042<ruby>\u5730<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 52},
       {"<ruby>\u5730\u610f<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>\u3042", 40},
       {"\u3042 <ruby>\u5730<rt>\u306e\u3051\u3075\u306f\u306f</rt></ruby>", 40},
+      // (Not before a full stop or an iteration mark after it.)
+      {"<ruby>\u5730<rt>\u306e</rt></ruby>\u3002", 32},
+      {"<ruby>\u5730<rt>\u306e</rt></ruby>\u3005", 32},
+      {"\u300c<ruby>\u5730<rt>\u306e</rt></ruby>", 32},
   };
   for (const auto& c : cases) {
     const Laid laid =
         layOut(std::string("<p><span id=s style='display:inline-block;width:min-content'>") +
                    c.content + "</span></p>",
                "font:16px IPAMincho");
+    EXPECT_EQ(laid.box("s").width, c.width) << c.content;
+  }
+}
+
+// Nor inside a word a ruby stands in (the runs of one word and the letters
+// after them go together).
+TEST(RubyLayout, TheNarrowestContentKeepsTheRubiesOfAWordTogether) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"<ruby>abc<rt>x</rt></ruby>def ab", 68},
+      {"ab <ruby>abc<rt>x</rt></ruby><ruby>def<rt>x</rt></ruby> ab", 68},
+      {"ab <ruby>abc<rt>x</rt></ruby> def", 36},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<p><span id=s style='display:inline-block;"
+                                         "width:min-content'>") +
+                                 c.content + "</span></p>",
+                             "font-family:'DejaVu Serif'");
     EXPECT_EQ(laid.box("s").width, c.width) << c.content;
   }
 }
