@@ -585,13 +585,21 @@ struct PreferredWidths {
         word += childMax + margins;
         wordHasContent = true;
       } else if (o.isRubyRun()) {
-        // A ruby run goes with the piece before it (browsers measure no
-        // break before it), its annotation whole where nothing is before it
-        // and after it; the piece goes on after it where its base's text
-        // does not break with the text that follows.
+        // A ruby run goes with the piece of text before it (browsers
+        // measure no break before it), its annotation whole where nothing
+        // is before it and after it; the piece goes on after it where its
+        // base's text does not break with what follows (the text or the
+        // base after it).
+        const std::u16string base = rubyBaseText(static_cast<const RenderRubyRun&>(o));
+        if (besideRun && wordHasContent) {
+          std::u16string pair = lastText;
+          pair.append(base.substr(0, 4));
+          if (lastText.empty() || base.empty() ||
+              lineBreakOpportunities(pair, lineBreakModeOf(o))[lastText.size()])
+            endWord();
+        }
         word += childMin + margins + (wordHasContent && !besideRun ? 0 : hangBefore) + hangAfter;
         wordHasContent = true;
-        const std::u16string base = rubyBaseText(static_cast<const RenderRubyRun&>(o));
         if (base.empty())
           endWord();
         else

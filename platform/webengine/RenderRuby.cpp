@@ -283,7 +283,7 @@ static float emAscent(const FontMetrics& metrics, float size) {
 static float textEmAscent(const RenderText& text) {
   float top = -1;
   for (const SimpleFontData* font : text.shaped().fonts)
-    if (font) top = std::max(top, emAscent(font->fontMetrics(), text.style().fontSize()));
+    if (font) top = std::max(top, emAscent(font->fontMetrics(), font->size()));
   return top;
 }
 

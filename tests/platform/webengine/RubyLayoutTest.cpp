@@ -388,6 +388,10 @@ TEST(RubyLayout, TheNarrowestContentKeepsTheRubiesOfAWordTogether) {
       {"<ruby>abc<rt>x</rt></ruby>def ab", 68},
       {"ab <ruby>abc<rt>x</rt></ruby><ruby>def<rt>x</rt></ruby> ab", 68},
       {"ab <ruby>abc<rt>x</rt></ruby> def", 36},
+      // (Two runs of ideographs part, as their bases' texts do.)
+      {"<ruby>\u8a69\u8def<rt>\u304f\u3082</rt></ruby><ruby>\u89e3\u4eba<rt>\u306b</rt></ruby>"
+       "\u3059\u307f",
+       40},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(std::string("<p><span id=s style='display:inline-block;"
@@ -396,6 +400,27 @@ TEST(RubyLayout, TheNarrowestContentKeepsTheRubiesOfAWordTogether) {
                              "font-family:'DejaVu Serif'");
     EXPECT_EQ(laid.box("s").width, c.width) << c.content;
   }
+}
+
+// Over a base of small capitals alone the annotation stands against their
+// smaller em box (Chromium's boxes: it stood 5 px higher, against the em box
+// of the full size).
+TEST(RubyLayout, AnAnnotationStandsAgainstTheSmallCapitalsOfItsBase) {
+  struct Case {
+    const char* what;
+    const char* p;
+    int top;  // the annotation's
+  } cases[] = {
+      {"small capitals alone", "<p style='font-variant:small-caps'>aaa <ruby>the<rt id=t>but</rt>",
+       5},
+      {"all small capitals",
+       "<p style='font-variant:all-small-caps'>aaa <ruby>THE<rt id=t>but</rt>", 5},
+      {"a capital among them", "<p style='font-variant:small-caps'>aaa <ruby>tHe<rt id=t>but</rt>",
+       0},
+      {"no small capitals", "<p>aaa <ruby>the<rt id=t>but</rt>", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(layOut(c.p, "font-family:'DejaVu Sans'").box("t").y, c.top) << c.what;
 }
 
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
