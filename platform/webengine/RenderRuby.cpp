@@ -310,7 +310,8 @@ static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, 
 // hang, up to half the annotation's font size (whole pixels).
 static float annotationHang(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
                             float annotation) {
-  if (!text || annotation <= baseWidth) return 0;
+  // (An annotation over no base hangs over nothing: the run is as wide.)
+  if (!text || annotation <= baseWidth || baseWidth <= 0) return 0;
   const float share = (annotation - baseWidth) / static_cast<float>(spreadShares(base));
   // Up to half the annotation's size in whole pixels, as browsers hang it.
   return std::min(std::floor(std::round(text->style().fontSize()) / 2), share / 2);

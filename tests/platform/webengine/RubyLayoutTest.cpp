@@ -423,6 +423,27 @@ TEST(RubyLayout, AnAnnotationStandsAgainstTheSmallCapitalsOfItsBase) {
     EXPECT_EQ(layOut(c.p, "font-family:'DejaVu Sans'").box("t").y, c.top) << c.what;
 }
 
+// An annotation over no base (a second rt, an rt after two rb) hangs over
+// nothing: its run is as wide as it (Chromium's boxes: the text after it
+// stood 5 px into it).
+TEST(RubyLayout, AnAnnotationOverNoBaseHangsOverNothing) {
+  struct Case {
+    const char* what;
+    const char* ruby;
+    int width;  // the ruby's
+  } cases[] = {
+      {"a second annotation", "漢字<rt>かんじ</rt><rt>kanji</rt>", 65},
+      {"two rb and two rt", "<rb>漢</rb><rb>字</rb><rt>かん</rt><rt>じ</rt>", 50},
+      {"an rt alone", "<rt>かんじ</rt>", 30},
+  };
+  for (const Case& c : cases) {
+    const Laid laid =
+        layOut(std::string("<p>漢<ruby id=r>") + c.ruby + "</ruby><span id=s>字</span></p>", "");
+    EXPECT_EQ(laid.box("r").width, c.width) << c.what;
+    EXPECT_EQ(laid.box("s").x, 20 + c.width) << c.what;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
