@@ -305,6 +305,17 @@ static float baseTextAscent(const RenderRubyBase* base, const FontMetrics& own, 
   return top >= 0 ? top : emAscent(own, size);
 }
 
+// Whether no run of the run's ruby has a base with content (a lone rt).
+static bool rubyHasNoBase(const RenderRubyRun& run) {
+  if (!rubyBaseText(run).empty()) return false;
+  const RenderObject* ruby = run.parent();
+  if (!ruby || !ruby->isRuby()) return true;
+  for (const RenderObject* o = ruby->firstChild(); o; o = o->nextSibling())
+    if (o != &run && o->isRubyRun() && !rubyBaseText(static_cast<const RenderRubyRun&>(*o)).empty())
+      return false;
+  return true;
+}
+
 // How far a wider annotation may hang over each neighbour: it spreads its
 // base with half a share of the extra space at each end; those halves may
 // hang, up to half the annotation's font size (whole pixels).
@@ -529,6 +540,12 @@ void RenderRubyRun::layoutBlock(float, float) {
       const float half = halfEmAcross(style().fontSize());
       textTop = std::max(textTop, centre - half);
       textBottom = std::min(textBottom, centre + half);
+    }
+    // Where the ruby has no base at all, against the room a line of its text
+    // takes, leading and all, as browsers set it (the line grows for it).
+    if (rubyHasNoBase(*this)) {
+      textTop = baseline_ - computedLineAscent(style());
+      textBottom = textTop + computedLineHeight(style());
     }
     edge_ = rubyAnnotationIsBefore(style()) ? textTop : textBottom;
     // Emphasis marks on the annotation's text stand between it and the

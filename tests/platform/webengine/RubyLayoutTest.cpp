@@ -444,6 +444,34 @@ TEST(RubyLayout, AnAnnotationOverNoBaseHangsOverNothing) {
   }
 }
 
+// Where a ruby has no base at all, its annotation stands against the room a
+// line of the ruby's text takes, leading and all, and the line grows for it
+// (Chromium's boxes); a ruby with a base elsewhere keeps its line.
+TEST(RubyLayout, AnAnnotationOfARubyWithoutBaseStandsOutsideTheLeading) {
+  struct Case {
+    const char* what;
+    const char* p;
+    int height, top;  // the paragraph's height, the annotation's top (left in vertical-rl)
+  } cases[] = {
+      {"over", "<p id=p>漢<ruby><rt id=t>かんじ</rt></ruby>字", 50, 0},
+      {"under", "<p id=p style='ruby-position:under'>漢<ruby><rt id=t>かんじ</rt></ruby>字", 50,
+       40},
+      {"in a taller line", "<p id=p style='line-height:80px'>漢<ruby><rt id=t>かんじ</rt></ruby>字",
+       90, 0},
+      {"vertical-rl, right of it",
+       "<p id=p style='writing-mode:vertical-rl'>漢<ruby><rt id=t>かんじ</rt></ruby>字", 50, 40},
+      {"a base beside it", "<p id=p>漢<ruby><rt id=t>かんじ</rt>漢字<rt>kanji</rt></ruby>字", 40,
+       0},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(c.p, "");
+    const IntRect p = laid.box("p"), t = laid.box("t");
+    const bool vertical = std::string(c.p).find("vertical") != std::string::npos;
+    EXPECT_EQ(vertical ? p.width : p.height, c.height) << c.what;
+    EXPECT_EQ(vertical ? t.x : t.y, c.top) << c.what;
+  }
+}
+
 TEST(RubyLayout, AnnotationsHangOnlyOverTextNoLargerThanTheBase) {
   // 年中 (40 px) under ねんじゅう (50 px): 2.5 px may hang on each side.
   struct Case {
