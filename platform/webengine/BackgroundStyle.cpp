@@ -317,9 +317,15 @@ std::optional<GradientStyle> gradientOf(const CSSValue& v, const RenderStyle& st
 RectD objectFitRect(const RenderStyle& style, const RectD& contentBox, double naturalWidth,
                     double naturalHeight) {
   EObjectFit fit = static_cast<EObjectFit>(style.keyword(CSSPropertyObjectFit));
-  if (fit == EObjectFit::Fill || !(naturalWidth > 0) || !(naturalHeight > 0) ||
-      contentBox.isEmpty())
+  if (contentBox.isEmpty()) return contentBox;
+  // Filling the box, the picture is as large as it, and object-position
+  // still moves it by its lengths (right 5px: 5 px left of the box).
+  if (fit == EObjectFit::Fill) {
+    naturalWidth = contentBox.width, naturalHeight = contentBox.height;
+    fit = EObjectFit::None;
+  } else if (!(naturalWidth > 0) || !(naturalHeight > 0)) {
     return contentBox;
+  }
   // scale-down: the smaller of none and contain.
   if (fit == EObjectFit::ScaleDown)
     fit = naturalWidth > contentBox.width || naturalHeight > contentBox.height ? EObjectFit::Contain

@@ -631,6 +631,11 @@ TEST(RenderImage, ObjectFitAndPositionPlaceThePictureInItsContentBox) {
     const char* source = "pic.png";
   } cases[] = {
       {"width:100px;height:100px", {0, 0, 100, 100}},  // fill
+      // Filling the box, moved by object-position's lengths and cut at its
+      // content edge (it stayed in place).
+      {"width:100px;height:100px;object-position:20px 30px", {20, 30, 80, 70}},
+      {"width:100px;height:100px;object-position:right 5px top 10px", {0, 10, 95, 90}},
+      {"width:100px;height:100px;object-position:right bottom", {0, 0, 100, 100}},
       {"width:100px;height:100px;object-fit:contain", {0, 13, 100, 75}},
       {"width:100px;height:100px;object-fit:cover", {0, 0, 100, 100}},
       {"width:100px;height:100px;object-fit:none", {10, 20, 80, 60}},
