@@ -44,7 +44,7 @@ void tileSize(const FillLayer& layer, const RectD& area, double naturalW, double
 
 // One axis: the tile's start and the gap, from the repeat mode.
 void placeAxis(EFillRepeat repeat, const Length& position, double areaStart, double areaLength,
-               double tile, double& start, double& space, bool& repeats) {
+               double tile, double placed, double& start, double& space, bool& repeats) {
   space = 0;
   repeats = repeat != EFillRepeat::NoRepeat;
   if (repeat == EFillRepeat::Space) {
@@ -57,7 +57,7 @@ void placeAxis(EFillRepeat repeat, const Length& position, double areaStart, dou
     repeats = false;  // one tile at most: placed by the position
   }
   start = areaStart + (position.isPercent()
-                           ? (areaLength - tile) * position.value / 100 + position.offset
+                           ? (areaLength - placed) * position.value / 100 + position.offset
                            : position.value);
 }
 
@@ -71,23 +71,27 @@ BackgroundGeometry backgroundGeometry(const FillLayer& layer, const RectD& area)
   double w, h;
   tileSize(layer, area, naturalW, naturalH, w, h);
   if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) return g;
+  const double sizedW = w, sizedH = h;
   const bool roundX = layer.repeatX == EFillRepeat::Round,
              roundY = layer.repeatY == EFillRepeat::Round;
   if (roundX) {
     const double before = w;
     w = area.width / std::max(1.0, std::round(area.width / w));
-    if (!roundY && layer.sizeType == EFillSizeType::Size && layer.sizeHeight.isAuto())
+    // (cover and contain count as an auto height, as in browsers.)
+    if (!roundY && (layer.sizeType != EFillSizeType::Size || layer.sizeHeight.isAuto()))
       h *= w / before;
   }
   if (roundY) {
     const double before = h;
     h = area.height / std::max(1.0, std::round(area.height / h));
-    if (!roundX && layer.sizeType == EFillSizeType::Size && layer.sizeWidth.isAuto())
+    if (!roundX && (layer.sizeType != EFillSizeType::Size || layer.sizeWidth.isAuto()))
       w *= h / before;
   }
   g.tile.width = w, g.tile.height = h;
-  placeAxis(layer.repeatX, layer.positionX, area.x, area.width, w, g.tile.x, g.spaceX, g.repeatsX);
-  placeAxis(layer.repeatY, layer.positionY, area.y, area.height, h, g.tile.y, g.spaceY, g.repeatsY);
+  placeAxis(layer.repeatX, layer.positionX, area.x, area.width, w, sizedW, g.tile.x, g.spaceX,
+            g.repeatsX);
+  placeAxis(layer.repeatY, layer.positionY, area.y, area.height, h, sizedH, g.tile.y, g.spaceY,
+            g.repeatsY);
   return g;
 }
 

@@ -240,13 +240,13 @@ void paintBackgroundImages(GraphicsContext& context, RenderObject& box, const Re
                    double(view->width()), double(view->height())};
     }
     // A gradient or an SVG picture is drawn at the size of the tile that
-    // the layer's size makes of its natural size (a gradient has none).
+    // the layer's size makes of its natural size (a gradient has none); the
+    // layer keeps that size as the picture's, so that rounded tiles are
+    // placed by it as a raster picture's are.
     auto tileFor = [&](const NaturalSize& natural) {
-      FillLayer sized = layer->fill;
+      FillLayer& sized = layer->fill;
       backgroundImageSize(sized, natural, area, sized.naturalWidth, sized.naturalHeight);
-      const RectD tile = backgroundGeometry(sized, area).tile;
-      layer->fill.naturalWidth = tile.width, layer->fill.naturalHeight = tile.height;
-      return tile;
+      return backgroundGeometry(sized, area).tile;
     };
     cairo_surface_t* image = nullptr;
     NaturalSize natural;

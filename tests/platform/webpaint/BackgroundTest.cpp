@@ -193,6 +193,54 @@ TEST(BackgroundGeometry, SizesPositionsAndRepeats) {
 
 // The size of an image drawn at any size (a vector picture, a gradient)
 // in a 200 x 100 area, from its natural size and the layer's size.
+// Rounded tiles are placed by their size before rounding, and cover and
+// contain keep the ratio when one axis rounds, as browsers draw them
+// (Chromium's pixels: the tiles stood at another phase, a covering tile
+// kept its height).
+TEST(BackgroundGeometry, RoundedTilesArePlacedByTheirSizeBeforeRounding) {
+  auto image = ImageBuffer::create(60, 40);
+  const RectD area{0, 0, 100, 100};
+  const struct {
+    const char* name;
+    EFillSizeType sizeType;
+    EFillRepeat rx, ry;
+    Length position;
+    RectD tile;
+  } cases[] = {
+      {"round both, centred",
+       EFillSizeType::Size,
+       EFillRepeat::Round,
+       EFillRepeat::Round,
+       pct(50),
+       {20, 30, 50, 100.0 / 3}},
+      {"round across, covering",
+       EFillSizeType::Cover,
+       EFillRepeat::Round,
+       EFillRepeat::NoRepeat,
+       pct(0),
+       {0, 0, 100, 200.0 / 3}},
+      {"round down, contained",
+       EFillSizeType::Contain,
+       EFillRepeat::NoRepeat,
+       EFillRepeat::Round,
+       pct(0),
+       {0, 0, 75, 50}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillLayer layer;
+    layer.image = image->surface();
+    layer.sizeType = c.sizeType;
+    layer.positionX = layer.positionY = c.position;
+    layer.repeatX = c.rx, layer.repeatY = c.ry;
+    const BackgroundGeometry g = backgroundGeometry(layer, area);
+    EXPECT_NEAR(g.tile.x, c.tile.x, 1e-9);
+    EXPECT_NEAR(g.tile.y, c.tile.y, 1e-9);
+    EXPECT_NEAR(g.tile.width, c.tile.width, 1e-9);
+    EXPECT_NEAR(g.tile.height, c.tile.height, 1e-9);
+  }
+}
+
 TEST(BackgroundGeometry, ImagesDrawnAtAnySizeTakeTheirSizeFromTheArea) {
   auto natural = [](float w, float h, float ratio) {
     NaturalSize n;

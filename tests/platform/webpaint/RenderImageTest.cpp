@@ -691,5 +691,29 @@ TEST(RenderImage, ObjectFitAndPositionPlaceThePictureInItsContentBox) {
   }
 }
 
+// An SVG picture's rounded background tiles are placed by their size before
+// rounding, as a raster picture's are (Chromium's pixels: they were placed
+// by the rounded size, a third of a tile off).
+TEST(RenderImage, RoundedTilesOfAnSvgBackgroundArePlacedAsARasterPicturesAre) {
+  ImageHost host{{{"brevel:/book/sq.svg",
+                   "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'>"
+                   "<rect width='50' height='50' fill='#00f'/>"
+                   "<rect width='10' height='10' fill='#f00'/></svg>",
+                   "image/svg+xml"}}};
+  // Tiles of 50 x 37.5 (two rounded into 75 px), placed as 50 x 50 ones at
+  // the bottom: one from 75 - 50 = 25, its red corner there and 37.5 below,
+  // none at the top.
+  PicturePage page(
+      "<!DOCTYPE html><body style='margin:0'><div style='width:100px;height:75px;"
+      "background:url(sq.svg) 0 100% / 50% round'></div>",
+      "text/html", 200, 200, "brevel:/book/page.html");
+  page.frame()->view()->layout();
+  std::unique_ptr<ImageBuffer> bitmap = page.paintView(200, 200);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->pixelAt(5, 28), 0xFFFF0000u);
+  EXPECT_EQ(bitmap->pixelAt(5, 65), 0xFFFF0000u);
+  EXPECT_EQ(bitmap->pixelAt(5, 3), 0xFF0000FFu);
+}
+
 }  // namespace
 }  // namespace render_image_test
