@@ -355,6 +355,10 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
   PaintEdges edges;
   if (rect.isEmpty() || !hooks.boxPrePaint(cell, rect, edges) || rect.isEmpty()) return;
   rect = snappedToPixels(rect);
+  // The backgrounds of the cell's columns, group and row show under the
+  // cell as it is visible or not, whatever their own visibility says, as
+  // browsers paint them (under a hidden cell the table's own shows).
+  if (cell.style().visibility() != EVisibility::Visible) return;
   RenderObject* row = cell.parent();
   RenderObject* section = row ? row->parent() : nullptr;
   const RenderObject* table = section ? section->parent() : nullptr;
@@ -365,7 +369,6 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
   for (const RenderObject* part : parts) {
     if (!part || !part->isBox()) continue;
     const RenderStyle& style = part->physicalStyle();
-    if (style.visibility() != EVisibility::Visible) continue;
     paintBackgroundColor(context,
                          hooks.backgroundColor(styleColor(style, CSSPropertyBackgroundColor)), rect,
                          BorderRadii{});
@@ -444,6 +447,91 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
       paintBorder(context, box, one, {});
       context.restore();
     }
+  }
+}
+
+// A table whose borders collapse draws its own border where no cell
+// along its edge does (slots a row leaves without a cell), as browsers
+// draw it whole: its own width, style and colour along each such piece.
+void paintUncoveredTableBorder(GraphicsContext& context, const RenderTable& table,
+                               const RectD& rect) {
+  static const CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
+  static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
+  static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                          CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
+  const RenderStyle& style = table.style();
+  if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
+  const std::vector<RenderTableSection*> sections = table.sectionsInOrder();
+  // The outer boxes of the cells along each side: their spans there.
+  std::vector<std::pair<double, double>> spans[4];
+  unsigned columns = 0;
+  for (const RenderTableSection* section : sections)
+    for (const RenderTableRow* row : section->rows())
+      for (const RenderObject* c = row->firstChild(); c; c = c->nextSibling())
+        if (c->isTableCell() && static_cast<const RenderTableCell*>(c)->placed)
+          columns = std::max(columns, static_cast<const RenderTableCell*>(c)->column +
+                                          static_cast<const RenderTableCell*>(c)->usedColSpan);
+  if (!columns) return;
+  const RenderTableSection* first = nullptr;
+  const RenderTableSection* last = nullptr;
+  for (const RenderTableSection* section : sections)
+    if (!section->rows().empty()) {
+      if (!first) first = section;
+      last = section;
+    }
+  for (const RenderTableSection* section : sections) {
+    const std::vector<RenderTableRow*> rows = section->rows();
+    for (const RenderTableRow* row : rows)
+      for (const RenderObject* c = row->firstChild(); c; c = c->nextSibling()) {
+        if (!c->isTableCell()) continue;
+        const auto& cell = *static_cast<const RenderTableCell*>(c);
+        if (!cell.placed || !cell.collapsedEdges()) continue;
+        const RectD box = decorationBox(cell);
+        const BoxEdges half = cell.borders();
+        const double left = box.x - half.left, right = box.x + box.width + half.right;
+        const double top = box.y - half.top, bottom = box.y + box.height + half.bottom;
+        const bool rtl = style.direction() == EDirection::Rtl;
+        if (section == first && cell.rowInSection == 0) spans[0].push_back({left, right});
+        if (section == last && cell.rowInSection + cell.usedRowSpan >= rows.size())
+          spans[2].push_back({left, right});
+        if (cell.column == 0) spans[rtl ? 1 : 3].push_back({top, bottom});
+        if (cell.column + cell.usedColSpan == columns) spans[rtl ? 3 : 1].push_back({top, bottom});
+      }
+  }
+  for (int side = 0; side < 4; ++side) {
+    const EBorderStyle borderStyle = collapsedBorderStyle(style.borderStyle(kStyle[side]));
+    const float width = style.borderWidth(kWidth[side]);
+    if (width <= 0 || borderStyle == EBorderStyle::None || borderStyle == EBorderStyle::Hidden)
+      continue;
+    const bool across = side == 0 || side == 2;
+    std::vector<std::pair<double, double>>& covered = spans[side];
+    std::sort(covered.begin(), covered.end());
+    // The pieces of the side between the covered spans.
+    const double begin = across ? rect.x : rect.y;
+    const double end = begin + (across ? rect.width : rect.height);
+    double at = begin;
+    BorderEdges one;
+    one.side[side] = {width, borderStyle, borderPaintColor(style, kColor[side], borderStyle)};
+    auto paintPiece = [&](double from, double to) {
+      from = std::round(from), to = std::round(to);
+      if (to <= from) return;
+      RectD band = rect;
+      if (across)
+        band.x = from, band.width = to - from;
+      else
+        band.y = from, band.height = to - from;
+      context.save();
+      context.clipRoundedRect(band, BorderRadii{});
+      paintBorder(context, rect, one, {});
+      context.restore();
+    };
+    for (const auto& [from, to] : covered) {
+      if (from > at) paintPiece(at, from);
+      at = std::max(at, to);
+    }
+    if (at < end) paintPiece(at, end);
   }
 }
 
@@ -1672,6 +1760,7 @@ void paintBlockDecorationsWhole(GraphicsContext& context, const PaintHooks& hook
   if (collapsedCell || (o.isTable() && static_cast<RenderTable&>(o).collapseBorders())) {
     paintBoxDecorations(context, hooks, o, rect, PaintEdges{false, false, false, false});
     if (collapsedCell) paintCollapsedCell(context, static_cast<RenderTableCell&>(o), rect);
+    if (o.isTable()) paintUncoveredTableBorder(context, static_cast<RenderTable&>(o), rect);
   } else {
     paintBoxDecorations(context, hooks, o, rect);
   }

@@ -211,6 +211,63 @@ TEST(TableBackgrounds, ThePartsOfATablePaintUnderItsCells) {
   EXPECT_EQ(countPixels(*bitmap, kGreen, IntRect{10, 110, 40, 10}), 40 * 10);
 }
 
+// Whether the parts' backgrounds show under a cell is the cell's visibility
+// alone, as browsers paint them: under a hidden cell only the table's shows
+// (the row's showed), under a visible cell of a hidden row, group or
+// column theirs do (they were left out).
+TEST(TableBackgrounds, ACellsVisibilityDecidesWhetherThePartsShowUnderIt) {
+  const struct {
+    const char* what;
+    const char* table;  // two cells of 40 x 20; the second is measured
+    uint32_t argb;
+  } cases[] = {
+      {"a hidden cell of a row", "<tr style='background:#0f0'><td></td><td class=h></td>", kBlue},
+      {"a hidden cell of a group",
+       "<tbody style='background:#f00'><tr><td></td><td class=h></td></tbody>", kBlue},
+      {"a hidden cell of a column", "<col><col style='background:#f00'><tr><td></td><td class=h>",
+       kBlue},
+      {"a visible cell of a hidden row",
+       "<tr class=h style='background:#0f0'><td></td><td class=v></td>", kGreen},
+      {"a cell of a hidden column", "<col><col class=h style='background:#0f0'><tr><td></td><td>",
+       kGreen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bitmap = paintPage(
+        std::string("<table style='border-spacing:0;background:#00f'>") + c.table + "</table>",
+        "td{width:40px;height:20px;padding:0} .h{visibility:hidden} "
+        ".v{visibility:visible}");
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(countPixels(*bitmap, c.argb, IntRect{40, 0, 40, 20}), 40 * 20);
+  }
+}
+
+// A table whose borders collapse draws its own border along slots that a
+// row leaves without a cell, as browsers draw it whole (it was missing
+// there: the top border over them and the side beside them).
+TEST(TableBorders, ACollapsedTablesBorderRunsPastRowsWithFewerCells) {
+  auto bitmap = paintPage(
+      "<table style='border-collapse:collapse;border:4px solid #000'>"
+      "<tr><td></td></tr><tr><td></td><td></td></tr><tr><td></td></tr></table>",
+      "td{width:50px;height:30px;padding:0}");
+  ASSERT_TRUE(bitmap);
+  // Columns of 52 px from x 2, rows from y 2 to 34, 64 and 96 (half the
+  // border outside the grid): the table's box is 108 x 98.
+  const struct {
+    const char* what;
+    IntRect band;
+  } cases[] = {
+      {"the top over the second column", {56, 0, 48, 4}},
+      {"the right beside the first row", {104, 4, 4, 28}},
+      {"the right beside the last row", {104, 66, 4, 26}},
+      {"the bottom under the second column", {56, 94, 48, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(countPixels(*bitmap, kBlack, c.band), c.band.width * c.band.height);
+  }
+}
+
 // A shaded border (inset, outset, groove, ridge) whose colour is left at
 // currentcolor paints from light grey, as in browsers: a default rule is
 // two grey lines whatever the text colour. A colour given is shaded itself.
