@@ -389,8 +389,12 @@ void paintCellBackdrop(GraphicsContext& context, const PaintHooks& hooks, Render
 // its own piece (the first and the last reaching the corners). Both cells
 // on an edge draw it, each its whole box with its corners joined.
 void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, const RectD& rect) {
-  const RenderStyle& style = cell.style();
-  if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
+  // The borders belong to the table's grid: they show around a hidden cell
+  // too, as browsers draw them, unless the table itself is hidden.
+  const RenderObject* table =
+      cell.parent() && cell.parent()->parent() ? cell.parent()->parent()->parent() : nullptr;
+  const RenderStyle& shown = table && table->isTable() ? table->style() : cell.style();
+  if (rect.isEmpty() || shown.visibility() != EVisibility::Visible) return;
   static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
                                           CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
   static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,

@@ -268,6 +268,33 @@ TEST(TableBorders, ACollapsedTablesBorderRunsPastRowsWithFewerCells) {
   }
 }
 
+// The collapsed borders around a hidden cell are the table's grid's: they
+// show (the table's own where it wins, the cell's where its border does),
+// as browsers draw them; nothing shows of a hidden table (they were left
+// out around a hidden cell).
+TEST(TableBorders, CollapsedBordersShowAroundAHiddenCell) {
+  const struct {
+    const char* what;
+    const char* table;  // the first cell's style
+    const char* cell;
+    uint32_t argb;  // at the middle of the first cell's left border
+  } cases[] = {
+      {"the table's wider border", "border:6px solid #000",
+       "visibility:hidden;border:2px solid #f00", kBlack},
+      {"the hidden cell's wider border", "border:2px solid #000",
+       "visibility:hidden;border:6px solid #00f", kBlue},
+      {"a hidden table", "border:6px solid #000;visibility:hidden", "visibility:visible", kWhite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bitmap = paintPage(std::string("<table style='border-collapse:collapse;") + c.table +
+                            "'><tr><td style='width:50px;height:30px;" + c.cell +
+                            "'></td><td style='width:50px'></td></tr></table>");
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->pixelAt(1, 18), c.argb);
+  }
+}
+
 // A shaded border (inset, outset, groove, ridge) whose colour is left at
 // currentcolor paints from light grey, as in browsers: a default rule is
 // two grey lines whatever the text colour. A colour given is shaded itself.
