@@ -140,13 +140,15 @@ RoundedRect paddingEdge(const RectD& border, const BoxEdges& b, const BorderRadi
           radii.shrunk(b.top, b.right, b.bottom, b.left)};
 }
 
+// The border properties of each side (top, right, bottom, left).
+constexpr CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
+                                     CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
+constexpr CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
+                                     CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
+constexpr CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
+                                     CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
+
 BorderEdges edgesFor(const RenderStyle& style, const PaintEdges& drawn) {
-  static const CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
-                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
-  static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
-                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
-  static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
-                                          CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
   const bool kept[4] = {drawn.top, drawn.right, drawn.bottom, drawn.left};
   BorderEdges edges;
   for (int side = 0; side < 4; ++side) {
@@ -395,10 +397,6 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
       cell.parent() && cell.parent()->parent() ? cell.parent()->parent()->parent() : nullptr;
   const RenderStyle& shown = table && table->isTable() ? table->style() : cell.style();
   if (rect.isEmpty() || shown.visibility() != EVisibility::Visible) return;
-  static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
-                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
-  static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
-                                          CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
   const std::vector<RenderTableCell::CollapsedEdge>* won = cell.collapsedEdges();
   const BoxEdges half = cell.borders();
   const RectD outer =
@@ -459,12 +457,6 @@ void paintCollapsedCell(GraphicsContext& context, const RenderTableCell& cell, c
 // draw it whole: its own width, style and colour along each such piece.
 void paintUncoveredTableBorder(GraphicsContext& context, const RenderTable& table,
                                const RectD& rect) {
-  static const CSSPropertyID kWidth[4] = {CSSPropertyBorderTopWidth, CSSPropertyBorderRightWidth,
-                                          CSSPropertyBorderBottomWidth, CSSPropertyBorderLeftWidth};
-  static const CSSPropertyID kStyle[4] = {CSSPropertyBorderTopStyle, CSSPropertyBorderRightStyle,
-                                          CSSPropertyBorderBottomStyle, CSSPropertyBorderLeftStyle};
-  static const CSSPropertyID kColor[4] = {CSSPropertyBorderTopColor, CSSPropertyBorderRightColor,
-                                          CSSPropertyBorderBottomColor, CSSPropertyBorderLeftColor};
   const RenderStyle& style = table.style();
   if (rect.isEmpty() || style.visibility() != EVisibility::Visible) return;
   const std::vector<RenderTableSection*> sections = table.sectionsInOrder();
