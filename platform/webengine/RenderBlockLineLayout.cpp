@@ -289,6 +289,9 @@ class LineLayout {
   // with the text around it.
   void breakAroundRubyBases(std::u16string_view text);
   bool wrapsAnywhere(unsigned i) const;
+  // Whether unit i follows a letter of text that does not wrap, in a block
+  // whose overflow-wrap (or word-break: break-word) cuts words.
+  bool goesOnFromUnwrapped(unsigned i) const;
   const RenderStyle& styleOf(const RenderObject* o, bool firstLine) const {
     return firstLine ? o->firstLineStyle() : o->style();
   }
@@ -308,12 +311,16 @@ class LineLayout {
   // The part of edgeBefore_ that ends inlines with content before the
   // unit: it stays on a line that ends there.
   std::vector<float> closeBefore_;
+  // The part that empty inlines there put: they stay on a line that ends
+  // there too, past its end if need be (they do not count where it may
+  // end).
+  std::vector<float> emptyBefore_;
   // Per line, the room of the inline edges on each piece's left and right
   // (kept so that each line reuses them).
   std::vector<float> leftRoom_, rightRoom_;
   // The edges before unit i that a line starting at lineStart counts there.
   float edgesOnLine(unsigned i, unsigned lineStart) const {
-    return edgeBefore_[i] - (i == lineStart ? closeBefore_[i] : 0);
+    return edgeBefore_[i] - (i == lineStart ? closeBefore_[i] + emptyBefore_[i] : 0);
   }
   std::vector<const Item*> itemAt_;  // the text/atomic/break item of each unit
   std::vector<uint8_t> breaks_;      // opportunities (size + 1)
@@ -358,6 +365,11 @@ class LineLayout {
   // Whether item k closes an inline after content of its own (not one
   // empty at its unit).
   bool closesContent(size_t k) const;
+  // Whether item k's edge stays on the line that ends at its unit: an
+  // inline's end after its content, or either edge of an inline empty
+  // there, unless a forced break ends the line (an empty inline after it
+  // starts the next one).
+  bool staysOnLineBefore(size_t k) const;
   // The first item that starts at or after unit at (items stand in
   // paragraph order, their starts and ends rising): a line looks only at
   // its own, so that a long paragraph is not laid out in quadratic time.
@@ -1097,13 +1109,32 @@ bool isKeptTogether(UChar32 c) {
 
 }  // namespace
 
-bool LineLayout::wrapsAnywhere(unsigned i) const {
-  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
-  if (!item || item->kind != ItemKind::Text || !wrap_[i]) return false;
-  const RenderStyle& style = item->object->style();
+namespace {
+
+bool cutsWords(const RenderStyle& style) {
   const int wrap = style.keyword(CSSPropertyOverflowWrap);
   return wrap == kOverflowWrapBreakWord || wrap == kOverflowWrapAnywhere ||
          style.keyword(CSSPropertyWordBreak) == kWordBreakWord;
+}
+
+}  // namespace
+
+bool LineLayout::wrapsAnywhere(unsigned i) const {
+  const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
+  return item && item->kind == ItemKind::Text && wrap_[i] && cutsWords(item->object->style());
+}
+
+bool LineLayout::goesOnFromUnwrapped(unsigned i) const {
+  const Item* before = i > 0 && i - 1 < itemAt_.size() ? itemAt_[i - 1] : nullptr;
+  if (!before || before->kind != ItemKind::Text || wrap_[i - 1] || para_[i - 1] == ' ' ||
+      para_[i - 1] == '\t' || !cutsWords(block_.style()))
+    return false;
+  // The boundary between the two follows the white space of the inline
+  // or block that holds both.
+  for (const RenderObject* o = itemAt_[i]->object->parent(); o && o != &block_; o = o->parent())
+    for (const RenderObject* a = before->object->parent(); a && a != &block_; a = a->parent())
+      if (a == o) return wraps(o->style().whiteSpace());
+  return wraps(block_.style().whiteSpace());
 }
 
 void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
@@ -1303,10 +1334,17 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         itemAt_[i] && collapsesSpaces(whiteSpace) && hangsAtWrap(para_[i], whiteSpace)
             ? collapsibleTrailing + advance_[i]
             : 0;
-    // (Only after a character of text that may wrap anywhere: white space
-    // that does not wrap keeps its text whole, and other text its words.
-    // Letters kerned across the cut end the line shaped apart.)
-    if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i)) {
+    // Text that may wrap anywhere may be cut after its last character that
+    // fits (only such text: white space that does not wrap keeps its text
+    // whole, and other text its words; letters kerned across the cut end
+    // the line shaped apart), the first one at least; in a block whose own
+    // overflow-wrap cuts words, before its first one where it goes on from
+    // a letter of text that does not wrap and finds no room (but for a
+    // space, which hangs), as browsers cut it.
+    if (lastFit == start && i > start && !space && wrapsAnywhere(i) && isCharacterStart(i) &&
+        goesOnFromUnwrapped(i) && breakWidth() > available + kLineSlack) {
+      lastFit = i;
+    } else if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i)) {
       const float fit = lastFit == start ? 0 : breakWidth();
       if (lastFit == start || fit + cutPieceGrowth(i + 1, start, breakingFirstLine_,
                                                    fit > available + kLineSlack - fontSizeAt(i)) <=
@@ -1354,7 +1392,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       } else {
         if (lastBreak > start) return lastBreak;
         hyphenated = false;
-        if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) return lastFit;
+        // Text that wraps anywhere earlier on the line is cut after its
+        // last character that fits, whatever text overflows after it.
+        if (lastFit > start && lastFit <= i) return lastFit;
         // Nothing fits: overflow to the first opportunity (with its hyphen
         // at a soft hyphen); a forced break right there (of its own text,
         // or a br after its spaces) ends this line.
@@ -1370,7 +1410,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       // (A cluster that goes on may be cut further on, narrower shaped
       // apart: it is measured whole first.)
       if (lastBreak > start) return lastBreak;
-      if (wrapsAnywhere(i) && lastFit > start && lastFit <= i) {
+      if (lastFit > start && lastFit <= i) {
         hyphenated = false;
         return lastFit;
       }
@@ -1918,6 +1958,17 @@ bool LineLayout::closesContent(size_t k) const {
   return true;
 }
 
+bool LineLayout::staysOnLineBefore(size_t k) const {
+  if (closesContent(k)) return true;
+  const Item& item = items_[k];
+  if (item.start == 0 || para_[item.start - 1] == '\n') return false;
+  if (item.kind == ItemKind::Close) return true;  // (closes an empty inline)
+  if (item.kind != ItemKind::Open) return false;
+  for (size_t i = k + 1; i < items_.size() && items_[i].start == item.start; ++i)
+    if (items_[i].kind == ItemKind::Close && items_[i].object == item.object) return true;
+  return false;
+}
+
 float LineLayout::itemEdge(const Item& item) const {
   const auto* inl = static_cast<const RenderInline*>(item.object);
   const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(block_.contentWidth());
@@ -1999,6 +2050,7 @@ void LineLayout::measure() {
   advance_.assign(n, 0.0f);
   edgeBefore_.assign(n + 1, 0.0f);
   closeBefore_.assign(n + 1, 0.0f);
+  emptyBefore_.assign(n + 1, 0.0f);
   itemAt_.assign(n + 1, nullptr);
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
@@ -2013,7 +2065,10 @@ void LineLayout::measure() {
                      valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)});
     const float edge = itemEdge(item);
     edgeBefore_[item.start] += edge;
-    if (closesContent(k)) closeBefore_[item.start] += edge;
+    if (closesContent(k))
+      closeBefore_[item.start] += edge;
+    else if (staysOnLineBefore(k))
+      emptyBefore_[item.start] += edge;
   }
   const std::vector<unsigned> shapingEnd = shapingRuns();
   ShapedText run;  // the shaping run the current text lies in
@@ -2926,7 +2981,9 @@ void LineLayout::forTrailingEdges(const Line& line, Visit&& visit) const {
     const Item& item = *it;
     if (item.start > line.end) break;
     if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
-    if (item.start == line.end && item.kind == ItemKind::Open && !ownsEnd) continue;
+    if (item.start == line.end && !ownsEnd &&
+        !staysOnLineBefore(static_cast<size_t>(it - items_.begin())))
+      continue;
     if (carried(item.start)) continue;
     visit(item);
   }
@@ -2966,7 +3023,7 @@ void LineLayout::placeEdgesVisually(const Line& line, std::vector<float>& left,
     for (size_t k = firstItemFrom(leaf.start); k < items_.size() && items_[k].start == leaf.start;
          ++k) {
       const Item& item = items_[k];
-      if (leaf.start == line.start && closesContent(k)) continue;  // on the line before
+      if (leaf.start == line.start && staysOnLineBefore(k)) continue;  // on the line before
       // (Counted before a right-to-left piece's first unit: at its right.)
       if (item.kind == ItemKind::Open || item.kind == ItemKind::Close)
         place(item, (leaf.level & 1) ? right[i] : left[i]);

@@ -3595,6 +3595,102 @@ TEST(InlineLayout, OverflowWrapLeavesTextThatDoesNotWrapWhole) {
   }
 }
 
+// A word too long for its line where overflow-wrap cuts words: text that
+// may wrap anywhere is cut after its last character that fits whatever
+// overflows after it (a nowrap or pre inline, text of overflow-wrap normal:
+// they went on the line past its end); text of it that goes on from a
+// letter of text that does not wrap starts the next line where the block
+// cuts words and the two meet in wrapping content, and keeps its first
+// letter on the line otherwise (after a space, text that wraps, inside the
+// nowrap inline, in a block that does not cut words); an empty inline at a
+// break stays on the line it ends, its edges there (the next line counted
+// them: its text was cut short). The places are Chromium's.
+TEST(InlineLayout, OverflowWrapCutsWhereTheLineOverflowsAfterIt) {
+  const std::string longWord = "theabextraordinarilyantidisestablishment";
+  const struct {
+    const char* paragraph;  // the p's own style
+    std::string content;
+    std::vector<int> a;  // x, y, width and height of the element a
+  } cases[] = {
+      {"width:93px;overflow-wrap:anywhere",
+       "<b style='white-space:nowrap'>" + longWord + "</b><i id=a>jumps</i>",
+       {0, 20, 49, 19}},
+      {"width:93px;overflow-wrap:break-word",
+       "<b style='white-space:pre'>" + longWord + "</b><i id=a>jumps</i>",
+       {0, 20, 49, 19}},
+      {"width:93px;overflow-wrap:anywhere",
+       "<b style='white-space:nowrap'>" + longWord + " </b><i id=a>jumps</i>",
+       {0, 0, 384, 39}},
+      {"width:93px;overflow-wrap:anywhere",
+       "<b style='overflow-wrap:normal'>" + longWord + "</b><i id=a>jumps</i>",
+       {0, 0, 379, 39}},
+      {"width:93px",
+       "<b style='white-space:nowrap'>" + longWord +
+           "</b><i id=a style='overflow-wrap:anywhere'>jumps</i>",
+       {0, 0, 379, 39}},
+      {"width:93px;overflow-wrap:anywhere",
+       "<b style='white-space:nowrap'>" + longWord +
+           "<i id=a style='white-space:normal'>jumps</i></b>",
+       {0, 0, 380, 39}},
+      {"width:134px;overflow-wrap:anywhere",
+       "extraordinarily<b id=a style='white-space:nowrap'>like  jumps</b>",
+       {0, 20, 94, 19}},
+      {"width:134px;overflow-wrap:break-word",
+       "extraordinarily<b id=a style='overflow-wrap:normal'>like jumps</b>",
+       {0, 20, 94, 19}},
+      {"width:172px;overflow-wrap:anywhere",
+       "<img style='width:68px;height:10px'><b style='padding:0 4px'></b>"
+       "<i id=a>antidisestablishment</i>",
+       {0, 20, 169, 19}},
+      {"width:172px;overflow-wrap:anywhere",
+       "aaaa bbbb <b style='padding:0 4px'></b><i id=a>antidisestablishment</i>",
+       {0, 20, 169, 19}},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
+        "<p style=\"" +
+        std::string(c.paragraph) + "\">" + c.content + "</p>");
+    const IntRect r = laid.box("a");
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), c.a)
+        << c.paragraph << " " << c.content;
+  }
+}
+
+// An empty inline where a line breaks stays on the line it ends, past its
+// end if need be, and the next line starts without its edges (they counted
+// where the line may end, which moved the break a word back, and on the next
+// line, which they pushed on); after a forced break it starts the next line
+// (the line of the break made room for it). The places are Chromium's.
+TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
+  const std::string empty = "<b id=e style='padding:0 30px;border:1px solid'></b>";
+  const struct {
+    const char* align;
+    std::string content;
+    std::vector<int> e, a;  // x, y, width and height of the elements e and a
+  } cases[] = {
+      {"left", "aaa bbb ccc " + empty + "<i id=a>ddd</i> eee", {96, -1, 62, 21}, {0, 20, 31, 19}},
+      {"center",
+       "aaa bbb ccc " + empty + "<i id=a>ddd</i> eee",
+       {96, -1, 62, 21},
+       {18, 20, 31, 19}},
+      {"left",
+       "<img style='width:80px;height:10px'>" + empty + "<i id=a>ddd</i> eee",
+       {80, -1, 62, 21},
+       {0, 20, 31, 19}},
+      {"right", "<i id=a>aaa</i><br>" + empty + "bbb", {7, 19, 62, 21}, {71, 0, 29, 19}},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
+        "<p style='width:100px;text-align:" +
+        std::string(c.align) + "'>" + c.content + "</p>");
+    const IntRect e = laid.box("e"), a = laid.box("a");
+    EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height}), c.e) << c.align << " " << c.content;
+    EXPECT_EQ((std::vector<int>{a.x, a.y, a.width, a.height}), c.a) << c.align << " " << c.content;
+  }
+}
+
 // Bidi levels are resolved over the whole paragraph: the spaces between
 // English words in elements of their own, within right-to-left text, are
 // left-to-right as the words around them, so the words keep their order;
