@@ -1287,8 +1287,15 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
+      // (The inline edges before it count: where they do not fit, the line
+      // ends before, as where text does not.)
+      const float end = endWidth() + floorToLayoutUnit(edgesOnLine(i, start));
+      if (end > available + kLineSlack) {
+        if (lastBreak > start) return lastBreak;
+        if (lastFit > start && lastFit <= i) return hyphenated = false, lastFit;
+      }
       hyphenated = false;
-      if (ends_) ends_->push_back({i + 1, endWidth()});
+      if (ends_) ends_->push_back({i + 1, end});
       return i + 1;
     }
     // Collapsible spaces hang at a wrap, and so do the spaces and tabs that
@@ -1417,9 +1424,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
   }
   meetFloats(n, width - collapsibleTrailing, available, false, true);
-  // The inline end edges after the last unit count too, and so does the
-  // hang a ruby run ending the paragraph gives up.
-  float last = endWidth() + floorToLayoutUnit(edgeBefore_[n]);
+  // The inline end edges after the last unit count too (not those of
+  // inlines empty there, which go past the end if need be), and so does
+  // the hang a ruby run ending the paragraph gives up.
+  float last = endWidth() + floorToLayoutUnit(edgeBefore_[n] - emptyBefore_[n]);
   if (n > start && itemAt_[n - 1] && itemAt_[n - 1]->kind == ItemKind::Atomic &&
       itemAt_[n - 1]->object->isRubyRun())
     last += static_cast<const RenderRubyRun*>(itemAt_[n - 1]->object)->hangGivenUpAtLineEnd();
@@ -1962,11 +1970,26 @@ bool LineLayout::staysOnLineBefore(size_t k) const {
   if (closesContent(k)) return true;
   const Item& item = items_[k];
   if (item.start == 0 || para_[item.start - 1] == '\n') return false;
-  if (item.kind == ItemKind::Close) return true;  // (closes an empty inline)
-  if (item.kind != ItemKind::Open) return false;
-  for (size_t i = k + 1; i < items_.size() && items_[i].start == item.start; ++i)
-    if (items_[i].kind == ItemKind::Close && items_[i].object == item.object) return true;
-  return false;
+  if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) return false;
+  // An inline empty here (its open and close items both here), unless it
+  // lies in one that opens here before it, with content of its own: that
+  // one starts the next line, and it with it.
+  auto emptyHere = [&](size_t open) {
+    for (size_t i = open + 1; i < items_.size() && items_[i].start == item.start; ++i)
+      if (items_[i].kind == ItemKind::Close && items_[i].object == items_[open].object) return true;
+    return false;
+  };
+  size_t first = k;
+  if (item.kind == ItemKind::Close)
+    while (first > 0 && items_[first - 1].start == item.start &&
+           !(items_[first].kind == ItemKind::Open && items_[first].object == item.object))
+      --first;
+  if (items_[first].kind != ItemKind::Open || items_[first].object != item.object ||
+      !emptyHere(first))
+    return false;
+  for (size_t i = first; i > 0 && items_[i - 1].start == item.start; --i)
+    if (items_[i - 1].kind == ItemKind::Open && !emptyHere(i - 1)) return false;
+  return true;
 }
 
 float LineLayout::itemEdge(const Item& item) const {
@@ -2855,10 +2878,12 @@ void LineLayout::makeBoxes(Line& line) {
     // (Closing where it opens: found among the items at its start.)
     const bool whole = close < items_.size() && items_[close].start == open.start &&
                        items_[close].kind == ItemKind::Close && items_[close].object == open.object;
-    if (whole && wrappedAtStart && open.start == start && !line.edgesOnly) continue;
+    // (Not one inside an inline that opens there before it and goes on.)
+    const bool trails = whole && staysOnLineBefore(k);
+    if (trails && wrappedAtStart && open.start == start && !line.edgesOnly) continue;
     const bool inside =
         open.start >= from && (open.start < end || (atParagraphEnd && open.start == end) ||
-                               (whole && wrapsAtEnd && open.start == end));
+                               (trails && wrapsAtEnd && open.start == end));
     if (!inside || flows.count(open.object)) continue;
     while (close < items_.size() &&
            !(items_[close].kind == ItemKind::Close && items_[close].object == open.object))

@@ -3660,8 +3660,10 @@ TEST(InlineLayout, OverflowWrapCutsWhereTheLineOverflowsAfterIt) {
 // An empty inline where a line breaks stays on the line it ends, past its
 // end if need be, and the next line starts without its edges (they counted
 // where the line may end, which moved the break a word back, and on the next
-// line, which they pushed on); after a forced break it starts the next line
-// (the line of the break made room for it). The places are Chromium's.
+// line, which they pushed on); after a forced break, or inside an inline
+// that opens there with content, it starts the next line (the line of the
+// break made room for it; it stood on the line before its inline). The
+// places are Chromium's.
 TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
   const std::string empty = "<b id=e style='padding:0 30px;border:1px solid'></b>";
   const struct {
@@ -3679,6 +3681,7 @@ TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
        {80, -1, 62, 21},
        {0, 20, 31, 19}},
       {"right", "<i id=a>aaa</i><br>" + empty + "bbb", {7, 19, 62, 21}, {71, 0, 29, 19}},
+      {"left", "aaa <em id=a>" + empty + "bbb ccc</em>", {0, 19, 62, 21}, {0, 19, 93, 40}},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
@@ -3688,6 +3691,33 @@ TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
     const IntRect e = laid.box("e"), a = laid.box("a");
     EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height}), c.e) << c.align << " " << c.content;
     EXPECT_EQ((std::vector<int>{a.x, a.y, a.width, a.height}), c.a) << c.align << " " << c.content;
+  }
+}
+
+// Where a line may end: the inline edges before a forced break count there
+// as text does (the end of an inline closing before a br went past the
+// line's end), and an empty inline ending the paragraph does not, going
+// past the end instead (it took the word before it to a line of its own).
+// The places are Chromium's.
+TEST(InlineLayout, TheEdgesBeforeAForcedBreakCountWhereALineEnds) {
+  const std::string edges = "style='padding:0 10px;border:3px solid;margin:0 17px'";
+  const struct {
+    std::string content;
+    std::vector<int> e;  // x, y, width and height of the element e, then the paragraph's height
+  } cases[] = {
+      {"lazy dogs<span id=e " + edges + "></span>", {93, -3, 26, 25, 20}},
+      {"lazy <span id=e " + edges + ">dogs</span><br>more", {17, 17, 64, 25, 60}},
+      {"lazy dogs<span id=e " + edges + "></span><br>more", {55, 17, 26, 25, 60}},
+      {"lazy <span id=e style='margin-right:60px'>dogs</span><br>more", {0, 20, 38, 19, 60}},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
+        "<p id=p style='width:130px'>" +
+        c.content + "</p>");
+    const IntRect e = laid.box("e");
+    EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height, laid.box("p").height}), c.e)
+        << c.content;
   }
 }
 
