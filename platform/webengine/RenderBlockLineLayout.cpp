@@ -1359,8 +1359,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         lastFit = i + 1;
     }
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
-      // The inlines that close at the break end this line.
-      float fits = breakWidth() + floorToLayoutUnit(closeBefore_[i + 1]);
+      // The inlines that close at the break end this line; after spaces
+      // that hang there they trail them past its end if need be, as
+      // browsers keep them (what comes before the spaces has to fit).
+      float fits = breakWidth() + (trailing > 0 ? 0 : floorToLayoutUnit(closeBefore_[i + 1]));
       // A ruby run ending the line (before the spaces that hang there) gives
       // up its hang over what follows.
       unsigned last = i;
