@@ -1287,11 +1287,12 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
-      // (The inline edges before it count: where they do not fit, the line
-      // ends before, as where text does not.)
-      const float end = endWidth() + floorToLayoutUnit(edgesOnLine(i, start));
+      // (The inline edges before it count, but for those after spaces that
+      // hang there, which trail them: where they do not fit, the line ends
+      // at the break before, as where text does not.)
+      const float end = endWidth() + (trailing > 0 ? 0 : floorToLayoutUnit(edgesOnLine(i, start)));
       if (end > available + kLineSlack) {
-        if (lastBreak > start) return lastBreak;
+        if (lastBreak > start && lastBreak < i) return lastBreak;
         if (lastFit > start && lastFit <= i) return hyphenated = false, lastFit;
       }
       hyphenated = false;
@@ -1426,14 +1427,18 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
   }
   meetFloats(n, width - collapsibleTrailing, available, false, true);
-  // The inline end edges after the last unit count too (not those of
-  // inlines empty there, which go past the end if need be), and so does
-  // the hang a ruby run ending the paragraph gives up.
+  // The inline end edges after the last unit count too, after spaces that
+  // hang too (not those of inlines empty there, which go past the end if
+  // need be), and so does the hang a ruby run ending the paragraph gives
+  // up. Where they do not fit, text that wraps anywhere is cut.
   float last = endWidth() + floorToLayoutUnit(edgeBefore_[n] - emptyBefore_[n]);
   if (n > start && itemAt_[n - 1] && itemAt_[n - 1]->kind == ItemKind::Atomic &&
       itemAt_[n - 1]->object->isRubyRun())
     last += static_cast<const RenderRubyRun*>(itemAt_[n - 1]->object)->hangGivenUpAtLineEnd();
-  if (last > available + kLineSlack && lastBreak > start) return lastBreak;
+  if (last > available + kLineSlack) {
+    if (lastBreak > start) return lastBreak;
+    if (lastFit > start) return hyphenated = false, lastFit;
+  }
   hyphenated = false;
   if (ends_) ends_->push_back({n, last});
   return n;

@@ -3699,27 +3699,36 @@ TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
 // line's end); an empty inline ending the paragraph does not, going past
 // the end instead (it took the word before it to a line of its own); nor
 // does the end of an inline after the spaces that hang where the line
-// wraps, which trails them (it took its last word down), while one before
-// the spaces counts. The places are Chromium's.
+// wraps or before a br, which trails them (it took its last word down, or
+// the br), while one before the spaces, or after them at the paragraph's
+// end, counts; text that wraps anywhere is cut for the end edges there
+// (they went past the end). The places are Chromium's.
 TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
   const std::string edges = "style='padding:0 10px;border:3px solid;margin:0 17px'";
   const struct {
-    int width;
+    const char* paragraph;  // the p's own style
     std::string content;
     std::vector<int> e;  // x, y, width and height of the element e, then the paragraph's height
   } cases[] = {
-      {130, "lazy dogs<span id=e " + edges + "></span>", {93, -3, 26, 25, 20}},
-      {130, "lazy <span id=e " + edges + ">dogs</span><br>more", {17, 17, 64, 25, 60}},
-      {130, "lazy dogs<span id=e " + edges + "></span><br>more", {55, 17, 26, 25, 60}},
-      {130, "lazy <span id=e style='margin-right:60px'>dogs</span><br>more", {0, 20, 38, 19, 60}},
-      {78, "<em id=e style='padding:0 17px'>lazy of </em>anlazy", {0, 0, 87, 19, 40}},
-      {78, "<em id=e style='padding:0 17px'>lazy of</em> anlazy", {0, 0, 49, 39, 60}},
+      {"width:130px", "lazy dogs<span id=e " + edges + "></span>", {93, -3, 26, 25, 20}},
+      {"width:130px", "lazy <span id=e " + edges + ">dogs</span><br>more", {17, 17, 64, 25, 60}},
+      {"width:130px", "lazy dogs<span id=e " + edges + "></span><br>more", {55, 17, 26, 25, 60}},
+      {"width:130px",
+       "lazy <span id=e style='margin-right:60px'>dogs</span><br>more",
+       {0, 20, 38, 19, 60}},
+      {"width:78px", "<em id=e style='padding:0 17px'>lazy of </em>anlazy", {0, 0, 87, 19, 40}},
+      {"width:78px", "<em id=e style='padding:0 17px'>lazy of</em> anlazy", {0, 0, 49, 39, 60}},
+      {"width:78px", "<em id=e style='padding:0 17px'>lazy of </em>", {0, 0, 49, 39, 40}},
+      {"width:66px", "<b id=e style='margin:0 11px'>lazy quietly  </b><br>", {0, 0, 62, 39, 40}},
+      {"width:126px;overflow-wrap:anywhere",
+       "<b id=e style='padding:0 18px'>over extraordinary</b>",
+       {0, 0, 113, 59, 60}},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
         "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
-        "<p id=p style='width:" +
-        std::to_string(c.width) + "px'>" + c.content + "</p>");
+        "<p id=p style='" +
+        std::string(c.paragraph) + "'>" + c.content + "</p>");
     const IntRect e = laid.box("e");
     EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height, laid.box("p").height}), c.e)
         << c.content;
