@@ -3595,6 +3595,15 @@ TEST(InlineLayout, OverflowWrapLeavesTextThatDoesNotWrapWhole) {
   }
 }
 
+// A page of 16 px DejaVu Serif in lines 20 px high holding one paragraph,
+// p, of that style and content.
+Laid layOutParagraph(const std::string& style, const std::string& content) {
+  return layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
+      "<p id=p style=\"" +
+      style + "\">" + content + "</p>");
+}
+
 // A word too long for its line where overflow-wrap cuts words: text that
 // may wrap anywhere is cut after its last character that fits whatever
 // overflows after it (a nowrap or pre inline, text of overflow-wrap normal:
@@ -3647,10 +3656,7 @@ TEST(InlineLayout, OverflowWrapCutsWhereTheLineOverflowsAfterIt) {
        {0, 20, 169, 19}},
   };
   for (const auto& c : cases) {
-    const Laid laid = layOut(
-        "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
-        "<p style=\"" +
-        std::string(c.paragraph) + "\">" + c.content + "</p>");
+    const Laid laid = layOutParagraph(c.paragraph, c.content);
     const IntRect r = laid.box("a");
     EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), c.a)
         << c.paragraph << " " << c.content;
@@ -3684,10 +3690,7 @@ TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
       {"left", "aaa <em id=a>" + empty + "bbb ccc</em>", {0, 19, 62, 21}, {0, 19, 93, 40}},
   };
   for (const auto& c : cases) {
-    const Laid laid = layOut(
-        "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
-        "<p style='width:100px;text-align:" +
-        std::string(c.align) + "'>" + c.content + "</p>");
+    const Laid laid = layOutParagraph(std::string("width:100px;text-align:") + c.align, c.content);
     const IntRect e = laid.box("e"), a = laid.box("a");
     EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height}), c.e) << c.align << " " << c.content;
     EXPECT_EQ((std::vector<int>{a.x, a.y, a.width, a.height}), c.a) << c.align << " " << c.content;
@@ -3725,10 +3728,7 @@ TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
        {0, 0, 113, 59, 60}},
   };
   for (const auto& c : cases) {
-    const Laid laid = layOut(
-        "<!DOCTYPE html><style>body{margin:0;font:16px/20px 'DejaVu Serif'} p{margin:0}</style>"
-        "<p id=p style='" +
-        std::string(c.paragraph) + "'>" + c.content + "</p>");
+    const Laid laid = layOutParagraph(c.paragraph, c.content);
     const IntRect e = laid.box("e");
     EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height, laid.box("p").height}), c.e)
         << c.content;
