@@ -3162,7 +3162,9 @@ void LineLayout::alignLine(Line& line) {
     const float content = contentOf(*l);
     const float kept = atomic ? l->trailing : 0;
     l->box->setX(x + leftRoom[i] + ((l->level & 1) ? kept : 0));
-    l->box->setLogicalWidth(content - kept);
+    // (A break's content is less than nothing where it takes back the
+    // edges among the spaces it drops: its box has none.)
+    l->box->setLogicalWidth(std::max(0.0f, content - kept));
     x += leftRoom[i] + content + rightRoom[i];
   }
   line.offset = offset;

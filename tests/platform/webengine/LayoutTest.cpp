@@ -3735,6 +3735,25 @@ TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
   }
 }
 
+// A br that drops the space before it in an inline keeps a box of no width,
+// the inline both its borders, in columns too, as in Chromium (the br's box
+// was 4 px less than nothing in columns, the inline's one border short).
+TEST(InlineLayout, ABreakDroppingTheSpaceBeforeItKeepsABoxOfNoWidth) {
+  const struct {
+    const char* paragraph;
+    int x;  // where the inline starts
+  } cases[] = {
+      {"width:290px", 32}, {"width:290px;columns:3", 32}, {"width:290px;text-align:right", 282}};
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOutParagraph(c.paragraph, "lazy<span id=e style='border:4px solid'> <br id=a></span>");
+    const IntRect e = laid.box("e"), a = laid.box("a");
+    EXPECT_EQ((std::vector<int>{e.x, e.y, e.width, e.height}), (std::vector<int>{c.x, -4, 8, 27}))
+        << c.paragraph;
+    EXPECT_EQ((std::vector<int>{a.x, a.width}), (std::vector<int>{c.x + 4, 0})) << c.paragraph;
+  }
+}
+
 // Bidi levels are resolved over the whole paragraph: the spaces between
 // English words in elements of their own, within right-to-left text, are
 // left-to-right as the words around them, so the words keep their order;
