@@ -1288,12 +1288,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
       // (The inline edges before it count, but for those after spaces that
-      // hang there, which trail them: where they do not fit, the line ends
-      // at the break before, as where text does not.)
-      const float end = endWidth() + (trailing > 0 ? 0 : floorToLayoutUnit(edgesOnLine(i, start)));
+      // hang there and do not collapse, which trail them: where they do not
+      // fit, the line ends at the break before, as where text does not.)
+      const bool trails = trailing > 0 && collapsibleTrailing == 0;
+      const float end = endWidth() + (trails ? 0 : floorToLayoutUnit(edgesOnLine(i, start)));
       if (end > available + kLineSlack) {
         if (lastBreak > start && lastBreak < i) return lastBreak;
-        if (lastFit > start && lastFit <= i) return hyphenated = false, lastFit;
+        if (lastFit > start && lastFit < i) return hyphenated = false, lastFit;
       }
       hyphenated = false;
       if (ends_) ends_->push_back({i + 1, end});
@@ -1362,8 +1363,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       // The inlines that close at the break end this line; after spaces
       // that hang there they trail them past its end if need be, as
-      // browsers keep them (what comes before the spaces has to fit).
-      float fits = breakWidth() + (trailing > 0 ? 0 : floorToLayoutUnit(closeBefore_[i + 1]));
+      // browsers keep them (what comes before the spaces has to fit), but
+      // for collapsible spaces before a forced break.
+      const bool trails = trailing > 0 && (para_[i + 1] != '\n' || collapsibleTrailing == 0);
+      float fits = breakWidth() + (trails ? 0 : floorToLayoutUnit(closeBefore_[i + 1]));
       // A ruby run ending the line (before the spaces that hang there) gives
       // up its hang over what follows.
       unsigned last = i;

@@ -3702,10 +3702,11 @@ TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
 // line's end); an empty inline ending the paragraph does not, going past
 // the end instead (it took the word before it to a line of its own); nor
 // does the end of an inline after the spaces that hang where the line
-// wraps or before a br, which trails them (it took its last word down, or
-// the br), while one before the spaces, or after them at the paragraph's
-// end, counts; text that wraps anywhere is cut for the end edges there
-// (they went past the end). The places are Chromium's.
+// wraps or, kept spaces, before a br, which trails them (it took its last
+// word down, or the br), while one before the spaces, after collapsible
+// ones before a br, or after them at the paragraph's end, counts; text that
+// wraps anywhere is cut for the end edges there (they went past the end).
+// The places are Chromium's.
 TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
   const std::string edges = "style='padding:0 10px;border:3px solid;margin:0 17px'";
   const struct {
@@ -3723,6 +3724,14 @@ TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
       {"width:78px", "<em id=e style='padding:0 17px'>lazy of</em> anlazy", {0, 0, 49, 39, 60}},
       {"width:78px", "<em id=e style='padding:0 17px'>lazy of </em>", {0, 0, 49, 39, 40}},
       {"width:66px", "<b id=e style='margin:0 11px'>lazy quietly  </b><br>", {0, 0, 62, 39, 40}},
+      {"width:135px",
+       "<em id=e style='margin:0 19px;font-size:11px'><i style='padding:0 11px;margin:0 12px'></i>"
+       "jumped x  </em><br>",
+       {0, 5, 107, 35, 44}},
+      {"width:223px;white-space:pre-wrap",
+       "<em id=e style='padding:0 18px'><i style='padding:0 17px'>jumped12dogs </i>"
+       "<i style='margin:0 17px'></i></em><br>",
+       {0, 0, 228, 19, 20}},
       {"width:126px;overflow-wrap:anywhere",
        "<b id=e style='padding:0 18px'>over extraordinary</b>",
        {0, 0, 113, 59, 60}},
