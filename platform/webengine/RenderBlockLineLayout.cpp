@@ -362,14 +362,19 @@ class LineLayout {
   // right-to-left one.
   float itemEdge(const Item& item) const;
   bool edgeIsLeft(const Item& item) const;
-  // Whether item k closes an inline after content of its own (not one
-  // empty at its unit).
-  bool closesContent(size_t k) const;
   // Whether item k's edge stays on the line that ends at its unit: an
   // inline's end after its content, or either edge of an inline empty
   // there, unless a forced break ends the line (an empty inline after it
-  // starts the next one).
-  bool staysOnLineBefore(size_t k) const;
+  // starts the next one) or it lies in an inline that opens there with
+  // content (that one starts the next line, and it with it). Found for
+  // every item at once by markEdgesStayingBefore.
+  bool staysOnLineBefore(size_t k) const { return staysBefore_[k] != kGoesOn; }
+  // Whether item k closes an inline after content of its own (not one
+  // empty at its unit).
+  bool closesContent(size_t k) const { return staysBefore_[k] == kEndsContent; }
+  void markEdgesStayingBefore();
+  enum : uint8_t { kGoesOn, kEndsContent, kEmptyHere };
+  std::vector<uint8_t> staysBefore_;  // per item
   // The first item that starts at or after unit at (items stand in
   // paragraph order, their starts and ends rising): a line looks only at
   // its own, so that a long paragraph is not laid out in quadratic time.
@@ -1279,6 +1284,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // too, as browsers fit them (content after them counts them).
   auto breakWidth = [&] { return fitWidth(trailing); };
   auto endWidth = [&] { return fitWidth(std::max(trailing, collapsibleTrailing)); };
+  // The inline edges after the spaces that hang where the line may end
+  // trail them past its end if need be, as browsers keep them (what comes
+  // before the spaces has to fit), but for those after collapsible spaces
+  // before a forced break, which count.
+  auto edgesTrail = [&](bool beforeForcedBreak) {
+    return trailing > 0 && (!beforeForcedBreak || collapsibleTrailing == 0);
+  };
   for (unsigned i = start; i < n; ++i) {
     if (hook_ && itemAt_[i] && itemAt_[i] != lastObject) {
       lastObject = itemAt_[i];
@@ -1287,11 +1299,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     }
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
-      // (The inline edges before it count, but for those after spaces that
-      // hang there and do not collapse, which trail them: where they do not
-      // fit, the line ends at the break before, as where text does not.)
-      const bool trails = trailing > 0 && collapsibleTrailing == 0;
-      const float end = endWidth() + (trails ? 0 : floorToLayoutUnit(edgesOnLine(i, start)));
+      // (The inline edges before it count, unless they trail: where they do
+      // not fit, the line ends at the break before, as where text does not.)
+      const float end =
+          endWidth() + (edgesTrail(true) ? 0 : floorToLayoutUnit(edgesOnLine(i, start)));
       if (end > available + kLineSlack) {
         if (lastBreak > start && lastBreak < i) return lastBreak;
         if (lastFit > start && lastFit < i) return hyphenated = false, lastFit;
@@ -1361,12 +1372,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
         lastFit = i + 1;
     }
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
-      // The inlines that close at the break end this line; after spaces
-      // that hang there they trail them past its end if need be, as
-      // browsers keep them (what comes before the spaces has to fit), but
-      // for collapsible spaces before a forced break.
-      const bool trails = trailing > 0 && (para_[i + 1] != '\n' || collapsibleTrailing == 0);
-      float fits = breakWidth() + (trails ? 0 : floorToLayoutUnit(closeBefore_[i + 1]));
+      // The inlines that close at the break end this line, unless they
+      // trail.
+      float fits = breakWidth() +
+                   (edgesTrail(para_[i + 1] == '\n') ? 0 : floorToLayoutUnit(closeBefore_[i + 1]));
       // A ruby run ending the line (before the spaces that hang there) gives
       // up its hang over what follows.
       unsigned last = i;
@@ -1968,38 +1977,52 @@ bool LineLayout::edgeIsLeft(const Item& item) const {
   return (item.kind == ItemKind::Open) != rtl;
 }
 
-bool LineLayout::closesContent(size_t k) const {
-  const Item& close = items_[k];
-  if (close.kind != ItemKind::Close) return false;
-  for (size_t i = k; i > 0 && items_[i - 1].start == close.start;)
-    if (items_[--i].kind == ItemKind::Open && items_[i].object == close.object) return false;
-  return true;
-}
-
-bool LineLayout::staysOnLineBefore(size_t k) const {
-  if (closesContent(k)) return true;
-  const Item& item = items_[k];
-  if (item.start == 0 || para_[item.start - 1] == '\n') return false;
-  if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) return false;
-  // An inline empty here (its open and close items both here), unless it
-  // lies in one that opens here before it, with content of its own: that
-  // one starts the next line, and it with it.
-  auto emptyHere = [&](size_t open) {
-    for (size_t i = open + 1; i < items_.size() && items_[i].start == item.start; ++i)
-      if (items_[i].kind == ItemKind::Close && items_[i].object == items_[open].object) return true;
-    return false;
+void LineLayout::markEdgesStayingBefore() {
+  const size_t count = items_.size();
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  staysBefore_.assign(count, kGoesOn);
+  // Each open item's close (the items of one inline nest as its boxes do;
+  // one that closes in another paragraph has none here).
+  std::vector<size_t> closeOf(count, kNone), open;
+  for (size_t k = 0; k < count; ++k) {
+    if (items_[k].kind == ItemKind::Open) open.push_back(k);
+    if (items_[k].kind != ItemKind::Close) continue;
+    const auto it = std::find_if(open.rbegin(), open.rend(),
+                                 [&](size_t o) { return items_[o].object == items_[k].object; });
+    if (it == open.rend()) {
+      staysBefore_[k] = kEndsContent;  // of content before this paragraph
+      continue;
+    }
+    closeOf[*it] = k;
+    open.erase(std::next(it).base(), open.end());
+  }
+  auto emptyAt = [&](size_t o) {
+    return closeOf[o] != kNone && items_[closeOf[o]].start == items_[o].start;
   };
-  size_t first = k;
-  if (item.kind == ItemKind::Close)
-    while (first > 0 && items_[first - 1].start == item.start &&
-           !(items_[first].kind == ItemKind::Open && items_[first].object == item.object))
-      --first;
-  if (items_[first].kind != ItemKind::Open || items_[first].object != item.object ||
-      !emptyHere(first))
-    return false;
-  for (size_t i = first; i > 0 && items_[i - 1].start == item.start; --i)
-    if (items_[i - 1].kind == ItemKind::Open && !emptyHere(i - 1)) return false;
-  return true;
+  // Whether an open item lies in one that opens at its unit with content
+  // (or in one that lies so).
+  std::vector<uint8_t> inContentOpeningHere(count, 0);
+  open.clear();
+  for (size_t k = 0; k < count; ++k) {
+    const Item& item = items_[k];
+    if (item.kind == ItemKind::Open) {
+      if (!open.empty()) {
+        const size_t parent = open.back();
+        inContentOpeningHere[k] = items_[parent].start == item.start &&
+                                  (!emptyAt(parent) || inContentOpeningHere[parent]);
+      }
+      open.push_back(k);
+    } else if (item.kind == ItemKind::Close && staysBefore_[k] == kGoesOn) {
+      while (!open.empty() && closeOf[open.back()] != k) open.pop_back();
+      if (open.empty()) continue;
+      const size_t o = open.back();
+      open.pop_back();
+      if (!emptyAt(o))
+        staysBefore_[k] = kEndsContent;
+      else if (item.start > 0 && para_[item.start - 1] != '\n' && !inContentOpeningHere[o])
+        staysBefore_[o] = staysBefore_[k] = kEmptyHere;
+    }
+  }
 }
 
 float LineLayout::itemEdge(const Item& item) const {
@@ -2088,6 +2111,7 @@ void LineLayout::measure() {
   wrap_.assign(n + 1, 1);
   const float cw = block_.contentWidth();
   setRubyHangSides();
+  markEdgesStayingBefore();
   // The inlines' margins first, and the edges before each unit (which of
   // them end an inline with content): where shaping runs end reads them.
   for (size_t k = 0; k < items_.size(); ++k) {
