@@ -393,8 +393,9 @@ class LineLayout {
   void placeEdgesVisually(const Line& line, std::vector<float>& left, std::vector<float>& right,
                           float& lineEnd) const;
   // The inline start and end edges the items before item k at its own
-  // unit add there.
-  float edgesBeforeItem(size_t k) const;
+  // unit add there (summed once, by measure).
+  float edgesBeforeItem(size_t k) const { return itemEdgesBefore_[k]; }
+  std::vector<float> itemEdgesBefore_;  // per item
   // Floats of this paragraph: placed beside the lines they were met on
   // (or below, when they do not fit there) in the block formatting
   // context's list, which narrows these lines and those of later blocks.
@@ -2031,15 +2032,6 @@ float LineLayout::itemEdge(const Item& item) const {
   return edgeIsLeft(item) ? m.left + b.left + p.left : m.right + b.right + p.right;
 }
 
-float LineLayout::edgesBeforeItem(size_t k) const {
-  float edges = 0;
-  for (size_t i = k; i > 0 && items_[i - 1].start == items_[k].start;) {
-    const Item& item = items_[--i];
-    if (item.kind == ItemKind::Open || item.kind == ItemKind::Close) edges += itemEdge(item);
-  }
-  return edges;
-}
-
 // An annotation hangs only over text beside its run, as large as the
 // run's at most and without emphasis marks on the annotation's side, by
 // half that text's width at most: never over another run or an atomic
@@ -2114,13 +2106,18 @@ void LineLayout::measure() {
   markEdgesStayingBefore();
   // The inlines' margins first, and the edges before each unit (which of
   // them end an inline with content): where shaping runs end reads them.
+  itemEdgesBefore_.assign(items_.size(), 0.0f);
+  float atUnit = 0;  // the edges of the items so far at item k's unit
   for (size_t k = 0; k < items_.size(); ++k) {
     const Item& item = items_[k];
+    if (k > 0 && items_[k - 1].start != item.start) atUnit = 0;
+    itemEdgesBefore_[k] = atUnit;
     if (item.kind != ItemKind::Open && item.kind != ItemKind::Close) continue;
     RenderInline* inl = static_cast<RenderInline*>(item.object);
     inl->setMargins({0, valueForLength(inl->style().length(CSSPropertyMarginRight), cw), 0,
                      valueForLength(inl->style().length(CSSPropertyMarginLeft), cw)});
     const float edge = itemEdge(item);
+    atUnit += edge;
     edgeBefore_[item.start] += edge;
     if (closesContent(k))
       closeBefore_[item.start] += edge;
