@@ -29,6 +29,7 @@
 #include "platform/webengine/Node.h"
 #include "platform/webengine/RenderBlock.h"
 #include "platform/webengine/RenderCombineText.h"
+#include "platform/webengine/RenderImage.h"
 #include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderRuby.h"
 #include "platform/webengine/RenderText.h"
@@ -2418,6 +2419,13 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
         o->isRenderBlock() ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline(&edge)
                            : std::nullopt;
     e.top = b ? rb->margins().top + *b : h;
+    // A broken picture its style sizes shows a frame of its alt text in its
+    // content box and stands on that box's bottom edge, as browsers show it
+    // (unsized, the icon's box stands on its bottom margin edge).
+    if (!b && brokenPictureSizedByStyle(*o)) {
+      const BoxEdges borders = rb->borders(), padding = rb->paddingBox();
+      e.top = rb->margins().top + rb->height() - borders.bottom - padding.bottom;
+    }
     // In vertical text set upright the line aligns on central baselines:
     // a box without a baseline of its own is centred on its parent's, which
     // lies halfway between the parent font's ascent and descent; one that

@@ -158,6 +158,22 @@ RenderImage::RenderImage(Node* node, std::shared_ptr<const RenderStyle> style,
                          const NaturalSize& natural)
     : RenderReplaced(node, std::move(style), natural), broken_(false), brokenIcon_(false) {}
 
+namespace {
+
+// Whether a picture's style gives it a size: both lengths, or one and a ratio.
+bool styleSizesPicture(const RenderStyle& style) {
+  const bool width = !style.length(CSSPropertyWidth).isAuto();
+  const bool height = !style.length(CSSPropertyHeight).isAuto();
+  return (width && height) || ((width || height) && style.aspectRatio() > 0);
+}
+
+}  // namespace
+
+bool brokenPictureSizedByStyle(const RenderObject& o) {
+  const auto* image = dynamic_cast<const RenderImage*>(&o);
+  return image && image->showsBrokenIcon() && styleSizesPicture(o.style());
+}
+
 bool loadUnnamedPicture(Document* document, const String& address, std::string& url,
                         NaturalSize& size, bool oriented) {
   if (!document || !document->cachedResourceLoader() || address.empty()) return false;
@@ -206,11 +222,13 @@ std::shared_ptr<const RenderStyle> brokenPictureStyle(
     const Element& element, const std::shared_ptr<const RenderStyle>& style) {
   const Length width = style->length(CSSPropertyWidth);
   const Length height = style->length(CSSPropertyHeight);
-  // So does one with aspect-ratio, which gives the other length.
-  if (width.isAuto() == height.isAuto() || style->aspectRatio() > 0) return style;
+  if (width.isAuto() == height.isAuto()) return style;
   const Length& given = width.isAuto() ? height : width;
   const Document* document = element.document();
   const bool quirks = document && document->inQuirksMode();
+  // In standards mode so does one with aspect-ratio, which gives the other
+  // length (in quirks mode the square wins).
+  if (!quirks && style->aspectRatio() > 0) return style;
   if (quirks && !given.isFixed()) return style;
   auto sized = std::make_shared<RenderStyle>(*style);
   if (quirks)
@@ -273,8 +291,7 @@ RenderObject* createElementRenderer(Element& element,
         // An empty alt says the picture is decoration: nothing shows, unless
         // it is given a box of its own, which shows the icon as browsers do.
         if ((element.hasAttribute(u"alt") || element.hasAttribute(u"title")) &&
-            (brokenStyle->length(CSSPropertyWidth).isAuto() ||
-             brokenStyle->length(CSSPropertyHeight).isAuto()))
+            !styleSizesPicture(*brokenStyle))
           return new RenderImage(&element, brokenStyle, 0, 0, true);
         return new RenderImage(&element, brokenStyle, kBrokenIconSize, kBrokenIconSize, true, true);
       }

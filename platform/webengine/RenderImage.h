@@ -44,6 +44,11 @@ class RenderImage final : public RenderReplaced {
 // The side of the icon of a broken picture.
 constexpr float kBrokenImageIconSize = 16;
 
+// Whether o is a picture that failed to load whose style gives it its size
+// (both lengths, or one and a ratio): it then shows a frame of its alt text
+// in its content box instead of standing as the icon's box.
+bool brokenPictureSizedByStyle(const RenderObject& o);
+
 // A video, audio, object or embed box: its default size, no ratio; a
 // canvas: its bitmap's size and ratio.
 class RenderEmbeddedObject final : public RenderReplaced {

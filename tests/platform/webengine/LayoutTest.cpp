@@ -4568,6 +4568,51 @@ TEST(InlineLayout, QuirksModeAnEmptyInlineHoldsNothingToAlignWith) {
   }
 }
 
+// A picture that fails to load and that its style sizes shows a frame of its
+// alt text in its content box: it stands on that box's bottom edge, its
+// bottom padding, border and margin below the baseline; unsized (the icon's
+// box) or without a source it stands on its bottom margin edge. In quirks
+// mode a width and a ratio still make a square. Heights and sizes are
+// Chromium's (16 px DejaVu Sans). (Each stood on its bottom margin edge, the
+// line 4 px taller; the quirks square followed the ratio.)
+TEST(InlineLayout, ABrokenPictureItsStyleSizesStandsOnItsContentBox) {
+  const struct {
+    const char* doctype;
+    const char* picture;
+    int height;                // the paragraph's
+    int width, pictureHeight;  // the picture's
+  } cases[] = {
+      {"<!DOCTYPE html>", "src=gone.png style='margin:12px 32px;width:73px;height:34px'", 58, 73,
+       34},
+      {"<!DOCTYPE html>", "src=gone.png alt='' style='margin:12px 0;width:73px;height:34px'", 58,
+       73, 34},
+      {"<!DOCTYPE html>",
+       "src=gone.png style='padding:5px;border:3px solid;width:73px;height:34px'", 50, 89, 50},
+      {"<!DOCTYPE html>", "src=gone.png width=73 height=34 style='margin:12px'", 58, 73, 34},
+      {"<!DOCTYPE html>", "src=gone.png alt='' style='margin:12px;width:73px;aspect-ratio:2'", 61,
+       73, 37},
+      {"", "src=gone.png style='margin:12px;width:73px;height:34px'", 58, 73, 34},
+      {"", "src=gone.png alt='' style='margin:12px;height:34px'", 58, 34, 34},
+      {"", "src=gone.png alt='' style='margin:12px;width:73px;aspect-ratio:2'", 97, 73, 73},
+      // The icon's box, and a picture without a source.
+      {"<!DOCTYPE html>", "src=gone.png style='margin:12px'", 44, 16, 16},
+      {"<!DOCTYPE html>", "style='margin:12px;width:73px;height:34px'", 62, 73, 34},
+      {"<!DOCTYPE html>",
+       "src=gone.png style='margin:12px;width:73px;height:34px;"
+       "vertical-align:top'",
+       58, 73, 34},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string(c.doctype) +
+                             "<html><head><style>body{margin:0;font:16px 'DejaVu Sans'} p{margin:0}"
+                             "</style></head><body><p id=p>ab <img id=i " +
+                             c.picture + "> cd</p></body></html>");
+    EXPECT_EQ(laid.box("p").height, c.height) << c.doctype << c.picture;
+    EXPECT_EQ(laid.box("i").width, c.width) << c.doctype << c.picture;
+    EXPECT_EQ(laid.box("i").height, c.pictureHeight) << c.doctype << c.picture;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
