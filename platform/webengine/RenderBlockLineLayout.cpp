@@ -2415,17 +2415,18 @@ Extent LineLayout::boxExtent(const InlineBox* box, float parentBaseline,
     // its first row's), also where that line reaches below the box; anything
     // else on its bottom margin edge.
     bool edge = false;
-    const std::optional<float> b =
-        o->isRenderBlock() ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline(&edge)
-                           : std::nullopt;
-    e.top = b ? rb->margins().top + *b : h;
+    std::optional<float> b = o->isRenderBlock()
+                                 ? static_cast<const RenderBlock*>(o)->inlineBlockBaseline(&edge)
+                                 : std::nullopt;
     // A broken picture its style sizes shows a frame of its alt text in its
-    // content box and stands on that box's bottom edge, as browsers show it
-    // (unsized, the icon's box stands on its bottom margin edge).
+    // content box, which clips it: it stands on that box's bottom edge, as
+    // browsers show it (unsized, the icon's box stands on its bottom margin
+    // edge).
     if (!b && brokenPictureSizedByStyle(*o)) {
-      const BoxEdges borders = rb->borders(), padding = rb->paddingBox();
-      e.top = rb->margins().top + rb->height() - borders.bottom - padding.bottom;
+      b = rb->height() - rb->borders().bottom - rb->paddingBox().bottom;
+      edge = true;
     }
+    e.top = b ? rb->margins().top + *b : h;
     // In vertical text set upright the line aligns on central baselines:
     // a box without a baseline of its own is centred on its parent's, which
     // lies halfway between the parent font's ascent and descent; one that

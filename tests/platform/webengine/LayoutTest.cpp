@@ -4611,6 +4611,17 @@ TEST(InlineLayout, ABrokenPictureItsStyleSizesStandsOnItsContentBox) {
     EXPECT_EQ(laid.box("i").width, c.width) << c.doctype << c.picture;
     EXPECT_EQ(laid.box("i").height, c.pictureHeight) << c.doctype << c.picture;
   }
+  // On vertical lines that edge stands on the central baseline, as a
+  // clipping inline-block's does (the picture was centred on it): the line
+  // is 8 px wider than the picture, on the side of the text's far half.
+  for (const char* mode : {"vertical-rl", "vertical-lr"}) {
+    const Laid laid = layOut(std::string("<!DOCTYPE html><html style='writing-mode:") + mode +
+                             "'><head><style>body{margin:0;font:16px IPAMincho} p{margin:0}"
+                             "</style></head><body><p id=p>あい<img id=i src=gone.png "
+                             "style='width:43px;height:14px'>う</p></body></html>");
+    EXPECT_EQ(laid.box("p").width, 51) << mode;
+    EXPECT_EQ(laid.box("i").x - laid.box("p").x, mode[9] == 'r' ? 8 : 0) << mode;
+  }
 }
 
 // The leading a line height adds goes half above the text in whole
