@@ -160,6 +160,9 @@ class LineLayout {
   void measure();
   void placeTab(unsigned i, float x, bool firstLine);
   void setRubyHangSides();
+  // Gives the start edges of the inlines going on past the paragraph's end
+  // (around a block they hold) a line of their own after its last one.
+  void moveContinuingEdgesToOwnLine();
   void finish(float height, float& y);
   float leadingBelowLastLine() const { return leadingAbove_; }
 
@@ -346,6 +349,12 @@ class LineLayout {
   // forced break, or as its only content), and from which unit that line's
   // inlines count.
   bool edgeLineAtEnd_ = false;
+  // The start edges, at the paragraph's end, of inlines that go on past it
+  // around a block they hold, and whether the line breaking last asked to
+  // end the paragraph left them no room: they then make a line of their own
+  // (where the block would have been), as browsers break before the block.
+  float continuingEdgesAtEnd_ = 0;
+  bool continuingEdgesWrap_ = false;
   // Per paragraph unit (size + 1, made when first asked): whether an
   // inline that opened before the unit is still open there, so that a line
   // starting there goes on inside that inline's box.
@@ -1258,6 +1267,7 @@ unsigned LineLayout::breakLine(unsigned start, float available, bool& hyphenated
 
 unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenated) {
   const unsigned n = static_cast<unsigned>(para_.size());
+  continuingEdgesWrap_ = false;
   float width = 0, pendingWidth = 0;
   unsigned lastBreak = start;
   float trailing = 0;  // width of the spaces at the end so far that hang
@@ -1454,6 +1464,8 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     if (lastFit > start) return hyphenated = false, lastFit;
   }
   hyphenated = false;
+  continuingEdgesWrap_ = continuingEdgesAtEnd_ > 0 &&
+                         last + floorToLayoutUnit(continuingEdgesAtEnd_) > available + kLineSlack;
   if (ends_) ends_->push_back({n, last});
   return n;
 }
@@ -1898,6 +1910,7 @@ void LineLayout::run(float& height) {
     unsigned cutFrom = 0, cutTo = 0;
     const bool cut = end < n && cutsCluster(end, start, firstLine, true, cutFrom, cutTo);
     if (cut) reshapeCutPiece(cutFrom, end, firstLine);
+    if (end == n && continuingEdgesWrap_ && !edgeLineAtEnd_) moveContinuingEdgesToOwnLine();
     buildLine(start, end, hyphenated, firstLine, y);
     // A br that clears floats puts the next line below them.
     if (end > start && items_.size() && itemAt_[end - 1] &&
@@ -2027,6 +2040,25 @@ void LineLayout::markEdgesStayingBefore() {
   }
 }
 
+void LineLayout::moveContinuingEdgesToOwnLine() {
+  const unsigned n = static_cast<unsigned>(para_.size());
+  edgeLineAtEnd_ = true;
+  edgeLineFrom_ = n;
+  for (size_t k = firstItemFrom(n); k < items_.size(); ++k) {
+    const Item& item = items_[k];
+    if (item.kind != ItemKind::Open || !item.object->isSplitInlinePart() ||
+        !item.object->hasNextPart() || staysBefore_[k] != kEmptyHere)
+      continue;
+    staysBefore_[k] = kGoesOn;
+    emptyBefore_[n] -= itemEdge(item);
+    for (size_t c = k + 1; c < items_.size(); ++c)
+      if (items_[c].kind == ItemKind::Close && items_[c].object == item.object) {
+        staysBefore_[c] = kGoesOn;
+        break;
+      }
+  }
+}
+
 float LineLayout::itemEdge(const Item& item) const {
   const auto* inl = static_cast<const RenderInline*>(item.object);
   const BoxEdges m = inl->margins(), b = inl->borders(), p = inl->padding(block_.contentWidth());
@@ -2108,6 +2140,7 @@ void LineLayout::measure() {
   // The inlines' margins first, and the edges before each unit (which of
   // them end an inline with content): where shaping runs end reads them.
   itemEdgesBefore_.assign(items_.size(), 0.0f);
+  continuingEdgesAtEnd_ = 0;
   float atUnit = 0;  // the edges of the items so far at item k's unit
   for (size_t k = 0; k < items_.size(); ++k) {
     const Item& item = items_[k];
@@ -2124,6 +2157,9 @@ void LineLayout::measure() {
       closeBefore_[item.start] += edge;
     else if (staysOnLineBefore(k))
       emptyBefore_[item.start] += edge;
+    if (item.kind == ItemKind::Open && item.start == n && item.object->isSplitInlinePart() &&
+        item.object->hasNextPart())
+      continuingEdgesAtEnd_ += edge;
   }
   const std::vector<unsigned> shapingEnd = shapingRuns();
   ShapedText run;  // the shaping run the current text lies in

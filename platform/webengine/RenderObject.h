@@ -184,6 +184,8 @@ class RenderObject {
   // first part in the tree names the others in turn; they are later parts.
   bool isLaterPart() const { return laterPart_; }
   bool isSplitInlinePart() const { return splitPart_; }
+  // Whether a later part of the inline follows this one.
+  bool hasNextPart() const { return nextPart_ != nullptr; }
   void setNextPart(RenderObject* part) {
     nextPart_ = part;
     part->laterPart_ = true;

@@ -106,5 +106,32 @@ TEST(BlockInInline, NeighbouringInlinesOfBlocksShareTheLineBetweenThem) {
                                         });
 }
 
+// The start edges of an inline that holds a block, where they do not fit
+// after the content before it, make a line of their own (where the block
+// would have been): the text keeps its line and its alignment, as Chromium
+// breaks before the block (the edges overflowed the text's line, which then
+// stood at its start). Edges that fit stay on the text's line.
+TEST(BlockInInline, StartEdgesThatDoNotFitBeforeTheBlockTakeALineOfTheirOwn) {
+  const auto laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Sans'}"
+      ".p{width:300px;text-align:center}</style>"
+      "<div id=p1 class=p><span id=t1>a by</span><b style='margin-left:280px'><div id=d1>z</div>"
+      "</b></div>"
+      "<div id=p2 class=p><span id=t2>a by</span><b style='margin-left:100px'><div id=d2>z</div>"
+      "</b></div>"
+      "<div id=p3 class=p>a by <b style='padding-left:50%;border-left:4px solid'><div id=d3>z"
+      "</div>w</b></div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 300, 57},
+                                            {"t1", 133, 0, 35, 19},
+                                            {"d1", 0, 38, 300, 19},
+                                            {"p2", 0, 57, 300, 38},
+                                            {"t2", 83, 57, 35, 19},
+                                            {"d2", 0, 76, 300, 19},
+                                            {"p3", 0, 95, 300, 57},
+                                            {"d3", 0, 114, 300, 19},
+                                        });
+}
+
 }  // namespace
 }  // namespace block_in_inline_test
