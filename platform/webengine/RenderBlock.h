@@ -355,6 +355,10 @@ class RenderReplaced : public RenderBox {
   float intrinsicWidth() const { return natural_.hasWidth ? natural_.width : 0; }
   float intrinsicHeight() const { return natural_.hasHeight ? natural_.height : 0; }
   void layoutReplaced(float containingWidth, float containingHeight);
+  // Whether, with its width auto, it fills its containing block as a block
+  // does (a block-level picture that failed to load) instead of taking
+  // its intrinsic width.
+  virtual bool fillsWhenWidthIsAuto() const { return false; }
   // The border-box width it takes in a shrink-to-fit container (min: a
   // percentage width may shrink to nothing).
   float preferredWidth(bool min) const;

@@ -169,6 +169,14 @@ bool styleSizesPicture(const RenderStyle& style) {
 
 }  // namespace
 
+bool RenderImage::fillsWhenWidthIsAuto() const {
+  if (!broken_ || isInline() || isFloating() || isPositioned() || !node() ||
+      !node()->isElementNode())
+    return false;
+  // (One without a source is no picture that failed to load.)
+  return !static_cast<const Element*>(node())->getAttribute(u"src").empty();
+}
+
 bool brokenPictureSizedByStyle(const RenderObject& o) {
   const auto* image = dynamic_cast<const RenderImage*>(&o);
   return image && image->showsBrokenIcon() && styleSizesPicture(o.style());
@@ -226,6 +234,13 @@ std::shared_ptr<const RenderStyle> brokenPictureStyle(
   const Length& given = width.isAuto() ? height : width;
   const Document* document = element.document();
   const bool quirks = document && document->inQuirksMode();
+  // In standards mode one that is no inline (a block, an inline-block, a
+  // float, a positioned box) keeps the length it is given, as the box of
+  // its alt text would.
+  if (!quirks &&
+      (style->display() != EDisplay::Inline || style->floating() != EFloat::None ||
+       style->position() == EPosition::Absolute || style->position() == EPosition::Fixed))
+    return style;
   // In standards mode so does one with aspect-ratio, which gives the other
   // length (in quirks mode the square wins).
   if (!quirks && style->aspectRatio() > 0) return style;

@@ -30,6 +30,9 @@ class RenderImage final : public RenderReplaced {
   RenderImage(Node* node, std::shared_ptr<const RenderStyle> style, const NaturalSize& natural);
   const char* renderName() const override { return "RenderImage"; }
   bool isBroken() const { return broken_; }
+  // A block-level picture that failed to load stands as the block of its
+  // alt text would: its width fills the containing block.
+  bool fillsWhenWidthIsAuto() const override;
   bool showsBrokenIcon() const { return brokenIcon_; }
   // A picture that no element names (a list item's marker): its absolute
   // URL; empty for an element's picture.

@@ -66,6 +66,7 @@ void RenderReplaced::computeContentSize(float cbw, float cbh, float fill, float&
   cbw = std::max(cbw, 0.0f);
   width = specified(s.length(CSSPropertyWidth), cbw, cbwKnown);
   height = specified(s.length(CSSPropertyHeight), cbh, cbhKnown);
+  if (width < 0 && fill > 0 && fillsWhenWidthIsAuto()) width = fill;
   float minW = std::max(0.0f, specified(s.length(CSSPropertyMinWidth), cbw, cbwKnown));
   float maxW = specified(s.length(CSSPropertyMaxWidth), cbw, cbwKnown);
   // A picture's min and max heights take no height the quirks mode passed

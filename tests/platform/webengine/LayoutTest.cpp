@@ -4624,6 +4624,37 @@ TEST(InlineLayout, ABrokenPictureItsStyleSizesStandsOnItsContentBox) {
   }
 }
 
+// A picture that fails to load and is no inline keeps a single length its
+// style gives it, and a block-level one fills its containing block, as the
+// box of its alt text would; an inline one and one without a source keep
+// their own size. Sizes are Chromium's (16 px DejaVu Sans, 584 px wide).
+// (The length given alone was dropped; a block-level one took no width.)
+TEST(InlineLayout, ABrokenPictureThatIsNoInlineIsSizedAsABlock) {
+  const struct {
+    const char* picture;
+    int width, height;
+  } cases[] = {
+      {"src=gone.png alt='' style='display:block'", 584, 0},
+      {"src=gone.png style='display:block'", 584, 16},
+      {"src=gone.png style='display:block;height:21px'", 584, 21},
+      {"src=gone.png alt='' style='display:block;width:50px'", 50, 0},
+      {"src=gone.png alt='' style='float:left;height:21px'", 0, 21},
+      {"src=gone.png style='float:left;height:21px'", 16, 21},
+      {"src=gone.png style='display:inline-block;height:21px'", 16, 21},
+      {"src=gone.png style='height:21px'", 16, 16},
+      {"src=gone.png alt='' style='height:21px'", 0, 0},
+      {"style='display:block;height:21px'", 0, 21},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<!DOCTYPE html><html><head><style>body{margin:8px;"
+                                         "font:16px 'DejaVu Sans'}</style></head><body><div>"
+                                         "<img id=i ") +
+                             c.picture + "><b></b>after</div></body></html>");
+    EXPECT_EQ(laid.box("i").width, c.width) << c.picture;
+    EXPECT_EQ(laid.box("i").height, c.height) << c.picture;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
