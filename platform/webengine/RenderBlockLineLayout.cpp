@@ -160,6 +160,8 @@ class LineLayout {
   void measure();
   void placeTab(unsigned i, float x, bool firstLine);
   void setRubyHangSides();
+  // Lets lines break before and after each atomic inline.
+  void breakAroundAtomicInlines();
   // Gives the start edges of the inlines going on past the paragraph's end
   // (around a block they hold) a line of their own after its last one.
   void moveContinuingEdgesToOwnLine();
@@ -1055,6 +1057,28 @@ std::vector<uint8_t> LineLayout::lineBreakOpportunitiesByMode(std::u16string_vie
   return breaks;
 }
 
+void LineLayout::breakAroundAtomicInlines() {
+  // Browsers break a line before and after an atomic inline (a picture, an
+  // inline-block) whatever punctuation stands beside it: a closing mark or
+  // a no-break space after it, an opening one before it. A word joiner or
+  // a zero-width space before it keeps it on the line. (Ruby runs break as
+  // their bases' texts do.)
+  const unsigned n = static_cast<unsigned>(para_.size());
+  auto open = [&](unsigned i) {
+    if (i == 0 || i >= n || breaks_[i] == 2) return;
+    const UChar before = para_[i - 1], after = para_[i];
+    if (before == '\n' || before == ' ' || before == '\t' || after == ' ' || after == '\t' ||
+        after == '\n' || before == 0x2060 || before == 0x200B)
+      return;
+    breaks_[i] = std::max<uint8_t>(breaks_[i], 1);
+  };
+  for (const Item& item : items_) {
+    if (item.kind != ItemKind::Atomic || item.object->isRubyRun() || item.start >= n) continue;
+    open(item.start);
+    open(item.start + 1);
+  }
+}
+
 void LineLayout::breakAroundRubyBases(std::u16string_view text) {
   // Browsers break a line before and after a ruby as its base's text breaks
   // with the text around it: not between a ruby and the letters of its
@@ -1607,6 +1631,7 @@ void LineLayout::run(float& height) {
   breaks_ =
       lineBreakOpportunitiesByMode(breakText.empty() ? std::u16string_view(para_) : breakText);
   breakAroundRubyBases(breakText.empty() ? std::u16string_view(para_) : breakText);
+  breakAroundAtomicInlines();
   // word-break: break-all lets lines break inside its words, its letters
   // and digits breaking as ideographs do: between any two of them, not
   // before closing punctuation or after opening punctuation.

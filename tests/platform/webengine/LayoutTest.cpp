@@ -4655,6 +4655,32 @@ TEST(InlineLayout, ABrokenPictureThatIsNoInlineIsSizedAsABlock) {
   }
 }
 
+// A line may break after an atomic inline whatever follows it (a closing
+// mark, a comma, a no-break space) and before one whatever precedes it (an
+// opening mark), as Chromium breaks; a word joiner before it keeps it on
+// the line. (The picture went to the next line with the mark, or the mark
+// with it.)
+TEST(InlineLayout, ALineBreaksBeforeAndAfterAnAtomicInlineWhateverStandsBeside) {
+  const struct {
+    const char* before;
+    const char* after;
+    int x;  // the picture's
+  } cases[] = {
+      {"", ")", 239},      {"", "\u201d", 239}, {"", ",", 239},    {"", "\u00a0", 239},
+      {"", "\u3002", 239}, {"(", "", 8},        {"\u201c", "", 8}, {"\u300c", "", 8},
+      {"\u00a0", "", 8},   {"\u2060", "", 240},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><html><head><meta charset=utf-8><style>body{margin:8px;"
+                           "font:32px 'DejaVu Serif';width:392px}</style></head><body><div>"
+                           "pleasantwasof") +
+               c.before + "<img id=i src=x.png style='width:160px;height:10px'>" + c.after +
+               "reading</div></body></html>");
+    EXPECT_NEAR(laid.box("i").x, c.x, 1) << c.before << c.after;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
