@@ -444,6 +444,9 @@ class LineLayout {
     size_t floatsBefore;
     bool placed;
     float narrowed = 0;
+    // Met after inline edges on the line (an inline's padding before it):
+    // it stands on the line, which does not go below it.
+    bool afterEdges = false;
   };
   std::vector<MetFloat> metFloats_;
   bool trackFloats_ = false;
@@ -552,7 +555,8 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
   if (it == floatsAt_.end()) return;
   const float cw = block_.contentWidth();
   std::unordered_map<const RenderObject*, float> around;
-  if (edges && !leading) around = edgesAroundFloats(at);
+  // (At a line's start they say whether inline edges stand before it.)
+  if (edges) around = edgesAroundFloats(at);
   for (RenderBox* box : it->second) {
     if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
       static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
@@ -579,7 +583,10 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
       if (trackFloats_ && (!floats || floats->size() == metFloats_.back().floatsBefore))
         metFloats_.back().placed = false;  // the context is full: set in place, not listed
       const float narrowed = floatEdges(lineY_, lineStrutBottom_) - before;
-      if (trackFloats_) metFloats_.back().narrowed = narrowed;
+      if (trackFloats_) {
+        metFloats_.back().narrowed = narrowed;
+        metFloats_.back().afterEdges = edgesOf != around.end() && edgesOf->second > 0;
+      }
       available -= narrowed;
     } else {
       if (trackFloats_) metFloats_.push_back({at, box, 0, false});
@@ -1917,9 +1924,15 @@ void LineLayout::run(float& height) {
     // beside it too; one met after its first piece takes only the room
     // left, and a word it leaves too little room for overflows beside it).
     float room = roomAt(y, firstLine);
-    for (const MetFloat& met : metFloats_)
+    // (One met after inline edges at the line's start, placed beside the
+    // line, stands on it: the line stays beside it, overflowing if need be.)
+    bool floatOnLine = false;
+    for (const MetFloat& met : metFloats_) {
       if (met.placed && met.at > start) room += met.narrowed;
-    const float below = belowFloats(start, end, y, bottomOf(y, firstLine), room);
+      floatOnLine = floatOnLine || (met.placed && met.afterEdges &&
+                                    met.box->y() - met.box->margins().top <= y + 0.01f);
+    }
+    const float below = floatOnLine ? y : belowFloats(start, end, y, bottomOf(y, firstLine), room);
     if (below > y) {
       undoBreak();
       y = below;

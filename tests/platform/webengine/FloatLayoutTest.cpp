@@ -561,5 +561,31 @@ TEST(FloatLayout, ManyFloatsAndDeepNestingStayBounded) {
   EXPECT_EQ(deep.rect("t")[0], 50);
 }
 
+// A float met after an inline's start edges at a line's start stands on
+// that line: a word too long for the room beside it overflows there, where
+// one met before any edge sends the line below it; a float that earlier
+// floats push below the line's top takes the line with it. Boxes as Chromium
+// lays them out. (The line went below its own float, past the edges.)
+TEST(FloatLayout, AFloatAfterInlineEdgesAtALinesStartStandsOnThatLine) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0;width:472px}"
+      "</style><p id=p1><em id=e1 style='padding-left:48px'><span style='float:right;"
+      "width:200px;height:16px'></span>extraordinarythismountainiswithmountainhisandgarden</em>"
+      "</p><p id=p2><em id=e2><span style='float:right;width:200px;height:16px'></span>"
+      "extraordinarythismountainiswithmountainhisandgarden</em></p>"
+      "<div style='float:left;width:500px;height:30px'></div><p id=p3><em id=e3 "
+      "style='border-left:4px solid'><span id=f3 style='float:left;width:74px;height:14px'>"
+      "</span>of quietly</em></p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 472, 19},
+                                            {"e1", 0, 0, 503, 19},
+                                            {"p2", 0, 19, 472, 35},
+                                            {"e2", 0, 35, 455, 19},
+                                            {"p3", 0, 54, 472, 49},
+                                            {"e3", 74, 84, 80, 19},
+                                            {"f3", 0, 84, 74, 14},
+                                        });
+}
+
 }  // namespace
 }  // namespace float_layout_test
