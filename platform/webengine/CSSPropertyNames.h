@@ -144,7 +144,7 @@ enum class CSSGrammar : uint8_t {
     "horizontal-tb vertical-rl vertical-lr sideways-rl sideways-lr")                              \
   X(TextOrientation, "text-orientation", true, Keyword,                                           \
     "mixed upright sideways sideways-right vertical-right")                                       \
-  X(TextCombineUpright, "text-combine-upright", false, Keyword, "none all")                       \
+  X(TextCombineUpright, "text-combine-upright", true, Keyword, "none all")                        \
   X(RubyPosition, "ruby-position", true, Keyword, "over under before after inter-character")      \
   X(TextEmphasisStyle, "text-emphasis-style", true, EmphasisStyle, "")                            \
   X(TextEmphasisColor, "text-emphasis-color", true, Color, "")                                    \

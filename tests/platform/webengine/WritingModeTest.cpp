@@ -597,6 +597,19 @@ TEST(WritingModes, CombinedTextTakesOneEmAndKeepsItsText) {
   EXPECT_FALSE(h->firstChild()->isCombineText());
 }
 
+// text-combine-upright inherits: the texts of the elements inside a
+// combined span are combined each on its own, as in Chromium, a quotation's
+// text between its marks too. (They stood upright, one em a character.)
+TEST(WritingModes, TheTextsInsideACombinedElementAreCombinedEach) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0;writing-mode:vertical-rl;font:16px IPAMincho'>"
+      "<p>あ<span id=s style='text-combine-upright:all'><q id=q>12345</q><b id=b>678</b>"
+      "</span>い</p>");
+  EXPECT_EQ(laid.box("q").height, 48);  // its marks and its text, one em each
+  EXPECT_EQ(laid.box("b").height, 16);
+  EXPECT_EQ(laid.box("s").height, 64);
+}
+
 // Emphasis marks on combined text overflow its line, which keeps its
 // height, as in browsers; marks on other text grow it. The widths are
 // Chromium's. (The line grew by the mark.)
