@@ -82,6 +82,9 @@ constexpr size_t kMaxLaidOutTextUnits = 1u << 20;
 // Font sizes (px) and letter or word spacing the layout takes; larger
 // values are clamped.
 constexpr float kMaxFontSize = 2048;
+// The largest computed font size, as browsers clamp it (a size past a
+// float's range read as infinite, which turned into infinite widths).
+constexpr float kMaxComputedFontSize = 10000;
 constexpr float kMaxSpacing = 1024;
 
 // Lengths the layout takes (px, either sign): a larger margin, width,

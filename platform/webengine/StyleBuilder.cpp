@@ -231,6 +231,9 @@ struct Resolver {
     const float parentSize =
         (parent ? parent->specifiedFontSize() : ctx.defaultFontSize * ctx.textZoom) * localZoom();
     const bool mono = style.isMonospace();
+    auto setSize = [&](float px) {
+      style.setFontSize(std::isnan(px) ? 0.0f : std::clamp(px, 0.0f, kMaxComputedFontSize));
+    };
     fromKeyword = false;
     if (v.kind == CSSValue::Ident) {
       static const std::u16string_view keywords[] = {u"xx-small", u"x-small",  u"small",
@@ -239,9 +242,9 @@ struct Resolver {
       for (int i = 0; i < 8; ++i)
         if (v.text == keywords[i]) {
           style.setFontSizeKeyword(i + 1);
-          style.setFontSize(fontSizeForKeyword(i + 1, mono, ctx.quirks, ctx.defaultFontSize,
-                                               ctx.defaultFixedFontSize) *
-                            ctx.textZoom * zoom());
+          setSize(fontSizeForKeyword(i + 1, mono, ctx.quirks, ctx.defaultFontSize,
+                                     ctx.defaultFixedFontSize) *
+                  ctx.textZoom * zoom());
           fromKeyword = true;
           return;
         }
@@ -249,18 +252,17 @@ struct Resolver {
       // In double precision, as browsers work it out: 18px / 1.2 is then
       // 15px exactly (in float it fell below, and small capitals of 70 %
       // of it rounded to a pixel less).
-      style.setFontSize(
-          static_cast<float>(v.text == u"larger" ? parentSize * 1.2 : parentSize / 1.2));
+      setSize(static_cast<float>(v.text == u"larger" ? parentSize * 1.2 : parentSize / 1.2));
       return;
     }
     style.setFontSizeKeyword(0);
     if (v.kind == CSSValue::Percentage) {
-      style.setFontSize(static_cast<float>(parentSize * v.number / 100));
+      setSize(static_cast<float>(parentSize * v.number / 100));
       return;
     }
     const std::u16string_view unit = v.text;
     if (unit == u"em" || unit == u"ex" || unit == u"ch") {
-      style.setFontSize(toPx(v, parentSize, parent ? *parent : style));
+      setSize(toPx(v, parentSize, parent ? *parent : style));
       return;
     }
     // A calc() sum's percentage is of the parent's size too (it was lost).
@@ -268,16 +270,14 @@ struct Resolver {
       double percent = 0;
       for (const CSSValue& term : v.items)
         if (term.kind == CSSValue::Percentage) percent += term.number;
-      style.setFontSize(static_cast<float>(parentSize * percent / 100) +
-                        toPx(v, parentSize) * ctx.textZoom);
+      setSize(static_cast<float>(parentSize * percent / 100) + toPx(v, parentSize) * ctx.textZoom);
       return;
     }
     if (unit == u"rem") {
-      style.setFontSize(ctx.isRoot ? static_cast<float>(v.number * parentSize)
-                                   : toPx(v, parentSize));
+      setSize(ctx.isRoot ? static_cast<float>(v.number * parentSize) : toPx(v, parentSize));
       return;
     }
-    style.setFontSize(toPx(v, parentSize) * ctx.textZoom);
+    setSize(toPx(v, parentSize) * ctx.textZoom);
   }
 
   void fontFamily(const CSSValue& v) {

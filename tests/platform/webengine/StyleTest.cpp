@@ -60,6 +60,19 @@ void expectWrittenAndReadBack(const char* declarations, const char* text) {
   EXPECT_EQ(utf8(again.asText()), text) << declarations;
 }
 
+// A computed font size stops at 10000px, as in Chromium, also past a
+// float's range (which read as infinite and made a list marker infinitely
+// wide, found by fuzzing) and where percentages grow it.
+TEST(Style, AFontSizeIsClampedAt10000px) {
+  auto doc = parse(
+      "<p id=a style='font-size:622222222222222222222222222222222222220px'>"
+      "<span id=b style='font-size:50%'></span></p><p id=c style='font-size:300000px'>"
+      "<span id=d style='font-size:1000%'></span><span id=e style='font-size:20px'></span></p>");
+  const std::pair<const char*, const char*> cases[] = {
+      {"a", "10000px"}, {"b", "5000px"}, {"c", "10000px"}, {"d", "10000px"}, {"e", "20px"}};
+  for (const auto& [id, value] : cases) EXPECT_EQ(computed(byId(*doc, id), "font-size"), value);
+}
+
 // text-indent takes hanging and each-line beside its length, in any
 // order, each once, and computes them after it (inherited with it), as
 // browsers write it; a keyword without a length, or twice, drops the
