@@ -1546,7 +1546,8 @@ void paintBrokenImageIcon(cairo_t* cr, double x, double y) {
 }
 
 // A broken picture: its icon, framed in grey at the content box's edges
-// when the box is larger than the icon.
+// when the box is larger than the icon and its style sizes it (one that
+// fills its line, or is given one length, shows the icon alone).
 void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
   if (image.style().visibility() != EVisibility::Visible) return;
   const RectD outer = borderBox(image);
@@ -1557,7 +1558,7 @@ void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
   const double icon = kBrokenImageIconSize;
   if (content.width < icon || content.height < icon) return;
   cairo_t* cr = context.platformContext();
-  if (content.width == icon && content.height == icon) {
+  if ((content.width == icon && content.height == icon) || !brokenPictureSizedByStyle(image)) {
     paintBrokenImageIcon(cr, content.x, content.y);
     return;
   }
