@@ -381,6 +381,15 @@ class LineLayout {
   // content (that one starts the next line, and it with it). Found for
   // every item at once by markEdgesStayingBefore.
   bool staysOnLineBefore(size_t k) const { return staysBefore_[k] != kGoesOn; }
+  // Whether open item k starts, at the paragraph's end, a part of an inline
+  // that goes on past it around a block it holds (its edges held on the
+  // paragraph's last line, with the empty inlines there).
+  bool continuesPastParagraph(size_t k) const {
+    const Item& item = items_[k];
+    return item.kind == ItemKind::Open && item.start == para_.size() &&
+           item.object->isSplitInlinePart() && item.object->hasNextPart() &&
+           staysBefore_[k] == kEmptyHere;
+  }
   // Whether item k closes an inline after content of its own (not one
   // empty at its unit).
   bool closesContent(size_t k) const { return staysBefore_[k] == kEndsContent; }
@@ -2083,10 +2092,8 @@ void LineLayout::moveContinuingEdgesToOwnLine() {
   edgeLineAtEnd_ = true;
   edgeLineFrom_ = n;
   for (size_t k = firstItemFrom(n); k < items_.size(); ++k) {
+    if (!continuesPastParagraph(k)) continue;
     const Item& item = items_[k];
-    if (item.kind != ItemKind::Open || !item.object->isSplitInlinePart() ||
-        !item.object->hasNextPart() || staysBefore_[k] != kEmptyHere)
-      continue;
     staysBefore_[k] = kGoesOn;
     emptyBefore_[n] -= itemEdge(item);
     for (size_t c = k + 1; c < items_.size(); ++c)
@@ -2195,9 +2202,7 @@ void LineLayout::measure() {
       closeBefore_[item.start] += edge;
     else if (staysOnLineBefore(k))
       emptyBefore_[item.start] += edge;
-    if (item.kind == ItemKind::Open && item.start == n && item.object->isSplitInlinePart() &&
-        item.object->hasNextPart())
-      continuingEdgesAtEnd_ += edge;
+    if (continuesPastParagraph(k)) continuingEdgesAtEnd_ += edge;
   }
   const std::vector<unsigned> shapingEnd = shapingRuns();
   ShapedText run;  // the shaping run the current text lies in

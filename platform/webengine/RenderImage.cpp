@@ -236,14 +236,12 @@ std::shared_ptr<const RenderStyle> brokenPictureStyle(
   const bool quirks = document && document->inQuirksMode();
   // In standards mode one that is no inline (a block, an inline-block, a
   // float, a positioned box) keeps the length it is given, as the box of
-  // its alt text would.
-  if (!quirks &&
-      (style->display() != EDisplay::Inline || style->floating() != EFloat::None ||
-       style->position() == EPosition::Absolute || style->position() == EPosition::Fixed))
+  // its alt text would, and so does one with aspect-ratio, which gives the
+  // other length (in quirks mode the square wins).
+  if (!quirks && (style->display() != EDisplay::Inline || style->floating() != EFloat::None ||
+                  style->position() == EPosition::Absolute ||
+                  style->position() == EPosition::Fixed || style->aspectRatio() > 0))
     return style;
-  // In standards mode so does one with aspect-ratio, which gives the other
-  // length (in quirks mode the square wins).
-  if (!quirks && style->aspectRatio() > 0) return style;
   if (quirks && !given.isFixed()) return style;
   auto sized = std::make_shared<RenderStyle>(*style);
   if (quirks)
