@@ -4620,7 +4620,8 @@ TEST(InlineLayout, ABrokenPictureItsStyleSizesStandsOnItsContentBox) {
                              "</style></head><body><p id=p>あい<img id=i src=gone.png "
                              "style='width:43px;height:14px'>う</p></body></html>");
     EXPECT_EQ(laid.box("p").width, 51) << mode;
-    EXPECT_EQ(laid.box("i").x - laid.box("p").x, mode[9] == 'r' ? 8 : 0) << mode;
+    EXPECT_EQ(laid.box("i").x - laid.box("p").x, std::string(mode) == "vertical-rl" ? 8 : 0)
+        << mode;
   }
 }
 
