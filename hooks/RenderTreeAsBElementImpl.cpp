@@ -112,7 +112,11 @@ void RenderTreeAsBElementImpl::writeObject(const RenderObject& object,
   Node* node = object.node();
   if (hasName(node, u"DIV")) checkForActiveRegion(object, regions);
   if (object.isText() && !object.isBR()) {
-    writeText(static_cast<const RenderText&>(object), elements);
+    // A text parted across lines (a long ruby's base or annotation) lists
+    // its parts together, in the order of its characters.
+    if (!object.isLaterPart())
+      for (const RenderObject* part = &object; part; part = part->nextPart())
+        writeText(static_cast<const RenderText&>(*part), elements);
   } else if (object.isReplaced()) {
     writeImage(object, elements);
   } else if (node && std::string_view(object.renderName()) == "RenderTable" &&

@@ -169,6 +169,17 @@ class LineLayout {
   float leadingBelowLastLine() const { return leadingAbove_; }
 
  private:
+  // Whether the line from start, broken at end in width, parts a ruby
+  // run (rubyPart_ says which and where).
+  bool findRubyPart(unsigned start, unsigned end, float width);
+  // The breaks, bidi levels and the paragraph's end state, from its units.
+  void prepareBreaks();
+  // Takes the paragraph's items anew once the run at unit `at` parted (its
+  // later part follows it at at + 1), to go on with the line from start:
+  // the lines before keep their boxes, the floats and positioned boxes
+  // met so far stay met, and of the atomic boxes only the parts are laid
+  // out again.
+  void reprepare(unsigned at, unsigned start, std::vector<const RenderObject*> parted);
   void collapseText(RenderText& text);
   bool segmentBreakGoes(const RenderText& text, unsigned at, const String& out) const;
   float widthOf(unsigned from, unsigned to) const;
@@ -340,6 +351,25 @@ class LineLayout {
   ParagraphDirections directions_;
   bool lastWasSpace_ = true;
   bool inAnnotation_ = false;  // forced breaks are spaces there
+  // A long ruby run that a line leaves for the next (or that is too wide
+  // for the line it starts) parts there, as browsers part it: its first
+  // part stays on the line, its later part starts the next. Each part
+  // takes the paragraph's items anew: past kMostRubyParts in a paragraph,
+  // long runs go on whole to the next line (a page of thousands of them
+  // is laid out in time).
+  struct RubyPart {
+    RenderRubyRun* run = nullptr;
+    unsigned unit = 0, baseCut = 0, textCut = 0;
+  };
+  static constexpr unsigned kMostRubyParts = 200;
+  unsigned rubyParts_ = 0;
+  RubyPart rubyPart_;
+  // While the items are taken anew after a part: the boxes of the lines
+  // built stay, texts before remeasureFrom_ keep their shaping, and only
+  // the atomic boxes in relayout_ are laid out again.
+  bool keepBoxes_ = false;
+  unsigned remeasureFrom_ = 0;
+  std::vector<const RenderObject*> relayout_;
   bool anyRtl_ = false;
   // Whether an inline of the paragraph is of direction rtl.
   bool rtlInline_ = false;
@@ -780,20 +810,20 @@ void LineLayout::collect() {
     if (o->isBR() && inAnnotation_) {
       // A space of the br's font: the annotation goes on.
       RenderText& br = *static_cast<RenderText*>(o);
-      br.clearTextBoxes();
+      if (!keepBoxes_) br.clearTextBoxes();
       br.setCollapsedText(u" ", {0});
       items_.push_back({ItemKind::Text, o, here(), here() + 1});
       para_.push_back(' ');
       lastWasSpace_ = true;
     } else if (o->isBR()) {
-      static_cast<RenderText*>(o)->clearTextBoxes();
+      if (!keepBoxes_) static_cast<RenderText*>(o)->clearTextBoxes();
       items_.push_back({ItemKind::Break, o, here(), here() + 1});
       para_.push_back('\n');
       static_cast<RenderText*>(o)->setCollapsedText(u"\n", {0});
       lastWasSpace_ = true;
     } else if (o->isText()) {
       RenderText& text = *static_cast<RenderText*>(o);
-      text.clearTextBoxes();
+      if (!keepBoxes_) text.clearTextBoxes();
       collapseText(text);
       if (text.isCombineText()) static_cast<RenderCombineText&>(text).combineText();
       const unsigned start = here();
@@ -803,7 +833,7 @@ void LineLayout::collect() {
       items_.push_back({ItemKind::OutOfFlow, o, here(), here()});
       if (o->isFloating() && o->isBox()) floatsAt_[here()].push_back(static_cast<RenderBox*>(o));
     } else if (o->isRenderInline()) {
-      static_cast<RenderInline*>(o)->clearLineBoxes();
+      if (!keepBoxes_) static_cast<RenderInline*>(o)->clearLineBoxes();
       items_.push_back({ItemKind::Open, o, here(), here()});
       enter = o->firstChild() != nullptr;
       if (!enter) items_.push_back({ItemKind::Close, o, here(), here()});
@@ -1349,6 +1379,10 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
+    // The later part of a ruby run parted at a line's end starts the next.
+    if (i > start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
+        itemAt_[i]->object->isRubyRun() && itemAt_[i]->object->isLaterPart())
+      return i;
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
       // (The inline edges before it count, unless they trail: where they do
@@ -1624,11 +1658,8 @@ std::vector<float> LineLayout::balancedWidths(float contentWidth, float indent, 
   return widths;
 }
 
-void LineLayout::run(float& height) {
-  collect();
-  measure();
+void LineLayout::prepareBreaks() {
   const unsigned n = static_cast<unsigned>(para_.size());
-  const float cw = block_.contentWidth();
   // Combined text (tate-chu-yoko) stands in the paragraph as one unit; its
   // breaks are those of its own characters, as browsers break it (two
   // numbers set side by side in a column do not part, a number and the
@@ -1801,6 +1832,14 @@ void LineLayout::run(float& height) {
           (hasInlineEdges(item.object) || isWordBreakElement(*item.object)))
         edgeLineAtEnd_ = true;
   }
+}
+
+void LineLayout::run(float& height) {
+  collect();
+  measure();
+  prepareBreaks();
+  unsigned n = static_cast<unsigned>(para_.size());
+  const float cw = block_.contentWidth();
   float y = height;
   unsigned start = 0;
   bool firstLine = true;
@@ -1900,9 +1939,9 @@ void LineLayout::run(float& height) {
     lineOrigin_ = lineIndent_;
     breakingFirstLine_ = firstLine;
     const size_t lineIndex = lines_.size();
-    const unsigned end = breakLine(
-        start, lineIndex < balanced.size() ? std::min(available, balanced[lineIndex]) : available,
-        hyphenated);
+    const float breakWidth =
+        lineIndex < balanced.size() ? std::min(available, balanced[lineIndex]) : available;
+    const unsigned end = breakLine(start, breakWidth, hyphenated);
     // Breaking the line again elsewhere: its first-line measures go back,
     // and the floats that did not fit beside it are met again where the
     // line goes (they went below the line, past where they fit).
@@ -1945,6 +1984,15 @@ void LineLayout::run(float& height) {
     if (below > y) {
       undoBreak();
       y = below;
+      tallerThanStrut = 0;
+      continue;
+    }
+    if (rubyParts_ < kMostRubyParts && findRubyPart(start, end, breakWidth)) {
+      undoBreak();
+      RenderRubyRun* later = partRubyRun(*rubyPart_.run, rubyPart_.baseCut, rubyPart_.textCut);
+      ++rubyParts_;
+      reprepare(rubyPart_.unit, start, {rubyPart_.run, later});
+      n = static_cast<unsigned>(para_.size());
       tallerThanStrut = 0;
       continue;
     }
@@ -1992,6 +2040,64 @@ void LineLayout::run(float& height) {
   }
   finish(height, y);
   height = y;
+}
+
+void LineLayout::reprepare(unsigned at, unsigned start, std::vector<const RenderObject*> parted) {
+  // The floats not met yet (those at units after the part move on by one)
+  // and the places of the positioned boxes met, by box.
+  std::map<unsigned, std::vector<RenderBox*>> floats;
+  for (auto& [unit, boxes] : floatsAt_) floats[unit > at ? unit + 1 : unit] = std::move(boxes);
+  std::map<const RenderObject*, StaticPlace> places;
+  for (const auto& [item, place] : staticPlaces_) places[item->object] = place;
+  items_.clear();
+  para_.clear();
+  floatsAt_.clear();
+  staticPlaces_.clear();
+  lastWasSpace_ = true;
+  keepBoxes_ = true;
+  remeasureFrom_ = start;
+  relayout_ = std::move(parted);
+  collect();
+  measure();
+  keepBoxes_ = false;
+  remeasureFrom_ = 0;
+  relayout_.clear();
+  floatsAt_ = std::move(floats);
+  for (const Item& item : items_)
+    if (item.kind == ItemKind::OutOfFlow)
+      if (auto known = places.find(item.object); known != places.end())
+        staticPlaces_[&item] = known->second;
+  prepareBreaks();
+}
+
+bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
+  const unsigned n = static_cast<unsigned>(para_.size());
+  auto runAt = [&](unsigned i) -> RenderRubyRun* {
+    const Item* item = i < n ? itemAt_[i] : nullptr;
+    if (!item || item->kind != ItemKind::Atomic || item->start != i || !item->object->isRubyRun())
+      return nullptr;
+    return static_cast<RenderRubyRun*>(item->object);
+  };
+  RenderRubyRun* run = nullptr;
+  float room = 0;
+  unsigned unit = end;
+  if ((run = runAt(start)) && advance_[start] + edgeBefore_[start] > width + 0.01f) {
+    // The run too wide for the line it starts.
+    room = width - edgeBefore_[start];
+    unit = start;
+  } else if (end > start && end < n && para_[end - 1] != '\n' && (run = runAt(end)) &&
+             !run->isLaterPart()) {
+    // The run the line leaves for the next: its first part takes the room
+    // left. (A later part starts its line already.)
+    room = width - widthOf(start, end) - edgeBefore_[end];
+  } else {
+    return false;
+  }
+  unsigned baseCut = 0, textCut = 0;
+  if (room <= 0 || !rubyRunMayPart(*run) || !rubyRunPartition(*run, room, baseCut, textCut))
+    return false;
+  rubyPart_ = {run, unit, baseCut, textCut};
+  return true;
 }
 
 bool LineLayout::hasInlineEdges(const RenderObject* inlineObject) const {
@@ -2226,10 +2332,14 @@ void LineLayout::measure() {
           wrap_[item.start] = wraps(text.style().whiteSpace());
           break;
         }
+        // (Taken anew after a part, a text of the lines built keeps the
+        // shaping its boxes show.)
+        const bool keepsShaping = keepBoxes_ && item.end <= remeasureFrom_ &&
+                                  text.shaped().advances.size() == item.end - item.start;
         const size_t k = static_cast<size_t>(&item - items_.data());
-        if (shapingEnd[k] == item.end) {
+        if (!keepsShaping && shapingEnd[k] == item.end) {
           text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
-        } else {
+        } else if (!keepsShaping) {
           // Texts of one font shape together, so that kerning and
           // ligatures reach across the inlines between them.
           if (item.start < runFrom || item.start >= runTo) {
@@ -2247,7 +2357,7 @@ void LineLayout::measure() {
         }
         text.shaped().before = item.start > 0 ? para_[item.start - 1] : 0;
         text.shaped().after = item.end < n ? para_[item.end] : 0;
-        if (!text.isHorizontalWritingMode())
+        if (!text.isHorizontalWritingMode() && !keepsShaping)
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
               text.style().textOrientation(), fontFor(text.style()).letterSpacing(), text.shaped());
@@ -2270,12 +2380,17 @@ void LineLayout::measure() {
       case ItemKind::Atomic: {
         RenderBox* box = static_cast<RenderBox*>(item.object);
         // (One of another writing mode lays its lines out its own way.)
-        if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
-          static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
-        else if (box->isRenderBlock())
-          static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
-        else
-          static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
+        // (Taken anew after a part, only the parts are laid out again.)
+        const bool laidOut =
+            keepBoxes_ && std::find(relayout_.begin(), relayout_.end(), box) == relayout_.end();
+        if (!laidOut) {
+          if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
+            static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+          else if (box->isRenderBlock())
+            static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
+          else
+            static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
+        }
         advance_[item.start] = box->width() + box->margins().left + box->margins().right;
         itemAt_[item.start] = &item;
         // Whether the line may break beside it is its inline's white space
@@ -4123,6 +4238,9 @@ float computedLineAscent(const RenderStyle& style) {
 
 void RenderBlock::layoutInlineChildren(float& height) {
   lines_.clear();
+  // The ruby runs the last layout parted join again: these lines may part
+  // them elsewhere.
+  joinPartedRubyRuns(*this);
   LineLayout layout(*this, lines_);
   layout.run(height);
   leadingAfter_ = lines_.empty() ? leadingBefore_ : layout.leadingBelowLastLine();

@@ -190,6 +190,9 @@ class RenderObject {
     nextPart_ = part;
     part->laterPart_ = true;
   }
+  RenderObject* nextPart() const { return nextPart_; }
+  // Forgets the parts after this one (they are gone).
+  void clearNextPart() { nextPart_ = nullptr; }
   void setSplitInlinePart() { splitPart_ = true; }
   // The element's box: the union of its parts' boxes (its own alone when
   // it is not split).

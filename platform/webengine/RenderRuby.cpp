@@ -11,6 +11,7 @@
 #include "platform/webengine/Font.h"
 #include "platform/webengine/HookInterfaces.h"
 #include "platform/webengine/Node.h"
+#include "platform/webengine/PreferredWidths.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/WidthIterator.h"
 
@@ -449,6 +450,14 @@ unsigned RenderRubyRun::expansionOpportunityCount(bool followed) const {
 }
 
 void RenderRubyRun::preferredWidthAndHangs(float& width, float& before, float& after) const {
+  if (parted_) {
+    width = wholeWidth_, before = wholeHangBefore_, after = wholeHangAfter_;
+    return;
+  }
+  if (isLaterPart()) {
+    width = before = after = 0;
+    return;
+  }
   const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
   const float hang = annotationHang(rubyBase(), baseWidth, rubyText(), annotation);
   before = std::max(0.0f, std::min(hang, hangLimitBefore_));
@@ -656,6 +665,227 @@ std::u16string rubyBaseText(const RenderRubyRun& run) {
   const size_t from = out.find_first_not_of(u" \t\n\r");
   if (from == std::u16string::npos) return {};
   return out.substr(from, out.find_last_not_of(u" \t\n\r") - from + 1);
+}
+
+namespace {
+
+// The one plain text a ruby base or annotation holds, or null.
+RenderText* soleText(const RenderBlock* block) {
+  RenderObject* c = block ? block->firstChild() : nullptr;
+  if (!c || c->nextSibling() || !c->isText() || c->isBR() || c->isCombineText() ||
+      c->isListMarker())
+    return nullptr;
+  auto* text = static_cast<RenderText*>(c);
+  return text->isFirstLetterFragment() ? nullptr : text;
+}
+
+// Where a laid-out text's content lies, white space at its ends left out.
+std::pair<unsigned, unsigned> contentOf(const RenderText& text) {
+  const String& t = text.text();
+  auto space = [](UChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  unsigned from = 0, to = static_cast<unsigned>(t.size());
+  while (from < to && space(t[from])) ++from;
+  while (to > from && space(t[to - 1])) --to;
+  return {from, to};
+}
+
+// The width of a laid-out text's content up to unit `to` (its spaces at
+// the end hanging).
+float contentWidthUpTo(const RenderText& text, unsigned to) {
+  const auto [from, end] = contentOf(text);
+  const auto& advances = text.shaped().advances;
+  const String& t = text.text();
+  unsigned last = std::min(to, end);
+  while (last > from && (t[last - 1] == ' ' || t[last - 1] == '\t')) --last;
+  float w = 0;
+  for (unsigned i = from; i < last && i < advances.size(); ++i) w += advances[i];
+  return w;
+}
+
+// The breaks inside a laid-out text's content (a line may break before
+// each), in order. (word-break: keep-all keeps its letters and ideographs
+// together: it breaks at spaces.)
+std::vector<unsigned> breaksInside(const RenderText& text) {
+  const auto [from, to] = contentOf(text);
+  std::vector<unsigned> out;
+  if (to <= from) return out;
+  const String& t = text.text();
+  const std::vector<uint8_t> breaks = lineBreakOpportunities(t, lineBreakModeOf(text));
+  const bool keepAll = text.style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
+  for (unsigned i = from + 1; i < to && i < breaks.size(); ++i) {
+    if (!breaks[i] || U16_IS_TRAIL(t[i])) continue;
+    if (keepAll && t[i - 1] != ' ' && t[i] != ' ') continue;
+    out.push_back(i);
+  }
+  return out;
+}
+
+// The last of the breaks whose piece before it is at most width wide; with
+// atLeastFirst, when none is, the first (the text's end when there is
+// none). 0 when there is none to take.
+unsigned cutWithin(const RenderText& text, const std::vector<unsigned>& breaks, float width,
+                   bool atLeastFirst) {
+  unsigned best = 0;
+  for (unsigned i : breaks)
+    if (contentWidthUpTo(text, i) <= width + 0.01f) best = i;
+  if (best || !atLeastFirst) return best;
+  return breaks.empty() ? contentOf(text).second : breaks.front();
+}
+
+// Gives a text a new piece of its node's text: measured anew, as before
+// its first layout.
+void setPieceText(RenderText& text, String original) {
+  text.setOriginalText(std::move(original));
+  text.setCollapsedText(String(), {});
+  text.shaped() = ShapedText();
+  text.firstLineShaped() = ShapedText();
+}
+
+// Moves the units of text from cut on into a later part of it, a text of
+// its own; returns that part.
+RenderText* partText(RenderText& text, unsigned cut) {
+  const std::vector<unsigned>& offsets = text.domOffsets();
+  const String& original = text.originalText();
+  const unsigned at =
+      std::min<unsigned>(cut < offsets.size() ? offsets[cut] - text.domStart()
+                                              : static_cast<unsigned>(original.size()),
+                         static_cast<unsigned>(original.size()));
+  auto* later =
+      new RenderText(text.node(), text.stylePtr(), original.substr(at), text.domStart() + at);
+  // (The spaces ending the first piece end its line: they go.)
+  unsigned keep = at;
+  if (collapsesSpaces(text.style().whiteSpace()))
+    while (keep > 0 && (original[keep - 1] == ' ' || original[keep - 1] == '\t' ||
+                        original[keep - 1] == '\n' || original[keep - 1] == '\r'))
+      --keep;
+  setPieceText(text, original.substr(0, keep));
+  if (RenderObject* next = text.nextPart()) later->setNextPart(next);
+  text.setNextPart(later);
+  preferredWidthsChangedAt(&text);
+  return later;
+}
+
+}  // namespace
+
+bool rubyRunMayPart(const RenderRubyRun& run) {
+  const RenderText* base = soleText(run.rubyBase());
+  if (!base || !run.parent() || !wraps(run.parent()->style().whiteSpace()) ||
+      !wraps(base->style().whiteSpace()))
+    return false;
+  const RenderRubyText* annotation = run.rubyText();
+  const RenderText* text = soleText(annotation);
+  if (annotation && !text && annotation->firstChild()) return false;
+  const auto [from, to] = contentOf(*base);
+  if (to - from >= 5) return true;
+  if (!text) return false;
+  const auto [textFrom, textTo] = contentOf(*text);
+  return textTo - textFrom >= 9;
+}
+
+bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut) {
+  const RenderText* base = soleText(run.rubyBase());
+  const RenderText* text = soleText(run.rubyText());
+  if (!base) return false;
+  const auto [baseFrom, baseTo] = contentOf(*base);
+  const float baseWidth = contentWidthUpTo(*base, baseTo);
+  const float textWidth = text ? contentWidthUpTo(*text, contentOf(*text).second) : 0;
+  if (baseWidth <= 0) return false;
+  // The wider text leads: its pieces that fit, the longest first; the
+  // other takes the same share of its own width (of the room for the
+  // longest piece, of the piece for shorter ones). The first whose other
+  // piece fits too is taken.
+  const bool textLeads = textWidth > baseWidth;
+  const RenderText& lead = textLeads ? *text : *base;
+  const RenderText* other = textLeads ? base : (textWidth > 0 ? text : nullptr);
+  const float share = textLeads ? baseWidth / textWidth : textWidth / baseWidth;
+  const std::vector<unsigned> leadBreaks = breaksInside(lead);
+  const std::vector<unsigned> otherBreaks = other ? breaksInside(*other) : std::vector<unsigned>();
+  bool longest = true;
+  for (auto at = leadBreaks.rbegin(); at != leadBreaks.rend(); ++at) {
+    const float piece = contentWidthUpTo(lead, *at);
+    if (piece > room + 0.01f) continue;
+    const unsigned otherCut =
+        other ? cutWithin(*other, otherBreaks, (longest ? room : piece) * share, true) : 0;
+    longest = false;
+    if (other && contentWidthUpTo(*other, otherCut) > room + 0.01f) continue;
+    baseCut = textLeads ? otherCut : *at;
+    textCut = textLeads ? *at : otherCut;
+    return baseCut > baseFrom && baseCut < baseTo;
+  }
+  return false;
+}
+
+RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut) {
+  RenderText& base = *soleText(run.rubyBase());
+  RenderRubyText* annotation = run.rubyText();
+  RenderText* text = soleText(annotation);
+  if (!run.parted_ && !run.isLaterPart()) {
+    run.preferredWidthAndHangs(run.wholeWidth_, run.wholeHangBefore_, run.wholeHangAfter_);
+    run.wholeBase_ = base.originalText();
+    run.wholeText_ = text ? text->originalText() : String();
+    run.parted_ = true;
+  }
+  auto* later = new RenderRubyRun(run.stylePtr());
+  auto* laterBase = new RenderRubyBase(run.rubyBase()->stylePtr());
+  later->addChild(laterBase);
+  laterBase->addChild(partText(base, baseCut));
+  // An annotation all in the first part leaves none to the later one.
+  if (text && textCut < contentOf(*text).second) {
+    auto* laterText = new RenderRubyText(annotation->node(), annotation->stylePtr());
+    later->addChild(laterText);
+    laterText->addChild(partText(*text, textCut));
+    if (RenderObject* next = annotation->nextPart()) laterText->setNextPart(next);
+    annotation->setNextPart(laterText);
+  }
+  run.parent()->addChild(later, run.nextSibling());
+  if (RenderObject* next = run.nextPart()) later->setNextPart(next);
+  run.setNextPart(later);
+  preferredWidthsChangedAt(&run);
+  return later;
+}
+
+bool joinPartedRubyRuns(RenderBlock& block) {
+  bool joined = false;
+  for (RenderObject* o = block.firstChild(); o;) {
+    bool enter = false;
+    if (o->isRubyRun() && static_cast<RenderRubyRun*>(o)->parted_) {
+      auto& run = *static_cast<RenderRubyRun*>(o);
+      std::vector<RenderObject*> laters;
+      for (RenderObject* later = run.nextPart(); later; later = later->nextPart())
+        laters.push_back(later);
+      for (RenderObject* later : laters) {
+        later->parent()->removeChild(later);
+        delete later;
+      }
+      // The texts' later parts went with the later runs.
+      RenderText* base = soleText(run.rubyBase());
+      if (base) {
+        setPieceText(*base, run.wholeBase_);
+        base->clearNextPart();
+        preferredWidthsChangedAt(base);
+      }
+      if (RenderRubyText* annotation = run.rubyText()) {
+        annotation->clearNextPart();
+        if (RenderText* text = soleText(annotation)) {
+          setPieceText(*text, run.wholeText_);
+          text->clearNextPart();
+          preferredWidthsChangedAt(text);
+        }
+      }
+      run.clearNextPart();
+      run.parted_ = false;
+      joined = true;
+    } else if (o->isRenderInline()) {
+      enter = o->firstChild() != nullptr;
+    }
+    if (enter) {
+      o = o->firstChild();
+      continue;
+    }
+    while (o != &block && !o->nextSibling()) o = o->parent();
+    o = o == &block ? nullptr : o->nextSibling();
+  }
+  return joined;
 }
 
 bool isInRubyText(const RenderObject* o) {

@@ -109,7 +109,18 @@ class RenderRubyRun final : public RenderBlock {
   // annotation does not reach past the line's end.
   float hangGivenUpAtLineEnd() const { return hangAfter_; }
 
+  // A long run parted across lines (partRubyRun): its first part measures
+  // as the whole run, its later parts as nothing, so that the widths of
+  // the content around it stay those of the whole run.
+  bool isPartedFirst() const { return parted_; }
+
  private:
+  friend RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
+  friend bool joinPartedRubyRuns(RenderBlock& block);
+  bool parted_ = false;
+  float wholeWidth_ = 0, wholeHangBefore_ = 0, wholeHangAfter_ = 0;
+  // The texts of the whole run's base and annotation.
+  String wholeBase_, wholeText_;
   float before_ = 0, after_ = 0, baseline_ = 0, edge_ = 0, emTop_ = 0, emBottom_ = 0;
   float marksAway_ = 0;  // the annotation's emphasis marks on its far side
   // How far the annotation's em box lies inside its box on its far side:
@@ -163,6 +174,24 @@ size_t buildRubyRuns(RenderRuby& ruby);
 // standing as U+FFFC), without the white space at its ends: a line breaks
 // before and after the run as that text breaks with the text around it.
 std::u16string rubyBaseText(const RenderRubyRun& run);
+
+// A run whose base or annotation is long parts across lines, as browsers
+// part it: the run keeps the first pieces of both texts, a later part (a
+// run of its own after it) the rest. Only a run of one plain text in its
+// base (and one in its annotation, if it has one) parts, when its base has
+// 5 characters or more or its annotation 9 or more, and its ruby wraps.
+bool rubyRunMayPart(const RenderRubyRun& run);
+// Where a run that may part does to fit room, in the units of its laid-out
+// texts: the wider of its base and annotation at its last break that fits
+// room, the other at its last break within the same share of its own width
+// (its first at least). False when the wider's first piece does not fit,
+// or when the base would leave nothing to a later part.
+bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut);
+// Parts the run there; returns the later part, laid out on its own.
+RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
+// Joins the parted runs among a block's inline content into whole runs
+// again, before it lays its lines out anew. Returns whether it joined any.
+bool joinPartedRubyRuns(RenderBlock& block);
 
 // Whether o lies in an annotation's own lines (not in a block of its own
 // inside one): there a forced break (a br or a preserved newline) breaks

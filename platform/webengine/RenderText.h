@@ -4,6 +4,7 @@
 // RenderBR is a forced line break.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/webengine/EngineString.h"
@@ -25,6 +26,9 @@ class RenderText : public RenderObject {
   bool isText() const override { return true; }
 
   const String& originalText() const { return original_; }
+  // A text that shows a piece of its node's text from domStart on (the
+  // first piece of a ruby parted across lines) takes that piece.
+  void setOriginalText(String original) { original_ = std::move(original); }
   // The text as laid out (collapsed), and for each unit its offset in the
   // node's data.
   const String& text() const { return text_; }

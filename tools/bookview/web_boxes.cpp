@@ -74,11 +74,14 @@ int bookview_web_boxes(int argc, char** argv) {
   for (WebCore::RenderObject* o = tree->firstChild(); o; o = o->nextInPreOrder(tree)) {
     WebCore::Node* node = o->node();
     if (!node) continue;
-    // An element split around blocks shows once, as the union of its parts.
-    if (o->isLaterPart()) continue;
+    // An element split around blocks shows once, as the union of its parts
+    // (the lines of a text's later parts, a parted ruby's, follow its own).
+    if (o->isLaterPart() && !o->isText()) continue;
     const int index = document->nodeAbsIndex(node);
-    out += "box\t" + std::to_string(index) + "\t" + WebCore::toUTF8(node->nodeName()) + "\t";
-    printRect(out, o->partsBoundingBoxRect(true));
+    if (!o->isLaterPart()) {
+      out += "box\t" + std::to_string(index) + "\t" + WebCore::toUTF8(node->nodeName()) + "\t";
+      printRect(out, o->partsBoundingBoxRect(true));
+    }
     if (!o->isText() || o->isBR()) continue;
     const auto* text = static_cast<const WebCore::RenderText*>(o);
     for (const WebCore::InlineTextBox* box = text->firstTextBox(); box; box = box->nextTextBox()) {

@@ -1259,5 +1259,139 @@ TEST(RubyLayout, RunsHoldTheirBaseAndAnnotationAndRpIsHidden) {
   EXPECT_EQ(laid.box("r").width, 40);  // the parentheses take no room
 }
 
+// A text's characters line by line ("|" between lines; the lines of the
+// parts a long ruby's base or annotation is parted in follow its own).
+std::string linesOfText(const Laid& laid, const char* id) {
+  Element* element = webengine_test::byId(*laid.document, id);
+  Node* node = element ? element->firstChild() : nullptr;
+  RenderObject* first = nullptr;
+  for (RenderObject* o = laid.view->renderView(); o && !first; o = o->nextInPreOrder())
+    if (node && o->node() == node) first = o;
+  std::string out;
+  int line = 0;
+  bool any = false;
+  for (RenderObject* part = first; part; part = part->nextPart()) {
+    const auto* text = static_cast<const RenderText*>(part);
+    for (const InlineTextBox* box = text->firstTextBox(); box; box = box->nextTextBox()) {
+      const LogicalRect r = text->absoluteRectOfLineRect(
+          {box->x(), box->y(), box->logicalWidth(), box->logicalHeight()});
+      const int at = static_cast<int>(text->isHorizontalWritingMode() ? r.y : -r.x);
+      if (any && at != line) out += "|";
+      line = at, any = true;
+      out += toUTF8(text->text().substr(box->start(), box->len()));
+    }
+  }
+  return out;
+}
+
+// A long ruby parts across lines, as Chromium parts it: the wider of its
+// base and annotation takes what fits of the room left, the other the
+// same share of its own width; a base of fewer than 5 characters with an
+// annotation of fewer than 9 goes to the next line whole (Chromium's
+// boxes of these pages at 16 px, in 20 px units here).
+TEST(RubyLayout, ALongRubyPartsAcrossLines) {
+  struct Case {
+    const char* what;
+    int filler;  // ideographs before the ruby on its 10 of room
+    const char* base;
+    const char* annotation;
+    const char* style;  // of the paragraph
+    const char* after;  // what follows the ruby
+    const char *baseLines, *annotationLines;
+  } cases[] = {
+      {"the base leads, the annotation takes its share", 7, "一二三四五", "あいうえおかきくけ", "",
+       "漢字", "一二三|四五", "あいうえお|かきくけ"},
+      {"the wider annotation leads", 8, "一二三四", "あいうえおかきくけ", "", "漢字", "一|二三四",
+       "あいうえ|おかきくけ"},
+      {"four and eight characters go on whole", 8, "一二三四", "あいうえおかき", "", "漢字",
+       "一二三四", "あいうえおかき"},
+      {"a base of five characters with a short annotation", 8, "一二三四五", "あ", "", "漢字",
+       "一二|三四五", "あ"},
+      {"one that fits, a comma after it not starting a line", 5, "一二三四五", "あ", "", "、漢字",
+       "一二三四|五", "あ"},
+      {"wider than a line, it parts again", 0, "一二三四五六七八九十百千",
+       "あいうえおかきくけこさしすせそたちつてと", "", "漢字", "一二三四五六七八九十|百千",
+       "あいうえおかきくけこさしすせそた|ちつてと"},
+      {"a later part parts again", 8, "一二三四五六七八九十百千万山", "あ", "", "漢字",
+       "一二|三四五六七八九十百千|万山", "あ"},
+      {"a space in the base is a break", 9, "ab cdefgh", "あ", "", "漢字", "ab|cdefgh", "あ"},
+      {"vertical-rl parts down the column", 7, "一二三四五", "あいうえおかきくけ",
+       "writing-mode:vertical-rl;height:200px", "漢字", "一二三|四五", "あいうえお|かきくけ"},
+      {"no break: nowrap", 8, "一二三四五", "あ", "white-space:nowrap", "漢字", "一二三四五", "あ"},
+      {"no break: keep-all", 8, "一二三四五", "あ", "word-break:keep-all", "漢字", "一二三四五",
+       "あ"},
+  };
+  for (const Case& c : cases) {
+    std::string filler;
+    for (int i = 0; i < c.filler; ++i) filler += "漢";
+    const Laid laid =
+        layOut(std::string("<p style='width:200px;") + c.style + "'>" + filler + "<ruby id=r>" +
+                   c.base + "<rt id=t>" + c.annotation + "</rt></ruby>" + c.after + "</p>",
+               "");
+    EXPECT_EQ(linesOfText(laid, "r"), c.baseLines) << c.what;
+    EXPECT_EQ(linesOfText(laid, "t"), c.annotationLines) << c.what;
+  }
+}
+
+// A parted ruby's first part ends its line: its later part starts the next
+// even where it would fit after it (a space ended the first part); the
+// ruby and its annotation span their parts.
+TEST(RubyLayout, APartedRubysLaterPartStartsTheNextLine) {
+  const Laid laid = layOut(
+      "<p style='width:200px'>漢漢漢漢漢漢漢漢<ruby id=r>ab cd<rt id=t>あ</rt></ruby>漢字</p>",
+      "font-size:20px");
+  EXPECT_EQ(linesOfText(laid, "r"), "ab|cd");
+  const IntRect ruby = laid.rendererOf("r")->partsBoundingBoxRect();
+  // From the later part's start to the first part's end after 8 ideographs.
+  EXPECT_EQ(ruby.x, 0);
+  EXPECT_EQ(ruby.width, 180);
+  EXPECT_GT(ruby.height, 40);
+}
+
+// Laid out again, parted runs join first: wider, the ruby stands whole on
+// one line; narrow again, it parts as before, and nothing of it is lost.
+TEST(RubyLayout, APartedRubyJoinsAgainWhenItsBlockIsLaidOutAgain) {
+  Laid laid = layOut(
+      "<div id=d style='width:200px'>漢漢漢漢漢漢漢<ruby id=r>一二三四五<rt id=t>あいうえおかきく"
+      "け</rt></ruby>漢字</div>",
+      "");
+  auto runsOf = [&] {
+    int runs = 0;
+    for (RenderObject* c = laid.rendererOf("r")->firstChild(); c; c = c->nextSibling()) ++runs;
+    return runs;
+  };
+  EXPECT_EQ(runsOf(), 2);
+  EXPECT_EQ(linesOfText(laid, "r"), "一二三|四五");
+  RenderObject* div = laid.rendererOf("d");
+  for (const char* width : {"width:400px", "width:200px", "width:400px"}) {
+    static_cast<Element*>(div->node())->setAttribute(u"style", fromUTF8(width));
+    laid.view->layout();
+    const bool wide = std::string(width) == "width:400px";
+    EXPECT_EQ(runsOf(), wide ? 1 : 2) << width;
+    EXPECT_EQ(linesOfText(laid, "r"), wide ? "一二三四五" : "一二三|四五") << width;
+    EXPECT_EQ(linesOfText(laid, "t"), wide ? "あいうえおかきくけ" : "あいうえお|かきくけ") << width;
+    div = laid.rendererOf("d");
+  }
+}
+
+// Each part takes the paragraph's items anew: past 200 parts a paragraph
+// the long rubies go on whole, and every character still has its line.
+TEST(RubyLayout, AParagraphPartsAtMost200Rubies) {
+  // Each ruby is wider than a line: it parts at least once.
+  std::string p = "<p id=p style='width:100px'>";
+  for (int i = 0; i < 300; ++i) p += "漢<ruby>一二三四五六七<rt>あいうえおかきくけこ</rt></ruby>";
+  const Laid laid = layOut(p + "</p>", "font-size:16px");
+  int later = 0, shown = 0;
+  for (RenderObject* o = laid.rendererOf("p"); o; o = o->nextInPreOrder(laid.rendererOf("p"))) {
+    if (o->isRubyRun() && o->isLaterPart()) ++later;
+    if (o->isText())
+      for (const InlineTextBox* box = static_cast<RenderText*>(o)->firstTextBox(); box;
+           box = box->nextTextBox())
+        shown += box->len();
+  }
+  EXPECT_EQ(later, 200);
+  EXPECT_EQ(shown, 300 * (1 + 7 + 10));
+}
+
 }  // namespace
 }  // namespace ruby_layout_test
