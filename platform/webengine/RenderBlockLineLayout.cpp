@@ -2085,11 +2085,20 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
     // The run too wide for the line it starts.
     room = width - edgeBefore_[start];
     unit = start;
-  } else if (end > start && end < n && para_[end - 1] != '\n' && (run = runAt(end)) &&
-             !run->isLaterPart()) {
-    // The run the line leaves for the next: its first part takes the room
-    // left. (A later part starts its line already.)
-    room = width - widthOf(start, end) - edgeBefore_[end];
+  } else if (end > start && end < n && para_[end - 1] != '\n') {
+    // The run the line leaves for the next, or the first after what it
+    // leaves that no break parts from it (an opening bracket, the end of a
+    // word): its first part takes the room left. (A later part starts its
+    // line already.)
+    constexpr unsigned kMostUnitsBefore = 32;
+    unit = end;
+    while (!(run = runAt(unit))) {
+      ++unit;
+      if (unit >= n || unit - end > kMostUnitsBefore || para_[unit - 1] == '\n' || breaks_[unit])
+        return false;
+    }
+    if (run->isLaterPart()) return false;
+    room = width - widthOf(start, unit) - edgeBefore_[unit];
   } else {
     return false;
   }
@@ -2795,8 +2804,11 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) continue;
     auto* run = static_cast<RenderRubyRun*>(leaf.item->object);
     const float before = run->width();
+    // (A run's first part ends its line as a forced break does: its later
+    // part starts the next, nothing wraps after it.)
     const float added = run->keepAnnotationInsideLine(
-        k == 0, k + 1 == line.leaves.size(), line.end < para_.size() && !line.endsWithBreak);
+        k == 0, k + 1 == line.leaves.size(),
+        line.end < para_.size() && !line.endsWithBreak && !run->hasNextPart());
     leaf.width += added;
     leaf.trailing += added - (run->width() - before);
   }
@@ -3474,9 +3486,13 @@ void LineLayout::justifyLine(Line& line, float available, float& totalWidth) {
       total += count;
     }
     if (lastShare < leaves.size()) --opportunities[lastShare], --total;
-    // A line broken inside a text shares the hangs' room too; one broken
-    // where an item ends (beside a run, between two elements) keeps it.
-    if (line.end < leaves.back().item->end) hanging = 0;
+    // A line broken inside a text shares the hangs' room too, and so does
+    // one that a ruby run's first part ends; one broken where an item ends
+    // (beside a run, between two elements) keeps it.
+    const RenderObject* lastObject = leaves.back().item->object;
+    if (line.end < leaves.back().item->end ||
+        (lastObject->isRubyRun() && lastObject->hasNextPart()))
+      hanging = 0;
     const float free = available - totalWidth - hanging;
     if (total > 0 && free > 0) {
       unsigned long index = 0;

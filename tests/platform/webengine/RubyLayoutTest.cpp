@@ -1315,6 +1315,8 @@ TEST(RubyLayout, ALongRubyPartsAcrossLines) {
       {"a later part parts again", 8, "一二三四五六七八九十百千万山", "あ", "", "漢字",
        "一二|三四五六七八九十百千|万山", "あ"},
       {"a space in the base is a break", 9, "ab cdefgh", "あ", "", "漢字", "ab|cdefgh", "あ"},
+      {"an opening bracket before it stays with its first part", 7, "一二三四五", "あ", "", "漢字",
+       "一二|三四五", "あ"},
       {"vertical-rl parts down the column", 7, "一二三四五", "あいうえおかきくけ",
        "writing-mode:vertical-rl;height:200px", "漢字", "一二三|四五", "あいうえお|かきくけ"},
       {"no break: nowrap", 8, "一二三四五", "あ", "white-space:nowrap", "漢字", "一二三四五", "あ"},
@@ -1324,6 +1326,7 @@ TEST(RubyLayout, ALongRubyPartsAcrossLines) {
   for (const Case& c : cases) {
     std::string filler;
     for (int i = 0; i < c.filler; ++i) filler += "漢";
+    if (std::string(c.what).find("bracket") != std::string::npos) filler += "（";
     const Laid laid =
         layOut(std::string("<p style='width:200px;") + c.style + "'>" + filler + "<ruby id=r>" +
                    c.base + "<rt id=t>" + c.annotation + "</rt></ruby>" + c.after + "</p>",
@@ -1346,6 +1349,20 @@ TEST(RubyLayout, APartedRubysLaterPartStartsTheNextLine) {
   EXPECT_EQ(ruby.x, 0);
   EXPECT_EQ(ruby.width, 180);
   EXPECT_GT(ruby.height, 40);
+}
+
+// A justified line that a first part ends shares the room the annotations
+// before it hang in (it ends as at a forced break): the ruby before the part
+// moves on by the three shares of the ideographs before it (Chromium's
+// boxes).
+TEST(RubyLayout, AJustifiedLineEndingWithAFirstPartSharesItsRoom) {
+  const Laid laid = layOut(
+      "<p style='width:150px;text-align:justify'>ゆ足八<ruby id=a>十<rt>くんの</rt></ruby>"
+      "<ruby id=r>空前<rt>うのひとかせちもく</rt></ruby>無生七空</p>",
+      "");
+  EXPECT_EQ(laid.box("a").x, 65);
+  const IntRect parted = laid.rendererOf("r")->partsBoundingBoxRect();
+  EXPECT_EQ(parted.x + parted.width, 150);
 }
 
 // Laid out again, parted runs join first: wider, the ruby stands whole on
