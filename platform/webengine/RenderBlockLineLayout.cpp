@@ -2099,6 +2099,8 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
     }
     if (run->isLaterPart()) return false;
     room = width - widthOf(start, unit) - edgeBefore_[unit];
+    // (A run starting the line takes the room of the hang it gives up.)
+    if (RenderRubyRun* first = runAt(start)) room -= first->hangGivenUpAtLineStart();
   } else {
     return false;
   }

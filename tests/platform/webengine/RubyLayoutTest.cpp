@@ -1351,6 +1351,18 @@ TEST(RubyLayout, APartedRubysLaterPartStartsTheNextLine) {
   EXPECT_GT(ruby.height, 40);
 }
 
+// A run starting the line takes the room of the hang it gives up there:
+// the ruby after it parts in what is left (four ideographs of 21 px in 100
+// px, as in Chromium; five went, too wide for the line, and the part
+// went on to the next).
+TEST(RubyLayout, ARubyPartsInTheRoomARunStartingTheLineLeaves) {
+  const Laid laid = layOut(
+      "<p style='width:200px'><ruby>一<rt>あいうえおかきくけこ</rt></ruby><ruby id=r "
+      "style='font-size:21px'>一二三四五六<rt>あ</rt></ruby>漢字</p>",
+      "");
+  EXPECT_EQ(linesOfText(laid, "r"), "一二三四|五六");
+}
+
 // A justified line that a first part ends shares the room the annotations
 // before it hang in (it ends as at a forced break): the ruby before the part
 // moves on by the three shares of the ideographs before it (Chromium's
