@@ -2081,8 +2081,14 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   RenderRubyRun* run = nullptr;
   float room = 0;
   unsigned unit = end;
-  if ((run = runAt(start)) && advance_[start] + edgeBefore_[start] > width + 0.01f) {
-    // The run too wide for the line it starts.
+  // The width of the line's content, the spaces hanging at its end left out.
+  unsigned visibleEnd = end;
+  while (visibleEnd > start && (para_[visibleEnd - 1] == ' ' || para_[visibleEnd - 1] == '\n'))
+    --visibleEnd;
+  if ((run = runAt(start)) && (advance_[start] + edgeBefore_[start] > width + 0.01f ||
+                               widthOf(start, visibleEnd) > width + 0.01f)) {
+    // The run too wide for the line it starts, or that what no break
+    // parts from it makes too wide.
     room = width - edgeBefore_[start];
     unit = start;
   } else if (end > start && end < n && para_[end - 1] != '\n') {

@@ -1363,6 +1363,16 @@ TEST(RubyLayout, ARubyPartsInTheRoomARunStartingTheLineLeaves) {
   EXPECT_EQ(linesOfText(laid, "r"), "一二三四|五六");
 }
 
+// A ruby starting a line that what no break parts from it makes too wide
+// for the line parts too: here a run after it beginning with a full stop
+// (Chromium's boxes).
+TEST(RubyLayout, ARubyPartsWhereWhatFollowsItMakesItsLineTooWide) {
+  const Laid laid = layOut(
+      "<p style='width:150px'><ruby id=r>一二三四五六七<rt></rt>。川<rt>せと</rt></ruby>し</p>",
+      "");
+  EXPECT_EQ(linesOfText(laid, "r"), "一二三四五六|七");
+}
+
 // A justified line that a first part ends shares the room the annotations
 // before it hang in (it ends as at a forced break): the ruby before the part
 // moves on by the three shares of the ideographs before it (Chromium's
