@@ -804,12 +804,20 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
   for (auto at = leadBreaks.rbegin(); at != leadBreaks.rend(); ++at) {
     const float piece = contentWidthUpTo(lead, *at);
     if (piece > room + 0.01f) continue;
-    const unsigned otherCut =
-        other ? cutWithin(*other, otherBreaks, (longest ? room : piece) * share, true) : 0;
+    const float otherShare = (longest ? room : piece) * share;
     longest = false;
+    unsigned leadCut = *at;
+    unsigned otherCut = other ? cutWithin(*other, otherBreaks, otherShare, true) : 0;
+    // A base whose share would be all of it keeps its last piece for the
+    // later part, and the annotation takes the same share of its own.
+    if (textLeads && otherShare >= baseWidth - 0.01f && !otherBreaks.empty()) {
+      otherCut = otherBreaks.back();
+      leadCut = cutWithin(lead, leadBreaks,
+                          textWidth * contentWidthUpTo(*base, otherCut) / baseWidth, true);
+    }
     if (other && contentWidthUpTo(*other, otherCut) > room + 0.01f) continue;
-    baseCut = textLeads ? otherCut : *at;
-    textCut = textLeads ? *at : otherCut;
+    baseCut = textLeads ? otherCut : leadCut;
+    textCut = textLeads ? leadCut : otherCut;
     return baseCut > baseFrom && baseCut < baseTo;
   }
   return false;
