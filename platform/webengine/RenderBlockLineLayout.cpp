@@ -2805,7 +2805,23 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   line.root = std::make_unique<RootInlineBox>(&block_);
   line.root->setFirstLine(firstLine);
   if (!collectLeaves(line)) return;
-  // Ruby annotations do not hang past the line's edges.
+  // Ruby annotations do not hang past the line's edges. (A line too wide
+  // for its room with its runs' annotations inside it keeps no room after
+  // its last run: that annotation's hang is given up, as where nothing
+  // wraps after it.)
+  float lineWidth = 0;
+  for (const Leaf& leaf : line.leaves) lineWidth += leaf.width;
+  auto runOf = [](const Leaf& leaf) -> const RenderRubyRun* {
+    if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) return nullptr;
+    return static_cast<const RenderRubyRun*>(leaf.item->object);
+  };
+  if (!line.leaves.empty()) {
+    if (const RenderRubyRun* first = runOf(line.leaves.front()))
+      lineWidth += first->hangGivenUpAtLineStart();
+    if (const RenderRubyRun* last = runOf(line.leaves.back()))
+      lineWidth += last->hangGivenUpAtLineEnd();
+  }
+  const bool overflows = lineWidth > lineAvailable_ + kLineSlack;
   for (size_t k : {size_t(0), line.leaves.size() - 1}) {
     if (line.leaves.empty()) break;
     Leaf& leaf = line.leaves[k];
@@ -2816,7 +2832,7 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     // part starts the next, nothing wraps after it.)
     const float added = run->keepAnnotationInsideLine(
         k == 0, k + 1 == line.leaves.size(),
-        line.end < para_.size() && !line.endsWithBreak && !run->hasNextPart());
+        line.end < para_.size() && !line.endsWithBreak && !run->hasNextPart() && !overflows);
     leaf.width += added;
     leaf.trailing += added - (run->width() - before);
   }

@@ -628,6 +628,9 @@ TEST(RubyLayout, ARunEndingALineWidensByTheHangItGivesUpThere) {
       // line (it stayed, its annotation past the line's end).
       {"width:84px", " えおかきく", 0, 45, 0},
       {"width:85px", " えおかきく", 40, 40, 35},
+      // A run too wide for the line it stands alone on gives up both
+      // hangs: its box is its annotation's (it kept the room after it).
+      {"width:40px", "えおかきく", 0, 50, 0},
   };
   for (const Case& c : cases) {
     const Laid laid =
