@@ -2085,18 +2085,25 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   unsigned visibleEnd = end;
   while (visibleEnd > start && (para_[visibleEnd - 1] == ' ' || para_[visibleEnd - 1] == '\n'))
     --visibleEnd;
-  if ((run = runAt(start)) && (advance_[start] + edgeBefore_[start] > width + 0.01f ||
-                               widthOf(start, visibleEnd) > width + 0.01f)) {
-    // The run too wide for the line it starts, or that what no break
-    // parts from it makes too wide.
-    room = width - edgeBefore_[start];
-    unit = start;
+  // The first run on the line that no break parts from its start.
+  constexpr unsigned kMostUnitsBefore = 32;
+  unsigned first = start;
+  while (first < n && !runAt(first)) {
+    ++first;
+    if (first - start > kMostUnitsBefore || para_[first - 1] == '\n' || breaks_[first]) first = n;
+  }
+  if (first < n &&
+      (widthOf(start, first + 1) > width + 0.01f || widthOf(start, visibleEnd) > width + 0.01f)) {
+    // The run too wide for the line it starts (with what comes before it
+    // there), or that what no break parts from it makes too wide.
+    run = runAt(first);
+    room = width - widthOf(start, first) - edgeBefore_[first];
+    unit = first;
   } else if (end > start && end < n && para_[end - 1] != '\n') {
     // The run the line leaves for the next, or the first after what it
     // leaves that no break parts from it (an opening bracket, the end of a
     // word): its first part takes the room left. (A later part starts its
     // line already.)
-    constexpr unsigned kMostUnitsBefore = 32;
     unit = end;
     while (!(run = runAt(unit))) {
       ++unit;
@@ -2106,7 +2113,7 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
     if (run->isLaterPart()) return false;
     room = width - widthOf(start, unit) - edgeBefore_[unit];
     // (A run starting the line takes the room of the hang it gives up.)
-    if (RenderRubyRun* first = runAt(start)) room -= first->hangGivenUpAtLineStart();
+    if (RenderRubyRun* starting = runAt(start)) room -= starting->hangGivenUpAtLineStart();
   } else {
     return false;
   }

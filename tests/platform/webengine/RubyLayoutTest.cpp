@@ -1323,6 +1323,8 @@ TEST(RubyLayout, ALongRubyPartsAcrossLines) {
        "あいうえおかきくけこさしす|せそたちつ"},
       {"an opening bracket before it stays with its first part", 7, "一二三四五", "あ", "", "漢字",
        "一二|三四五", "あ"},
+      {"after an opening bracket starting the next line", 9, "一二三四五六七八九十", "あ", "",
+       "漢字", "一二三四五六七八九|十", "あ"},
       {"vertical-rl parts down the column", 7, "一二三四五", "あいうえおかきくけ",
        "writing-mode:vertical-rl;height:200px", "漢字", "一二三|四五", "あいうえお|かきくけ"},
       {"no break: nowrap", 8, "一二三四五", "あ", "white-space:nowrap", "漢字", "一二三四五", "あ"},
