@@ -2828,7 +2828,10 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     if (const RenderRubyRun* last = runOf(line.leaves.back()))
       lineWidth += last->hangGivenUpAtLineEnd();
   }
-  const bool overflows = lineWidth > lineAvailable_ + kLineSlack;
+  // (A justified line is left as it was: Chromium narrows such a run to the
+  // line there.)
+  const bool overflows = lineWidth > lineAvailable_ + kLineSlack &&
+                         styleOf(&block_, firstLine).textAlign() != ETextAlignValue::Justify;
   for (size_t k : {size_t(0), line.leaves.size() - 1}) {
     if (line.leaves.empty()) break;
     Leaf& leaf = line.leaves[k];
