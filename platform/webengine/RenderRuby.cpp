@@ -852,8 +852,7 @@ RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCu
   return later;
 }
 
-bool joinPartedRubyRuns(RenderBlock& block) {
-  bool joined = false;
+void joinPartedRubyRuns(RenderBlock& block) {
   for (RenderObject* o = block.firstChild(); o;) {
     bool enter = false;
     if (o->isRubyRun() && static_cast<RenderRubyRun*>(o)->parted_) {
@@ -882,7 +881,6 @@ bool joinPartedRubyRuns(RenderBlock& block) {
       }
       run.clearNextPart();
       run.parted_ = false;
-      joined = true;
     } else if (o->isRenderInline()) {
       enter = o->firstChild() != nullptr;
     }
@@ -893,7 +891,6 @@ bool joinPartedRubyRuns(RenderBlock& block) {
     while (o != &block && !o->nextSibling()) o = o->parent();
     o = o == &block ? nullptr : o->nextSibling();
   }
-  return joined;
 }
 
 bool isInRubyText(const RenderObject* o) {

@@ -109,14 +109,12 @@ class RenderRubyRun final : public RenderBlock {
   // annotation does not reach past the line's end.
   float hangGivenUpAtLineEnd() const { return hangAfter_; }
 
+ private:
+  friend RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
+  friend void joinPartedRubyRuns(RenderBlock& block);
   // A long run parted across lines (partRubyRun): its first part measures
   // as the whole run, its later parts as nothing, so that the widths of
   // the content around it stay those of the whole run.
-  bool isPartedFirst() const { return parted_; }
-
- private:
-  friend RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
-  friend bool joinPartedRubyRuns(RenderBlock& block);
   bool parted_ = false;
   float wholeWidth_ = 0, wholeHangBefore_ = 0, wholeHangAfter_ = 0;
   // The texts of the whole run's base and annotation.
@@ -184,14 +182,16 @@ bool rubyRunMayPart(const RenderRubyRun& run);
 // Where a run that may part does to fit room, in the units of its laid-out
 // texts: the wider of its base and annotation at its last break that fits
 // room, the other at its last break within the same share of its own width
-// (its first at least). False when the wider's first piece does not fit,
+// (its first at least; a base that would go whole keeps its last piece,
+// the annotation then taking the base's share); where the other's piece
+// does not fit, the wider's shorter pieces in turn. False when none fits,
 // or when the base would leave nothing to a later part.
 bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut);
 // Parts the run there; returns the later part, laid out on its own.
 RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
 // Joins the parted runs among a block's inline content into whole runs
-// again, before it lays its lines out anew. Returns whether it joined any.
-bool joinPartedRubyRuns(RenderBlock& block);
+// again, before it lays its lines out anew.
+void joinPartedRubyRuns(RenderBlock& block);
 
 // Whether o lies in an annotation's own lines (not in a block of its own
 // inside one): there a forced break (a br or a preserved newline) breaks
