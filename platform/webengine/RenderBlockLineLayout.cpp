@@ -1379,10 +1379,14 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       InlineIterator lineBreak{&block_, itemAt_[i]->object, i, -1};
       hook_->NextLineTest(itemAt_[i]->object, width, pendingWidth, &lineBreak);
     }
-    // The later part of a ruby run parted at a line's end starts the next.
+    // A ruby run parted at a line's end ends it (its annotation may reach
+    // past the line where it had no break to part at); its later part
+    // starts the next.
     if (i > start && itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic &&
-        itemAt_[i]->object->isRubyRun() && itemAt_[i]->object->isLaterPart())
-      return i;
+        itemAt_[i]->object->isRubyRun()) {
+      if (itemAt_[i]->object->isLaterPart()) return i;
+      if (itemAt_[i]->object->hasNextPart()) return i + 1;
+    }
     meetFloats(i, width - collapsibleTrailing, available, i == start, true);
     if (para_[i] == '\n') {  // a forced break ends the line, with no hyphen
       // (The inline edges before it count, unless they trail: where they do
@@ -2092,8 +2096,12 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
     ++first;
     if (first - start > kMostUnitsBefore || para_[first - 1] == '\n' || breaks_[first]) first = n;
   }
-  if (first < n &&
-      (widthOf(start, first + 1) > width + 0.01f || widthOf(start, visibleEnd) > width + 0.01f)) {
+  // (A first part ending the line may reach past it: no other run parts
+  // for that.)
+  const RenderRubyRun* last = visibleEnd > start ? runAt(visibleEnd - 1) : nullptr;
+  const bool overflows =
+      widthOf(start, visibleEnd) > width + 0.01f && !(last && last->hasNextPart());
+  if (first < n && (widthOf(start, first + 1) > width + 0.01f || overflows)) {
     // The run too wide for the line it starts (with what comes before it
     // there), or that what no break parts from it makes too wide.
     run = runAt(first);

@@ -790,11 +790,13 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
   const float baseWidth = contentWidthUpTo(*base, baseTo);
   const float textWidth = text ? contentWidthUpTo(*text, contentOf(*text).second) : 0;
   if (baseWidth <= 0) return false;
-  // The wider text leads: its pieces that fit, the longest first; the
-  // other takes the same share of its own width (of the room for the
-  // longest piece, of the piece for shorter ones). The first whose other
-  // piece fits too is taken.
-  const bool textLeads = textWidth > baseWidth;
+  // The wider text leads (the annotation where they are alike): its
+  // longest piece that fits, the other taking the same share of its own
+  // width of the room. Where the other's piece does not fit, the wider's
+  // piece before is taken, the other's share of it with it, even where
+  // that does not fit either (the annotation then reaches past the line),
+  // as long as the base's piece fits.
+  const bool textLeads = text && textWidth >= baseWidth;
   const RenderText& lead = textLeads ? *text : *base;
   const RenderText* other = textLeads ? base : (textWidth > 0 ? text : nullptr);
   const float share = textLeads ? baseWidth / textWidth : textWidth / baseWidth;
@@ -805,7 +807,6 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
     const float piece = contentWidthUpTo(lead, *at);
     if (piece > room + 0.01f) continue;
     const float otherShare = (longest ? room : piece) * share;
-    longest = false;
     unsigned leadCut = *at;
     unsigned otherCut = other ? cutWithin(*other, otherBreaks, otherShare, true) : 0;
     // A base whose share would be all of it keeps its last piece for the
@@ -815,10 +816,13 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
       leadCut = cutWithin(lead, leadBreaks,
                           textWidth * contentWidthUpTo(*base, otherCut) / baseWidth, true);
     }
-    if (other && contentWidthUpTo(*other, otherCut) > room + 0.01f) continue;
     baseCut = textLeads ? otherCut : leadCut;
     textCut = textLeads ? leadCut : otherCut;
-    return baseCut > baseFrom && baseCut < baseTo;
+    const bool fits = !other || contentWidthUpTo(*other, otherCut) <= room + 0.01f;
+    if (fits || (!longest && contentWidthUpTo(*base, baseCut) <= room + 0.01f))
+      return baseCut > baseFrom && baseCut < baseTo;
+    if (!longest) return false;
+    longest = false;
   }
   return false;
 }

@@ -184,8 +184,10 @@ bool rubyRunMayPart(const RenderRubyRun& run);
 // room, the other at its last break within the same share of its own width
 // (its first at least; a base that would go whole keeps its last piece,
 // the annotation then taking the base's share); where the other's piece
-// does not fit, the wider's shorter pieces in turn. False when none fits,
-// or when the base would leave nothing to a later part.
+// does not fit, the wider's piece before, the other's share with it, even
+// where that does not fit (an annotation then reaching past the line) as
+// long as the base's piece fits. False when there is none, or when the
+// base would leave nothing to a later part.
 bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut);
 // Parts the run there; returns the later part, laid out on its own.
 RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
