@@ -1295,52 +1295,51 @@ std::string linesOfText(const Laid& laid, const char* id) {
 TEST(RubyLayout, ALongRubyPartsAcrossLines) {
   struct Case {
     const char* what;
-    int filler;  // ideographs before the ruby on its 10 of room
+    const char* before;  // what stands before the ruby on its 10 ideographs of room
     const char* base;
     const char* annotation;
     const char* style;  // of the paragraph
     const char* after;  // what follows the ruby
     const char *baseLines, *annotationLines;
   } cases[] = {
-      {"the base leads, the annotation takes its share", 7, "一二三四五", "あいうえおかきくけ", "",
-       "漢字", "一二三|四五", "あいうえお|かきくけ"},
-      {"the wider annotation leads", 8, "一二三四", "あいうえおかきくけ", "", "漢字", "一|二三四",
-       "あいうえ|おかきくけ"},
-      {"four and eight characters go on whole", 8, "一二三四", "あいうえおかき", "", "漢字",
-       "一二三四", "あいうえおかき"},
-      {"a base of five characters with a short annotation", 8, "一二三四五", "あ", "", "漢字",
-       "一二|三四五", "あ"},
-      {"one that fits, a comma after it not starting a line", 5, "一二三四五", "あ", "", "、漢字",
-       "一二三四|五", "あ"},
-      {"wider than a line, it parts again", 0, "一二三四五六七八九十百千",
+      {"the base leads, the annotation takes its share", "漢漢漢漢漢漢漢", "一二三四五",
+       "あいうえおかきくけ", "", "漢字", "一二三|四五", "あいうえお|かきくけ"},
+      {"the wider annotation leads", "漢漢漢漢漢漢漢漢", "一二三四", "あいうえおかきくけ", "",
+       "漢字", "一|二三四", "あいうえ|おかきくけ"},
+      {"four and eight characters go on whole", "漢漢漢漢漢漢漢漢", "一二三四", "あいうえおかき",
+       "", "漢字", "一二三四", "あいうえおかき"},
+      {"a base of five characters with a short annotation", "漢漢漢漢漢漢漢漢", "一二三四五", "あ",
+       "", "漢字", "一二|三四五", "あ"},
+      {"one that fits, a comma after it not starting a line", "漢漢漢漢漢", "一二三四五", "あ", "",
+       "、漢字", "一二三四|五", "あ"},
+      {"wider than a line, it parts again", "", "一二三四五六七八九十百千",
        "あいうえおかきくけこさしすせそたちつてと", "", "漢字", "一二三四五六七八九十|百千",
        "あいうえおかきくけこさしすせそた|ちつてと"},
-      {"a later part parts again", 8, "一二三四五六七八九十百千万山", "あ", "", "漢字",
-       "一二|三四五六七八九十百千|万山", "あ"},
-      {"a space in the base is a break", 9, "ab cdefgh", "あ", "", "漢字", "ab|cdefgh", "あ"},
-      {"an annotation whose base would go whole takes the share the base leaves", 1, "一二三四",
+      {"a later part parts again", "漢漢漢漢漢漢漢漢", "一二三四五六七八九十百千万山", "あ", "",
+       "漢字", "一二|三四五六七八九十百千|万山", "あ"},
+      {"a space in the base is a break", "漢漢漢漢漢漢漢漢漢", "ab cdefgh", "あ", "", "漢字",
+       "ab|cdefgh", "あ"},
+      {"an annotation whose base would go whole takes the share the base leaves", "漢", "一二三四",
        "あいうえおかきくけこさしすせそたちつ", "", "）漢字", "一二三|四",
        "あいうえおかきくけこさしす|せそたちつ"},
-      {"an annotation with no break goes whole with the base's piece before", 8, "一二三四五",
-       "abcdefghij", "", "漢字", "一|二三四五", "abcdefghij"},
-      {"but not with the only piece the room holds", 9, "一二三四五六七", "abcdefghij", "", "漢字",
-       "一二三四五六七", "abcdefghij"},
-      {"an opening bracket before it stays with its first part", 7, "一二三四五", "あ", "", "漢字",
-       "一二|三四五", "あ"},
-      {"after an opening bracket starting the next line", 9, "一二三四五六七八九十", "あ", "",
-       "漢字", "一二三四五六七八九|十", "あ"},
-      {"vertical-rl parts down the column", 7, "一二三四五", "あいうえおかきくけ",
+      {"an annotation with no break goes whole with the base's piece before", "漢漢漢漢漢漢漢漢",
+       "一二三四五", "abcdefghij", "", "漢字", "一|二三四五", "abcdefghij"},
+      {"but not with the only piece the room holds", "漢漢漢漢漢漢漢漢漢", "一二三四五六七",
+       "abcdefghij", "", "漢字", "一二三四五六七", "abcdefghij"},
+      {"an opening bracket before it stays with its first part", "漢漢漢漢漢漢漢（", "一二三四五",
+       "あ", "", "漢字", "一二|三四五", "あ"},
+      {"after an opening bracket starting the next line", "漢漢漢漢漢漢漢漢漢（",
+       "一二三四五六七八九十", "あ", "", "漢字", "一二三四五六七八九|十", "あ"},
+      {"vertical-rl parts down the column", "漢漢漢漢漢漢漢", "一二三四五", "あいうえおかきくけ",
        "writing-mode:vertical-rl;height:200px", "漢字", "一二三|四五", "あいうえお|かきくけ"},
-      {"no break: nowrap", 8, "一二三四五", "あ", "white-space:nowrap", "漢字", "一二三四五", "あ"},
-      {"no break: keep-all", 8, "一二三四五", "あ", "word-break:keep-all", "漢字", "一二三四五",
-       "あ"},
+      {"no break: nowrap", "漢漢漢漢漢漢漢漢", "一二三四五", "あ", "white-space:nowrap", "漢字",
+       "一二三四五", "あ"},
+      {"no break: keep-all", "漢漢漢漢漢漢漢漢", "一二三四五", "あ", "word-break:keep-all", "漢字",
+       "一二三四五", "あ"},
   };
   for (const Case& c : cases) {
-    std::string filler;
-    for (int i = 0; i < c.filler; ++i) filler += "漢";
-    if (std::string(c.what).find("bracket") != std::string::npos) filler += "（";
     const Laid laid =
-        layOut(std::string("<p style='width:200px;") + c.style + "'>" + filler + "<ruby id=r>" +
+        layOut(std::string("<p style='width:200px;") + c.style + "'>" + c.before + "<ruby id=r>" +
                    c.base + "<rt id=t>" + c.annotation + "</rt></ruby>" + c.after + "</p>",
                "");
     EXPECT_EQ(linesOfText(laid, "r"), c.baseLines) << c.what;
