@@ -175,6 +175,10 @@ class RenderBlock : public RenderBox {
   }
   float leadingAfter() const { return leadingAfter_; }
 
+  // Whether its lines parted a ruby run (joined again before they are laid
+  // out anew).
+  void notePartedRubies() { partedRubies_ = true; }
+
   const std::vector<std::unique_ptr<RootInlineBox>>& lines() const { return lines_; }
   RootInlineBox* firstRootBox() const { return lines_.empty() ? nullptr : lines_.front().get(); }
   // The ::first-line style of this block (null without one).
@@ -260,6 +264,7 @@ class RenderBlock : public RenderBox {
   bool measureContent(bool firstLine, float& minWidth, float& maxWidth) const;
 
   float leadingBefore_ = 0, leadingAfter_ = 0;
+  bool partedRubies_ = false;
   CollapsedMargin marginsBefore_;
   bool childrenInline_ = true;
   bool selfCollapsing_ = false;

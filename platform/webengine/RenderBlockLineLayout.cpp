@@ -363,6 +363,7 @@ class LineLayout {
   };
   static constexpr unsigned kMostRubyParts = 200;
   unsigned rubyParts_ = 0;
+  bool anyRunMayPart_ = false;  // (set by measure())
   RubyPart rubyPart_;
   // While the items are taken anew after a part: the boxes of the lines
   // built stay, texts before remeasureFrom_ keep their shaping, and only
@@ -1994,6 +1995,7 @@ void LineLayout::run(float& height) {
     if (rubyParts_ < kMostRubyParts && findRubyPart(start, end, breakWidth)) {
       undoBreak();
       RenderRubyRun* later = partRubyRun(*rubyPart_.run, rubyPart_.baseCut, rubyPart_.textCut);
+      block_.notePartedRubies();
       ++rubyParts_;
       reprepare(rubyPart_.unit, start, {rubyPart_.run, later});
       n = static_cast<unsigned>(para_.size());
@@ -2075,6 +2077,7 @@ void LineLayout::reprepare(unsigned at, unsigned start, std::vector<const Render
 }
 
 bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
+  if (!anyRunMayPart_) return false;
   const unsigned n = static_cast<unsigned>(para_.size());
   auto runAt = [&](unsigned i) -> RenderRubyRun* {
     const Item* item = i < n ? itemAt_[i] : nullptr;
@@ -2311,6 +2314,7 @@ void LineLayout::setRubyHangSides() {
 // at the unit they precede.
 void LineLayout::measure() {
   const unsigned n = static_cast<unsigned>(para_.size());
+  anyRunMayPart_ = false;
   advance_.assign(n, 0.0f);
   edgeBefore_.assign(n + 1, 0.0f);
   closeBefore_.assign(n + 1, 0.0f);
@@ -2369,9 +2373,11 @@ void LineLayout::measure() {
         const bool keepsShaping = keepBoxes_ && item.end <= remeasureFrom_ &&
                                   text.shaped().advances.size() == item.end - item.start;
         const size_t k = static_cast<size_t>(&item - items_.data());
-        if (!keepsShaping && shapingEnd[k] == item.end) {
+        if (keepsShaping) {
+          // (its shaping stands)
+        } else if (shapingEnd[k] == item.end) {
           text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
-        } else if (!keepsShaping) {
+        } else {
           // Texts of one font shape together, so that kerning and
           // ligatures reach across the inlines between them.
           if (item.start < runFrom || item.start >= runTo) {
@@ -2425,6 +2431,8 @@ void LineLayout::measure() {
         }
         advance_[item.start] = box->width() + box->margins().left + box->margins().right;
         itemAt_[item.start] = &item;
+        anyRunMayPart_ = anyRunMayPart_ ||
+                         (box->isRubyRun() && rubyRunMayPart(static_cast<RenderRubyRun&>(*box)));
         // Whether the line may break beside it is its inline's white space
         // (its own is its content's): nowrap keeps pictures and
         // inline-blocks together.
@@ -2823,23 +2831,20 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
   // Ruby annotations do not hang past the line's edges. (A line too wide
   // for its room with its runs' annotations inside it keeps no room after
   // its last run: that annotation's hang is given up, as where nothing
-  // wraps after it.)
-  float lineWidth = 0;
-  for (const Leaf& leaf : line.leaves) lineWidth += leaf.width;
+  // wraps after it. A justified line is left as it was: Chromium narrows
+  // such a run to the line there.)
   auto runOf = [](const Leaf& leaf) -> const RenderRubyRun* {
     if (leaf.item->kind != ItemKind::Atomic || !leaf.item->object->isRubyRun()) return nullptr;
     return static_cast<const RenderRubyRun*>(leaf.item->object);
   };
-  if (!line.leaves.empty()) {
+  auto overflows = [&](const RenderRubyRun& last) {
+    if (styleOf(&block_, firstLine).textAlign() == ETextAlignValue::Justify) return false;
+    float lineWidth = last.hangGivenUpAtLineEnd();
+    for (const Leaf& leaf : line.leaves) lineWidth += leaf.width;
     if (const RenderRubyRun* first = runOf(line.leaves.front()))
       lineWidth += first->hangGivenUpAtLineStart();
-    if (const RenderRubyRun* last = runOf(line.leaves.back()))
-      lineWidth += last->hangGivenUpAtLineEnd();
-  }
-  // (A justified line is left as it was: Chromium narrows such a run to the
-  // line there.)
-  const bool overflows = lineWidth > lineAvailable_ + kLineSlack &&
-                         styleOf(&block_, firstLine).textAlign() != ETextAlignValue::Justify;
+    return lineWidth > lineAvailable_ + kLineSlack;
+  };
   for (size_t k : {size_t(0), line.leaves.size() - 1}) {
     if (line.leaves.empty()) break;
     Leaf& leaf = line.leaves[k];
@@ -2850,7 +2855,8 @@ void LineLayout::buildLine(unsigned start, unsigned end, bool hyphenated, bool f
     // part starts the next, nothing wraps after it.)
     const float added = run->keepAnnotationInsideLine(
         k == 0, k + 1 == line.leaves.size(),
-        line.end < para_.size() && !line.endsWithBreak && !run->hasNextPart() && !overflows);
+        line.end < para_.size() && !line.endsWithBreak && !run->hasNextPart() &&
+            !(k + 1 == line.leaves.size() && overflows(*run)));
     leaf.width += added;
     leaf.trailing += added - (run->width() - before);
   }
@@ -4298,7 +4304,8 @@ void RenderBlock::layoutInlineChildren(float& height) {
   lines_.clear();
   // The ruby runs the last layout parted join again: these lines may part
   // them elsewhere.
-  joinPartedRubyRuns(*this);
+  if (partedRubies_) joinPartedRubyRuns(*this);
+  partedRubies_ = false;
   LineLayout layout(*this, lines_);
   layout.run(height);
   leadingAfter_ = lines_.empty() ? leadingBefore_ : layout.leadingBelowLastLine();

@@ -679,13 +679,16 @@ RenderText* soleText(const RenderBlock* block) {
   return text->isFirstLetterFragment() ? nullptr : text;
 }
 
+bool isWhiteSpace(UChar c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Where a laid-out text's content lies, white space at its ends left out.
 std::pair<unsigned, unsigned> contentOf(const RenderText& text) {
   const String& t = text.text();
-  auto space = [](UChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   unsigned from = 0, to = static_cast<unsigned>(t.size());
-  while (from < to && space(t[from])) ++from;
-  while (to > from && space(t[to - 1])) --to;
+  while (from < to && isWhiteSpace(t[from])) ++from;
+  while (to > from && isWhiteSpace(t[to - 1])) --to;
   return {from, to};
 }
 
@@ -755,9 +758,7 @@ RenderText* partText(RenderText& text, unsigned cut) {
   // (The spaces ending the first piece end its line: they go.)
   unsigned keep = at;
   if (collapsesSpaces(text.style().whiteSpace()))
-    while (keep > 0 && (original[keep - 1] == ' ' || original[keep - 1] == '\t' ||
-                        original[keep - 1] == '\n' || original[keep - 1] == '\r'))
-      --keep;
+    while (keep > 0 && isWhiteSpace(original[keep - 1])) --keep;
   setPieceText(text, original.substr(0, keep));
   if (RenderObject* next = text.nextPart()) later->setNextPart(next);
   text.setNextPart(later);
