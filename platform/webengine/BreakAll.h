@@ -1,5 +1,6 @@
-// The breaks word-break: break-all adds to a text's own, shared by the line
-// layout and the content's widths.
+// The breaks word-break: break-all adds to a text's own and those
+// word-break: keep-all takes away, shared by the line layout and the
+// content's widths.
 #pragma once
 
 #include <unicode/uchar.h>
@@ -65,6 +66,36 @@ void addBreakAllOpportunities(std::u16string_view text, std::vector<uint8_t>& br
     if (!breaks[i] && breaksAll(i - 1) && breaksAll(i) &&
         ((alnum(text[i - 1]) && parts(text[i])) || (parts(text[i - 1]) && alnum(text[i]))))
       breaks[i] = 1;
+}
+
+// The characters a word of word-break: keep-all is made of, as browsers
+// keep them: letters (kana, ideographs, Hangul, iteration marks and the
+// prolonged sound mark among them) and numbers, but for the scripts that
+// break by dictionary.
+inline bool isKeptTogether(UChar32 c) {
+  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) &&
+         u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_COMPLEX_CONTEXT;
+}
+
+// Takes away from breaks those word-break: keep-all takes inside its
+// words, between ideographs and kana too (lines break at spaces and
+// punctuation): between two characters kept together (a mark counting as
+// the character it goes with). keepsAll(i): the unit at i is of a text
+// that keeps all; characterStart(i): a character starts at i.
+template <class KeepsAll, class CharacterStart>
+void removeKeepAllBreaks(std::u16string_view text, std::vector<uint8_t>& breaks, KeepsAll keepsAll,
+                         CharacterStart characterStart) {
+  const unsigned n = static_cast<unsigned>(std::min(text.size(), breaks.size()));
+  for (unsigned i = 1; i < n; ++i) {
+    if (!breaks[i] || !keepsAll(i - 1) || !keepsAll(i) || !characterStart(i)) continue;
+    UChar32 before = 0, after = 0;
+    unsigned at = i;
+    U16_PREV(text.data(), 0, at, before);
+    if ((U_GET_GC_MASK(before) & U_GC_M_MASK) && at > 0) U16_PREV(text.data(), 0, at, before);
+    at = i;
+    U16_NEXT(text.data(), at, static_cast<unsigned>(text.size()), after);
+    if (isKeptTogether(before) && isKeptTogether(after)) breaks[i] = 0;
+  }
 }
 
 }  // namespace WebCore

@@ -293,10 +293,41 @@ struct PreferredWidths {
   float lastPiece = -1;                 // the line's last piece with content (-1: none yet)
   float hangAfter = 0;    // a ruby run's hang over what follows, given up where nothing does
   bool afterRun = false;  // the content so far ends in a ruby run (no run hangs over it)
+  // The last ruby run measured at its narrowest holds on to what follows
+  // it (see RenderRubyRun::narrowestWidthAndHangs), and its hang over the
+  // text that follows it in its piece counts there.
+  bool runGlues = false;
+  float runHangInWord = 0;
+  // The hangs over text that the piece so far counts, and the last piece
+  // ended with them given back (-1: none to give back): browsers give them
+  // back where the next piece starts inside an element that opens there
+  // (a ruby's first run too, not its later runs).
+  float wordHangs = 0;
+  float pieceWithHangs = -1;
+  bool openedSinceContent = false;  // an inline started since the last content
+  float startEdges = 0;             // the start edges of those inlines
+  void giveBackHangs() {
+    if (pieceWithHangs >= 0 && openedSinceContent && !wordHasContent)
+      min = std::max(min, pieceWithHangs);
+    pieceWithHangs = -1;
+  }
   // The last characters of the text before on the line: whether the line
   // may break where the next text starts depends on them (between
   // ideographs in two elements, not within a word split by one).
   std::u16string lastText;
+  bool lastKeepsAll = false;  // that text's words are kept whole (word-break: keep-all)
+  // Whether a line may break at `at` in pair, the end of one text and the
+  // start of the next (keep-all keeping words whole where both keep them).
+  bool breaksBetween(std::u16string_view pair, size_t at, LineBreakMode mode, bool keepsAll) const {
+    std::vector<uint8_t> breaks = lineBreakOpportunities(pair, mode);
+    if (keepsAll && lastKeepsAll)
+      removeKeepAllBreaks(
+          pair, breaks, [](unsigned) { return true; },
+          [&](unsigned i) {
+            return !U16_IS_TRAIL(pair[i]) && !(U_GET_GC_MASK(pair[i]) & U_GC_M_MASK);
+          });
+    return at < breaks.size() && breaks[at];
+  }
   bool keptSpacesOnly = false;  // the line so far holds only kept spaces
   std::optional<Font> blockFont;
   // Browsers count the end edges of the inlines that close after the
@@ -308,8 +339,14 @@ struct PreferredWidths {
   float edgesAfterLastText = 0;
 
   void endWord() {
+    runHangInWord = 0;
     min = std::max(min, word - wordTrailing);
-    if (wordHasContent) lastPiece = word - wordTrailing;
+    if (wordHasContent) {
+      lastPiece = word - wordTrailing;
+      pieceWithHangs = wordHangs > 0 ? lastPiece + wordHangs : -1;
+    }
+    wordHangs = 0;
+    startEdges = 0;
     word = 0;
     wordTrailing = 0;
     wordHasContent = false;
@@ -320,6 +357,7 @@ struct PreferredWidths {
     word = line = breakIndent;
   }
   void endLine() {
+    pieceWithHangs = -1;
     max = std::max(max, line + hangAfter - trailing);
     hangAfter = 0;
     afterRun = false;
@@ -345,6 +383,8 @@ struct PreferredWidths {
   }
   // Content other than collapsible spaces.
   void content() {
+    openedSinceContent = false;
+    startEdges = 0;
     hangAfter = 0;
     afterRun = false;
     trailing = wordTrailing = 0;
@@ -420,12 +460,13 @@ struct PreferredWidths {
                                            : std::vector<uint8_t>(units.size() + 1, 0);
     // Within words too where word-break breaks them all or where the text
     // may wrap anywhere (between any characters), as the narrowest content
-    // then counts them.
+    // then counts them; not inside words that word-break keeps whole.
+    const int wordBreak = style.keyword(CSSPropertyWordBreak);
+    const bool keepAll = wordBreak == kWordBreakKeepAll;
+    auto characterStart = [&](size_t i) {
+      return !U16_IS_TRAIL(units[i]) && !(U_GET_GC_MASK(units[i]) & U_GC_M_MASK);
+    };
     if (wrapping) {
-      const int wordBreak = style.keyword(CSSPropertyWordBreak);
-      auto characterStart = [&](size_t i) {
-        return !U16_IS_TRAIL(units[i]) && !(U_GET_GC_MASK(units[i]) & U_GC_M_MASK);
-      };
       if (wordBreak == kWordBreakWord ||
           style.keyword(CSSPropertyOverflowWrap) == kOverflowWrapAnywhere ||
           style.keyword(CSSPropertyLineBreak) == kLineBreakAnywhere) {
@@ -440,6 +481,9 @@ struct PreferredWidths {
             });
       }
     }
+    if (wrapping && keepAll)
+      removeKeepAllBreaks(
+          units, breaks, [](unsigned) { return true; }, characterStart);
     // (Not at soft hyphens where hyphens is none.)
     if (style.keyword(CSSPropertyHyphens) == kHyphensNone)
       for (size_t i = 1; i < units.size(); ++i)
@@ -466,11 +510,18 @@ struct PreferredWidths {
       const size_t context = std::min<size_t>(units.size(), 4);
       std::u16string pair = lastText;
       pair.append(units.data(), context);
-      if (lineBreakOpportunities(pair, lineBreakModeOf(t))[lastText.size()]) pieceEnds();
+      if (breaksBetween(pair, lastText.size(), lineBreakModeOf(t), keepAll)) {
+        // (The start edges of the inlines this text opens go with it.)
+        const float edges = startEdges;
+        word -= edges, wordFrom -= edges;
+        pieceEnds();
+        word = wordFrom = edges;
+      }
     }
     if (!units.empty()) {
       const size_t keep = std::min<size_t>(units.size(), 4);
       lastText.assign(units.data() + units.size() - keep, keep);
+      lastKeepsAll = keepAll;
     }
     // (Spaces that collapse away at a line's start end no piece: the
     // indent and inline edges before them go with what follows.)
@@ -496,6 +547,7 @@ struct PreferredWidths {
       }
       if (!newline) {
         const bool keptSpace = units[i] == ' ' && (lineStart || keptSpacesOnly);
+        giveBackHangs();
         content();
         keptSpacesOnly = keptSpace;
       }
@@ -511,7 +563,8 @@ struct PreferredWidths {
       if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
         pieceEnds();
       else
-        word += advance, wordHasContent = true;
+        word += advance - runHangInWord, wordHasContent = true, wordHangs += runHangInWord,
+                                         runHangInWord = 0;
       // A kept line break ends its line and takes no room on it.
       if (newline) {
         forcedBreaks = true;
@@ -533,6 +586,9 @@ struct PreferredWidths {
   }
   // A block, an inline-block or a picture: it answers for its content.
   void box(const RenderObject& o) {
+    // (A later part of a ruby parted across lines is measured with its
+    // first part, as the whole run.)
+    if (o.isRubyRun() && o.isLaterPart()) return;
     lastTextWords = -1;
     float childMin = 0, childMax = 0, runHangBefore = 0, runHangAfter = 0;
     const bool across =
@@ -580,34 +636,49 @@ struct PreferredWidths {
       // An atomic inline: a piece of the line of its own, unless the line
       // does not wrap there.
       const EWhiteSpace ws = o.parent()->style().whiteSpace();
+      const bool runKeepsAll = o.style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
       std::u16string baseTail;  // of a ruby run whose piece may go on
+      bool glues = false;
+      float narrowAfter = 0;
       if (!wraps(ws)) {
-        word += childMax + margins;
+        // (A ruby run's annotation hangs as where the line wraps.)
+        if (run && wordHasContent && !besideRun) wordHangs += hangBefore;
+        word += childMax + margins + (run && (!wordHasContent || besideRun) ? hangBefore : 0) +
+                (run ? hangAfter : 0);
         wordHasContent = true;
+        narrowAfter = hangAfter;
       } else if (o.isRubyRun()) {
         // A ruby run goes with the piece of text before it (browsers
-        // measure no break before it), its annotation whole where nothing
-        // is before it and after it; the piece goes on after it where its
-        // base's text does not break with what follows (the text or the
-        // base after it).
-        const std::u16string base = rubyBaseText(static_cast<const RenderRubyRun&>(o));
-        if (besideRun && wordHasContent) {
+        // measure no break before it), at its narrowest, its annotation
+        // whole where nothing is before it and after it; the piece goes on
+        // after it where its base's text does not break with what follows
+        // (the text or the base after it), or where it holds on to that.
+        const auto& rubyRun = static_cast<const RenderRubyRun&>(o);
+        float narrow = childMin, narrowBefore = hangBefore;
+        narrowAfter = hangAfter;
+        rubyRun.narrowestWidthAndHangs(narrow, narrowBefore, narrowAfter, glues);
+        const std::u16string base = rubyBaseText(rubyRun);
+        if (besideRun && wordHasContent && !runGlues) {
           std::u16string pair = lastText;
           pair.append(base.substr(0, 4));
           if (lastText.empty() || base.empty() ||
-              lineBreakOpportunities(pair, lineBreakModeOf(o))[lastText.size()])
+              breaksBetween(pair, lastText.size(), lineBreakModeOf(o), runKeepsAll))
             endWord();
         }
-        word += childMin + margins + (wordHasContent && !besideRun ? 0 : hangBefore) + hangAfter;
+        giveBackHangs();
+        if (wordHasContent && !besideRun) wordHangs += narrowBefore;
+        word += narrow + margins + (wordHasContent && !besideRun ? 0 : narrowBefore) + narrowAfter;
         wordHasContent = true;
+        runHangInWord = 0;
         if (base.empty())
           endWord();
-        else
+        else if (!glues)
           baseTail = base.substr(base.size() - std::min<size_t>(base.size(), 4));
       } else {
         // The first line's indent and the inline edges before it go with it.
         const float lead = wordHasContent ? 0 : word;
         endWord();
+        giveBackHangs();
         min = std::max(min, lead + childMin + margins);
         lastPiece = lead + childMin + margins;
       }
@@ -616,6 +687,9 @@ struct PreferredWidths {
       this->hangAfter = hangAfter;
       afterRun = run;
       lastText = baseTail;
+      runGlues = glues;
+      lastKeepsAll = runKeepsAll;
+      runHangInWord = run ? narrowAfter : 0;
     } else {
       endWord();
       endLine();
@@ -815,6 +889,8 @@ bool RenderBlock::measureContent(bool firstLine, float& minWidth, float& maxWidt
       } else {
         const float start = inlineEdge(static_cast<const RenderInline&>(*o), true);
         sum.word += start, sum.line += start;
+        sum.startEdges += start;
+        sum.openedSinceContent = true;
         enter = true;
       }
       if (isWordBreakElement(*o)) sum.endWord();

@@ -1185,19 +1185,6 @@ bool hangsAtWrap(UChar c, EWhiteSpace whiteSpace) {
   return whiteSpace == EWhiteSpace::PreWrap || (c == ' ' && collapsesSpaces(whiteSpace));
 }
 
-// The characters a word of word-break: keep-all is made of, as browsers
-// keep them: letters (kana, ideographs, Hangul, iteration marks and the
-// prolonged sound mark among them) and numbers, but for the scripts that
-// break by dictionary.
-bool isKeptTogether(UChar32 c) {
-  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) &&
-         u_getIntPropertyValue(c, UCHAR_LINE_BREAK) != U_LB_COMPLEX_CONTEXT;
-}
-
-}  // namespace
-
-namespace {
-
 bool cutsWords(const RenderStyle& style) {
   const int wrap = style.keyword(CSSPropertyOverflowWrap);
   return wrap == kOverflowWrapBreakWord || wrap == kOverflowWrapAnywhere ||
@@ -1693,17 +1680,9 @@ void LineLayout::prepareBreaks() {
     if (breaks_[i] == 1 && para_[i - 1] == 0xAD && !hyphenates(i - 1)) breaks_[i] = 0;
   // word-break: keep-all takes away the breaks inside its words, between
   // ideographs and kana too: lines break at spaces and punctuation.
-  for (unsigned i = 1; i < n; ++i) {
-    if (!breaks_[i] || !keepsAll(i - 1) || !keepsAll(i) || !isCharacterStart(i)) continue;
-    UChar32 before = 0, after = 0;
-    unsigned at = i;
-    U16_PREV(para_.data(), 0, at, before);
-    // A mark counts as the character it goes with.
-    if ((U_GET_GC_MASK(before) & U_GC_M_MASK) && at > 0) U16_PREV(para_.data(), 0, at, before);
-    at = i;
-    U16_NEXT(para_.data(), at, n, after);
-    if (isKeptTogether(before) && isKeptTogether(after)) breaks_[i] = 0;
-  }
+  removeKeepAllBreaks(
+      para_, breaks_, [&](unsigned i) { return keepsAll(i); },
+      [&](unsigned i) { return isCharacterStart(i); });
   // line-break: anywhere breaks between any two characters, punctuation
   // and spaces included, whatever word-break says.
   for (unsigned i = 1; i < n; ++i)

@@ -13,6 +13,8 @@
 #include "platform/webengine/Node.h"
 #include "platform/webengine/PreferredWidths.h"
 #include "platform/webengine/RenderText.h"
+#include "platform/webengine/TextShaper.h"
+#include "platform/webengine/VerticalText.h"
 #include "platform/webengine/WidthIterator.h"
 
 namespace WebCore {
@@ -241,24 +243,20 @@ RenderRubyText* RenderRubyRun::rubyText() const {
   return nullptr;
 }
 
-// The shares a spread base's free room is cut into: one per expansion
-// opportunity between its characters (spaces, the gaps after ideographs),
-// and one for its two ends together, as its line is spread.
-static unsigned spreadShares(const RenderRubyBase* base) {
-  // The base's text as its line holds it: runs of white space one space,
-  // none at the ends.
-  String units;
-  if (base)
-    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
-      if (o->isText() && !o->isBR())
-        for (UChar u : static_cast<const RenderText*>(o)->originalText()) {
-          const bool space = u == ' ' || u == '\n' || u == '\t';
-          if (!space)
-            units += u;
-          else if (!units.empty() && units.back() != ' ')
-            units += u' ';
-        }
-  size_t end = units.size();
+// Text as a line holds it: runs of white space one space, none at the
+// start (one may stay at the end).
+static void appendCollapsed(String& units, const String& original) {
+  for (UChar u : original) {
+    const bool space = u == ' ' || u == '\n' || u == '\t';
+    if (!space)
+      units += u;
+    else if (!units.empty() && units.back() != ' ')
+      units += u' ';
+  }
+}
+
+// The shares of units[0, end) (see spreadShares).
+static unsigned sharesOf(const String& units, size_t end) {
   if (end > 0 && units[end - 1] == ' ') --end;
   if (end == 0) return 1;
   const unsigned count =
@@ -268,6 +266,18 @@ static unsigned spreadShares(const RenderRubyBase* base) {
     last = U16_GET_SUPPLEMENTARY(units[end - 2], units[end - 1]);
   const bool trailing = count > 0 && isExpansionOpportunity(last);
   return count - (trailing ? 1 : 0) + 1;
+}
+
+// The shares a spread base's free room is cut into: one per expansion
+// opportunity between its characters (spaces, the gaps after ideographs),
+// and one for its two ends together, as its line is spread.
+static unsigned spreadShares(const RenderRubyBase* base) {
+  String units;
+  if (base)
+    for (const RenderObject* o = base->firstChild(); o; o = o->nextInPreOrder(base))
+      if (o->isText() && !o->isBR())
+        appendCollapsed(units, static_cast<const RenderText*>(o)->originalText());
+  return sharesOf(units, units.size());
 }
 
 // How far the em box of a font of that size reaches above its baseline:
@@ -320,11 +330,11 @@ static bool rubyHasNoBase(const RenderRubyRun& run) {
 // How far a wider annotation may hang over each neighbour: it spreads its
 // base with half a share of the extra space at each end; those halves may
 // hang, up to half the annotation's font size (whole pixels).
-static float annotationHang(const RenderRubyBase* base, float baseWidth, const RenderRubyText* text,
+static float annotationHang(unsigned shares, float baseWidth, const RenderRubyText* text,
                             float annotation) {
   // (An annotation over no base hangs over nothing: the run is as wide.)
   if (!text || annotation <= baseWidth || baseWidth <= 0) return 0;
-  const float share = (annotation - baseWidth) / static_cast<float>(spreadShares(base));
+  const float share = (annotation - baseWidth) / static_cast<float>(shares);
   // Up to half the annotation's size in whole pixels, as browsers hang it.
   return std::min(std::floor(std::round(text->style().fontSize()) / 2), share / 2);
 }
@@ -459,7 +469,7 @@ void RenderRubyRun::preferredWidthAndHangs(float& width, float& before, float& a
     return;
   }
   const float baseWidth = maxWidthOf(rubyBase()), annotation = maxWidthOf(rubyText());
-  const float hang = annotationHang(rubyBase(), baseWidth, rubyText(), annotation);
+  const float hang = annotationHang(spreadShares(rubyBase()), baseWidth, rubyText(), annotation);
   before = std::max(0.0f, std::min(hang, hangLimitBefore_));
   after = std::max(0.0f, std::min(hang, hangLimitAfter_));
   width = runWidth(baseWidth, annotation, before, after);
@@ -478,7 +488,7 @@ void RenderRubyRun::layoutBlock(float, float) {
   RenderRubyText* text = rubyText();
   const float annotation = maxWidthOf(text);
   const float baseWidth = maxWidthOf(base);
-  const float hang = annotationHang(base, baseWidth, text, annotation);
+  const float hang = annotationHang(spreadShares(base), baseWidth, text, annotation);
   hangBefore_ = std::max(0.0f, std::min(hang, hangLimitBefore_));
   hangAfter_ = std::max(0.0f, std::min(hang, hangLimitAfter_));
   const float width = runWidth(baseWidth, annotation, hangBefore_, hangAfter_);
@@ -766,6 +776,61 @@ RenderText* partText(RenderText& text, unsigned cut) {
   return later;
 }
 
+// How many units of content a text holds as its line holds it (measured
+// before its first layout too: from its text collapsed).
+unsigned contentLength(const RenderText& text) {
+  if (!text.text().empty()) {
+    const auto [from, to] = contentOf(text);
+    return to - from;
+  }
+  String units;
+  appendCollapsed(units, text.originalText());
+  return static_cast<unsigned>(units.size()) - (!units.empty() && units.back() == ' ' ? 1 : 0);
+}
+
+// The shares (see spreadShares) of the widest piece of a base's text
+// between the breaks a line may take inside it.
+unsigned widestPieceShares(const RenderText& base) {
+  String units;
+  ShapedText local;
+  const ShapedText* shaped = &base.shaped();
+  if (!base.text().empty() && base.shaped().advances.size() == base.text().size()) {
+    units = base.text();
+  } else {
+    appendCollapsed(units, base.originalText());
+    const RenderStyle& style = base.style();
+    const Font font(FontDescription::fromStyle(style));
+    local = shapeText(font, units, style.direction() == EDirection::Rtl, nullptr);
+    if (!base.isHorizontalWritingMode())
+      applyVerticalAdvances(units, style.textOrientation(), font.letterSpacing(), local);
+    shaped = &local;
+  }
+  unsigned from = 0, to = static_cast<unsigned>(std::min(units.size(), shaped->advances.size()));
+  while (from < to && isWhiteSpace(units[from])) ++from;
+  while (to > from && isWhiteSpace(units[to - 1])) --to;
+  const std::vector<uint8_t> breaks = lineBreakOpportunities(units, lineBreakModeOf(base));
+  const bool keepAll = base.style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
+  float widest = -1, width = 0;
+  unsigned shares = 1, start = from;
+  for (unsigned i = from; i <= to; ++i) {
+    const bool breaksHere =
+        i == to || (i > start && i < breaks.size() && breaks[i] && !U16_IS_TRAIL(units[i]) &&
+                    !(keepAll && units[i - 1] != ' ' && units[i] != ' '));
+    if (breaksHere) {
+      unsigned end = i;
+      float trailing = 0;
+      while (end > start && isWhiteSpace(units[end - 1])) trailing += shaped->advances[--end];
+      if (width - trailing > widest + 0.01f) {
+        widest = width - trailing;
+        shares = sharesOf(units.substr(start, end - start), end - start);
+      }
+      start = i, width = 0;
+    }
+    if (i < to) width += shaped->advances[i];
+  }
+  return shares;
+}
+
 }  // namespace
 
 bool rubyRunMayPart(const RenderRubyRun& run) {
@@ -776,11 +841,28 @@ bool rubyRunMayPart(const RenderRubyRun& run) {
   const RenderRubyText* annotation = run.rubyText();
   const RenderText* text = soleText(annotation);
   if (annotation && !text && annotation->firstChild()) return false;
-  const auto [from, to] = contentOf(*base);
-  if (to - from >= 5) return true;
-  if (!text) return false;
-  const auto [textFrom, textTo] = contentOf(*text);
-  return textTo - textFrom >= 9;
+  return contentLength(*base) >= 5 || (text && contentLength(*text) >= 9);
+}
+
+bool RenderRubyRun::narrowestWidthAndHangs(float& width, float& before, float& after,
+                                           bool& gluesAfter) const {
+  if (parted_) {
+    width = wholeNarrowest_, before = wholeNarrowestBefore_, after = wholeNarrowestAfter_;
+    gluesAfter = wholeGluesAfter_;
+    return true;
+  }
+  if (isLaterPart() || !rubyRunMayPart(*this)) return false;
+  float piece = 0, baseWidth = 0;
+  rubyBase()->preferredWidths(piece, baseWidth);
+  if (piece >= baseWidth - 0.01f || piece <= 0) return false;
+  const float annotation = maxWidthOf(rubyText());
+  const float hang =
+      annotationHang(widestPieceShares(*soleText(rubyBase())), piece, rubyText(), annotation);
+  before = std::max(0.0f, std::min(hang, hangLimitBefore_));
+  after = std::max(0.0f, std::min(hang, hangLimitAfter_));
+  width = runWidth(piece, annotation, before, after);
+  gluesAfter = true;
+  return true;
 }
 
 bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut) {
@@ -834,6 +916,10 @@ RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCu
   RenderText* text = soleText(annotation);
   if (!run.parted_ && !run.isLaterPart()) {
     run.preferredWidthAndHangs(run.wholeWidth_, run.wholeHangBefore_, run.wholeHangAfter_);
+    run.wholeNarrowest_ = run.wholeWidth_, run.wholeNarrowestBefore_ = run.wholeHangBefore_;
+    run.wholeNarrowestAfter_ = run.wholeHangAfter_, run.wholeGluesAfter_ = false;
+    run.narrowestWidthAndHangs(run.wholeNarrowest_, run.wholeNarrowestBefore_,
+                               run.wholeNarrowestAfter_, run.wholeGluesAfter_);
     run.wholeBase_ = base.originalText();
     run.wholeText_ = text ? text->originalText() : String();
     run.parted_ = true;

@@ -94,6 +94,12 @@ class RenderRubyRun final : public RenderBlock {
   // The run's preferred width (its base's and annotation's, measured once)
   // and how far its annotation hangs over each side in it.
   void preferredWidthAndHangs(float& width, float& before, float& after) const;
+  // The run's narrowest measure, as browsers take it for a run that may
+  // part across lines: its base's widest piece under its whole annotation,
+  // the hangs as over that piece, and no break after the run but at a
+  // space (gluesAfter). False, leaving all as they are, where that is the
+  // preferred measure (a run that does not part, a base of one piece).
+  bool narrowestWidthAndHangs(float& width, float& before, float& after, bool& gluesAfter) const;
   // At the start or the end of a line an annotation cannot hang past the
   // line's edge: the run widens by the hang it gives up there, except at
   // the end of a line that wraps after it, where the room of its hangs
@@ -117,6 +123,8 @@ class RenderRubyRun final : public RenderBlock {
   // the content around it stay those of the whole run.
   bool parted_ = false;
   float wholeWidth_ = 0, wholeHangBefore_ = 0, wholeHangAfter_ = 0;
+  float wholeNarrowest_ = 0, wholeNarrowestBefore_ = 0, wholeNarrowestAfter_ = 0;
+  bool wholeGluesAfter_ = false;
   // The texts of the whole run's base and annotation.
   String wholeBase_, wholeText_;
   float before_ = 0, after_ = 0, baseline_ = 0, edge_ = 0, emTop_ = 0, emBottom_ = 0;

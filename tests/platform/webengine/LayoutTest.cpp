@@ -4017,6 +4017,29 @@ TEST(InlineLayout, KeepAllBreaksOnlyAtSpacesAndPunctuation) {
       150);
 }
 
+// The narrowest content keeps keep-all's words whole too, across the
+// elements a word runs through, and breaks them at spaces and punctuation
+// (Chromium's widths; it broke between ideographs, narrower than the lines
+// laid out in it).
+TEST(InlineLayout, TheNarrowestContentKeepsTheWordsOfKeepAllWhole) {
+  const struct {
+    const char* content;
+    int width;
+  } cases[] = {
+      {"漢字漢字 漢字", 64},
+      {"漢字<span>漢字</span>漢字", 96},
+      {"漢字、漢字漢字", 64},
+      {"<span style='word-break:normal'>漢字</span>漢字", 32},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0;font:16px IPAMincho'><div id=d "
+                           "style='width:min-content;word-break:keep-all'>") +
+               c.content + "</div>");
+    EXPECT_EQ(laid.box("d").width, c.width) << c.content;
+  }
+}
+
 // Each text breaks by its own line-break in its language, in lines and in
 // the least width of a cell: strict keeps small kana off a line's start,
 // and keep-all keeps iteration marks and the prolonged sound mark with

@@ -402,6 +402,66 @@ TEST(RubyLayout, TheNarrowestContentKeepsTheRubiesOfAWordTogether) {
   }
 }
 
+// A run that may part across lines counts at its narrowest as its base's
+// widest piece under its whole annotation (the hangs as over that piece),
+// and no line breaks after it but at a space; a run whose base is one
+// piece counts whole, as before. Chromium's widths (each run counted whole:
+// up to 208 px where Chromium's is 16).
+TEST(RubyLayout, TheNarrowestContentCountsARunThatMayPartByItsBasesWidestPiece) {
+  const struct {
+    const char* style;
+    const char* content;
+    int width;
+  } cases[] = {
+      {"", "<ruby>一二三四五<rt>あ</rt></ruby>", 16},
+      {"", "<ruby>一二三四五<rt>あいう</rt></ruby>", 24},
+      {"", "<ruby>一二三四五六七八<rt>あいうえおか</rt></ruby>", 48},
+      {"", "<ruby>一二三四<rt>あいうえおかきくけ</rt></ruby>", 72},
+      {"", "<ruby>abcdef ghijkl mnop<rt></rt></ruby>", 48},
+      {"", "<ruby>一二三四五<rt>abc def ghi jkl</rt></ruby>", 60},
+      // (Runs that do not part, and a base of one piece: whole.)
+      {"", "<ruby>一二三四<rt>あいうえおかきく</rt></ruby>", 64},
+      {"", "<ruby>abcdefgh<rt>あいうえおかきくけ</rt></ruby>", 72},
+      {"", "<ruby>一<rt>あいうえおかきくけ</rt></ruby>字", 72},
+      // What stands beside it goes with it; a run after it too.
+      {"", "漢<ruby>一二三四五<rt>あ</rt></ruby>字", 48},
+      {"", "漢字<ruby>一二三四五<rt>あ</rt></ruby>", 32},
+      {"", "<ruby>一二三四五<rt>あ</rt></ruby>、字", 32},
+      {"", "<ruby>一二三四五<rt>あ</rt></ruby><ruby>一二三四五<rt>あ</rt></ruby>", 32},
+      {"", "<ruby>一二三四五<rt>あ</rt></ruby><ruby>一二<rt>あいう</rt></ruby>", 48},
+      {"", "<ruby>一二<rt>あいう</rt></ruby><ruby>一二三四五<rt>あ</rt></ruby>", 32},
+      {"", "<ruby>一二三四五<rt>あ</rt></ruby> ab", 16},
+      // Its annotation hangs over the text beside it, but in a piece that
+      // an element's start ends (a ruby's first run too, not a later one).
+      {"", "漢<ruby>一<rt>あいう</rt></ruby>字", 36},
+      {"", "漢<ruby>一<rt>あいう</rt></ruby><span>字</span>", 40},
+      {"", "漢<ruby>一<rt>あいう</rt></ruby> <b>ab</b>", 40},
+      {"", "漢<ruby>一<rt>あいう</rt></ruby><span style='padding-left:1px'>字</span>", 40},
+      {"", "漢<ruby>一<rt>あいう</rt></ruby><span></span>字", 36},
+      {"", "ab<ruby>abcde<rt>あいうえおか</rt></ruby><ruby>一<rt>あいう</rt></ruby>", 64},
+      {"", "漢<ruby>一<rt>あいう</rt>二三<rt></rt></ruby>", 36},
+      {"", "漢<ruby>一二三四五六七八<rt>あいうえおか</rt></ruby>", 60},
+      {"", "漢<ruby>一二三四五六七八<rt>あいうえおか</rt></ruby>字", 72},
+      {"", "<ruby>一二<rt>あいうえおかきくけこさし</rt></ruby>字", 108},
+      // keep-all keeps the base whole, and the run with what stands beside
+      // it; nowrap keeps the line whole, the hangs at its ends given up.
+      {"word-break:keep-all", "<ruby>一二三四五<rt>あ</rt></ruby>", 80},
+      {"word-break:keep-all", "漢字<ruby>一二<rt>あ</rt></ruby>漢字", 96},
+      {"word-break:keep-all", "<ruby>一二<rt>あ</rt></ruby><ruby>一二<rt>あ</rt></ruby>", 64},
+      {"white-space:nowrap", "<ruby>一二<rt>あいうえおかきくけこ</rt></ruby>", 80},
+      {"white-space:nowrap",
+       "<ruby>一<rt>あいうえおかきくけこさし</rt></ruby><ruby>一二三<rt>あいうえおかきく</rt></"
+       "ruby>",
+       160},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(
+        std::string("<div id=d style='width:min-content;") + c.style + "'>" + c.content + "</div>",
+        "font:16px/2 IPAMincho");
+    EXPECT_EQ(laid.box("d").width, c.width) << c.style << " " << c.content;
+  }
+}
+
 // Over a base of small capitals alone the annotation stands against their
 // smaller em box (Chromium's boxes: it stood 5 px higher, against the em box
 // of the full size).

@@ -411,9 +411,10 @@ TEST(ShrinkToFit, TextThatMayBreakWithinWordsNarrowsTheNarrowestContent) {
 
 // The narrowest content breaks where one element's text meets another's
 // as the line breaks there: between ideographs, not within a word, not
-// before closing punctuation nor after opening. Chromium's widths. (It
-// never broke there: a cell of Japanese with an emphasised word stood as
-// wide as the characters around the element.)
+// before closing punctuation nor after opening; the start edges of the
+// element go with its text. Chromium's widths. (It never broke there: a
+// cell of Japanese with an emphasised word stood as wide as the characters
+// around the element. The edges went with the piece before the break.)
 TEST(ShrinkToFit, TheNarrowestContentBreaksWhereTheTextsOfTwoElementsMeet) {
   const struct {
     const char* content;
@@ -425,6 +426,9 @@ TEST(ShrinkToFit, TheNarrowestContentBreaksWhereTheTextsOfTwoElementsMeet) {
       {"ab<b>-cd</b>", 24},
       {"\u3042\u3044<b>\u300d</b>\u3046", 32},
       {"\u300c<b>\u3042</b>\u3044", 32},
+      {"abcdefgh<span style='padding-left:10px'>\u6f22</span>", 64},
+      {"abcdefgh<span style='border-left:10px solid'>\u6f22</span>", 64},
+      {"\u6f22<span style='margin-left:30px'>\u5b57</span>", 46},
   };
   for (const auto& c : cases) {
     const LaidOut laid =
