@@ -497,10 +497,12 @@ struct PreferredWidths {
     const bool goesOn = word > 0 || wordHasContent;
     bool firstPiece = true;
     float words = -1;
+    float leadEdges = 0;  // start edges the piece took from the text before
     auto pieceEnds = [&] {
       word = wordFrom + ceilToLayoutUnit(word - wordFrom);
-      if (!(firstPiece && goesOn)) words = std::max(words, word - wordTrailing);
+      if (!(firstPiece && goesOn)) words = std::max(words, word - wordTrailing - leadEdges);
       firstPiece = false;
+      leadEdges = 0;
       endWord();
       wordFrom = 0;
     };
@@ -515,7 +517,7 @@ struct PreferredWidths {
         const float edges = startEdges;
         word -= edges, wordFrom -= edges;
         pieceEnds();
-        word = wordFrom = edges;
+        word = wordFrom = leadEdges = edges;
       }
     }
     if (!units.empty()) {

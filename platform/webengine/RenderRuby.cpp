@@ -10,6 +10,7 @@
 #include "platform/webengine/Document.h"
 #include "platform/webengine/Font.h"
 #include "platform/webengine/HookInterfaces.h"
+#include "platform/webengine/LayoutUnits.h"
 #include "platform/webengine/Node.h"
 #include "platform/webengine/PreferredWidths.h"
 #include "platform/webengine/RenderText.h"
@@ -788,9 +789,10 @@ unsigned contentLength(const RenderText& text) {
   return static_cast<unsigned>(units.size()) - (!units.empty() && units.back() == ' ' ? 1 : 0);
 }
 
-// The shares (see spreadShares) of the widest piece of a base's text
-// between the breaks a line may take inside it.
-unsigned widestPieceShares(const RenderText& base) {
+// The first piece of a base's text up to the first break a line may take
+// inside it: its width (as the content's widths round it) and its shares
+// (see spreadShares). False where the text is one piece.
+bool firstPieceOf(const RenderText& base, float& width, unsigned& shares) {
   String units;
   ShapedText local;
   const ShapedText* shaped = &base.shaped();
@@ -810,25 +812,17 @@ unsigned widestPieceShares(const RenderText& base) {
   while (to > from && isWhiteSpace(units[to - 1])) --to;
   const std::vector<uint8_t> breaks = lineBreakOpportunities(units, lineBreakModeOf(base));
   const bool keepAll = base.style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
-  float widest = -1, width = 0;
-  unsigned shares = 1, start = from;
-  for (unsigned i = from; i <= to; ++i) {
-    const bool breaksHere =
-        i == to || (i > start && i < breaks.size() && breaks[i] && !U16_IS_TRAIL(units[i]) &&
-                    !(keepAll && units[i - 1] != ' ' && units[i] != ' '));
-    if (breaksHere) {
-      unsigned end = i;
-      float trailing = 0;
-      while (end > start && isWhiteSpace(units[end - 1])) trailing += shaped->advances[--end];
-      if (width - trailing > widest + 0.01f) {
-        widest = width - trailing;
-        shares = sharesOf(units.substr(start, end - start), end - start);
-      }
-      start = i, width = 0;
-    }
-    if (i < to) width += shaped->advances[i];
-  }
-  return shares;
+  unsigned end = from + 1;
+  while (end < to && !(end < breaks.size() && breaks[end] && !U16_IS_TRAIL(units[end]) &&
+                       !(keepAll && units[end - 1] != ' ' && units[end] != ' ')))
+    ++end;
+  if (end >= to) return false;
+  while (end > from && isWhiteSpace(units[end - 1])) --end;
+  float w = 0;
+  for (unsigned i = from; i < end; ++i) w += shaped->advances[i];
+  width = ceilToLayoutUnit(w);
+  shares = sharesOf(units.substr(from, end - from), end - from);
+  return width > 0;
 }
 
 }  // namespace
@@ -852,12 +846,11 @@ bool RenderRubyRun::narrowestWidthAndHangs(float& width, float& before, float& a
     return true;
   }
   if (isLaterPart() || !rubyRunMayPart(*this)) return false;
-  float piece = 0, baseWidth = 0;
-  rubyBase()->preferredWidths(piece, baseWidth);
-  if (piece >= baseWidth - 0.01f || piece <= 0) return false;
+  float piece = 0;
+  unsigned shares = 1;
+  if (!firstPieceOf(*soleText(rubyBase()), piece, shares)) return false;
   const float annotation = maxWidthOf(rubyText());
-  const float hang =
-      annotationHang(widestPieceShares(*soleText(rubyBase())), piece, rubyText(), annotation);
+  const float hang = annotationHang(shares, piece, rubyText(), annotation);
   before = std::max(0.0f, std::min(hang, hangLimitBefore_));
   after = std::max(0.0f, std::min(hang, hangLimitAfter_));
   width = runWidth(piece, annotation, before, after);

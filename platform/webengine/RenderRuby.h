@@ -95,7 +95,7 @@ class RenderRubyRun final : public RenderBlock {
   // and how far its annotation hangs over each side in it.
   void preferredWidthAndHangs(float& width, float& before, float& after) const;
   // The run's narrowest measure, as browsers take it for a run that may
-  // part across lines: its base's widest piece under its whole annotation,
+  // part across lines: its base's first piece under its whole annotation,
   // the hangs as over that piece, and no break after the run but at a
   // space (gluesAfter). False, leaving all as they are, where that is the
   // preferred measure (a run that does not part, a base of one piece).

@@ -403,11 +403,11 @@ TEST(RubyLayout, TheNarrowestContentKeepsTheRubiesOfAWordTogether) {
 }
 
 // A run that may part across lines counts at its narrowest as its base's
-// widest piece under its whole annotation (the hangs as over that piece),
+// first piece under its whole annotation (the hangs as over that piece),
 // and no line breaks after it but at a space; a run whose base is one
 // piece counts whole, as before. Chromium's widths (each run counted whole:
 // up to 208 px where Chromium's is 16).
-TEST(RubyLayout, TheNarrowestContentCountsARunThatMayPartByItsBasesWidestPiece) {
+TEST(RubyLayout, TheNarrowestContentCountsARunThatMayPartByItsBasesFirstPiece) {
   const struct {
     const char* style;
     const char* content;
@@ -418,6 +418,8 @@ TEST(RubyLayout, TheNarrowestContentCountsARunThatMayPartByItsBasesWidestPiece) 
       {"", "<ruby>一二三四五六七八<rt>あいうえおか</rt></ruby>", 48},
       {"", "<ruby>一二三四<rt>あいうえおかきくけ</rt></ruby>", 72},
       {"", "<ruby>abcdef ghijkl mnop<rt></rt></ruby>", 48},
+      {"", "<ruby>ho egbcbdckdn<rt>lmddie</rt></ruby>", 24},
+      {"", "<ruby>一二 abcdefghijkl<rt></rt></ruby>", 16},
       {"", "<ruby>一二三四五<rt>abc def ghi jkl</rt></ruby>", 60},
       // (Runs that do not part, and a base of one piece: whole.)
       {"", "<ruby>一二三四<rt>あいうえおかきく</rt></ruby>", 64},

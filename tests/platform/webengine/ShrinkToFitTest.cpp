@@ -429,6 +429,8 @@ TEST(ShrinkToFit, TheNarrowestContentBreaksWhereTheTextsOfTwoElementsMeet) {
       {"abcdefgh<span style='padding-left:10px'>\u6f22</span>", 64},
       {"abcdefgh<span style='border-left:10px solid'>\u6f22</span>", 64},
       {"\u6f22<span style='margin-left:30px'>\u5b57</span>", 46},
+      // (Not with the end edges after the element's last piece.)
+      {"\u6f22\u5b57<span style='padding:0 6px;border-left:1px solid'>\u6f22\u5b57</span>", 23},
   };
   for (const auto& c : cases) {
     const LaidOut laid =
