@@ -2107,8 +2107,11 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   } else {
     return false;
   }
+  // (A run too wide for the line it starts parts there even where no piece
+  // of it fits.)
   unsigned baseCut = 0, textCut = 0;
-  if (room <= 0 || !rubyRunMayPart(*run) || !rubyRunPartition(*run, room, baseCut, textCut))
+  if (room <= 0 || !rubyRunMayPart(*run) ||
+      !rubyRunPartition(*run, room, baseCut, textCut, unit == first))
     return false;
   rubyPart_ = {run, unit, baseCut, textCut};
   return true;

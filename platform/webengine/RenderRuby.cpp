@@ -858,7 +858,8 @@ bool RenderRubyRun::narrowestWidthAndHangs(float& width, float& before, float& a
   return true;
 }
 
-bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut) {
+bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut,
+                      bool firstAtLeast) {
   const RenderText* base = soleText(run.rubyBase());
   const RenderText* text = soleText(run.rubyText());
   if (!base) return false;
@@ -900,7 +901,21 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
     if (!longest) return false;
     longest = false;
   }
-  return false;
+  // None fits: where the run must part all the same, the wider's first
+  // piece and the other's share of it, reaching past the line.
+  if (!firstAtLeast || leadBreaks.empty()) return false;
+  unsigned leadCut = leadBreaks.front();
+  const unsigned otherCut =
+      other ? cutWithin(*other, otherBreaks, contentWidthUpTo(lead, leadCut) * share, true) : 0;
+  // (An annotation takes the share of the base's piece where that is the
+  // wider.)
+  if (textLeads)
+    leadCut = std::max(leadCut,
+                       cutWithin(lead, leadBreaks,
+                                 textWidth * contentWidthUpTo(*base, otherCut) / baseWidth, true));
+  baseCut = textLeads ? otherCut : leadCut;
+  textCut = textLeads ? leadCut : otherCut;
+  return baseCut > baseFrom && baseCut < baseTo;
 }
 
 RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut) {

@@ -194,9 +194,11 @@ bool rubyRunMayPart(const RenderRubyRun& run);
 // the annotation then taking the base's share); where the other's piece
 // does not fit, the wider's piece before, the other's share with it, even
 // where that does not fit (an annotation then reaching past the line) as
-// long as the base's piece fits. False when there is none, or when the
-// base would leave nothing to a later part.
-bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut);
+// long as the base's piece fits; with firstAtLeast, where none fits, the
+// wider's first piece (reaching past the line). False when there is none,
+// or when the base would leave nothing to a later part.
+bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, unsigned& textCut,
+                      bool firstAtLeast);
 // Parts the run there; returns the later part, laid out on its own.
 RenderRubyRun* partRubyRun(RenderRubyRun& run, unsigned baseCut, unsigned textCut);
 // Joins the parted runs among a block's inline content into whole runs

@@ -1409,6 +1409,35 @@ TEST(RubyLayout, ALongRubyPartsAcrossLines) {
   }
 }
 
+// A run too wide for the line it starts parts there even where no piece
+// of it fits: at its wider text's first piece, the other's share with it
+// (the annotation at least the share of the base's piece), reaching past
+// the line. Chromium's lines (it went on whole past the line).
+TEST(RubyLayout, ARunWithNoPieceThatFitsItsLinePartsAtItsFirstPiece) {
+  struct Case {
+    const char* style;  // of the block
+    const char* content;
+    const char *baseLines, *annotationLines;
+  } cases[] = {
+      {"width:16px", "<ruby id=r>ab cdefghij kl<rt id=t></rt></ruby>", "ab|cdefghij|kl", ""},
+      {"width:16px", "<ruby id=r>abcd efgh ijkl<rt id=t></rt></ruby>", "abcd|efgh|ijkl", ""},
+      {"width:30px", "<ruby id=r>abcdefgh ijkl mn<rt id=t>あい</rt></ruby>", "abcdefgh|ijkl|mn",
+       "あ|い"},
+      {"width:16px", "<ruby id=r>一二三四五<rt id=t>abcdefghij klmno</rt></ruby>", "一|二三四五",
+       "abcdefghij|klmno"},
+      {"width:24px", "x<ruby id=r>abcdef ghijkl<rt id=t></rt></ruby>", "abcdef|ghijkl", ""},
+      {"width:26px;text-indent:16px",
+       "<ruby id=r>目天川名輩六泣薄<rt id=t>とやつにわれくれめねこまねいわとにおもお</rt></ruby>",
+       "目|天|川|名|輩|六泣薄", "とや|つにわ|れくれ|めねこ|まねい|わとにおもお"},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = layOut(std::string("<div style='") + c.style + "'>" + c.content + "</div>",
+                             "font:16px/2 IPAMincho");
+    EXPECT_EQ(linesOfText(laid, "r"), c.baseLines) << c.style << " " << c.content;
+    EXPECT_EQ(linesOfText(laid, "t"), c.annotationLines) << c.style << " " << c.content;
+  }
+}
+
 // A parted ruby's first part ends its line: its later part starts the next
 // even where it would fit after it (a space ended the first part); the
 // ruby and its annotation span their parts.
