@@ -2067,6 +2067,7 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   RenderRubyRun* run = nullptr;
   float room = 0;
   unsigned unit = end;
+  bool tooWide = false;  // the run is too wide for the line it starts
   // The width of the line's content, the spaces hanging at its end left out.
   unsigned visibleEnd = end;
   while (visibleEnd > start && (para_[visibleEnd - 1] == ' ' || para_[visibleEnd - 1] == '\n'))
@@ -2080,15 +2081,19 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   }
   // (A first part ending the line may reach past it: no other run parts
   // for that.)
+  // (The end edges of the inlines that close where the line starts stay on
+  // the line before.)
+  const float staying = start < n ? closeBefore_[start] + emptyBefore_[start] : 0;
   const RenderRubyRun* last = visibleEnd > start ? runAt(visibleEnd - 1) : nullptr;
   const bool overflows =
-      widthOf(start, visibleEnd) > width + 0.01f && !(last && last->hasNextPart());
-  if (first < n && (widthOf(start, first + 1) > width + 0.01f || overflows)) {
+      widthOf(start, visibleEnd) - staying > width + 0.01f && !(last && last->hasNextPart());
+  if (first < n && (widthOf(start, first + 1) - staying > width + 0.01f || overflows)) {
     // The run too wide for the line it starts (with what comes before it
     // there), or that what no break parts from it makes too wide.
     run = runAt(first);
-    room = width - widthOf(start, first) - edgeBefore_[first];
+    room = width - widthOf(start, first) - edgeBefore_[first] + staying;
     unit = first;
+    tooWide = true;
   } else if (end > start && end < n && para_[end - 1] != '\n') {
     // The run the line leaves for the next, or the first after what it
     // leaves that no break parts from it (an opening bracket, the end of a
@@ -2101,7 +2106,7 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
         return false;
     }
     if (run->isLaterPart()) return false;
-    room = width - widthOf(start, unit) - edgeBefore_[unit];
+    room = width - widthOf(start, unit) - edgeBefore_[unit] + staying;
     // (A run starting the line takes the room of the hang it gives up.)
     if (RenderRubyRun* starting = runAt(start)) room -= starting->hangGivenUpAtLineStart();
   } else {
@@ -2110,8 +2115,8 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   // (A run too wide for the line it starts parts there even where no piece
   // of it fits.)
   unsigned baseCut = 0, textCut = 0;
-  if (room <= 0 || !rubyRunMayPart(*run) ||
-      !rubyRunPartition(*run, room, baseCut, textCut, unit == first))
+  if ((room <= 0 && !tooWide) || !rubyRunMayPart(*run) ||
+      !rubyRunPartition(*run, room, baseCut, textCut, tooWide))
     return false;
   rubyPart_ = {run, unit, baseCut, textCut};
   return true;

@@ -903,7 +903,14 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
   }
   // None fits: where the run must part all the same, the wider's first
   // piece and the other's share of it, reaching past the line.
-  if (!firstAtLeast || leadBreaks.empty()) return false;
+  if (!firstAtLeast) return false;
+  // (An annotation with no break goes whole with the base's first piece.)
+  if (leadBreaks.empty()) {
+    if (!textLeads || otherBreaks.empty()) return false;
+    baseCut = otherBreaks.front();
+    textCut = contentOf(*text).second;
+    return true;
+  }
   unsigned leadCut = leadBreaks.front();
   const unsigned otherCut =
       other ? cutWithin(*other, otherBreaks, contentWidthUpTo(lead, leadCut) * share, true) : 0;

@@ -1429,6 +1429,18 @@ TEST(RubyLayout, ARunWithNoPieceThatFitsItsLinePartsAtItsFirstPiece) {
       {"width:26px;text-indent:16px",
        "<ruby id=r>目天川名輩六泣薄<rt id=t>とやつにわれくれめねこまねいわとにおもお</rt></ruby>",
        "目|天|川|名|輩|六泣薄", "とや|つにわ|れくれ|めねこ|まねい|わとにおもお"},
+      // (After an opening bracket that fills the line; an annotation with no
+      // break whole with the base's first piece.)
+      {"width:16px", "「<ruby id=r>足所川五七<rt id=t>かなのににせさんやろみきききとい</rt></ruby>",
+       "足|所|川|五|七", "かなの|にに|せさ|んや|ろみきききとい"},
+      {"width:24px", "<ruby id=r>川当名<rt id=t>mfnnlpfkeopa</rt></ruby>", "川|当名",
+       "mfnnlpfkeopa"},
+      // The end edge of an inline closing where the line starts stays on the
+      // line before: the room is the line's.
+      {"width:40px;font-size:18px",
+       "<span style='padding:0 6px'>六吾口輩</span><ruby id=r>手猫吾所林二吾見<rt "
+       "id=t>て</rt></ruby>海",
+       "手猫|吾所|林二吾見", "て"},
   };
   for (const Case& c : cases) {
     const Laid laid = layOut(std::string("<div style='") + c.style + "'>" + c.content + "</div>",
