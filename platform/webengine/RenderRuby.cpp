@@ -898,7 +898,7 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
     const bool fits = !other || contentWidthUpTo(*other, otherCut) <= room + 0.01f;
     if (fits || (!longest && contentWidthUpTo(*base, baseCut) <= room + 0.01f))
       return baseCut > baseFrom && baseCut < baseTo;
-    if (!longest) return false;
+    if (!longest) break;
     longest = false;
   }
   // None fits: where the run must part all the same, the wider's first

@@ -1435,6 +1435,11 @@ TEST(RubyLayout, ARunWithNoPieceThatFitsItsLinePartsAtItsFirstPiece) {
        "足|所|川|五|七", "かなの|にに|せさ|んや|ろみきききとい"},
       {"width:24px", "<ruby id=r>川当名<rt id=t>mfnnlpfkeopa</rt></ruby>", "川|当名",
        "mfnnlpfkeopa"},
+      // (Also where the annotation's pieces fit and the base's first does
+      // not.)
+      {"width:64px;font-size:18px",
+       "<ruby id=r>hgfkbhdd fjek<rt id=t>はりけるせひもむやへねんおよちんをゆねせ</rt></ruby>",
+       "hgfkbhdd|fjek", "はりけるせひもむやへねん|およちんをゆねせ"},
       // The end edge of an inline closing where the line starts stays on the
       // line before: the room is the line's.
       {"width:40px;font-size:18px",
