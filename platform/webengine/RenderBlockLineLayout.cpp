@@ -2072,10 +2072,15 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   unsigned visibleEnd = end;
   while (visibleEnd > start && (para_[visibleEnd - 1] == ' ' || para_[visibleEnd - 1] == '\n'))
     --visibleEnd;
-  // The first run on the line that no break parts from its start.
+  // The first run that may part on the line that no break parts from its
+  // start (what comes before it, other runs too, goes with it).
   constexpr unsigned kMostUnitsBefore = 32;
+  auto partingRunAt = [&](unsigned i) {
+    RenderRubyRun* r = runAt(i);
+    return r && rubyRunMayPart(*r) ? r : nullptr;
+  };
   unsigned first = start;
-  while (first < n && !runAt(first)) {
+  while (first < n && !partingRunAt(first)) {
     ++first;
     if (first - start > kMostUnitsBefore || para_[first - 1] == '\n' || breaks_[first]) first = n;
   }
@@ -2090,7 +2095,7 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   if (first < n && (widthOf(start, first + 1) - staying > width + 0.01f || overflows)) {
     // The run too wide for the line it starts (with what comes before it
     // there), or that what no break parts from it makes too wide.
-    run = runAt(first);
+    run = partingRunAt(first);
     room = width - widthOf(start, first) - edgeBefore_[first] + staying;
     unit = first;
     tooWide = true;
@@ -2100,7 +2105,7 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
     // word): its first part takes the room left. (A later part starts its
     // line already.)
     unit = end;
-    while (!(run = runAt(unit))) {
+    while (!(run = partingRunAt(unit))) {
       ++unit;
       if (unit >= n || unit - end > kMostUnitsBefore || para_[unit - 1] == '\n' || breaks_[unit])
         return false;
