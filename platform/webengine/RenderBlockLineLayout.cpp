@@ -1452,8 +1452,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     if (i + 1 < n && i + 1 > start && canBreakBefore(i + 1, width, available)) {
       // The inlines that close at the break end this line, unless they
       // trail.
-      float fits = breakWidth() +
-                   (edgesTrail(para_[i + 1] == '\n') ? 0 : floorToLayoutUnit(closeBefore_[i + 1]));
+      // (Not where a ruby run ends right before the break: browsers let
+      // them reach past the line there.)
+      const bool afterRun =
+          itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun();
+      float fits = breakWidth() + (edgesTrail(para_[i + 1] == '\n') || afterRun
+                                       ? 0
+                                       : floorToLayoutUnit(closeBefore_[i + 1]));
       // A ruby run ending the line (before the spaces that hang there) gives
       // up its hang over what follows.
       unsigned last = i;
@@ -1522,10 +1527,13 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // need be), and so does the hang a ruby run ending the paragraph gives
   // up. Where they do not fit, text that wraps anywhere is cut.
   float last = endWidth() + floorToLayoutUnit(edgeBefore_[n] - emptyBefore_[n]);
-  if (n > start && itemAt_[n - 1] && itemAt_[n - 1]->kind == ItemKind::Atomic &&
-      itemAt_[n - 1]->object->isRubyRun())
+  const bool endsInRun = n > start && itemAt_[n - 1] && itemAt_[n - 1]->kind == ItemKind::Atomic &&
+                         itemAt_[n - 1]->object->isRubyRun();
+  if (endsInRun)
     last += static_cast<const RenderRubyRun*>(itemAt_[n - 1]->object)->hangGivenUpAtLineEnd();
-  if (last > available + kLineSlack) {
+  // (The end edges right after a ruby run may reach past the line, as at
+  // a break.)
+  if (last - (endsInRun ? floorToLayoutUnit(closeBefore_[n]) : 0) > available + kLineSlack) {
     if (lastBreak > start) return lastBreak;
     if (lastFit > start) return hyphenated = false, lastFit;
   }

@@ -1458,6 +1458,28 @@ TEST(RubyLayout, ARunWithNoPieceThatFitsItsLinePartsAtItsFirstPiece) {
   }
 }
 
+// The end edges of the inlines that close right after a ruby run ending a
+// line may reach past the line (a space after them breaks as before), as
+// Chromium lets them. (The run went to the next line.)
+TEST(RubyLayout, EndEdgesRightAfterARunEndingALineMayReachPastIt) {
+  const struct {
+    const char* content;
+    int height;  // of lines of 32 px
+  } cases[] = {
+      {"<span style='padding-right:20px'>川ね<ruby>頓口<rt>さ</rt></ruby></span>ゆ", 64},
+      {"<span style='padding-right:10px'><span style='padding-right:10px'>川ね<ruby>頓口<rt>さ</rt>"
+       "</ruby></span></span>ゆ",
+       64},
+      {"<span style='padding-right:10px'>川ね<ruby>頓口<rt>さ</rt></ruby></span>", 32},
+      {"<span style='padding-right:10px'>川ね<ruby>頓口<rt>さ</rt></ruby></span> ゆ", 96},
+  };
+  for (const auto& c : cases) {
+    const Laid laid = layOut(std::string("<div id=d style='width:64px'>") + c.content + "</div>",
+                             "font:16px/2 IPAMincho");
+    EXPECT_EQ(laid.box("d").height, c.height) << c.content;
+  }
+}
+
 // A parted ruby's first part ends its line: its later part starts the next
 // even where it would fit after it (a space ended the first part); the
 // ruby and its annotation span their parts.
