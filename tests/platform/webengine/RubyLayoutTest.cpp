@@ -452,8 +452,8 @@ TEST(RubyLayout, TheNarrowestContentCountsARunThatMayPartByItsBasesFirstPiece) {
       {"word-break:keep-all", "<ruby>一二<rt>あ</rt></ruby><ruby>一二<rt>あ</rt></ruby>", 64},
       {"white-space:nowrap", "<ruby>一二<rt>あいうえおかきくけこ</rt></ruby>", 80},
       {"white-space:nowrap",
-       "<ruby>一<rt>あいうえおかきくけこさし</rt></ruby><ruby>一二三<rt>あいうえおかきく</rt></"
-       "ruby>",
+       "<ruby>一<rt>あいうえおかきくけこさし</rt></ruby>"
+       "<ruby>一二三<rt>あいうえおかきく</rt></ruby>",
        160},
   };
   for (const auto& c : cases) {
