@@ -545,6 +545,7 @@ struct PreferredWidths {
         trailing += shaped.advances[i];
         if (!wrapping) word += shaped.advances[i], wordTrailing += shaped.advances[i];
         afterSpace = true;
+        afterRun = false;  // (a run after it hangs over it)
         continue;
       }
       if (!newline) {

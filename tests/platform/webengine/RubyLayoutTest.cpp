@@ -339,6 +339,11 @@ TEST(RubyLayout, AContentSizedBoxHoldsTheHangsOverNothing) {
       {"\u3042<ruby>\u753b<rt>\u304d\u3044\u305b</rt></ruby><ruby>\u753b<rt>\u304d\u3044"
        "\u305b</rt></ruby>\u3042",
        72},
+      // But over a space between two runs (it hung over nothing there).
+      {"<ruby>ogenalgeloijb<rt>ちるけころらあろ</rt></ruby> "
+       "<ruby>egnmfdmb<rt>ゆこらあいるしほみ</rt>"
+       "</ruby>",
+       180},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(
