@@ -879,6 +879,21 @@ bool rubyRunPartition(const RenderRubyRun& run, float room, unsigned& baseCut, u
   const float share = textLeads ? baseWidth / textWidth : textWidth / baseWidth;
   const std::vector<unsigned> leadBreaks = breaksInside(lead);
   const std::vector<unsigned> otherBreaks = other ? breaksInside(*other) : std::vector<unsigned>();
+  // An annotation with no break that leads goes whole with the base's
+  // piece before its longest within its share of the room (none where one
+  // piece is within it alone).
+  if (textLeads && leadBreaks.empty() && !otherBreaks.empty()) {
+    unsigned before = 0, fitting = 0;
+    for (unsigned at : otherBreaks) {
+      if (contentWidthUpTo(*base, at) > room * share + 0.01f) break;
+      before = fitting, fitting = at;
+    }
+    if (before) {
+      baseCut = before;
+      textCut = contentOf(*text).second;
+      return true;
+    }
+  }
   bool longest = true;
   for (auto at = leadBreaks.rbegin(); at != leadBreaks.rend(); ++at) {
     const float piece = contentWidthUpTo(lead, *at);

@@ -1391,6 +1391,10 @@ TEST(RubyLayout, ALongRubyPartsAcrossLines) {
        "あいうえおかきくけこさしす|せそたちつ"},
       {"an annotation with no break goes whole with the base's piece before", "漢漢漢漢漢漢漢漢",
        "一二三四五", "abcdefghij", "", "漢字", "一|二三四五", "abcdefghij"},
+      {"a leading annotation with no break goes whole with the base's piece before the longest "
+       "within its share",
+       "漢漢漢漢漢漢", "一二三四五", "abcdefghijklmnopqrstuvwxyzab", "", "漢字", "一|二三四五",
+       "abcdefghijklmnopqrstuvwxyzab"},
       {"but not with the only piece the room holds", "漢漢漢漢漢漢漢漢漢", "一二三四五六七",
        "abcdefghij", "", "漢字", "一二三四五六七", "abcdefghij"},
       {"an opening bracket before it stays with its first part", "漢漢漢漢漢漢漢（", "一二三四五",
