@@ -269,6 +269,12 @@ bool RenderBlock::createsBlockFormattingContext() const {
 
 namespace {
 
+// Whether a character starts at unit i of text (not a surrogate's trail,
+// not a mark that goes with the character before).
+bool startsCharacter(std::u16string_view text, size_t i) {
+  return !U16_IS_TRAIL(text[i]) && !(U_GET_GC_MASK(text[i]) & U_GC_M_MASK);
+}
+
 // The running sums of a block's preferred widths over its content in tree
 // order: the widest unbreakable piece (min), the widest line (max), the
 // line so far, the piece so far (carried across the edges of inlines), and
@@ -323,9 +329,7 @@ struct PreferredWidths {
     if (keepsAll && lastKeepsAll)
       removeKeepAllBreaks(
           pair, breaks, [](unsigned) { return true; },
-          [&](unsigned i) {
-            return !U16_IS_TRAIL(pair[i]) && !(U_GET_GC_MASK(pair[i]) & U_GC_M_MASK);
-          });
+          [&](unsigned i) { return startsCharacter(pair, i); });
     return at < breaks.size() && breaks[at];
   }
   bool keptSpacesOnly = false;  // the line so far holds only kept spaces
@@ -463,9 +467,7 @@ struct PreferredWidths {
     // then counts them; not inside words that word-break keeps whole.
     const int wordBreak = style.keyword(CSSPropertyWordBreak);
     const bool keepAll = wordBreak == kWordBreakKeepAll;
-    auto characterStart = [&](size_t i) {
-      return !U16_IS_TRAIL(units[i]) && !(U_GET_GC_MASK(units[i]) & U_GC_M_MASK);
-    };
+    auto characterStart = [&](size_t i) { return startsCharacter(units, i); };
     if (wrapping) {
       if (wordBreak == kWordBreakWord ||
           style.keyword(CSSPropertyOverflowWrap) == kOverflowWrapAnywhere ||

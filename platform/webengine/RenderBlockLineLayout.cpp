@@ -2128,8 +2128,7 @@ bool LineLayout::findRubyPart(unsigned start, unsigned end, float width) {
   // (A run too wide for the line it starts parts there even where no piece
   // of it fits.)
   unsigned baseCut = 0, textCut = 0;
-  if ((room <= 0 && !tooWide) || !rubyRunMayPart(*run) ||
-      !rubyRunPartition(*run, room, baseCut, textCut, tooWide))
+  if ((room <= 0 && !tooWide) || !rubyRunPartition(*run, room, baseCut, textCut, tooWide))
     return false;
   rubyPart_ = {run, unit, baseCut, textCut};
   return true;

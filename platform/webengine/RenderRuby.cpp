@@ -694,13 +694,17 @@ bool isWhiteSpace(UChar c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Where a laid-out text's content lies, white space at its ends left out.
-std::pair<unsigned, unsigned> contentOf(const RenderText& text) {
-  const String& t = text.text();
-  unsigned from = 0, to = static_cast<unsigned>(t.size());
-  while (from < to && isWhiteSpace(t[from])) ++from;
-  while (to > from && isWhiteSpace(t[to - 1])) --to;
+// Where the content of units lies, white space at its ends left out.
+std::pair<unsigned, unsigned> contentRange(const String& units) {
+  unsigned from = 0, to = static_cast<unsigned>(units.size());
+  while (from < to && isWhiteSpace(units[from])) ++from;
+  while (to > from && isWhiteSpace(units[to - 1])) --to;
   return {from, to};
+}
+
+// Where a laid-out text's content lies.
+std::pair<unsigned, unsigned> contentOf(const RenderText& text) {
+  return contentRange(text.text());
 }
 
 // The width of a laid-out text's content up to unit `to` (its spaces at
@@ -716,14 +720,13 @@ float contentWidthUpTo(const RenderText& text, unsigned to) {
   return w;
 }
 
-// The breaks inside a laid-out text's content (a line may break before
-// each), in order. (word-break: keep-all keeps its letters and ideographs
-// together: it breaks at spaces.)
-std::vector<unsigned> breaksInside(const RenderText& text) {
-  const auto [from, to] = contentOf(text);
+// The breaks inside the content of t, units of text (a line may break
+// before each), in order. (word-break: keep-all keeps its letters and
+// ideographs together: it breaks at spaces.)
+std::vector<unsigned> breaksWithin(const RenderText& text, const String& t) {
+  const auto [from, to] = contentRange(t);
   std::vector<unsigned> out;
   if (to <= from) return out;
-  const String& t = text.text();
   const std::vector<uint8_t> breaks = lineBreakOpportunities(t, lineBreakModeOf(text));
   const bool keepAll = text.style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
   for (unsigned i = from + 1; i < to && i < breaks.size(); ++i) {
@@ -732,6 +735,11 @@ std::vector<unsigned> breaksInside(const RenderText& text) {
     out.push_back(i);
   }
   return out;
+}
+
+// The breaks inside a laid-out text's content.
+std::vector<unsigned> breaksInside(const RenderText& text) {
+  return breaksWithin(text, text.text());
 }
 
 // The last of the breaks whose piece before it is at most width wide; with
@@ -807,16 +815,11 @@ bool firstPieceOf(const RenderText& base, float& width, unsigned& shares) {
       applyVerticalAdvances(units, style.textOrientation(), font.letterSpacing(), local);
     shaped = &local;
   }
-  unsigned from = 0, to = static_cast<unsigned>(std::min(units.size(), shaped->advances.size()));
-  while (from < to && isWhiteSpace(units[from])) ++from;
-  while (to > from && isWhiteSpace(units[to - 1])) --to;
-  const std::vector<uint8_t> breaks = lineBreakOpportunities(units, lineBreakModeOf(base));
-  const bool keepAll = base.style().keyword(CSSPropertyWordBreak) == kWordBreakKeepAll;
-  unsigned end = from + 1;
-  while (end < to && !(end < breaks.size() && breaks[end] && !U16_IS_TRAIL(units[end]) &&
-                       !(keepAll && units[end - 1] != ' ' && units[end] != ' ')))
-    ++end;
-  if (end >= to) return false;
+  if (shaped->advances.size() < units.size()) return false;
+  const std::vector<unsigned> breaks = breaksWithin(base, units);
+  if (breaks.empty()) return false;
+  const unsigned from = contentRange(units).first;
+  unsigned end = breaks.front();
   while (end > from && isWhiteSpace(units[end - 1])) --end;
   float w = 0;
   for (unsigned i = from; i < end; ++i) w += shaped->advances[i];
