@@ -96,6 +96,9 @@ constexpr float kMaxLayoutLength = 1 << 22;
 // balancing grows the columns' height by before it halves between heights.
 constexpr int kMaxColumnCount = 1000;
 constexpr int kMaxBalanceRounds = 32;
+// The most places inside a table row times its cells that the columns try
+// as breaks.
+constexpr double kMaxRowCutTries = 1 << 22;
 
 // Lines one block may hold; the content past the limit is not shown.
 constexpr size_t kMaxLinesPerBlock = 200000;

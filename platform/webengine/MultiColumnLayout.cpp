@@ -73,6 +73,9 @@ struct ColumnUnit {
   int line = 0, lines = 0, orphans = 0, widows = 0;
   int avoidDepth = 0;
   size_t paragraph = 0;
+  // Of a piece of a table row after its first: the row, whose cells a break
+  // before it leaves unaligned.
+  const RenderTableRow* row = nullptr;
 };
 
 // How good a break before the line unit i is when the column holding it
@@ -90,6 +93,17 @@ BreakAppeal lineBreakAppeal(const std::vector<ColumnUnit>& units, size_t i, size
 
 bool isOutOfFlow(const RenderObject& o) {
   return o.isPositioned() || o.isFloating();
+}
+
+// A box whose content one column shows whole.
+bool isMonolithic(const RenderObject& o);
+
+// A table that the columns may break between its rows.
+bool breaksBetweenRows(const RenderObject& o) {
+  if (!o.isRenderBlock() || !static_cast<const RenderBlock&>(o).isTable()) return false;
+  const auto& table = static_cast<const RenderBlock&>(o);
+  return !table.style().hasOverflowClip() && !table.hasOtherWritingModeThanHolder() &&
+         !table.hasColumns();
 }
 
 // A box whose content one column shows whole.
@@ -228,11 +242,151 @@ struct UnitCollector {
     return units.size() > before;
   }
 
+  // The units of a table at y: its rows, each shown whole with the rows
+  // its cells span into; the captions and edges before the first row go
+  // with it (a column that breaks before a later row starts at the row's
+  // top, as browsers slice a table's edges at a break).
+  void collectRows(const RenderTable& table, float y, int avoidDepth, float breakAt,
+                   BreakAppeal appeal) {
+    bool open = false, holdsNext = false;
+    const RenderTableRow* pieceOf = nullptr;  // of the piece being gathered
+    float top = y, bottom = y;
+    size_t index = 0, spannedTo = 0;  // the last row a cell met so far spans
+    for (const RenderTableSection* section : table.sectionsInOrder()) {
+      const float sectionY = y + section->y();
+      for (const RenderTableRow* row : section->rows()) {
+        const float rowY = sectionY + row->y();
+        if (open && spannedTo < index) {
+          add(breakAt, top, bottom, appeal, false, holdsNext);
+          units.back().row = pieceOf;
+          pieceOf = nullptr;
+          breakAt = top = rowY;
+          appeal = avoidAppeal(avoidDepth);
+          holdsNext = false;
+        }
+        const bool spannedInto = spannedTo >= index && open;
+        for (const RenderObject* c = row->firstChild(); c; c = c->nextSibling())
+          if (c->isTableCell())
+            spannedTo = std::max(
+                spannedTo,
+                index + std::max(1u, static_cast<const RenderTableCell*>(c)->usedRowSpan) - 1);
+        // A row that no cell spans into or out of breaks where each of its
+        // cells may.
+        if (!spannedInto && spannedTo == index) {
+          const RenderTableRow* previous = nullptr;
+          for (const RowCut& cut : rowCuts(*row, rowY, avoidDepth)) {
+            add(breakAt, top, std::max(cut.contentEnd, cut.y), appeal, false, holdsNext);
+            units.back().row = previous;
+            breakAt = top = cut.y;
+            appeal = cut.appeal;
+            holdsNext = cut.holds;
+            previous = row;
+          }
+          pieceOf = previous;
+        }
+        bottom = std::max(bottom, rowY + row->height());
+        open = true;
+        ++index;
+      }
+      // (A cell spans no further than its section.)
+      spannedTo = index > 0 ? index - 1 : 0;
+    }
+    if (open || table.height() > 0) {
+      add(breakAt, top, std::max(bottom, y + table.height()), appeal, false, holdsNext);
+      units.back().row = pieceOf;
+    }
+  }
+
+  // A place inside a row where each of its cells may break: between two
+  // pieces of its content or after its end (its last piece and end edges).
+  // contentEnd is where what comes before it ends, which may reach past
+  // it (a cell's end edges below its last line).
+  struct RowCut {
+    float y, contentEnd;
+    BreakAppeal appeal;
+    bool holds;
+  };
+  static std::vector<RowCut> rowCuts(const RenderTableRow& row, float rowY, int avoidDepth) {
+    struct CellPieces {
+      std::vector<ColumnUnit> units;
+      float last, end;  // the bottom of its last piece, of its end edges
+    };
+    std::vector<CellPieces> cells;
+    std::vector<float> places;
+    for (const RenderObject* c = row.firstChild(); c; c = c->nextSibling()) {
+      if (!c->isTableCell()) continue;
+      const auto& cell = static_cast<const RenderTableCell&>(*c);
+      const float cellY = rowY + cell.y();
+      UnitCollector content;
+      const int depth = avoidDepth + (avoidsBreakInside(cell.style()) ? 1 : 0);
+      if (!isMonolithic(cell) && !breaksBetweenRows(cell)) {
+        if (cell.childrenInline())
+          content.collectLines(cell, cellY, depth, cellY, kPerfectBreak);
+        else
+          content.collectChildren(cell, cellY, depth, cellY, kPerfectBreak, false);
+      }
+      const BoxEdges b = cell.borders(), p = cell.paddingBox();
+      const float contentTop = cellY + b.top + p.top;
+      // (Where the cell's content stands unaligned: a row that breaks
+      // inside lays its cells out so.)
+      for (ColumnUnit& u : content.units) {
+        u.breakAt -= cell.alignShift();
+        u.top -= cell.alignShift();
+        u.bottom -= cell.alignShift();
+      }
+      const float last = content.units.empty() ? contentTop : content.units.back().bottom;
+      for (size_t k = 1; k < content.units.size(); ++k) {
+        places.push_back(content.units[k].breakAt);
+        places.push_back(content.units[k - 1].bottom);
+      }
+      places.push_back(last);
+      cells.push_back({std::move(content.units), last, last + p.bottom + b.bottom});
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<RowCut> cuts;
+    // (A row of more pieces than a page shows stays whole: each place is
+    // tried against every cell.)
+    if (double(places.size()) * double(cells.size()) > kMaxRowCutTries) return cuts;
+    const float rowEnd = rowY + row.height();
+    for (const float y : places) {
+      if (!(y > rowY && y < rowEnd)) continue;
+      RowCut cut{y, y, avoidAppeal(avoidDepth), false};
+      bool clean = true;
+      for (const CellPieces& cell : cells) {
+        // (A cell that ends before it holds its end edges in the same
+        // column.)
+        if (cell.last <= y) {
+          cut.contentEnd = std::max(cut.contentEnd, cell.end);
+          continue;
+        }
+        // The piece of the cell that starts after y, and the one before.
+        const auto next = std::lower_bound(
+            cell.units.begin() + std::min<size_t>(1, cell.units.size()), cell.units.end(), y,
+            [](const ColumnUnit& u, float at) { return u.top < at; });
+        if (next == cell.units.end() || next == cell.units.begin() || (next - 1)->bottom > y) {
+          clean = false;
+          break;
+        }
+        cut.appeal = std::min(cut.appeal, next->appeal);
+        cut.holds = cut.holds || next->holds;
+      }
+      if (clean && cuts.size() < size_t(kMaxColumnCount)) cuts.push_back(cut);
+    }
+    return cuts;
+  }
+
   // The units of a box at y of the flow. Returns whether it added any.
   bool collect(const RenderBox& box, float y, int avoidDepth, float breakAt, BreakAppeal appeal,
                bool spannable) {
     const size_t before = units.size();
     if (avoidsBreakInside(box.style())) ++avoidDepth;
+    if (breaksBetweenRows(box)) {
+      collectRows(static_cast<const RenderTable&>(box), y, avoidDepth, breakAt, appeal);
+      if (units.size() > before)
+        units.back().bottom = std::max(units.back().bottom, y + box.height());
+      return units.size() > before;
+    }
     if (isMonolithic(box)) {
       if (box.height() > 0) add(breakAt, y, y + box.height(), appeal);
       return units.size() > before;
@@ -581,7 +735,20 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
       rowStart += std::max(0.0f, next->y() - (box.y() + box.height()) - next->margins().top);
   }
   set->height = std::max(0.0f, shownTop - contentTop);
+  // The rows a column starts inside.
+  for (const ColumnUnit& u : units) {
+    if (!u.row || (!set->rowsBrokenInside.empty() && set->rowsBrokenInside.back() == u.row))
+      continue;
+    const auto at = std::lower_bound(set->starts.begin() + 1, set->starts.end(), u.breakAt);
+    if (at != set->starts.end() && *at == u.breakAt) set->rowsBrokenInside.push_back(u.row);
+  }
   return set;
+}
+
+void unalignRowsBrokenInside(const ColumnSet& set) {
+  for (const RenderTableRow* row : set.rowsBrokenInside)
+    for (RenderObject* c = const_cast<RenderTableRow*>(row)->firstChild(); c; c = c->nextSibling())
+      if (c->isTableCell()) static_cast<RenderTableCell*>(c)->alignToTop();
 }
 
 void placeSpanners(RenderBlock& block) {
@@ -636,8 +803,33 @@ bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces) {
   const size_t to = set.columnAt(std::max(top, bottom - 1.0f / 64));
   if (from == to) return false;
   const FloatPoint origin = container->localToAbsolute();
+  // A row group's piece in a column that breaks after one of its rows ends
+  // with the spacing below that row, as browsers cut a table's row groups.
+  std::vector<std::pair<float, float>> rows;  // the tops and bottoms of its rows
+  float spacing = 0;
+  const EDisplay display = box.style().display();
+  if ((display == EDisplay::TableRowGroup || display == EDisplay::TableHeaderGroup ||
+       display == EDisplay::TableFooterGroup) &&
+      box.parent() && box.parent()->isRenderBlock() &&
+      static_cast<const RenderBlock*>(box.parent())->isTable()) {
+    spacing = static_cast<const RenderTable*>(box.parent())->vSpacing();
+    for (const RenderTableRow* row : static_cast<const RenderTableSection&>(box).rows())
+      rows.push_back({top + row->y(), top + row->y() + row->height()});
+  }
   for (size_t c = from; c <= to; ++c) {
-    const float a = std::max(top, set.starts[c]), b = std::min(bottom, set.ends[c]);
+    const float a = std::max(top, set.starts[c]);
+    float b = std::min(bottom, set.ends[c]);
+    if (c < to && !rows.empty()) {
+      // (The last row that starts in the column, when it ends there.)
+      const float next = set.starts[c + 1];
+      const auto after = std::lower_bound(
+          rows.begin(), rows.end(), next,
+          [](const std::pair<float, float>& row, float y) { return row.first < y; });
+      if (after != rows.begin()) {
+        const float end = (after - 1)->second;
+        if (end > a && end + spacing <= next) b = std::min(b, end + spacing);
+      }
+    }
     // (A spanner inside the box stands outside the columns: no piece of
     // the box shows there.)
     if (!(b > a) || set.spanners[c]) continue;

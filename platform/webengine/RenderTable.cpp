@@ -227,6 +227,7 @@ void RenderTableCell::computeLogicalWidth(float columnsWidth) {
 }
 
 void RenderTableCell::layoutCell(float width) {
+  alignShift_ = 0;
   layoutBlock(width, -1);
 }
 
@@ -280,17 +281,26 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
       break;
   }
   shift = std::clamp(shift, 0.0f, std::max(0.0f, height - content));
-  if (shift > 0) {
-    if (childrenInline()) {
-      for (const auto& line : lines()) line->moveDown(shift);
-      shiftInlineFloats(this, shift);
-    } else {
-      for (RenderObject* c = firstChild(); c; c = c->nextSibling())
-        if (c->isBox()) static_cast<RenderBox*>(c)->setY(static_cast<RenderBox*>(c)->y() + shift);
-    }
-    if (FloatingObjects* floats = floatingObjects()) floats->shift(0, shift);
-  }
+  shiftContent(shift);
+  alignShift_ = shift;
   setHeight(height);
+}
+
+void RenderTableCell::alignToTop() {
+  shiftContent(-alignShift_);
+  alignShift_ = 0;
+}
+
+void RenderTableCell::shiftContent(float dy) {
+  if (dy == 0) return;
+  if (childrenInline()) {
+    for (const auto& line : lines()) line->moveDown(dy);
+    shiftInlineFloats(this, dy);
+  } else {
+    for (RenderObject* c = firstChild(); c; c = c->nextSibling())
+      if (c->isBox()) static_cast<RenderBox*>(c)->setY(static_cast<RenderBox*>(c)->y() + dy);
+  }
+  if (FloatingObjects* floats = floatingObjects()) floats->shift(0, dy);
 }
 
 namespace {

@@ -51,6 +51,11 @@ class RenderTableCell final : public RenderBlock {
   // Stretches the cell to the height of its rows and moves its content as
   // vertical-align says.
   void setCellHeight(float height, float baseline);
+  // How far that moved its content down.
+  float alignShift() const { return alignShift_; }
+  // Moves its content back to its top: a cell that columns break is not
+  // aligned, as browsers lay it out.
+  void alignToTop();
   // The baseline of its first line, in its own or its blocks' flow (its
   // content box's bottom without one), from its border box's top.
   float contentBaseline() const;
@@ -108,6 +113,9 @@ class RenderTableCell final : public RenderBlock {
   std::vector<CollapsedEdge> edges_[4];
   bool hasCollapsed_ = false;
   float percentHeightBase_ = -1;
+  float alignShift_ = 0;
+  // Moves its content down by dy.
+  void shiftContent(float dy);
 };
 
 class RenderTableRow final : public RenderBox {

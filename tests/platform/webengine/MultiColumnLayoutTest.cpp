@@ -167,6 +167,60 @@ TEST(MultiColumnLayout, BoxesOfTheColumnsAndOfWhatRunsAcrossThem) {
   });
 }
 
+// n one-line rows, of ids r1 to rn.
+std::string rows(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i)
+    out += "<tr id=r" + std::to_string(i) + "><td>l" + std::to_string(i) + "</td></tr>";
+  return out;
+}
+
+// A table breaks between its rows and inside a row where each of its cells
+// may (its cells then unaligned), the next column starting at the top of
+// what it shows; its row groups end below their last row in a column.
+TEST(MultiColumnLayout, TablesBreakBetweenAndInsideTheirRows) {
+  const std::string columns = "<div id=m style='column-count:2;column-gap:20px'>";
+  expectBoxes({
+      {"between rows",
+       columns + "<table id=t>" + rows(6) + "</table></div>",
+       {{"m", {0, 0, 600, 73}},
+        {"t", {0, 0, 325, 73}},
+        {"r3", {2, 50, 11, 22}},
+        {"r4", {312, 0, 11, 22}},
+        {"r6", {312, 48, 11, 22}}}},
+      {"a row group ends below its last row, with the spacing after it",
+       columns + "<table style='border-spacing:4px'><tbody id=g>" + rows(6) +
+           "</tbody></table></div>",
+       {{"m", {0, 0, 600, 80}}, {"g", {4, 0, 321, 80}}, {"r4", {314, 0, 11, 22}}}},
+      {"collapsed borders and a caption",
+       columns +
+           "<table id=t style='border-collapse:collapse;border:4px solid'><caption>cap</caption>" +
+           rows(6) + "</table></div>",
+       {{"m", {0, 0, 600, 90}},
+        {"t", {0, 0, 329, 90}},
+        {"r3", {2, 68, 15, 22}},
+        {"r4", {312, 0, 15, 22}}}},
+      {"inside a row, at the lines of both cells, the shorter one no longer in the middle",
+       columns + "<table><tr id=r><td id=a>" + lines(8) + "</td><td id=b><span id=s>" + lines(3) +
+           "</span></td></tr></table></div>",
+       {{"m", {0, 0, 600, 83}},
+        {"r", {2, 0, 334, 83}},
+        {"b", {15, 0, 321, 83}},
+        {"s", {16, 7, 9, 51}}}},
+      {"rows that a cell spans go on together",
+       columns + "<table><tr id=r1><td rowspan=2>l0</td><td>l1</td></tr><tr id=r2><td>l2</td></tr>"
+                 "<tr id=r3><td>l3</td></tr></table></div>",
+       {{"m", {0, 0, 600, 48}},
+        {"r1", {2, 2, 24, 22}},
+        {"r2", {2, 26, 24, 22}},
+        {"r3", {312, 0, 24, 22}}}},
+      {"a table that avoids breaks goes on whole",
+       columns + "<table id=t style='break-inside:avoid'><tr><td>" + lines(2) +
+           "</td></tr><tr><td>" + lines(6) + "</td></tr></table><p id=p>x</p></div>",
+       {{"m", {0, 0, 600, 170}}, {"t", {0, 0, 15, 170}}, {"p", {310, 0, 290, 20}}}},
+  });
+}
+
 TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
   expectBoxes({
       {"a spanner between two rows, its margins kept",
