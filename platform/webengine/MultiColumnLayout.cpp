@@ -73,9 +73,9 @@ struct ColumnUnit {
   int line = 0, lines = 0, orphans = 0, widows = 0;
   int avoidDepth = 0;
   size_t paragraph = 0;
-  // Of a piece of a table row after its first: the row, whose cells a break
-  // before it leaves unaligned.
-  const RenderTableRow* row = nullptr;
+  // Of a piece of table rows after their first: which cells a break before
+  // it leaves unaligned (UnitCollector::cellsCut, from 1; 0 for none).
+  size_t cutCells = 0;
 };
 
 // How good a break before the line unit i is when the column holding it
@@ -242,118 +242,136 @@ struct UnitCollector {
     return units.size() > before;
   }
 
+  // The cells that the break before each unit of a table breaks, which
+  // then lie unaligned (the unit's cutCells counts from 1 here).
+  std::vector<std::vector<const RenderTableCell*>> cellsCut;
+
   // The units of a table at y: its rows, each shown whole with the rows
-  // its cells span into; the captions and edges before the first row go
-  // with it (a column that breaks before a later row starts at the row's
-  // top, as browsers slice a table's edges at a break).
+  // its cells span into, or in pieces where each of their cells may break;
+  // the captions and edges before the first row go with it (a column that
+  // breaks before a later row starts at the row's top, as browsers slice a
+  // table's edges at a break).
   void collectRows(const RenderTable& table, float y, int avoidDepth, float breakAt,
                    BreakAppeal appeal) {
-    bool open = false, holdsNext = false;
-    const RenderTableRow* pieceOf = nullptr;  // of the piece being gathered
+    bool open = false, holds = false;
+    size_t cutCells = 0;  // of the piece being gathered
     float top = y, bottom = y;
-    size_t index = 0, spannedTo = 0;  // the last row a cell met so far spans
+    // The rows that cells span together, and their tops in the flow.
+    std::vector<const RenderTableRow*> group;
+    std::vector<float> groupTops;
+    auto addPiece = [&](float end) {
+      add(breakAt, top, end, appeal, false, holds);
+      units.back().cutCells = cutCells;
+    };
+    auto endGroup = [&] {
+      if (group.empty()) return;
+      if (open) {
+        addPiece(bottom);
+        breakAt = top = groupTops.front();
+        appeal = avoidAppeal(avoidDepth);
+        holds = false;
+        cutCells = 0;
+      }
+      for (RowCut& cut : groupCuts(group, groupTops, avoidDepth)) {
+        addPiece(cut.contentEnd);
+        breakAt = top = cut.y;
+        appeal = cut.appeal;
+        holds = cut.holds;
+        cellsCut.push_back(std::move(cut.cells));
+        cutCells = cellsCut.size();
+      }
+      bottom = std::max(bottom, groupTops.back() + group.back()->height());
+      open = true;
+      group.clear();
+      groupTops.clear();
+    };
     for (const RenderTableSection* section : table.sectionsInOrder()) {
       const float sectionY = y + section->y();
+      size_t index = 0, spannedTo = 0;  // the last row a cell met so far spans
       for (const RenderTableRow* row : section->rows()) {
-        const float rowY = sectionY + row->y();
-        if (open && spannedTo < index) {
-          add(breakAt, top, bottom, appeal, false, holdsNext);
-          units.back().row = pieceOf;
-          pieceOf = nullptr;
-          breakAt = top = rowY;
-          appeal = avoidAppeal(avoidDepth);
-          holdsNext = false;
-        }
-        const bool spannedInto = spannedTo >= index && open;
+        group.push_back(row);
+        groupTops.push_back(sectionY + row->y());
         for (const RenderObject* c = row->firstChild(); c; c = c->nextSibling())
           if (c->isTableCell())
             spannedTo = std::max(
                 spannedTo,
                 index + std::max(1u, static_cast<const RenderTableCell*>(c)->usedRowSpan) - 1);
-        // A row that no cell spans into or out of breaks where each of its
-        // cells may.
-        if (!spannedInto && spannedTo == index) {
-          const RenderTableRow* previous = nullptr;
-          for (const RowCut& cut : rowCuts(*row, rowY, avoidDepth)) {
-            add(breakAt, top, std::max(cut.contentEnd, cut.y), appeal, false, holdsNext);
-            units.back().row = previous;
-            breakAt = top = cut.y;
-            appeal = cut.appeal;
-            holdsNext = cut.holds;
-            previous = row;
-          }
-          pieceOf = previous;
-        }
-        bottom = std::max(bottom, rowY + row->height());
-        open = true;
+        if (spannedTo <= index) endGroup();
         ++index;
       }
       // (A cell spans no further than its section.)
-      spannedTo = index > 0 ? index - 1 : 0;
+      endGroup();
     }
-    if (open || table.height() > 0) {
-      add(breakAt, top, std::max(bottom, y + table.height()), appeal, false, holdsNext);
-      units.back().row = pieceOf;
-    }
+    if (open || table.height() > 0) addPiece(std::max(bottom, y + table.height()));
   }
 
-  // A place inside a row where each of its cells may break: between two
-  // pieces of its content or after its end (its last piece and end edges).
-  // contentEnd is where what comes before it ends, which may reach past
-  // it (a cell's end edges below its last line).
+  // A place inside rows that cells span together where each of their
+  // cells may break: before it starts, between two pieces of its content
+  // or after its last piece. contentEnd is where what comes before it
+  // ends, which may reach past it (the end edges of a cell that ends
+  // before it); cells are those it breaks that are not at their tops.
   struct RowCut {
     float y, contentEnd;
     BreakAppeal appeal;
     bool holds;
+    std::vector<const RenderTableCell*> cells;
   };
-  static std::vector<RowCut> rowCuts(const RenderTableRow& row, float rowY, int avoidDepth) {
+  static std::vector<RowCut> groupCuts(const std::vector<const RenderTableRow*>& rows,
+                                       const std::vector<float>& rowTops, int avoidDepth) {
     struct CellPieces {
+      const RenderTableCell* cell;
+      float top, bottom;  // of its box
       std::vector<ColumnUnit> units;
       float last, end;  // the bottom of its last piece, of its end edges
     };
     std::vector<CellPieces> cells;
-    std::vector<float> places;
-    for (const RenderObject* c = row.firstChild(); c; c = c->nextSibling()) {
-      if (!c->isTableCell()) continue;
-      const auto& cell = static_cast<const RenderTableCell&>(*c);
-      const float cellY = rowY + cell.y();
-      UnitCollector content;
-      const int depth = avoidDepth + (avoidsBreakInside(cell.style()) ? 1 : 0);
-      if (!isMonolithic(cell) && !breaksBetweenRows(cell)) {
-        if (cell.childrenInline())
-          content.collectLines(cell, cellY, depth, cellY, kPerfectBreak);
-        else
-          content.collectChildren(cell, cellY, depth, cellY, kPerfectBreak, false);
+    std::vector<float> places(rowTops.begin() + 1, rowTops.end());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (const RenderObject* c = rows[r]->firstChild(); c; c = c->nextSibling()) {
+        if (!c->isTableCell()) continue;
+        const auto& cell = static_cast<const RenderTableCell&>(*c);
+        const float cellY = rowTops[r] + cell.y();
+        UnitCollector content;
+        const int depth = avoidDepth + (avoidsBreakInside(cell.style()) ? 1 : 0);
+        if (!isMonolithic(cell) && !breaksBetweenRows(cell)) {
+          if (cell.childrenInline())
+            content.collectLines(cell, cellY, depth, cellY, kPerfectBreak);
+          else
+            content.collectChildren(cell, cellY, depth, cellY, kPerfectBreak, false);
+        }
+        const BoxEdges b = cell.borders(), p = cell.paddingBox();
+        const float contentTop = cellY + b.top + p.top;
+        // (Where the cell's content stands unaligned: a cell that breaks
+        // is laid out so.)
+        for (ColumnUnit& u : content.units) {
+          u.breakAt -= cell.alignShift();
+          u.top -= cell.alignShift();
+          u.bottom -= cell.alignShift();
+        }
+        const float last = content.units.empty() ? contentTop : content.units.back().bottom;
+        for (size_t k = 1; k < content.units.size(); ++k) {
+          places.push_back(content.units[k].breakAt);
+          places.push_back(content.units[k - 1].bottom);
+        }
+        places.push_back(last);
+        cells.push_back({&cell, cellY, cellY + cell.height(), std::move(content.units), last,
+                         last + p.bottom + b.bottom});
       }
-      const BoxEdges b = cell.borders(), p = cell.paddingBox();
-      const float contentTop = cellY + b.top + p.top;
-      // (Where the cell's content stands unaligned: a row that breaks
-      // inside lays its cells out so.)
-      for (ColumnUnit& u : content.units) {
-        u.breakAt -= cell.alignShift();
-        u.top -= cell.alignShift();
-        u.bottom -= cell.alignShift();
-      }
-      const float last = content.units.empty() ? contentTop : content.units.back().bottom;
-      for (size_t k = 1; k < content.units.size(); ++k) {
-        places.push_back(content.units[k].breakAt);
-        places.push_back(content.units[k - 1].bottom);
-      }
-      places.push_back(last);
-      cells.push_back({std::move(content.units), last, last + p.bottom + b.bottom});
     }
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());
     std::vector<RowCut> cuts;
-    // (A row of more pieces than a page shows stays whole: each place is
+    // (Rows of more pieces than a page shows stay whole: each place is
     // tried against every cell.)
     if (double(places.size()) * double(cells.size()) > kMaxRowCutTries) return cuts;
-    const float rowEnd = rowY + row.height();
+    const float start = rowTops.front(), end = rowTops.back() + rows.back()->height();
     for (const float y : places) {
-      if (!(y > rowY && y < rowEnd)) continue;
-      RowCut cut{y, y, avoidAppeal(avoidDepth), false};
+      if (!(y > start && y < end)) continue;
+      RowCut cut{y, y, avoidAppeal(avoidDepth), false, {}};
       bool clean = true;
       for (const CellPieces& cell : cells) {
+        if (cell.top >= y) continue;
+        if (cell.bottom > y && cell.cell->alignShift() > 0) cut.cells.push_back(cell.cell);
         // (A cell that ends before it holds its end edges in the same
         // column.)
         if (cell.last <= y) {
@@ -371,7 +389,7 @@ struct UnitCollector {
         cut.appeal = std::min(cut.appeal, next->appeal);
         cut.holds = cut.holds || next->holds;
       }
-      if (clean && cuts.size() < size_t(kMaxColumnCount)) cuts.push_back(cut);
+      if (clean && cuts.size() < size_t(kMaxColumnCount)) cuts.push_back(std::move(cut));
     }
     return cuts;
   }
@@ -735,20 +753,21 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
       rowStart += std::max(0.0f, next->y() - (box.y() + box.height()) - next->margins().top);
   }
   set->height = std::max(0.0f, shownTop - contentTop);
-  // The rows a column starts inside.
+  // The cells a column starts inside.
   for (const ColumnUnit& u : units) {
-    if (!u.row || (!set->rowsBrokenInside.empty() && set->rowsBrokenInside.back() == u.row))
-      continue;
+    if (!u.cutCells) continue;
     const auto at = std::lower_bound(set->starts.begin() + 1, set->starts.end(), u.breakAt);
-    if (at != set->starts.end() && *at == u.breakAt) set->rowsBrokenInside.push_back(u.row);
+    if (at != set->starts.end() && *at == u.breakAt)
+      for (const RenderTableCell* cell : collector.cellsCut[u.cutCells - 1])
+        set->cellsBrokenInside.push_back(cell);
   }
   return set;
 }
 
-void unalignRowsBrokenInside(const ColumnSet& set) {
-  for (const RenderTableRow* row : set.rowsBrokenInside)
-    for (RenderObject* c = const_cast<RenderTableRow*>(row)->firstChild(); c; c = c->nextSibling())
-      if (c->isTableCell()) static_cast<RenderTableCell*>(c)->alignToTop();
+void unalignCellsBrokenInside(const ColumnSet& set) {
+  // (The container that laid the cells out moves them.)
+  for (const RenderTableCell* cell : set.cellsBrokenInside)
+    const_cast<RenderTableCell*>(cell)->alignToTop();
 }
 
 void placeSpanners(RenderBlock& block) {

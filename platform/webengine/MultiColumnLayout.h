@@ -20,7 +20,7 @@
 namespace WebCore {
 
 class RenderBlock;
-class RenderTableRow;
+class RenderTableCell;
 
 // The columns of a laid-out container, in its border box's coordinates.
 struct ColumnSet {
@@ -50,8 +50,8 @@ struct ColumnSet {
     size_t first, count;
   };
   std::vector<Row> rows;
-  // The table rows that a column starts inside of, each once.
-  std::vector<const RenderTableRow*> rowsBrokenInside;
+  // The table cells that a column starts inside of.
+  std::vector<const RenderTableCell*> cellsBrokenInside;
 
   // The piece that shows the flow at y.
   size_t columnAt(float y) const;
@@ -84,9 +84,9 @@ std::unique_ptr<ColumnSet> cutIntoColumns(const RenderBlock& block, int count, f
                                           float gap, float contentTop, float flowEnd,
                                           float definiteHeight, bool balance);
 
-// Moves the content of the cells of the rows the columns break inside to
-// their tops (a row laid out for the columns so).
-void unalignRowsBrokenInside(const ColumnSet& set);
+// Moves the content of the table cells the columns break inside to their
+// tops (a cell laid out for the columns so).
+void unalignCellsBrokenInside(const ColumnSet& set);
 // Puts the boxes that span the columns of the block at the start of its
 // content box (they were laid out as wide as it, inside the flow).
 void placeSpanners(RenderBlock& block);

@@ -1318,7 +1318,7 @@ void RenderBlock::layoutColumns(int count, float width, float gap, float content
     if (columns_->height > limit)
       columns_ = cutIntoColumns(*this, count, width, gap, contentTop, height, limit, balance);
   }
-  unalignRowsBrokenInside(*columns_);
+  unalignCellsBrokenInside(*columns_);
   hasColumns_ = true;
   height = contentTop + columns_->height;
 }

@@ -221,6 +221,22 @@ TEST(MultiColumnLayout, TablesBreakBetweenAndInsideTheirRows) {
   });
 }
 
+// A cell that spans rows breaks between its lines where the rows beside it
+// break: its next lines and the next row start the next column (Chromium
+// starts that row a pixel higher, below the spacing the break cut).
+TEST(MultiColumnLayout, ACellSpanningRowsBreaksWithThem) {
+  const LaidOut laid = layOut(linesPage(
+      "<div id=m style='column-count:2;column-gap:20px'><table><tr><td rowspan=2>l0<br>l1<br>"
+      "<span id=s>l2<br>l3</span></td><td>" +
+      lines(2) + "</td></tr><tr id=r2><td>" + lines(2) + "</td></tr></table></div>"));
+  const std::vector<int> s = laid.rect("s"), r2 = laid.rect("r2");
+  EXPECT_EQ(laid.rect("m")[3], 47);
+  EXPECT_EQ(s[0], 313);
+  EXPECT_LT(s[1], 10);
+  EXPECT_EQ(r2[0], 312);
+  EXPECT_LT(r2[1], 5);
+}
+
 TEST(MultiColumnLayout, SpannersPartTheColumnsIntoRows) {
   expectBoxes({
       {"a spanner between two rows, its margins kept",
