@@ -606,14 +606,18 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
     const auto edgesOf = around.find(box);
-    const float room = available - used - (edgesOf != around.end() ? edgesOf->second : 0);
+    const float edgesBefore = edgesOf != around.end() ? edgesOf->second : 0;
+    const float room = available - used - edgesBefore;
+    // (Inline edges before it are content of the line: at its start a float
+    // that does not fit beside them goes below it.)
+    const bool first = leading && edgesBefore <= 0;
     // After content on the line, a float that its clearance would move
     // below the line's top goes below the line, as browsers place it.
     const FloatingObjects* placed = block_.floatingObjects();
     const EClear clear = box->style().clear();
     const bool cleared = !leading && clear != EClear::None && placed && !placed->empty() &&
                          placed->clearance(clear) - block_.floatOrigin().y > lineY_ + 0.01f;
-    if (pendingFloats_.empty() && !cleared && (leading || width <= room + kLineSlack)) {
+    if (pendingFloats_.empty() && !cleared && (first || width <= room + kLineSlack)) {
       // The line narrows by what the float takes beside it: nothing when
       // it went below the line's top (clearing the float before it).
       const float before = floatEdges(lineY_, lineStrutBottom_);
@@ -625,7 +629,7 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
       const float narrowed = floatEdges(lineY_, lineStrutBottom_) - before;
       if (trackFloats_) {
         metFloats_.back().narrowed = narrowed;
-        metFloats_.back().afterEdges = edgesOf != around.end() && edgesOf->second > 0;
+        metFloats_.back().afterEdges = edgesBefore > 0;
       }
       available -= narrowed;
     } else {

@@ -587,5 +587,26 @@ TEST(FloatLayout, AFloatAfterInlineEdgesAtALinesStartStandsOnThatLine) {
                                         });
 }
 
+// Inline edges at a line's start are content of the line: a float met
+// after them that does not fit beside them goes below the line, which
+// stays where it is (it went below the float). Boxes as Chromium lays them
+// out.
+TEST(FloatLayout, AFloatThatDoesNotFitBesideInlineEdgesGoesBelowTheLine) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0}</style>"
+      "<p id=p1 style='width:157px'><em id=e1 style='padding-left:35px'><span id=f1 "
+      "style='float:right;width:198px;height:24px'></span>quietly</em> river</p>"
+      "<p id=p2 style='width:155px'><em id=e2 style='border-left:4px solid'><span id=f2 "
+      "style='float:left;width:199px;height:10px'></span>an</em></p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 157, 19},
+                                            {"e1", 0, 0, 91, 19},
+                                            {"f1", -41, 19, 198, 24},
+                                            {"p2", 0, 19, 155, 43},
+                                            {"e2", 0, 43, 24, 19},
+                                            {"f2", 0, 62, 199, 10},
+                                        });
+}
+
 }  // namespace
 }  // namespace float_layout_test
