@@ -60,8 +60,9 @@ class FloatingObjects {
  private:
   // Whether the float stands beside some part of [y, bottom) (beside y
   // when bottom is not below it).
+  // (A float of no width narrows no band, as browsers have it.)
   static bool beside(const FloatRect& f, float y, float bottom) {
-    return f.top <= y ? y < f.bottom : f.top < bottom;
+    return f.right > f.left && (f.top <= y ? y < f.bottom : f.top < bottom);
   }
 
   std::vector<FloatRect> floats_;

@@ -608,5 +608,24 @@ TEST(FloatLayout, AFloatThatDoesNotFitBesideInlineEdgesGoesBelowTheLine) {
                                         });
 }
 
+// A float of no width narrows no line (the lines beside it ran to its
+// edge), while clearance still goes past it. Boxes as Chromium lays them
+// out.
+TEST(FloatLayout, AFloatOfNoWidthNarrowsNoLine) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0}</style>"
+      "<p style='width:261px'><span style='float:right;height:38px'></span></p><p id=a>one two "
+      "three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+      "seventeen eighteen nineteen twenty</p><p style='width:261px'><span style='float:right;"
+      "height:38px'></span></p><p id=b>extraordinarywithriverthethepleasantitislazy</p>"
+      "<p style='width:261px'><span style='float:right;height:38px'></span></p>"
+      "<p id=c style='clear:both'>x</p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 0, 0, 600, 38},
+                                            {"b", 0, 38, 600, 19},
+                                            {"c", 0, 95, 600, 19},
+                                        });
+}
+
 }  // namespace
 }  // namespace float_layout_test
