@@ -493,6 +493,9 @@ class LineLayout {
   // Puts a float a line met back to be met again (out of the pending ones
   // when it was pending).
   void meetAgain(const MetFloat& met);
+  // Takes the floats the line placed after its start out of the context,
+  // to be met again (the line goes below the floats that narrowed it).
+  void unplaceFloatsAfter(unsigned start);
   // Where the positioned boxes met on the lines would stand in the flow:
   // the inline offset of their place on the line, the line's top, and the
   // line's bottom when content stands before them on it (else its top).
@@ -678,6 +681,17 @@ void LineLayout::deferFloatsAfterBreak(unsigned end) {
   }
   for (size_t k = from; k < metFloats_.size(); ++k) meetAgain(metFloats_[k]);
   metFloats_.resize(from);
+}
+
+void LineLayout::unplaceFloatsAfter(unsigned start) {
+  size_t from = 0;
+  while (from < metFloats_.size() && !(metFloats_[from].at > start && metFloats_[from].placed))
+    ++from;
+  if (from == metFloats_.size()) return;
+  if (FloatingObjects* floats = block_.floatingObjects())
+    floats->truncate(metFloats_[from].floatsBefore);
+  // (Undoing the break meets them again where the line goes.)
+  for (size_t k = from; k < metFloats_.size(); ++k) metFloats_[k].placed = false;
 }
 
 void LineLayout::meetAgain(const MetFloat& met) {
@@ -1967,17 +1981,26 @@ void LineLayout::run(float& height) {
     // them, to where the band widens (the floats it met at its start placed
     // beside it too; one met after its first piece takes only the room
     // left, and a word it leaves too little room for overflows beside it).
-    float room = roomAt(y, firstLine);
+    const float room = roomAt(y, firstLine);
     // (One met after inline edges at the line's start, placed beside the
     // line, stands on it: the line stays beside it, overflowing if need be.)
     bool floatOnLine = false;
+    float narrowedAfterStart = 0;
     for (const MetFloat& met : metFloats_) {
-      if (met.placed && met.at > start) room += met.narrowed;
+      if (met.placed && met.at > start) narrowedAfterStart += met.narrowed;
       floatOnLine = floatOnLine || (met.placed && met.afterEdges &&
                                     met.box->y() - met.box->margins().top <= y + 0.01f);
     }
-    const float below = floatOnLine ? y : belowFloats(start, end, y, bottomOf(y, firstLine), room);
+    // Floats placed after the line's start narrow it too where floats
+    // already narrowed the band it starts in: a first piece too long for
+    // what is left takes the line below them, those floats with it. Beside
+    // a band that was whole the line stays, overflowing (as in Chromium).
+    const bool startNarrowed = floatEdges(y, bottomOf(y, firstLine)) - narrowedAfterStart > 0.01f;
+    const float below = floatOnLine || !startNarrowed
+                            ? y
+                            : belowFloats(start, end, y, bottomOf(y, firstLine), room);
     if (below > y) {
+      unplaceFloatsAfter(start);
       undoBreak();
       y = below;
       tallerThanStrut = 0;

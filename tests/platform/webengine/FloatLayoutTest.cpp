@@ -608,6 +608,27 @@ TEST(FloatLayout, AFloatThatDoesNotFitBesideInlineEdgesGoesBelowTheLine) {
                                         });
 }
 
+// A float placed inside a line's first piece (a word it stands in) narrows
+// the line where floats already narrowed the band the line starts in: a
+// word too long for what is left takes the line below them, the float with
+// it (it stayed above, the word overflowing beside it); beside a band that
+// was whole the line stays, overflowing (the word was cut at the float).
+// Boxes as Chromium lays them out.
+TEST(FloatLayout, AFloatInsideALinesFirstWordNarrowsItBesideEarlierFloats) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0}</style>"
+      "<p id=p1 style='width:311px'><span style='float:left;width:114px;height:39px'></span>"
+      "dogs<span id=f1 style='float:right;width:119px;height:11px'></span>bankslazy</p>"
+      "<p id=p2 style='width:366px'>of<span id=f2 style='float:right;width:125px;height:39px'>"
+      "</span>extraordinarythismountainiswithmountainhis</p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 311, 58},
+                                            {"f1", 192, 39, 119, 11},
+                                            {"p2", 0, 58, 366, 19},
+                                            {"f2", 241, 58, 125, 39},
+                                        });
+}
+
 // A float of no width narrows no line (the lines beside it ran to its
 // edge), while clearance still goes past it. Boxes as Chromium lays them
 // out.
