@@ -485,7 +485,7 @@ class LineLayout {
     bool placed;
     float narrowed = 0;
     // Met after inline edges on the line (an inline's padding before it):
-    // it stands on the line, which does not go below it.
+    // it stands on the line, as one met after the line's start does.
     bool afterEdges = false;
   };
   std::vector<MetFloat> metFloats_;
@@ -493,8 +493,13 @@ class LineLayout {
   // Puts a float a line met back to be met again (out of the pending ones
   // when it was pending).
   void meetAgain(const MetFloat& met);
-  // Takes the floats the line placed after its start out of the context,
-  // to be met again (the line goes below the floats that narrowed it).
+  // Whether the line from start placed the float on itself: met after its
+  // start or after inline edges there.
+  static bool placedOnLine(const MetFloat& met, unsigned start) {
+    return met.placed && (met.at > start || met.afterEdges);
+  }
+  // Takes the floats the line placed on itself out of the context, to be
+  // met again (the line goes below the floats that narrowed it).
   void unplaceFloatsAfter(unsigned start);
   // Where the positioned boxes met on the lines would stand in the flow:
   // the inline offset of their place on the line, the line's top, and the
@@ -685,8 +690,7 @@ void LineLayout::deferFloatsAfterBreak(unsigned end) {
 
 void LineLayout::unplaceFloatsAfter(unsigned start) {
   size_t from = 0;
-  while (from < metFloats_.size() && !(metFloats_[from].at > start && metFloats_[from].placed))
-    ++from;
+  while (from < metFloats_.size() && !placedOnLine(metFloats_[from], start)) ++from;
   if (from == metFloats_.size()) return;
   if (FloatingObjects* floats = block_.floatingObjects())
     floats->truncate(metFloats_[from].floatsBefore);
@@ -1982,23 +1986,17 @@ void LineLayout::run(float& height) {
     // beside it too; one met after its first piece takes only the room
     // left, and a word it leaves too little room for overflows beside it).
     const float room = roomAt(y, firstLine);
-    // (One met after inline edges at the line's start, placed beside the
-    // line, stands on it: the line stays beside it, overflowing if need be.)
-    bool floatOnLine = false;
-    float narrowedAfterStart = 0;
-    for (const MetFloat& met : metFloats_) {
-      if (met.placed && met.at > start) narrowedAfterStart += met.narrowed;
-      floatOnLine = floatOnLine || (met.placed && met.afterEdges &&
-                                    met.box->y() - met.box->margins().top <= y + 0.01f);
-    }
-    // Floats placed after the line's start narrow it too where floats
-    // already narrowed the band it starts in: a first piece too long for
-    // what is left takes the line below them, those floats with it. Beside
-    // a band that was whole the line stays, overflowing (as in Chromium).
-    const bool startNarrowed = floatEdges(y, bottomOf(y, firstLine)) - narrowedAfterStart > 0.01f;
-    const float below = floatOnLine || !startNarrowed
-                            ? y
-                            : belowFloats(start, end, y, bottomOf(y, firstLine), room);
+    // Floats placed on the line (after its start, or after inline edges at
+    // its start) narrow it too where floats already narrowed the band it
+    // starts in: a first piece too long for what is left takes the line
+    // below them, those floats with it. Beside a band that was whole the
+    // line stays, overflowing (as in Chromium).
+    float narrowedOnLine = 0;
+    for (const MetFloat& met : metFloats_)
+      if (placedOnLine(met, start)) narrowedOnLine += met.narrowed;
+    const bool startNarrowed = floatEdges(y, bottomOf(y, firstLine)) - narrowedOnLine > 0.01f;
+    const float below =
+        startNarrowed ? belowFloats(start, end, y, bottomOf(y, firstLine), room) : y;
     if (below > y) {
       unplaceFloatsAfter(start);
       undoBreak();

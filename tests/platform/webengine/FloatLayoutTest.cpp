@@ -627,6 +627,18 @@ TEST(FloatLayout, AFloatInsideALinesFirstWordNarrowsItBesideEarlierFloats) {
                                             {"p2", 0, 58, 366, 19},
                                             {"f2", 241, 58, 125, 39},
                                         });
+  // A float met after inline edges at the line's start likewise, beside an
+  // earlier float (the line stayed beside it).
+  const LaidOut edges = layOut(
+      "<!DOCTYPE html><style>body{margin:0;width:584px;font:16px 'DejaVu Serif'} p{margin:0}"
+      "</style><div style='float:right;width:177px;height:11px'></div><p id=p><em id=e "
+      "style='border-left:1px solid'><span id=f style='float:left;width:46px;height:30px'>"
+      "</span>extraordinarythismountainiswithmountainhis</em></p>");
+  webengine_test::expectBoxesNear(edges, {
+                                             {"p", 0, 0, 584, 30},
+                                             {"e", 46, 11, 368, 19},
+                                             {"f", 0, 11, 46, 30},
+                                         });
 }
 
 // A float of no width narrows no line (the lines beside it ran to its
