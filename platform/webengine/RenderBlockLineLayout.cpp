@@ -467,7 +467,10 @@ class LineLayout {
   // inlines that close right after it (it fits only with them).
   void meetFloats(unsigned at, float used, float& available, bool leading = false,
                   bool edges = false);
-  std::unordered_map<const RenderObject*, float> edgesAroundFloats(unsigned at) const;
+  struct EdgesAround {
+    float before = 0, after = 0;
+  };
+  std::unordered_map<const RenderObject*, EdgesAround> edgesAroundFloats(unsigned at) const;
   // The floats a line met after the break that ends it go back to the
   // next line, as browsers hand them on: those past the break, and those
   // at it inside an inline that opens there (only spaces, the ends of
@@ -569,7 +572,8 @@ void LineLayout::placeFloat(RenderBox* box, float y) {
   }
 }
 
-std::unordered_map<const RenderObject*, float> LineLayout::edgesAroundFloats(unsigned at) const {
+std::unordered_map<const RenderObject*, LineLayout::EdgesAround> LineLayout::edgesAroundFloats(
+    unsigned at) const {
   // One pass each way over the items at the position, however many floats
   // stand there: the edges before each item, and those of the inlines that
   // close right after it (past other floats and positioned boxes, up to an
@@ -584,10 +588,10 @@ std::unordered_map<const RenderObject*, float> LineLayout::edgesAroundFloats(uns
     if (items_[k].kind == ItemKind::Open || items_[k].kind == ItemKind::Close)
       sum += itemEdge(items_[k]);
   }
-  std::unordered_map<const RenderObject*, float> around;
+  std::unordered_map<const RenderObject*, EdgesAround> around;
   float after = 0;
   for (size_t k = to; k-- > from;) {
-    if (items_[k].kind == ItemKind::OutOfFlow) around[items_[k].object] = before[k - from] + after;
+    if (items_[k].kind == ItemKind::OutOfFlow) around[items_[k].object] = {before[k - from], after};
     if (items_[k].kind == ItemKind::Close)
       after += itemEdge(items_[k]);
     else if (items_[k].kind != ItemKind::OutOfFlow)
@@ -602,7 +606,7 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
   auto it = floatsAt_.find(at);
   if (it == floatsAt_.end()) return;
   const float cw = block_.contentWidth();
-  std::unordered_map<const RenderObject*, float> around;
+  std::unordered_map<const RenderObject*, EdgesAround> around;
   // (At a line's start they say whether inline edges stand before it.)
   if (edges) around = edgesAroundFloats(at);
   for (RenderBox* box : it->second) {
@@ -614,11 +618,11 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
       static_cast<RenderReplaced*>(box)->layoutReplaced(cw, block_.percentHeightBase());
     const float width = box->width() + box->margins().left + box->margins().right;
     const auto edgesOf = around.find(box);
-    const float edgesBefore = edgesOf != around.end() ? edgesOf->second : 0;
-    const float room = available - used - edgesBefore;
+    const EdgesAround beside = edgesOf != around.end() ? edgesOf->second : EdgesAround{};
+    const float room = available - used - beside.before - beside.after;
     // (Inline edges before it are content of the line: at its start a float
     // that does not fit beside them goes below it.)
-    const bool first = leading && edgesBefore <= 0;
+    const bool first = leading && beside.before <= 0;
     // After content on the line, a float that its clearance would move
     // below the line's top goes below the line, as browsers place it.
     const FloatingObjects* placed = block_.floatingObjects();
@@ -637,7 +641,7 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
       const float narrowed = floatEdges(lineY_, lineStrutBottom_) - before;
       if (trackFloats_) {
         metFloats_.back().narrowed = narrowed;
-        metFloats_.back().afterEdges = edgesBefore > 0;
+        metFloats_.back().afterEdges = beside.before > 0;
       }
       available -= narrowed;
     } else {

@@ -606,6 +606,22 @@ TEST(FloatLayout, AFloatThatDoesNotFitBesideInlineEdgesGoesBelowTheLine) {
                                             {"e2", 0, 43, 24, 19},
                                             {"f2", 0, 62, 199, 10},
                                         });
+  // The end edges of an inline that closes right after a float at a line's
+  // start are not before it: the float stands at the line's top and the
+  // line goes below it, or beside it where it fits.
+  const LaidOut after = layOut(
+      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0;width:152px}"
+      "</style><p id=p1><em id=e1 style='padding-right:10px'><span id=f1 style='float:right;"
+      "width:277px;height:20px'></span></em>more</p><p id=p2><em id=e2 style='padding-right:10px'>"
+      "<span id=f2 style='float:right;width:100px;height:20px'></span></em>more text here</p>");
+  webengine_test::expectBoxesNear(after, {
+                                             {"p1", 0, 0, 152, 39},
+                                             {"e1", 0, 20, 10, 19},
+                                             {"f1", -125, 0, 277, 20},
+                                             {"p2", 0, 39, 152, 57},
+                                             {"e2", 0, 39, 10, 19},
+                                             {"f2", 52, 39, 100, 20},
+                                         });
 }
 
 // A float placed inside a line's first piece (a word it stands in) narrows
