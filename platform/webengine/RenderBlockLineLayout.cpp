@@ -1384,6 +1384,12 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // trail them past its end if need be, as browsers keep them (what comes
   // before the spaces has to fit), but for those after collapsible spaces
   // before a forced break, which count.
+  // Where the collapsible spaces that end the paragraph start.
+  unsigned trailingSpacesFrom = n;
+  while (trailingSpacesFrom > start && para_[trailingSpacesFrom - 1] == ' ' &&
+         itemAt_[trailingSpacesFrom - 1] &&
+         collapsesSpaces(itemAt_[trailingSpacesFrom - 1]->object->style().whiteSpace()))
+    --trailingSpacesFrom;
   auto edgesTrail = [&](bool beforeForcedBreak) {
     return trailing > 0 && (!beforeForcedBreak || collapsibleTrailing == 0);
   };
@@ -1468,7 +1474,9 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
     if (lastFit == start && i > start && !space && wrapsAnywhere(i) && isCharacterStart(i) &&
         goesOnFromUnwrapped(i) && breakWidth() > available + kLineSlack) {
       lastFit = i;
-    } else if (i + 1 < n && isCharacterStart(i + 1) && wrapsAnywhere(i)) {
+    } else if (i + 1 < trailingSpacesFrom && isCharacterStart(i + 1) && wrapsAnywhere(i)) {
+      // (Not before the spaces that end the paragraph: a cut there leaves
+      // the line as long, the end edges after them still to go.)
       const float fit = lastFit == start ? 0 : breakWidth();
       if (lastFit == start || fit + cutPieceGrowth(i + 1, start, breakingFirstLine_,
                                                    fit > available + kLineSlack - fontSizeAt(i)) <=

@@ -3654,6 +3654,14 @@ TEST(InlineLayout, OverflowWrapCutsWhereTheLineOverflowsAfterIt) {
       {"width:172px;overflow-wrap:anywhere",
        "aaaa bbbb <b style='padding:0 4px'></b><i id=a>antidisestablishment</i>",
        {0, 20, 169, 19}},
+      // (End edges after the spaces that end the paragraph go with a piece
+      // of the word: a cut before the spaces left them past the line.)
+      {"width:126px;overflow-wrap:anywhere",
+       "<b id=a style='padding:0 18px'>over extraordinary </b>",
+       {0, 0, 113, 59}},
+      {"width:140px;overflow-wrap:anywhere",
+       "<b id=a style='padding:0 18px'>extraordinary </b>",
+       {0, 0, 131, 39}},
   };
   for (const auto& c : cases) {
     const Laid laid = layOutParagraph(c.paragraph, c.content);
