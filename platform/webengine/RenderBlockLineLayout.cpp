@@ -1380,16 +1380,16 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   // too, as browsers fit them (content after them counts them).
   auto breakWidth = [&] { return fitWidth(trailing); };
   auto endWidth = [&] { return fitWidth(std::max(trailing, collapsibleTrailing)); };
-  // The inline edges after the spaces that hang where the line may end
-  // trail them past its end if need be, as browsers keep them (what comes
-  // before the spaces has to fit), but for those after collapsible spaces
-  // before a forced break, which count.
   // Where the collapsible spaces that end the paragraph start.
   unsigned trailingSpacesFrom = n;
   while (trailingSpacesFrom > start && para_[trailingSpacesFrom - 1] == ' ' &&
          itemAt_[trailingSpacesFrom - 1] &&
          collapsesSpaces(itemAt_[trailingSpacesFrom - 1]->object->style().whiteSpace()))
     --trailingSpacesFrom;
+  // The inline edges after the spaces that hang where the line may end
+  // trail them past its end if need be, as browsers keep them (what comes
+  // before the spaces has to fit), but for those after collapsible spaces
+  // before a forced break, which count.
   auto edgesTrail = [&](bool beforeForcedBreak) {
     return trailing > 0 && (!beforeForcedBreak || collapsibleTrailing == 0);
   };
@@ -1490,9 +1490,12 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
       // them reach past the line there.)
       const bool afterRun =
           itemAt_[i] && itemAt_[i]->kind == ItemKind::Atomic && itemAt_[i]->object->isRubyRun();
-      float fits = breakWidth() + (edgesTrail(para_[i + 1] == '\n') || afterRun
-                                       ? 0
-                                       : floorToLayoutUnit(closeBefore_[i + 1]));
+      // (Before a forced break after collapsible spaces the edges of the
+      // inlines that open there, empty or holding the break, count too.)
+      const bool forced = para_[i + 1] == '\n';
+      const float staying =
+          forced && collapsibleTrailing > 0 ? edgeBefore_[i + 1] : closeBefore_[i + 1];
+      float fits = breakWidth() + (edgesTrail(forced) || afterRun ? 0 : floorToLayoutUnit(staying));
       // A ruby run ending the line (before the spaces that hang there) gives
       // up its hang over what follows.
       unsigned last = i;

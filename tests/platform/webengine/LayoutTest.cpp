@@ -3712,7 +3712,8 @@ TEST(InlineLayout, AnEmptyInlineAtABreakStaysOnTheLineItEnds) {
 // does the end of an inline after the spaces that hang where the line
 // wraps or, kept spaces, before a br, which trails them (it took its last
 // word down, or the br), while one before the spaces, after collapsible
-// ones before a br, or after them at the paragraph's end, counts; text that
+// ones before a br (and the start of one there), or after them at the
+// paragraph's end, counts; text that
 // wraps anywhere is cut for the end edges there (they went past the end).
 // The places are Chromium's.
 TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
@@ -3743,6 +3744,10 @@ TEST(InlineLayout, InlineEdgesCountWhereALineMayEndAsInChromium) {
       {"width:126px;overflow-wrap:anywhere",
        "<b id=e style='padding:0 18px'>over extraordinary</b>",
        {0, 0, 113, 59, 60}},
+      // (The start of an inline after collapsible spaces before a br, empty
+      // or holding it: they trailed past the line's end.)
+      {"width:70px", "the a <span id=e style='margin-left:30px'><br></span>", {40, 20, 0, 19, 40}},
+      {"width:70px", "the a <span id=e style='margin-left:30px'></span><br>", {40, 20, 0, 19, 40}},
   };
   for (const auto& c : cases) {
     const Laid laid = layOutParagraph(c.paragraph, c.content);
