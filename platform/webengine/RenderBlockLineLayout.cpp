@@ -335,6 +335,11 @@ class LineLayout {
   // Per line, the room of the inline edges on each piece's left and right
   // (kept so that each line reuses them).
   std::vector<float> leftRoom_, rightRoom_;
+  // Whether unit i is a space that collapses.
+  bool collapsibleSpaceAt(unsigned i) const {
+    return para_[i] == ' ' && itemAt_[i] &&
+           collapsesSpaces(itemAt_[i]->object->style().whiteSpace());
+  }
   // The edges before unit i that a line starting at lineStart counts there.
   float edgesOnLine(unsigned i, unsigned lineStart) const {
     return edgeBefore_[i] - (i == lineStart ? closeBefore_[i] + emptyBefore_[i] : 0);
@@ -536,9 +541,7 @@ float LineLayout::belowFloats(unsigned start, unsigned end, float y, float botto
   if (floatEdges(y, bottom) <= 0 || block_.contentWidth() <= 0) return y;
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
-         (para_[visibleEnd - 1] == '\n' ||
-          (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
-           collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
+         (para_[visibleEnd - 1] == '\n' || collapsibleSpaceAt(visibleEnd - 1)))
     --visibleEnd;
   // The end edges of the inlines that close after the line's last piece
   // stay on it (its trailing spaces hang, the edges do not).
@@ -1382,9 +1385,7 @@ unsigned LineLayout::breakLineAt(unsigned start, float available, bool& hyphenat
   auto endWidth = [&] { return fitWidth(std::max(trailing, collapsibleTrailing)); };
   // Where the collapsible spaces that end the paragraph start.
   unsigned trailingSpacesFrom = n;
-  while (trailingSpacesFrom > start && para_[trailingSpacesFrom - 1] == ' ' &&
-         itemAt_[trailingSpacesFrom - 1] &&
-         collapsesSpaces(itemAt_[trailingSpacesFrom - 1]->object->style().whiteSpace()))
+  while (trailingSpacesFrom > start && collapsibleSpaceAt(trailingSpacesFrom - 1))
     --trailingSpacesFrom;
   // The inline edges after the spaces that hang where the line may end
   // trail them past its end if need be, as browsers keep them (what comes
@@ -1611,9 +1612,7 @@ std::vector<float> LineLayout::balancedWidths(float contentWidth, float indent, 
           static_cast<long>(kMaxBalancedBreaks))
     return {};
   auto lineStart = [&](unsigned at) {
-    while (at < n && para_[at] == ' ' && itemAt_[at] &&
-           collapsesSpaces(itemAt_[at]->object->style().whiteSpace()))
-      ++at;
+    while (at < n && collapsibleSpaceAt(at)) ++at;
     return at;
   };
   // The places a line from each start may end, each with its width.
@@ -1851,9 +1850,7 @@ void LineLayout::prepareBreaks() {
     unsigned tail = n;
     while (tail > 0 && para_[tail - 1] != '\n') --tail;
     bool content = false;
-    for (unsigned i = tail; i < n && !content; ++i)
-      content = !(para_[i] == ' ' && itemAt_[i] &&
-                  collapsesSpaces(itemAt_[i]->object->style().whiteSpace()));
+    for (unsigned i = tail; i < n && !content; ++i) content = !collapsibleSpaceAt(i);
     edgeLineFrom_ = tail;
     edgeLineAtEnd_ = false;
     for (const Item& item : items_)
@@ -1913,9 +1910,7 @@ void LineLayout::run(float& height) {
     float available = roomAt(y, firstLine);
     metFloats_.clear();
     trackFloats_ = true;
-    while (start < n && para_[start] == ' ' && itemAt_[start] &&
-           collapsesSpaces(itemAt_[start]->object->style().whiteSpace()))
-      meetFloats(start++, 0, available, true);
+    while (start < n && collapsibleSpaceAt(start)) meetFloats(start++, 0, available, true);
     trackFloats_ = false;
     if (start >= n) break;
     bool hyphenated = false;
@@ -2846,8 +2841,7 @@ void LineLayout::placeOutOfFlowOnLine(const Line& line) {
     const float top = line.root->lineTop();
     // (Where the line wraps after a collapsible space that fits on it.)
     const bool atWrap = at == line.end && !line.endsWithBreak && line.end < para_.size() &&
-                        at > line.start && para_[at - 1] == ' ' && itemAt_[at - 1] &&
-                        collapsesSpaces(itemAt_[at - 1]->object->style().whiteSpace()) &&
+                        at > line.start && collapsibleSpaceAt(at - 1) &&
                         widthOf(line.start, at) <= lineAvailable_ + 0.01f;
     staticPlaces_[&item] = {x, top, before ? line.root->lineBottom() : top, atWrap, placeRtl};
   }
@@ -3005,9 +2999,7 @@ bool LineLayout::collectLeaves(Line& line) {
   // The visible end: trailing collapsible spaces and the forced break hang.
   unsigned visibleEnd = end;
   while (visibleEnd > start &&
-         (para_[visibleEnd - 1] == '\n' ||
-          (para_[visibleEnd - 1] == ' ' && itemAt_[visibleEnd - 1] &&
-           collapsesSpaces(itemAt_[visibleEnd - 1]->object->style().whiteSpace()))))
+         (para_[visibleEnd - 1] == '\n' || collapsibleSpaceAt(visibleEnd - 1)))
     --visibleEnd;
   // A preserved newline ends its line as a br does.
   if (end > start && para_[end - 1] == '\n') endsWithBreak = true;
