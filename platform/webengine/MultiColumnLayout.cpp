@@ -95,23 +95,25 @@ bool isOutOfFlow(const RenderObject& o) {
   return o.isPositioned() || o.isFloating();
 }
 
-// A box whose content one column shows whole.
-bool isMonolithic(const RenderObject& o);
-
-// A table that the columns may break between its rows.
-bool breaksBetweenRows(const RenderObject& o) {
-  if (!o.isRenderBlock() || !static_cast<const RenderBlock&>(o).isTable()) return false;
-  const auto& table = static_cast<const RenderBlock&>(o);
-  return !table.style().hasOverflowClip() && !table.hasOtherWritingModeThanHolder() &&
-         !table.hasColumns();
+// A block that one column shows whole whatever it holds: one that clips,
+// one of another writing mode, a multi-column container.
+bool keepsWhole(const RenderBlock& block) {
+  return block.style().hasOverflowClip() || block.hasOtherWritingModeThanHolder() ||
+         block.hasColumns();
 }
 
-// A box whose content one column shows whole.
+// A box whose content one column shows whole (a table breaks between its
+// rows, see breaksBetweenRows, and is whole to the rest).
 bool isMonolithic(const RenderObject& o) {
   if (!o.isRenderBlock()) return true;
   const auto& block = static_cast<const RenderBlock&>(o);
-  return block.isTable() || block.style().hasOverflowClip() ||
-         block.hasOtherWritingModeThanHolder() || block.hasColumns();
+  return block.isTable() || keepsWhole(block);
+}
+
+// A table that the columns may break between its rows.
+bool breaksBetweenRows(const RenderObject& o) {
+  return o.isRenderBlock() && static_cast<const RenderBlock&>(o).isTable() &&
+         !keepsWhole(static_cast<const RenderBlock&>(o));
 }
 
 // On a screen the columns are the only breaks there are: page breaks do
@@ -242,6 +244,17 @@ struct UnitCollector {
     return units.size() > before;
   }
 
+  // The units of the lines or in-flow children of a block that breaks at
+  // y (the first one's break at breakAt, of that appeal).
+  void collectContent(const RenderBlock& block, float y, int avoidDepth, float breakAt,
+                      BreakAppeal appeal, bool spannable) {
+    if (block.childrenInline())
+      collectLines(block, y, avoidDepth, breakAt, appeal);
+    else
+      collectChildren(block, y, avoidDepth, breakAt, appeal,
+                      spannable && !block.createsBlockFormattingContext());
+  }
+
   // The cells that the break before each unit of a table breaks, which
   // then lie unaligned (the unit's cutCells counts from 1 here).
   std::vector<std::vector<const RenderTableCell*>> cellsCut;
@@ -333,12 +346,8 @@ struct UnitCollector {
         const float cellY = rowTops[r] + cell.y();
         UnitCollector content;
         const int depth = avoidDepth + (avoidsBreakInside(cell.style()) ? 1 : 0);
-        if (!isMonolithic(cell) && !breaksBetweenRows(cell)) {
-          if (cell.childrenInline())
-            content.collectLines(cell, cellY, depth, cellY, kPerfectBreak);
-          else
-            content.collectChildren(cell, cellY, depth, cellY, kPerfectBreak, false);
-        }
+        if (!isMonolithic(cell))
+          content.collectContent(cell, cellY, depth, cellY, kPerfectBreak, false);
         const BoxEdges b = cell.borders(), p = cell.paddingBox();
         const float contentTop = cellY + b.top + p.top;
         // (Where the cell's content stands unaligned: a cell that breaks
@@ -409,12 +418,7 @@ struct UnitCollector {
       if (box.height() > 0) add(breakAt, y, y + box.height(), appeal);
       return units.size() > before;
     }
-    const auto& block = static_cast<const RenderBlock&>(box);
-    if (block.childrenInline())
-      collectLines(block, y, avoidDepth, breakAt, appeal);
-    else
-      collectChildren(block, y, avoidDepth, breakAt, appeal,
-                      spannable && !block.createsBlockFormattingContext());
+    collectContent(static_cast<const RenderBlock&>(box), y, avoidDepth, breakAt, appeal, spannable);
     // The room of a box made higher than its content breaks anywhere; its
     // end (its bottom padding and border, the last margin inside it) goes
     // with its last piece.
@@ -826,10 +830,7 @@ bool columnPiecesOf(const RenderBox& box, std::vector<ColumnPiece>& pieces) {
   // with the spacing below that row, as browsers cut a table's row groups.
   std::vector<std::pair<float, float>> rows;  // the tops and bottoms of its rows
   float spacing = 0;
-  const EDisplay display = box.style().display();
-  if ((display == EDisplay::TableRowGroup || display == EDisplay::TableHeaderGroup ||
-       display == EDisplay::TableFooterGroup) &&
-      box.parent() && box.parent()->isRenderBlock() &&
+  if (isSectionDisplay(box.style().display()) && box.parent() && box.parent()->isRenderBlock() &&
       static_cast<const RenderBlock*>(box.parent())->isTable()) {
     spacing = static_cast<const RenderTable*>(box.parent())->vSpacing();
     for (const RenderTableRow* row : static_cast<const RenderTableSection&>(box).rows())

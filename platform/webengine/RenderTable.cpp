@@ -17,6 +17,11 @@
 
 namespace WebCore {
 
+bool isSectionDisplay(EDisplay d) {
+  return d == EDisplay::TableRowGroup || d == EDisplay::TableHeaderGroup ||
+         d == EDisplay::TableFooterGroup;
+}
+
 namespace {
 
 unsigned unsignedAttribute(const RenderObject& o, std::u16string_view name, unsigned fallback,
@@ -34,11 +39,6 @@ unsigned unsignedAttribute(const RenderObject& o, std::u16string_view name, unsi
 // own.
 EDisplay displayOf(const RenderObject* o) {
   return o->isBoxModelObject() ? o->style().display() : EDisplay::Inline;
-}
-
-bool isSectionDisplay(EDisplay d) {
-  return d == EDisplay::TableRowGroup || d == EDisplay::TableHeaderGroup ||
-         d == EDisplay::TableFooterGroup;
 }
 
 // Moves down the floats that a block of inline content holds, directly or

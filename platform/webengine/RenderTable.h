@@ -227,6 +227,8 @@ class RenderTable final : public RenderBlock {
   mutable bool preferredValid_ = false;
 };
 
+// Whether the display is a row group's (a body, header or footer).
+bool isSectionDisplay(EDisplay d);
 // Whether a renderer is a table part that only a table (or row group or
 // row) may hold.
 bool isTableInternal(const RenderObject* o);
