@@ -587,93 +587,96 @@ TEST(FloatLayout, AFloatAfterInlineEdgesAtALinesStartStandsOnThatLine) {
                                         });
 }
 
-// Inline edges at a line's start are content of the line: a float met
-// after them that does not fit beside them goes below the line, which
-// stays where it is (it went below the float). Boxes as Chromium lays them
-// out.
-TEST(FloatLayout, AFloatThatDoesNotFitBesideInlineEdgesGoesBelowTheLine) {
-  const LaidOut laid = layOut(
-      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0}</style>"
-      "<p id=p1 style='width:157px'><em id=e1 style='padding-left:35px'><span id=f1 "
-      "style='float:right;width:198px;height:24px'></span>quietly</em> river</p>"
-      "<p id=p2 style='width:155px'><em id=e2 style='border-left:4px solid'><span id=f2 "
-      "style='float:left;width:199px;height:10px'></span>an</em></p>");
-  webengine_test::expectBoxesNear(laid, {
-                                            {"p1", 0, 0, 157, 19},
-                                            {"e1", 0, 0, 91, 19},
-                                            {"f1", -41, 19, 198, 24},
-                                            {"p2", 0, 19, 155, 43},
-                                            {"e2", 0, 43, 24, 19},
-                                            {"f2", 0, 62, 199, 10},
-                                        });
-  // The end edges of an inline that closes right after a float at a line's
-  // start are not before it: the float stands at the line's top and the
-  // line goes below it, or beside it where it fits.
-  const LaidOut after = layOut(
-      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0;width:152px}"
-      "</style><p id=p1><em id=e1 style='padding-right:10px'><span id=f1 style='float:right;"
-      "width:277px;height:20px'></span></em>more</p><p id=p2><em id=e2 style='padding-right:10px'>"
-      "<span id=f2 style='float:right;width:100px;height:20px'></span></em>more text here</p>");
-  webengine_test::expectBoxesNear(after, {
-                                             {"p1", 0, 0, 152, 39},
-                                             {"e1", 0, 20, 10, 19},
-                                             {"f1", -125, 0, 277, 20},
-                                             {"p2", 0, 39, 152, 57},
-                                             {"e2", 0, 39, 10, 19},
-                                             {"f2", 52, 39, 100, 20},
-                                         });
+// A page of paragraphs without margins in 16 px DejaVu Serif (sheet adds to
+// that) and the boxes Chromium gives its elements.
+struct FloatPage {
+  const char* sheet;
+  std::string body;
+  std::vector<webengine_test::ExpectedBox> boxes;
+};
+
+void expectPages(const std::vector<FloatPage>& pages) {
+  for (const FloatPage& page : pages) {
+    SCOPED_TRACE(page.body);
+    const LaidOut laid =
+        layOut(std::string("<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} "
+                           "p{margin:0}") +
+               page.sheet + "</style>" + page.body);
+    webengine_test::expectBoxesNear(laid, page.boxes);
+  }
 }
 
-// A float placed inside a line's first piece (a word it stands in) narrows
-// the line where floats already narrowed the band the line starts in: a
-// word too long for what is left takes the line below them, the float with
-// it (it stayed above, the word overflowing beside it); beside a band that
-// was whole the line stays, overflowing (the word was cut at the float).
-// Boxes as Chromium lays them out.
+// Inline edges at a line's start are content of the line: a float met
+// after them that does not fit beside them goes below the line, which
+// stays where it is (it went below the float). The end edges of an inline
+// that closes right after a float at a line's start are not before it: the
+// float stands at the line's top and the line goes below it, or beside it
+// where it fits.
+TEST(FloatLayout, AFloatThatDoesNotFitBesideInlineEdgesGoesBelowTheLine) {
+  expectPages({
+      {"",
+       "<p id=p1 style='width:157px'><em id=e1 style='padding-left:35px'><span id=f1 "
+       "style='float:right;width:198px;height:24px'></span>quietly</em> river</p>"
+       "<p id=p2 style='width:155px'><em id=e2 style='border-left:4px solid'><span id=f2 "
+       "style='float:left;width:199px;height:10px'></span>an</em></p>",
+       {{"p1", 0, 0, 157, 19},
+        {"e1", 0, 0, 91, 19},
+        {"f1", -41, 19, 198, 24},
+        {"p2", 0, 19, 155, 43},
+        {"e2", 0, 43, 24, 19},
+        {"f2", 0, 62, 199, 10}}},
+      {"p{width:152px}",
+       "<p id=p1><em id=e1 style='padding-right:10px'><span id=f1 style='float:right;"
+       "width:277px;height:20px'></span></em>more</p><p id=p2><em id=e2 style='padding-right:10px'>"
+       "<span id=f2 style='float:right;width:100px;height:20px'></span></em>more text here</p>",
+       {{"p1", 0, 0, 152, 39},
+        {"e1", 0, 20, 10, 19},
+        {"f1", -125, 0, 277, 20},
+        {"p2", 0, 39, 152, 57},
+        {"e2", 0, 39, 10, 19},
+        {"f2", 52, 39, 100, 20}}},
+  });
+}
+
+// A float placed inside a line's first piece (a word it stands in), or met
+// after inline edges at its start, narrows the line where floats already
+// narrowed the band the line starts in: a word too long for what is left
+// takes the line below them, the float with it (it stayed above, the word
+// overflowing beside it); beside a band that was whole the line stays,
+// overflowing (the word was cut at the float).
 TEST(FloatLayout, AFloatInsideALinesFirstWordNarrowsItBesideEarlierFloats) {
-  const LaidOut laid = layOut(
-      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0}</style>"
-      "<p id=p1 style='width:311px'><span style='float:left;width:114px;height:39px'></span>"
-      "dogs<span id=f1 style='float:right;width:119px;height:11px'></span>bankslazy</p>"
-      "<p id=p2 style='width:366px'>of<span id=f2 style='float:right;width:125px;height:39px'>"
-      "</span>extraordinarythismountainiswithmountainhis</p>");
-  webengine_test::expectBoxesNear(laid, {
-                                            {"p1", 0, 0, 311, 58},
-                                            {"f1", 192, 39, 119, 11},
-                                            {"p2", 0, 58, 366, 19},
-                                            {"f2", 241, 58, 125, 39},
-                                        });
-  // A float met after inline edges at the line's start likewise, beside an
-  // earlier float (the line stayed beside it).
-  const LaidOut edges = layOut(
-      "<!DOCTYPE html><style>body{margin:0;width:584px;font:16px 'DejaVu Serif'} p{margin:0}"
-      "</style><div style='float:right;width:177px;height:11px'></div><p id=p><em id=e "
-      "style='border-left:1px solid'><span id=f style='float:left;width:46px;height:30px'>"
-      "</span>extraordinarythismountainiswithmountainhis</em></p>");
-  webengine_test::expectBoxesNear(edges, {
-                                             {"p", 0, 0, 584, 30},
-                                             {"e", 46, 11, 368, 19},
-                                             {"f", 0, 11, 46, 30},
-                                         });
+  expectPages({
+      {"",
+       "<p id=p1 style='width:311px'><span style='float:left;width:114px;height:39px'></span>"
+       "dogs<span id=f1 style='float:right;width:119px;height:11px'></span>bankslazy</p>"
+       "<p id=p2 style='width:366px'>of<span id=f2 style='float:right;width:125px;height:39px'>"
+       "</span>extraordinarythismountainiswithmountainhis</p>",
+       {{"p1", 0, 0, 311, 58},
+        {"f1", 192, 39, 119, 11},
+        {"p2", 0, 58, 366, 19},
+        {"f2", 241, 58, 125, 39}}},
+      {"body{width:584px}",
+       "<div style='float:right;width:177px;height:11px'></div><p id=p><em id=e "
+       "style='border-left:1px solid'><span id=f style='float:left;width:46px;height:30px'>"
+       "</span>extraordinarythismountainiswithmountainhis</em></p>",
+       {{"p", 0, 0, 584, 30}, {"e", 46, 11, 368, 19}, {"f", 0, 11, 46, 30}}},
+  });
 }
 
 // A float of no width narrows no line (the lines beside it ran to its
-// edge), while clearance still goes past it. Boxes as Chromium lays them
-// out.
+// edge), while clearance still goes past it.
 TEST(FloatLayout, AFloatOfNoWidthNarrowsNoLine) {
-  const LaidOut laid = layOut(
-      "<!DOCTYPE html><style>body{margin:0;font:16px 'DejaVu Serif'} p{margin:0}</style>"
-      "<p style='width:261px'><span style='float:right;height:38px'></span></p><p id=a>one two "
-      "three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
-      "seventeen eighteen nineteen twenty</p><p style='width:261px'><span style='float:right;"
-      "height:38px'></span></p><p id=b>extraordinarywithriverthethepleasantitislazy</p>"
-      "<p style='width:261px'><span style='float:right;height:38px'></span></p>"
-      "<p id=c style='clear:both'>x</p>");
-  webengine_test::expectBoxesNear(laid, {
-                                            {"a", 0, 0, 600, 38},
-                                            {"b", 0, 38, 600, 19},
-                                            {"c", 0, 95, 600, 19},
-                                        });
+  const std::string noWidth =
+      "<p style='width:261px'><span style='float:right;height:38px'></span></p>";
+  expectPages({
+      {"",
+       noWidth +
+           "<p id=a>one two three four five six seven eight nine ten eleven twelve thirteen "
+           "fourteen fifteen sixteen seventeen eighteen nineteen twenty</p>" +
+           noWidth + "<p id=b>extraordinarywithriverthethepleasantitislazy</p>" + noWidth +
+           "<p id=c style='clear:both'>x</p>",
+       {{"a", 0, 0, 600, 38}, {"b", 0, 38, 600, 19}, {"c", 0, 95, 600, 19}}},
+  });
 }
 
 }  // namespace

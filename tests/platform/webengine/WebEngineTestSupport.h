@@ -91,8 +91,7 @@ struct ExpectedBox {
 // Each box within tolerance pixels of the expected one, in place and size
 // (laid: anything whose box(id) gives the element's rectangle).
 template <class Laid>
-void expectBoxesNear(const Laid& laid, std::initializer_list<ExpectedBox> boxes,
-                     float tolerance = 1) {
+void expectBoxesNear(const Laid& laid, const std::vector<ExpectedBox>& boxes, float tolerance = 1) {
   for (const ExpectedBox& c : boxes) {
     const WebCore::IntRect b = laid.box(c.id);
     EXPECT_NEAR(b.x, c.x, tolerance) << c.id;
