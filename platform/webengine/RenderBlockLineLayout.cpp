@@ -350,6 +350,13 @@ class LineLayout {
   static constexpr uint8_t kBreakInAnyWhiteSpace = 3;
   std::vector<uint8_t> wrap_;  // whether the unit's text wraps
   std::vector<uint8_t> levels_;
+  // The override each unit stands under (empty where none is): its text is
+  // shaped in the override's direction.
+  std::vector<uint8_t> overrides_;
+  void collectOverrides();
+  const uint8_t* overridesFrom(unsigned i) const {
+    return i < overrides_.size() ? overrides_.data() + i : nullptr;
+  }
   bool rtl_ = false;  // the base direction of the paragraph (of the line being built)
   // Of a plaintext block with right-to-left text: each bidi paragraph's
   // first unit and direction.
@@ -958,7 +965,7 @@ bool LineLayout::clusterGoesOn(unsigned i) const {
 }
 
 ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, size_t firstItem) {
-  ShapedText run = shapeText(font, para_, from, to, rtl_, options_);
+  ShapedText run = shapeText(font, para_, from, to, rtl_, options_, overridesFrom(from));
   if (run.advances.size() < to - from) return run;
   // Where a text of the run starts inside a cluster (a ligature over the
   // edge of an empty anchor inside a word, as in "dif<a></a>ficult"), each
@@ -978,7 +985,7 @@ ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, si
   ShapedText pieces;
   unsigned at = from;
   for (unsigned cut : cuts) {
-    ShapedText piece = shapeText(font, para_, at, cut, rtl_, options_);
+    ShapedText piece = shapeText(font, para_, at, cut, rtl_, options_, overridesFrom(at));
     if (piece.advances.size() != cut - at || piece.fonts.size() != cut - at ||
         piece.levels.size() != cut - at || piece.complex.size() != cut - at)
       return run;
@@ -1050,7 +1057,7 @@ bool LineLayout::cutsCluster(unsigned b, unsigned lineStart, bool firstLine, boo
 ShapedText LineLayout::shapeCutPiece(unsigned from, unsigned to, bool firstLine) {
   const RenderObject& text = *itemAt_[from]->object;
   return shapeText(fontFor(firstLine ? text.firstLineStyle() : text.style()), para_, from, to, rtl_,
-                   options_);
+                   options_, overridesFrom(from));
 }
 
 float LineLayout::cutPieceGrowth(unsigned b, unsigned lineStart, bool firstLine, bool near) {
@@ -1946,7 +1953,8 @@ void LineLayout::run(float& height) {
             para_[item.start + k] = shown[k];
           }
         }
-        shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_);
+        shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_,
+                           overridesFrom(item.start));
         if (!text.isHorizontalWritingMode())
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
@@ -2346,6 +2354,41 @@ void LineLayout::setRubyHangSides() {
 
 // Measures: texts through the shaper, atomic inlines laid out, inline edges
 // at the unit they precede.
+void LineLayout::collectOverrides() {
+  // The innermost embedding, isolation or override open at each unit: an
+  // override shapes the text it holds itself, not what nests in it.
+  const unsigned n = static_cast<unsigned>(para_.size());
+  overrides_.clear();
+  std::vector<uint8_t> open;
+  const int blockBidi = block_.style().keyword(CSSPropertyUnicodeBidi);
+  if (blockBidi == kUnicodeBidiOverride || blockBidi == kUnicodeBidiIsolateOverride)
+    open.push_back(block_.style().direction() == EDirection::Rtl ? 2 : 1);
+  unsigned at = 0;
+  auto fill = [&](unsigned to) {
+    to = std::min(to, n);
+    const uint8_t o = open.empty() ? 0 : open.back();
+    if (o && overrides_.empty()) overrides_.assign(n, 0);
+    for (; at < to; ++at)
+      if (o) overrides_[at] = o;
+  };
+  for (const Item& item : items_) {
+    if ((item.kind != ItemKind::Open && item.kind != ItemKind::Close) ||
+        !item.object->isRenderInline())
+      continue;
+    const RenderStyle& style = item.object->style();
+    const int bidi = style.keyword(CSSPropertyUnicodeBidi);
+    if (bidi <= kUnicodeBidiNormal || bidi > kUnicodeBidiPlaintext) continue;
+    fill(item.start);
+    if (item.kind == ItemKind::Close) {
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    const bool overrides = bidi == kUnicodeBidiOverride || bidi == kUnicodeBidiIsolateOverride;
+    open.push_back(!overrides ? 0 : style.direction() == EDirection::Rtl ? 2 : 1);
+  }
+  fill(n);
+}
+
 void LineLayout::measure() {
   const unsigned n = static_cast<unsigned>(para_.size());
   anyRunMayPart_ = false;
@@ -2358,6 +2401,7 @@ void LineLayout::measure() {
   const float cw = block_.contentWidth();
   setRubyHangSides();
   markEdgesStayingBefore();
+  collectOverrides();
   // The inlines' margins first, and the edges before each unit (which of
   // them end an inline with content): where shaping runs end reads them.
   itemEdgesBefore_.assign(items_.size(), 0.0f);
@@ -2410,7 +2454,8 @@ void LineLayout::measure() {
         if (keepsShaping) {
           // (its shaping stands)
         } else if (shapingEnd[k] == item.end) {
-          text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_);
+          text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_,
+                                    overridesFrom(item.start));
         } else {
           // Texts of one font shape together, so that kerning and
           // ligatures reach across the inlines between them.
@@ -2756,6 +2801,16 @@ struct LineLayout::Line {
   // Those of them here only for the spaces the line ends with: browsers
   // give them their font's height but do not align them.
   std::set<const InlineFlowBox*> spacesOnly;
+  // Where the isolation controls between two leaves (or before the first,
+  // after the last) stand once the line is reordered: the units they lie
+  // among, their level and the leaves to their left and right (null at the
+  // line's ends). An isolating inline without content stands there.
+  struct IsolationMark {
+    unsigned from = 0, to = 0;
+    uint8_t level = 0;
+    const Leaf *left = nullptr, *right = nullptr;
+  };
+  std::vector<IsolationMark> isolationMarks;
   bool edgesOnly = false;            // the paragraph's last line, of inline edges alone
   float offset = 0, totalWidth = 0;  // where the content starts, its width
   std::map<const InlineBox*, Extent> ext;
@@ -3251,25 +3306,32 @@ void LineLayout::orderLeaves(Line& line) {
   // leaves they part (what an isolate holds does not run on into what
   // follows it at a lower level): they stand in as leaves of no width while
   // the runs turn.
+  // (Those before the first leaf and after the last turn nothing: they
+  // only place the isolating inlines without content there.)
   std::vector<Leaf> marks;
-  std::vector<const Leaf*> markAfter;  // each mark's place: after that leaf
-  if (!controlLevels_.empty()) marks.reserve(line.leaves.size());  // (no reallocation below)
-  for (size_t k = 1; k < line.leaves.size() && !controlLevels_.empty(); ++k) {
+  std::vector<size_t> markBefore;  // each mark's place: before that leaf (or at the end)
+  std::vector<std::pair<unsigned, unsigned>> markUnits;
+  const size_t leafCount = line.leaves.size();
+  line.isolationMarks.clear();
+  if (!controlLevels_.empty()) marks.reserve(leafCount + 1);  // (no reallocation below)
+  for (size_t k = 0; k <= leafCount && !controlLevels_.empty() && leafCount > 0; ++k) {
+    const unsigned from = k > 0 ? line.leaves[k - 1].end : line.start;
+    const unsigned to = k < leafCount ? line.leaves[k].start : std::max(line.end, from);
     uint8_t lowest = 255;
-    for (unsigned i = line.leaves[k - 1].end; i <= line.leaves[k].start; ++i)
-      if (i > line.leaves[k - 1].start && i < controlLevels_.size())
-        lowest = std::min(lowest, controlLevels_[i]);
+    for (unsigned i = from; i <= to && i < controlLevels_.size(); ++i)
+      if (k == 0 || i > line.leaves[k - 1].start) lowest = std::min(lowest, controlLevels_[i]);
     if (lowest == 255) continue;
-    Leaf mark = line.leaves[k];
+    Leaf mark = line.leaves[std::min(k, leafCount - 1)];
     mark.level = lowest;
     marks.push_back(mark);
-    markAfter.push_back(&line.leaves[k - 1]);
+    markBefore.push_back(k);
+    markUnits.emplace_back(from, to);
   }
   size_t nextMark = 0;
-  for (Leaf& leaf : line.leaves) {
-    order.push_back(&leaf);
-    while (nextMark < marks.size() && markAfter[nextMark] == &leaf)
+  for (size_t k = 0; k <= leafCount; ++k) {
+    while (nextMark < marks.size() && markBefore[nextMark] == k)
       order.push_back(&marks[nextMark++]);
+    if (k < leafCount) order.push_back(&line.leaves[k]);
   }
   if (anyRtl_) {
     unsigned char top = 0, lowestOdd = 255;
@@ -3293,6 +3355,19 @@ void LineLayout::orderLeaves(Line& line) {
     const std::less<const Leaf*> before;  // (ordering pointers into unrelated arrays)
     const Leaf* first = marks.data();
     const Leaf* last = marks.data() + marks.size();
+    auto isMark = [&](const Leaf* l) { return !before(l, first) && before(l, last); };
+    for (size_t v = 0; v < order.size(); ++v) {
+      if (!isMark(order[v])) continue;
+      Line::IsolationMark placed;
+      const size_t m = static_cast<size_t>(order[v] - first);
+      placed.from = markUnits[m].first, placed.to = markUnits[m].second;
+      placed.level = order[v]->level;
+      for (size_t u = v; u-- > 0 && !placed.left;)
+        if (!isMark(order[u])) placed.left = order[u];
+      for (size_t u = v + 1; u < order.size() && !placed.right; ++u)
+        if (!isMark(order[u])) placed.right = order[u];
+      line.isolationMarks.push_back(placed);
+    }
     order.erase(std::remove_if(order.begin(), order.end(),
                                [&](const Leaf* l) { return !before(l, first) && before(l, last); }),
                 order.end());
@@ -4283,7 +4358,21 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       // it stands at the line's end, after text of the other direction too.
       const bool atLineEnd = before && std::none_of(order.begin(), order.end(),
                                                     [&](const Leaf* l) { return l->end > at; });
-      if (atLineEnd) {
+      // One that isolates stands where its controls went, at their level.
+      const Line::IsolationMark* mark = nullptr;
+      const int bidi = inl->style().keyword(CSSPropertyUnicodeBidi);
+      if (bidi >= kUnicodeBidiIsolate && bidi <= kUnicodeBidiPlaintext && !atLineEnd)
+        for (const Line::IsolationMark& m : line.isolationMarks)
+          if (m.from <= at && at <= m.to) mark = &m;
+      if (mark) {
+        rightToLeft = mark->level & 1;
+        const Leaf* side = rightToLeft ? mark->right : mark->left;
+        const Leaf* other = rightToLeft ? mark->left : mark->right;
+        if (side)
+          left = rightToLeft ? side->box->x() : side->box->x() + side->box->logicalWidth();
+        else if (other)
+          left = rightToLeft ? other->box->x() + other->box->logicalWidth() : other->box->x();
+      } else if (atLineEnd) {
         rightToLeft = rtl_;
         left = rtl_ ? 1e30f : -1e30f;
         unsigned lastEnd = start;

@@ -476,7 +476,8 @@ namespace {
 
 // Shapes [from, to) of paragraph, which holds the context around it.
 ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsigned from,
-                          unsigned to, bool rtl, const LanguageOptions* options);
+                          unsigned to, bool rtl, const LanguageOptions* options,
+                          const uint8_t* overrides = nullptr);
 
 }  // namespace
 
@@ -486,7 +487,7 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
 }
 
 ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
-                     bool rtl, const LanguageOptions* options) {
+                     bool rtl, const LanguageOptions* options, const uint8_t* overrides) {
   to = std::min<unsigned>(to, static_cast<unsigned>(paragraph.size()));
   from = std::min(from, to);
   // A few units of context on each side are enough for joining and
@@ -500,8 +501,12 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
     from -= begin;
     to -= begin;
   }
+  // (Overridden text is rare: it is shaped each time.)
+  if (overrides && std::all_of(overrides, overrides + (to - from), [](uint8_t o) { return !o; }))
+    overrides = nullptr;
   ShapeCache* cache = ShapeCache::active();
-  if (!cache) return shapeInContext(font, paragraph, from, to, rtl, options);
+  if (!cache || overrides)
+    return shapeInContext(font, paragraph, from, to, rtl, options, overrides);
   if (const ShapedText* known = cache->find(font, paragraph, from, to, rtl, options)) return *known;
   ShapedText shaped = shapeInContext(font, paragraph, from, to, rtl, options);
   cache->add(font, paragraph, from, to, rtl, options, shaped);
@@ -510,8 +515,39 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
 
 namespace {
 
+// Splits the items where the override over their units changes and gives
+// each overridden item a level of the override's direction.
+GList* applyOverrides(GList* items, const Utf8Text& utf8, unsigned from, const uint8_t* overrides) {
+  for (GList* l = items; l; l = l->next) {
+    PangoItem* item = static_cast<PangoItem*>(l->data);
+    const unsigned first = utf8.unitOfByte[item->offset] - from;
+    const unsigned end = utf8.unitOfByte[item->offset + item->length] - from;
+    unsigned cut = first;
+    while (cut < end && overrides[cut] == overrides[first]) ++cut;
+    if (cut < end) {
+      // (The item's first part goes before it; the rest is looked at next.)
+      const auto byte =
+          std::lower_bound(utf8.unitOfByte.begin(), utf8.unitOfByte.end(), cut + from);
+      const int splitIndex = static_cast<int>(byte - utf8.unitOfByte.begin()) - item->offset;
+      if (splitIndex > 0 && splitIndex < item->length) {
+        const int chars = static_cast<int>(
+            g_utf8_strlen(utf8.bytes.data() + item->offset, static_cast<gssize>(splitIndex)));
+        PangoItem* head = pango_item_split(item, splitIndex, chars);
+        items = g_list_insert_before(items, l, head);
+        l = l->prev;
+        item = head;
+      }
+    }
+    const uint8_t o = overrides[first];
+    if ((o == 1 && (item->analysis.level & 1)) || (o == 2 && !(item->analysis.level & 1)))
+      ++item->analysis.level;
+  }
+  return items;
+}
+
 ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsigned from,
-                          unsigned to, bool rtl, const LanguageOptions* options) {
+                          unsigned to, bool rtl, const LanguageOptions* options,
+                          const uint8_t* overrides) {
   ShapedText out;
   const std::u16string_view text = paragraph.substr(from, to - from);
   const unsigned n = static_cast<unsigned>(text.size());
@@ -546,6 +582,7 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
   GList* items = pango_itemize_with_base_dir(
       cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
+  if (overrides) items = applyOverrides(items, utf8, from, overrides);
   const FontDescription& description = font.fontDescription();
   LeadingCommons commons;
   // (Only letter spacing asks which units cursive items took.)
@@ -1040,6 +1077,18 @@ std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,
         ubidi_getParagraphByIndex(bidi, p, &from, nullptr, &level, &status);
         while (unit < text.size() && at[unit] < from) ++unit;
         directions->emplace_back(static_cast<unsigned>(unit), (level & 1) != 0);
+      }
+      // The lines after a forced break run in the direction of the first
+      // strong character up to the next one, isolated or not (as Chromium
+      // takes them); the levels within stay the paragraph's own.
+      for (size_t p = 1; p < directions->size(); ++p) {
+        const unsigned from = (*directions)[p].first;
+        const unsigned to = p + 1 < directions->size() ? (*directions)[p + 1].first
+                                                       : static_cast<unsigned>(text.size());
+        if (from >= to) continue;
+        const UBiDiDirection d = ubidi_getBaseDirection(
+            reinterpret_cast<const UChar*>(text.data() + from), static_cast<int32_t>(to - from));
+        (*directions)[p].second = d == UBIDI_RTL;
       }
       if (directions->empty() || U_FAILURE(status)) directions->assign(1, {0u, rtl});
     }

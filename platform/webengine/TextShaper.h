@@ -42,9 +42,11 @@ struct ShapedText {
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
                      const LanguageOptions* options);
 // The units [from, to) of a paragraph, shaped with the paragraph around
-// them as context.
+// them as context. Given overrides (one per unit of [from, to): 0 none, 1
+// left to right, 2 right to left), the units a bidi override holds are
+// shaped in its direction.
 ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
-                     bool rtl, const LanguageOptions* options);
+                     bool rtl, const LanguageOptions* options, const uint8_t* overrides = nullptr);
 
 // Small capitals: the text as it is measured and drawn in small capitals,
 // its lower-case letters as capitals (of a smaller face); lower[i] is not 0
@@ -114,8 +116,9 @@ bool holdsStrong(std::u16string_view text, bool rtl);
 // is left empty when the controls hold no isolation. Given directions, the
 // base direction is each bidi paragraph's own (those a newline parts), from
 // its first strong character outside isolates (left to right without one),
-// and directions lists each paragraph's first unit and whether it runs
-// right to left.
+// and directions lists each paragraph's first unit and whether its lines
+// run right to left: the first as its level, each later one as its first
+// strong character, inside isolates too.
 using BidiControls = std::vector<std::pair<unsigned, std::u16string>>;
 using ParagraphDirections = std::vector<std::pair<unsigned, bool>>;
 std::vector<uint8_t> paragraphLevels(std::u16string_view text, bool rtl,

@@ -3852,6 +3852,45 @@ TEST(InlineLayout, UnicodeBidiEmbedsOverridesAndIsolatesAnInlinesContent) {
   }
 }
 
+// An isolate without content stands where its isolation's controls go
+// once the line is reordered, at their level: before right-to-left text that
+// follows it in a left-to-right line, not inside that text's run (where an
+// empty inline that does not isolate stands). Overridden text is shaped in
+// the override's direction: Arabic turned left to right joins as its
+// letters now stand. (Chromium's boxes; the isolates stood at the text's
+// start and the override's width was the text's own.)
+TEST(InlineLayout, BidiControlsPlaceEmptyIsolatesAndShapeOverriddenText) {
+  const std::string min = "من";
+  const std::string word = "عليكم";
+  const std::string reversed = "مكيلع";
+  const struct {
+    const char* dir;
+    std::string content;
+    std::vector<int> rect;  // of #e
+  } cases[] = {
+      {"ltr", "<bdi id=e></bdi>" + min, {0, 0, 0, 19}},
+      {"ltr", "abc <bdi id=e></bdi>" + min, {34, 0, 0, 19}},
+      {"rtl", min + " <bdi id=e></bdi>abc", {174, 0, 0, 19}},
+      {"ltr", "<b><span id=e style='unicode-bidi:isolate'></span>" + min + "</b>", {0, 0, 0, 19}},
+      {"ltr", "<span id=e></span>" + min, {21, 0, 0, 19}},
+      {"ltr", "<span id=e style='unicode-bidi:bidi-override'>" + word + "</span>", {0, 0, 36, 19}},
+      {"ltr", "<span id=e>" + reversed + "</span>", {0, 0, 36, 19}},
+      {"ltr",
+       "<span id=e style='unicode-bidi:bidi-override'>abc " + word + "</span>",
+       {0, 0, 70, 19}},
+      {"ltr", "<bdo dir=ltr>x<b id=e dir=rtl>" + word + "</b></bdo>", {9, 0, 46, 19}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const Laid laid = layOut(
+        std::string("<!DOCTYPE html><body style=\"margin:0;font:16px 'DejaVu Sans'\"><p dir=") +
+        c.dir + " style='margin:0;width:200px'>" + c.content + "</p>");
+    const IntRect e = laid.box("e");
+    const int rect[] = {e.x, e.y, e.width, e.height};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(rect[i], c.rect[i], 1) << i;
+  }
+}
+
 // Text is shaped in its language, the lang or xml:lang of its element or
 // the nearest one above (a value that is no language tag counts as none):
 // in Turkish a font's fi is no ligature, as in browsers (Chromium's widths;
@@ -3907,6 +3946,21 @@ TEST(InlineLayout, PlaintextBlockTakesEachParagraphsDirection) {
        "<span id=a>abc</span> " + arabic + "\n<span id=b>" + arabic + "</span> 45",
        {{"a", 30}, {"b", 275.8f}}},
       {"direction:rtl", "<span id=a>abc</span> def", {{"a", 0}}},
+      // The first paragraph's direction leaves out what isolates hold; the
+      // lines after a forced break take the first strong character, held
+      // by an isolate or an override too (and are laid out in the order of
+      // their own paragraph).
+      {"",
+       "<span style='unicode-bidi:isolate'>שלום</span> <span id=a>hello</span>",
+       {{"a", 40.5f}}},
+      {"",
+       "abc<br><span style='unicode-bidi:isolate'>שלום</span> <span "
+       "id=a>hello</span>",
+       {{"a", 261.3f}}},
+      {"",
+       "abc<br><span style='unicode-bidi:isolate-override;direction:ltr'>שלום "
+       "<span id=a>hello</span></span>",
+       {{"a", 261.3f}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
