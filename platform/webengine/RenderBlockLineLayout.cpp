@@ -261,6 +261,9 @@ class LineLayout {
   void measureLine(Line& line);
   void placeBoxes(Line& line, float y, float baselineY);
   void placeFlowBoxes(Line& line, float baselineY);
+  // Whether the inline of that box, or one around it, isolates and holds
+  // nothing on the line.
+  bool inEmptyIsolate(const Line& line, const InlineFlowBox* flow) const;
   // A box's extent and baseline on its line. own: the reach above and below
   // its baseline to align it by, in place of its font's (a quirks-mode
   // inline that counts for nothing aligns by what it holds); unshifted: it
@@ -353,10 +356,21 @@ class LineLayout {
   // The override each unit stands under (empty where none is): its text is
   // shaped in the override's direction.
   std::vector<uint8_t> overrides_;
-  void collectOverrides();
+  // Where inlines of a unicode-bidi open and close, in order: text is
+  // shaped apart on each side (nothing kerns across), and the shaper sees
+  // no text across those that isolate (letters do not join there), as in
+  // browsers.
+  std::vector<unsigned> bidiCuts_, isolationCuts_;
+  bool isolationCutAt(unsigned i) const {
+    return std::binary_search(isolationCuts_.begin(), isolationCuts_.end(), i);
+  }
+  void collectBidiContexts();
   const uint8_t* overridesFrom(unsigned i) const {
     return i < overrides_.size() ? overrides_.data() + i : nullptr;
   }
+  // Units [from, to) of the paragraph shaped in font, with the text around
+  // them up to the nearest isolation edges as context.
+  ShapedText shapeUnits(const Font& font, unsigned from, unsigned to);
   bool rtl_ = false;  // the base direction of the paragraph (of the line being built)
   // Of a plaintext block with right-to-left text: each bidi paragraph's
   // first unit and direction.
@@ -957,6 +971,19 @@ void LineLayout::noteMarksAcrossTexts() {
   }
 }
 
+// Appends a piece of size units shaped apart to what was shaped before it
+// (false when the shaper gave back another size).
+bool appendShaped(ShapedText& whole, const ShapedText& piece, size_t size) {
+  if (piece.advances.size() != size || piece.fonts.size() != size || piece.levels.size() != size ||
+      piece.complex.size() != size)
+    return false;
+  whole.advances.insert(whole.advances.end(), piece.advances.begin(), piece.advances.end());
+  whole.fonts.insert(whole.fonts.end(), piece.fonts.begin(), piece.fonts.end());
+  whole.levels.insert(whole.levels.end(), piece.levels.begin(), piece.levels.end());
+  whole.complex.insert(whole.complex.end(), piece.complex.begin(), piece.complex.end());
+  return true;
+}
+
 bool LineLayout::clusterGoesOn(unsigned i) const {
   const unsigned n = static_cast<unsigned>(para_.size());
   for (unsigned j = i + 1; j < n && advance_[j] == 0 && itemAt_[j] == itemAt_[i]; ++j)
@@ -964,8 +991,16 @@ bool LineLayout::clusterGoesOn(unsigned i) const {
   return false;
 }
 
+ShapedText LineLayout::shapeUnits(const Font& font, unsigned from, unsigned to) {
+  BidiShaping bidi;
+  bidi.overrides = overridesFrom(from);
+  bidi.cuts = bidiCuts_;
+  bidi.isolations = isolationCuts_;
+  return shapeText(font, para_, from, to, rtl_, options_, &bidi);
+}
+
 ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, size_t firstItem) {
-  ShapedText run = shapeText(font, para_, from, to, rtl_, options_, overridesFrom(from));
+  ShapedText run = shapeUnits(font, from, to);
   if (run.advances.size() < to - from) return run;
   // Where a text of the run starts inside a cluster (a ligature over the
   // edge of an empty anchor inside a word, as in "dif<a></a>ficult"), each
@@ -985,14 +1020,7 @@ ShapedText LineLayout::shapeRun(const Font& font, unsigned from, unsigned to, si
   ShapedText pieces;
   unsigned at = from;
   for (unsigned cut : cuts) {
-    ShapedText piece = shapeText(font, para_, at, cut, rtl_, options_, overridesFrom(at));
-    if (piece.advances.size() != cut - at || piece.fonts.size() != cut - at ||
-        piece.levels.size() != cut - at || piece.complex.size() != cut - at)
-      return run;
-    pieces.advances.insert(pieces.advances.end(), piece.advances.begin(), piece.advances.end());
-    pieces.fonts.insert(pieces.fonts.end(), piece.fonts.begin(), piece.fonts.end());
-    pieces.levels.insert(pieces.levels.end(), piece.levels.begin(), piece.levels.end());
-    pieces.complex.insert(pieces.complex.end(), piece.complex.begin(), piece.complex.end());
+    if (!appendShaped(pieces, shapeUnits(font, at, cut), cut - at)) return run;
     at = cut;
   }
   return pieces;
@@ -1056,8 +1084,7 @@ bool LineLayout::cutsCluster(unsigned b, unsigned lineStart, bool firstLine, boo
 
 ShapedText LineLayout::shapeCutPiece(unsigned from, unsigned to, bool firstLine) {
   const RenderObject& text = *itemAt_[from]->object;
-  return shapeText(fontFor(firstLine ? text.firstLineStyle() : text.style()), para_, from, to, rtl_,
-                   options_, overridesFrom(from));
+  return shapeUnits(fontFor(firstLine ? text.firstLineStyle() : text.style()), from, to);
 }
 
 float LineLayout::cutPieceGrowth(unsigned b, unsigned lineStart, bool firstLine, bool near) {
@@ -1953,8 +1980,7 @@ void LineLayout::run(float& height) {
             para_[item.start + k] = shown[k];
           }
         }
-        shaped = shapeText(fontFor(first), para_, item.start, item.end, rtl_, options_,
-                           overridesFrom(item.start));
+        shaped = shapeUnits(fontFor(first), item.start, item.end);
         if (!text.isHorizontalWritingMode())
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
@@ -2354,11 +2380,13 @@ void LineLayout::setRubyHangSides() {
 
 // Measures: texts through the shaper, atomic inlines laid out, inline edges
 // at the unit they precede.
-void LineLayout::collectOverrides() {
+void LineLayout::collectBidiContexts() {
   // The innermost embedding, isolation or override open at each unit: an
   // override shapes the text it holds itself, not what nests in it.
   const unsigned n = static_cast<unsigned>(para_.size());
   overrides_.clear();
+  isolationCuts_.clear();
+  bidiCuts_.clear();
   std::vector<uint8_t> open;
   const int blockBidi = block_.style().keyword(CSSPropertyUnicodeBidi);
   if (blockBidi == kUnicodeBidiOverride || blockBidi == kUnicodeBidiIsolateOverride)
@@ -2379,6 +2407,11 @@ void LineLayout::collectOverrides() {
     const int bidi = style.keyword(CSSPropertyUnicodeBidi);
     if (bidi <= kUnicodeBidiNormal || bidi > kUnicodeBidiPlaintext) continue;
     fill(item.start);
+    if (bidiCuts_.empty() || bidiCuts_.back() != std::min(item.start, n))
+      bidiCuts_.push_back(std::min(item.start, n));
+    if (bidi >= kUnicodeBidiIsolate &&
+        (isolationCuts_.empty() || isolationCuts_.back() != std::min(item.start, n)))
+      isolationCuts_.push_back(std::min(item.start, n));
     if (item.kind == ItemKind::Close) {
       if (!open.empty()) open.pop_back();
       continue;
@@ -2401,7 +2434,7 @@ void LineLayout::measure() {
   const float cw = block_.contentWidth();
   setRubyHangSides();
   markEdgesStayingBefore();
-  collectOverrides();
+  collectBidiContexts();
   // The inlines' margins first, and the edges before each unit (which of
   // them end an inline with content): where shaping runs end reads them.
   itemEdgesBefore_.assign(items_.size(), 0.0f);
@@ -2454,8 +2487,7 @@ void LineLayout::measure() {
         if (keepsShaping) {
           // (its shaping stands)
         } else if (shapingEnd[k] == item.end) {
-          text.shaped() = shapeText(font, para_, item.start, item.end, rtl_, options_,
-                                    overridesFrom(item.start));
+          text.shaped() = shapeUnits(font, item.start, item.end);
         } else {
           // Texts of one font shape together, so that kerning and
           // ligatures reach across the inlines between them.
@@ -2472,8 +2504,9 @@ void LineLayout::measure() {
           own.complex.assign(run.complex.begin() + from, run.complex.begin() + to);
           text.shaped() = std::move(own);
         }
-        text.shaped().before = item.start > 0 ? para_[item.start - 1] : 0;
-        text.shaped().after = item.end < n ? para_[item.end] : 0;
+        text.shaped().before =
+            item.start > 0 && !isolationCutAt(item.start) ? para_[item.start - 1] : 0;
+        text.shaped().after = item.end < n && !isolationCutAt(item.end) ? para_[item.end] : 0;
         if (!text.isHorizontalWritingMode() && !keepsShaping)
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
@@ -4262,6 +4295,21 @@ void LineLayout::placeBoxes(Line& line, float y, float baselineY) {
   }
 }
 
+bool LineLayout::inEmptyIsolate(const Line& line, const InlineFlowBox* flow) const {
+  auto holdsLeaf = [](const InlineFlowBox* f, auto& self) -> bool {
+    for (const InlineBox* child : f->children())
+      if (!child->isInlineFlowBox() || self(static_cast<const InlineFlowBox*>(child), self))
+        return true;
+    return false;
+  };
+  for (const InlineFlowBox* f = flow; f && f != line.root.get(); f = f->parent()) {
+    if (holdsLeaf(f, holdsLeaf)) return false;
+    const int bidi = f->renderer()->style().keyword(CSSPropertyUnicodeBidi);
+    if (bidi >= kUnicodeBidiIsolate && bidi <= kUnicodeBidiPlaintext) return true;
+  }
+  return false;
+}
+
 void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
   const float cw = block_.contentWidth();
   const unsigned start = line.start;
@@ -4358,10 +4406,10 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
       // it stands at the line's end, after text of the other direction too.
       const bool atLineEnd = before && std::none_of(order.begin(), order.end(),
                                                     [&](const Leaf* l) { return l->end > at; });
-      // One that isolates stands where its controls went, at their level.
+      // One that isolates stands where its controls went, at their level,
+      // and so does what an isolate without content holds.
       const Line::IsolationMark* mark = nullptr;
-      const int bidi = inl->style().keyword(CSSPropertyUnicodeBidi);
-      if (bidi >= kUnicodeBidiIsolate && bidi <= kUnicodeBidiPlaintext && !atLineEnd)
+      if (!atLineEnd && !line.isolationMarks.empty() && inEmptyIsolate(line, flow))
         for (const Line::IsolationMark& m : line.isolationMarks)
           if (m.from <= at && at <= m.to) mark = &m;
       if (mark) {

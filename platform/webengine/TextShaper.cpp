@@ -298,10 +298,13 @@ class FineAdvances {
 };
 
 // The glyphs of one item, shaped with the item's font.
-PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item) {
+// (context: the bytes of the text the shaper sees around the item)
+PangoGlyphString* shapeItem(const Utf8Text& utf8, PangoItem* item,
+                            std::pair<unsigned, unsigned> context) {
   PangoGlyphString* glyphs = pango_glyph_string_new();
-  pango_shape_full(utf8.bytes.data() + item->offset, item->length, utf8.bytes.data(),
-                   static_cast<int>(utf8.bytes.size()), &item->analysis, glyphs);
+  pango_shape_full(utf8.bytes.data() + item->offset, item->length,
+                   utf8.bytes.data() + context.first,
+                   static_cast<int>(context.second - context.first), &item->analysis, glyphs);
   useMissingGlyphShape(glyphs, item->analysis.font);
   return glyphs;
 }
@@ -477,7 +480,7 @@ namespace {
 // Shapes [from, to) of paragraph, which holds the context around it.
 ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsigned from,
                           unsigned to, bool rtl, const LanguageOptions* options,
-                          const uint8_t* overrides = nullptr);
+                          const BidiShaping* bidi = nullptr);
 
 }  // namespace
 
@@ -487,26 +490,42 @@ ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
 }
 
 ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
-                     bool rtl, const LanguageOptions* options, const uint8_t* overrides) {
+                     bool rtl, const LanguageOptions* options, const BidiShaping* bidi) {
   to = std::min<unsigned>(to, static_cast<unsigned>(paragraph.size()));
   from = std::min(from, to);
   // A few units of context on each side are enough for joining and
   // kerning, and keep a long paragraph's cost linear.
   constexpr unsigned kContext = 32;
+  unsigned offset = 0;  // where the trimmed paragraph starts
+  std::vector<unsigned> trimmedCuts, trimmedIsolations;
   if (from > kContext || paragraph.size() - to > kContext) {
     const unsigned begin = from > kContext ? from - kContext : 0;
+    offset = begin;
     const unsigned stop =
         std::min<unsigned>(static_cast<unsigned>(paragraph.size()), to + kContext);
     paragraph = paragraph.substr(begin, stop - begin);
     from -= begin;
     to -= begin;
   }
-  // (Overridden text is rare: it is shaped each time.)
-  if (overrides && std::all_of(overrides, overrides + (to - from), [](uint8_t o) { return !o; }))
-    overrides = nullptr;
+  // (Bidi controls among the text are rare: it is shaped each time.)
+  BidiShaping local;
+  if (bidi) {
+    local = *bidi;
+    if (local.overrides &&
+        std::all_of(local.overrides, local.overrides + (to - from), [](uint8_t o) { return !o; }))
+      local.overrides = nullptr;
+    // (Cuts in the trimmed paragraph's units.)
+    auto trim = [&](std::span<const unsigned> at, std::vector<unsigned>& kept) {
+      for (unsigned c : at)
+        if (c >= offset && c - offset <= paragraph.size()) kept.push_back(c - offset);
+      return std::span<const unsigned>(kept);
+    };
+    local.cuts = trim(bidi->cuts, trimmedCuts);
+    local.isolations = trim(bidi->isolations, trimmedIsolations);
+    bidi = local.overrides || !local.cuts.empty() ? &local : nullptr;
+  }
   ShapeCache* cache = ShapeCache::active();
-  if (!cache || overrides)
-    return shapeInContext(font, paragraph, from, to, rtl, options, overrides);
+  if (!cache || bidi) return shapeInContext(font, paragraph, from, to, rtl, options, bidi);
   if (const ShapedText* known = cache->find(font, paragraph, from, to, rtl, options)) return *known;
   ShapedText shaped = shapeInContext(font, paragraph, from, to, rtl, options);
   cache->add(font, paragraph, from, to, rtl, options, shaped);
@@ -515,30 +534,41 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
 
 namespace {
 
-// Splits the items where the override over their units changes and gives
-// each overridden item a level of the override's direction.
-GList* applyOverrides(GList* items, const Utf8Text& utf8, unsigned from, const uint8_t* overrides) {
+// Splits the items before each unit of [from, ...) where splitsBefore(unit)
+// holds (units counted from from).
+template <typename SplitsBefore>
+GList* splitItems(GList* items, const Utf8Text& utf8, unsigned from, SplitsBefore splitsBefore) {
   for (GList* l = items; l; l = l->next) {
     PangoItem* item = static_cast<PangoItem*>(l->data);
     const unsigned first = utf8.unitOfByte[item->offset] - from;
     const unsigned end = utf8.unitOfByte[item->offset + item->length] - from;
-    unsigned cut = first;
-    while (cut < end && overrides[cut] == overrides[first]) ++cut;
-    if (cut < end) {
-      // (The item's first part goes before it; the rest is looked at next.)
-      const auto byte =
-          std::lower_bound(utf8.unitOfByte.begin(), utf8.unitOfByte.end(), cut + from);
-      const int splitIndex = static_cast<int>(byte - utf8.unitOfByte.begin()) - item->offset;
-      if (splitIndex > 0 && splitIndex < item->length) {
-        const int chars = static_cast<int>(
-            g_utf8_strlen(utf8.bytes.data() + item->offset, static_cast<gssize>(splitIndex)));
-        PangoItem* head = pango_item_split(item, splitIndex, chars);
-        items = g_list_insert_before(items, l, head);
-        l = l->prev;
-        item = head;
-      }
-    }
-    const uint8_t o = overrides[first];
+    unsigned cut = first + 1;
+    while (cut < end && !splitsBefore(cut)) ++cut;
+    if (cut >= end) continue;
+    // (The item's first part goes before it; the rest is looked at next.)
+    const auto byte = std::lower_bound(utf8.unitOfByte.begin(), utf8.unitOfByte.end(), cut + from);
+    const int splitIndex = static_cast<int>(byte - utf8.unitOfByte.begin()) - item->offset;
+    if (splitIndex <= 0 || splitIndex >= item->length) continue;
+    const int chars = static_cast<int>(
+        g_utf8_strlen(utf8.bytes.data() + item->offset, static_cast<gssize>(splitIndex)));
+    items = g_list_insert_before(items, l, pango_item_split(item, splitIndex, chars));
+    l = l->prev;
+  }
+  return items;
+}
+
+// Parts the items at the bidi cuts and where the override over their units
+// changes, and gives each overridden item a level of the override's
+// direction.
+GList* applyBidi(GList* items, const Utf8Text& utf8, unsigned from, const BidiShaping& bidi) {
+  const uint8_t* overrides = bidi.overrides;
+  items = splitItems(items, utf8, from, [&](unsigned u) {
+    return (overrides && overrides[u] != overrides[u - 1]) ||
+           std::binary_search(bidi.cuts.begin(), bidi.cuts.end(), u + from);
+  });
+  for (GList* l = items; l && overrides; l = l->next) {
+    PangoItem* item = static_cast<PangoItem*>(l->data);
+    const uint8_t o = overrides[utf8.unitOfByte[item->offset] - from];
     if ((o == 1 && (item->analysis.level & 1)) || (o == 2 && !(item->analysis.level & 1)))
       ++item->analysis.level;
   }
@@ -547,7 +577,7 @@ GList* applyOverrides(GList* items, const Utf8Text& utf8, unsigned from, const u
 
 ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsigned from,
                           unsigned to, bool rtl, const LanguageOptions* options,
-                          const uint8_t* overrides) {
+                          const BidiShaping* bidi) {
   ShapedText out;
   const std::u16string_view text = paragraph.substr(from, to - from);
   const unsigned n = static_cast<unsigned>(text.size());
@@ -582,7 +612,24 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
   GList* items = pango_itemize_with_base_dir(
       cache.context(), rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR, utf8.bytes.data(),
       static_cast<int>(startByte), static_cast<int>(endByte - startByte), attrs, nullptr);
-  if (overrides) items = applyOverrides(items, utf8, from, overrides);
+  if (bidi) items = applyBidi(items, utf8, from, *bidi);
+  // The text the shaper sees around an item: up to the isolations about it.
+  auto contextOf = [&](const PangoItem* item) {
+    std::pair<unsigned, unsigned> context{0, static_cast<unsigned>(utf8.bytes.size())};
+    if (!bidi || bidi->isolations.empty()) return context;
+    const unsigned first = utf8.unitOfByte[item->offset];
+    const unsigned end = utf8.unitOfByte[item->offset + item->length];
+    const auto after = std::upper_bound(bidi->isolations.begin(), bidi->isolations.end(), first);
+    const auto atOrAfter = std::lower_bound(bidi->isolations.begin(), bidi->isolations.end(), end);
+    auto byteOf = [&](unsigned unit) {
+      return static_cast<unsigned>(
+          std::lower_bound(utf8.unitOfByte.begin(), utf8.unitOfByte.end(), unit) -
+          utf8.unitOfByte.begin());
+    };
+    if (after != bidi->isolations.begin()) context.first = byteOf(*std::prev(after));
+    if (atOrAfter != bidi->isolations.end()) context.second = byteOf(*atOrAfter);
+    return context;
+  };
   const FontDescription& description = font.fontDescription();
   LeadingCommons commons;
   // (Only letter spacing asks which units cursive items took.)
@@ -608,7 +655,7 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
       out.levels[u] = item->analysis.level;
       out.complex[u] = !simple;
     }
-    PangoGlyphString* glyphs = shapeItem(utf8, item);
+    PangoGlyphString* glyphs = shapeItem(utf8, item, contextOf(item));
     if (simple) {
       measureSimpleItem(font, text, first, end, utf8, item, glyphs, from, options, out);
     } else {

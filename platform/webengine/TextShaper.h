@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +42,19 @@ struct ShapedText {
 // Shapes text in font; rtl is the paragraph's base direction.
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
                      const LanguageOptions* options);
+// What the bidi controls of a paragraph change in shaping a range of it:
+// overrides (one per unit of the range: 0 none, 1 left to right, 2 right
+// to left) shape the units a bidi override holds in its direction; the
+// text is shaped apart on each side of a cut (paragraph units, in order),
+// and the shaper sees no text across the isolations among them.
+struct BidiShaping {
+  const uint8_t* overrides = nullptr;
+  std::span<const unsigned> cuts, isolations;
+};
 // The units [from, to) of a paragraph, shaped with the paragraph around
-// them as context. Given overrides (one per unit of [from, to): 0 none, 1
-// left to right, 2 right to left), the units a bidi override holds are
-// shaped in its direction.
+// them as context.
 ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
-                     bool rtl, const LanguageOptions* options, const uint8_t* overrides = nullptr);
+                     bool rtl, const LanguageOptions* options, const BidiShaping* bidi = nullptr);
 
 // Small capitals: the text as it is measured and drawn in small capitals,
 // its lower-case letters as capitals (of a smaller face); lower[i] is not 0

@@ -3891,6 +3891,42 @@ TEST(InlineLayout, BidiControlsPlaceEmptyIsolatesAndShapeOverriddenText) {
   }
 }
 
+// Text is shaped apart on each side of an inline's unicode-bidi, as
+// browsers shape it: nothing kerns across (AV), Arabic letters join across
+// an embedding but not across an isolate's edge, and the common characters
+// there still run with the letters before or after them (letter spacing
+// skips digits run with Arabic). (Chromium's widths; the paragraph was
+// shaped as one text.)
+TEST(InlineLayout, BidiControlsPartTheShapedText) {
+  const std::string fi = "في";
+  const std::string word = "عليكم";
+  const std::string hello = "مرحبا";
+  const struct {
+    const char* style;  // p's
+    std::string content;
+    float width;  // of #e
+  } cases[] = {
+      {"", "<span id=e>" + fi + "<span>" + word + "</span></span>", 49.81f},
+      {"", "<span id=e>" + fi + "<span style='unicode-bidi:embed'>" + word + "</span></span>",
+       49.81f},
+      {"", "<span id=e>" + fi + "<bdi>" + word + "</bdi></span>", 60.14f},
+      {"font:32px 'DejaVu Serif'", "<span id=e>AV</span>", 44.63f},
+      {"font:32px 'DejaVu Serif'", "<span id=e>A<span style='unicode-bidi:embed'>V</span></span>",
+       46.22f},
+      {"font:32px 'DejaVu Serif'", "<span id=e>A<bdi>V</bdi></span>", 46.22f},
+      {"letter-spacing:2px", "morning<span id=e dir=ltr>-7" + hello + "</span>", 56.95f},
+      {"letter-spacing:2px", "<span id=e>2027</span> <bdi>" + hello + "</bdi>", 40.72f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style=\"margin:0;font:16px 'DejaVu Sans'\"><p "
+                           "style=\"margin:0;width:400px;") +
+               c.style + "\">" + c.content + "</p>");
+    EXPECT_NEAR(laid.box("e").width, c.width, 1);
+  }
+}
+
 // Text is shaped in its language, the lang or xml:lang of its element or
 // the nearest one above (a value that is no language tag counts as none):
 // in Turkish a font's fi is no ligature, as in browsers (Chromium's widths;
