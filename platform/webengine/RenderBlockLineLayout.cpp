@@ -4419,7 +4419,9 @@ void LineLayout::placeFlowBoxes(Line& line, float baselineY) {
         if (side)
           left = rightToLeft ? side->box->x() : side->box->x() + side->box->logicalWidth();
         else if (other)
-          left = rightToLeft ? other->box->x() + other->box->logicalWidth() : other->box->x();
+          // (Before the edges at that leaf's start.)
+          left = rightToLeft ? other->box->x() + other->box->logicalWidth() + other->edges
+                             : other->box->x() - other->edges;
       } else if (atLineEnd) {
         rightToLeft = rtl_;
         left = rtl_ ? 1e30f : -1e30f;

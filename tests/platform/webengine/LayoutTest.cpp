@@ -3873,6 +3873,8 @@ TEST(InlineLayout, BidiControlsPlaceEmptyIsolatesAndShapeOverriddenText) {
       {"rtl", min + " <bdi id=e></bdi>abc", {174, 0, 0, 19}},
       {"ltr", "<b><span id=e style='unicode-bidi:isolate'></span>" + min + "</b>", {0, 0, 0, 19}},
       {"ltr", "<span id=e></span>" + min, {21, 0, 0, 19}},
+      {"ltr", "<bdo dir=auto id=e></bdo><span style='margin:0 4px'>abc</span>", {0, 0, 0, 19}},
+      {"rtl", "<bdo dir=auto id=e></bdo><span style='margin:0 4px'>abc</span>", {200, 0, 0, 19}},
       {"ltr", "<span id=e style='unicode-bidi:bidi-override'>" + word + "</span>", {0, 0, 36, 19}},
       {"ltr", "<span id=e>" + reversed + "</span>", {0, 0, 36, 19}},
       {"ltr",
