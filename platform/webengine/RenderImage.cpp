@@ -67,12 +67,15 @@ bool hasFallbackContent(const Element& element) {
 
 // The icon of a broken picture before its alt text: at the top of the
 // text, as browsers show it, so the line is no taller than its text.
-RenderObject* brokenIconBeforeText(const RenderStyle& style) {
+// In a block it floats at the text's start, the text going below it where
+// it does not fit beside it.
+RenderObject* brokenIconBeforeText(const RenderStyle& style, bool floats = false) {
   auto iconStyle = RenderStyle::createInheriting(style);
   iconStyle->setVerticalAlign(3);
+  if (floats) iconStyle->setKeyword(CSSPropertyFloat, static_cast<int>(EFloat::Left));
   auto* icon =
       new RenderImage(nullptr, std::move(iconStyle), kBrokenIconSize, kBrokenIconSize, true, true);
-  icon->setInline(true);
+  icon->setInline(!floats);
   return icon;
 }
 
@@ -91,8 +94,8 @@ std::shared_ptr<RenderStyle> altBoxStyle(const RenderStyle& style, bool inlineLe
 // Fills a box of alt text: the icon, then the text in textStyle.
 RenderObject* withIconAndText(RenderObject* box, const RenderStyle& style,
                               std::shared_ptr<const RenderStyle> textStyle, const String& alt,
-                              size_t& made) {
-  box->addChild(brokenIconBeforeText(style));
+                              size_t& made, bool floatingIcon = false) {
+  box->addChild(brokenIconBeforeText(style, floatingIcon));
   box->addChild(new RenderText(nullptr, std::move(textStyle), alt));
   made += 2;
   return box;
@@ -100,16 +103,12 @@ RenderObject* withIconAndText(RenderObject* box, const RenderStyle& style,
 
 // A broken picture's alt text: an inline block of the icon and the text
 // (sized by them, whatever size the picture is given; it goes to the next
-// line whole and wraps inside, as browsers show it), or a block of the
-// text.
+// line whole and wraps inside, as browsers show it), or a block of them
+// (a float or a positioned one shrinking to them).
 RenderObject* altText(Element& element, const std::shared_ptr<const RenderStyle>& style,
                       const String& alt, bool inlineLevel, size_t& made) {
-  if (!inlineLevel) {
-    RenderObject* box = new RenderBlock(&element, style);
-    box->addChild(new RenderText(nullptr, style, alt));
-    ++made;
-    return box;
-  }
+  if (!inlineLevel)
+    return withIconAndText(new RenderBlock(&element, style), *style, style, alt, made, true);
   // It stands on its text's baseline (a picture's box clips its overflow
   // and would stand on its bottom edge).
   auto boxStyle = altBoxStyle(*style, true, EOverflow::Visible);

@@ -4757,7 +4757,8 @@ TEST(InlineLayout, ABrokenPictureItsStyleSizesStandsOnItsContentBox) {
 // style gives it, and a block-level one fills its containing block, as the
 // box of its alt text would; an inline one and one without a source keep
 // their own size. Sizes are Chromium's (16 px DejaVu Sans, 584 px wide).
-// (The length given alone was dropped; a block-level one took no width.)
+// (The length given alone was dropped; a block-level one took no width;
+// the alt text of one that is no inline showed no icon.)
 TEST(InlineLayout, ABrokenPictureThatIsNoInlineIsSizedAsABlock) {
   const struct {
     const char* picture;
@@ -4773,6 +4774,12 @@ TEST(InlineLayout, ABrokenPictureThatIsNoInlineIsSizedAsABlock) {
       {"src=gone.png style='height:21px'", 16, 16},
       {"src=gone.png alt='' style='height:21px'", 0, 0},
       {"style='display:block;height:21px'", 0, 21},
+      // Alt text: the icon floats at its start in a block's box (the text
+      // going below it where it does not fit), a float's or a positioned
+      // one's box shrinks to them both.
+      {"src=gone.png alt='word' style='display:block;width:50px'", 50, 35},
+      {"src=gone.png alt='word' style='float:left'", 55, 19},
+      {"alt='word' style='position:absolute'", 55, 19},
   };
   for (const auto& c : cases) {
     const Laid laid = layOut(std::string("<!DOCTYPE html><html><head><style>body{margin:8px;"
