@@ -32,6 +32,7 @@ ShapeCache* ShapeCache::active() {
 
 size_t ShapeCache::KeyHash::operator()(const Probe& probe) const {
   size_t h = std::hash<std::u16string_view>()(probe.text);
+  if (!probe.bidi.empty()) h = mix(h, std::hash<std::u16string_view>()(probe.bidi));
   h = mix(h, probe.from);
   h = mix(h, probe.to);
   h = mix(h, std::hash<float>()(probe.description.size));
@@ -43,7 +44,7 @@ size_t ShapeCache::KeyHash::operator()(const Probe& probe) const {
 
 bool ShapeCache::KeyEqual::same(const Probe& a, const Probe& b) {
   return a.from == b.from && a.to == b.to && a.rtl == b.rtl && a.options == b.options &&
-         a.text == b.text && a.description == b.description;
+         a.text == b.text && a.bidi == b.bidi && a.description == b.description;
 }
 
 void ShapeCache::checkConditions() {
@@ -57,24 +58,27 @@ void ShapeCache::checkConditions() {
 }
 
 const ShapedText* ShapeCache::find(const Font& font, std::u16string_view text, unsigned from,
-                                   unsigned to, bool rtl, const LanguageOptions* options) {
+                                   unsigned to, bool rtl, const LanguageOptions* options,
+                                   std::u16string_view bidi) {
   checkConditions();
-  auto found = entries_.find(Probe{font.fontDescription(), text, from, to, rtl, options});
+  auto found = entries_.find(Probe{font.fontDescription(), text, from, to, rtl, options, bidi});
   return found == entries_.end() ? nullptr : &found->second;
 }
 
 void ShapeCache::add(const Font& font, std::u16string_view text, unsigned from, unsigned to,
-                     bool rtl, const LanguageOptions* options, const ShapedText& shaped) {
+                     bool rtl, const LanguageOptions* options, const ShapedText& shaped,
+                     std::u16string_view bidi) {
   checkConditions();
   // The entry, its text and result, the family names, and an allocation's
   // overhead for each of its parts.
   const FontDescription& description = font.fontDescription();
-  const size_t bytes = sizeof(Key) + sizeof(ShapedText) + 32 + text.size() * sizeof(char16_t) +
+  const size_t bytes = sizeof(Key) + sizeof(ShapedText) + 32 +
+                       (text.size() + bidi.size()) * sizeof(char16_t) +
                        shaped.advances.size() * (sizeof(float) + sizeof(void*) + 2) +
                        description.families.size() * (sizeof(FontFamilyName) + 16) + 6 * 16;
   if (bytes > kMaxBytes) return;
   if (bytes_ + bytes > kMaxBytes) clear();
-  Key key{description, std::u16string(text), from, to, rtl, options};
+  Key key{description, std::u16string(text), from, to, rtl, options, std::u16string(bidi)};
   if (entries_.emplace(std::move(key), shaped).second) bytes_ += bytes;
 }
 

@@ -57,12 +57,13 @@ class ShapeCache {
   static ShapeCache* active();
 
   // The units [from, to) of text (the paragraph with its context) shaped
-  // in font, as made before under the same conditions, or null.
+  // in font, as made before under the same conditions, or null. (bidi
+  // spells out what the paragraph's bidi controls change in shaping it.)
   const ShapedText* find(const Font& font, std::u16string_view text, unsigned from, unsigned to,
-                         bool rtl, const LanguageOptions* options);
+                         bool rtl, const LanguageOptions* options, std::u16string_view bidi = {});
   // Keeps what shaping the same arguments gave.
   void add(const Font& font, std::u16string_view text, unsigned from, unsigned to, bool rtl,
-           const LanguageOptions* options, const ShapedText& shaped);
+           const LanguageOptions* options, const ShapedText& shaped, std::u16string_view bidi = {});
   void clear();
   bool empty() const { return entries_.empty(); }
   // The memory the entries take, as estimated against kMaxBytes.
@@ -77,6 +78,7 @@ class ShapeCache {
     unsigned from, to;
     bool rtl;
     const LanguageOptions* options;
+    std::u16string_view bidi;
   };
   struct Key {
     FontDescription description;
@@ -84,7 +86,8 @@ class ShapeCache {
     unsigned from = 0, to = 0;
     bool rtl = false;
     const LanguageOptions* options = nullptr;
-    Probe probe() const { return {description, text, from, to, rtl, options}; }
+    std::u16string bidi;
+    Probe probe() const { return {description, text, from, to, rtl, options, bidi}; }
   };
   struct KeyHash {
     using is_transparent = void;

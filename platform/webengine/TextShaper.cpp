@@ -507,28 +507,39 @@ ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned f
     from -= begin;
     to -= begin;
   }
-  // (Bidi controls among the text are rare: it is shaped each time.)
+  // What the bidi controls change, in the trimmed paragraph's units, spelt
+  // out for the cache too.
   BidiShaping local;
+  std::u16string bidiKey;
   if (bidi) {
     local = *bidi;
     if (local.overrides &&
         std::all_of(local.overrides, local.overrides + (to - from), [](uint8_t o) { return !o; }))
       local.overrides = nullptr;
-    // (Cuts in the trimmed paragraph's units.)
     auto trim = [&](std::span<const unsigned> at, std::vector<unsigned>& kept) {
-      for (unsigned c : at)
-        if (c >= offset && c - offset <= paragraph.size()) kept.push_back(c - offset);
+      const auto first = std::lower_bound(at.begin(), at.end(), offset);
+      const auto last = std::upper_bound(first, at.end(), offset + paragraph.size());
+      for (auto c = first; c != last; ++c) kept.push_back(*c - offset);
       return std::span<const unsigned>(kept);
     };
     local.cuts = trim(bidi->cuts, trimmedCuts);
     local.isolations = trim(bidi->isolations, trimmedIsolations);
     bidi = local.overrides || !local.cuts.empty() ? &local : nullptr;
+    for (unsigned c : local.cuts)
+      bidiKey +=
+          {static_cast<char16_t>(c >> 16), static_cast<char16_t>(c & 0xFFFF),
+           std::binary_search(local.isolations.begin(), local.isolations.end(), c) ? u'i' : u'c'};
+    if (local.overrides) {
+      bidiKey += u'o';
+      for (unsigned u = 0; u < to - from; ++u) bidiKey += static_cast<char16_t>(local.overrides[u]);
+    }
   }
   ShapeCache* cache = ShapeCache::active();
-  if (!cache || bidi) return shapeInContext(font, paragraph, from, to, rtl, options, bidi);
-  if (const ShapedText* known = cache->find(font, paragraph, from, to, rtl, options)) return *known;
-  ShapedText shaped = shapeInContext(font, paragraph, from, to, rtl, options);
-  cache->add(font, paragraph, from, to, rtl, options, shaped);
+  if (!cache) return shapeInContext(font, paragraph, from, to, rtl, options, bidi);
+  if (const ShapedText* known = cache->find(font, paragraph, from, to, rtl, options, bidiKey))
+    return *known;
+  ShapedText shaped = shapeInContext(font, paragraph, from, to, rtl, options, bidi);
+  cache->add(font, paragraph, from, to, rtl, options, shaped, bidiKey);
   return shaped;
 }
 

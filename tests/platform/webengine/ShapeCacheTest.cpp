@@ -80,6 +80,28 @@ TEST(ShapeCache, ALayoutTakesWhatShapingAnewGives) {
   EXPECT_EQ(cache.find(serif, text, 0, 12, false, nullptr), nullptr);
   EXPECT_EQ(cache.find(serif, text, 0, 13, true, nullptr), nullptr);
   EXPECT_EQ(cache.find(serif, u"AVAWAY To Tee", 0, 13, false, nullptr), nullptr);
+  // What the bidi controls change is part of what was shaped: the text
+  // parted at a cut, or overridden, is kept apart from the same text
+  // shaped whole.
+  const std::vector<unsigned> cuts = {1};
+  BidiShaping parted;
+  parted.cuts = cuts;
+  const uint8_t leftToRight[5] = {1, 1, 1, 1, 1};
+  BidiShaping overridden;
+  overridden.overrides = leftToRight;
+  const std::u16string arabic = u"\u0639\u0644\u064a\u0643\u0645";
+  const Font sans(describe(u"sans-serif"));
+  const ShapedText freshParted = shapeText(serif, text, 0, 13, false, nullptr, &parted);
+  const ShapedText freshOverridden = shapeText(sans, arabic, 0, 5, true, nullptr, &overridden);
+  ShapeCache::Scope scope(cache);
+  // (A and V kern where they are shaped together.)
+  EXPECT_NE(shapeText(serif, text, 0, 13, false, nullptr).advances, freshParted.advances);
+  for (int twice = 0; twice < 2; ++twice)
+    expectSame(shapeText(serif, text, 0, 13, false, nullptr, &parted), freshParted, "parted");
+  EXPECT_NE(shapeText(sans, arabic, 0, 5, true, nullptr).advances, freshOverridden.advances);
+  for (int twice = 0; twice < 2; ++twice)
+    expectSame(shapeText(sans, arabic, 0, 5, true, nullptr, &overridden), freshOverridden,
+               "overridden");
 }
 
 // A family that a style sheet's face then supplies, published options and
