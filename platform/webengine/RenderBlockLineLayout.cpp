@@ -364,6 +364,10 @@ class LineLayout {
   bool isolationCutAt(unsigned i) const {
     return std::binary_search(isolationCuts_.begin(), isolationCuts_.end(), i);
   }
+  // The bidi controls of the paragraph's inlines (and the block's
+  // override), and whether they may turn any text.
+  BidiControls controls_;
+  bool controlsTurn_ = false;
   void collectBidiContexts();
   const uint8_t* overridesFrom(unsigned i) const {
     return i < overrides_.size() ? overrides_.data() + i : nullptr;
@@ -1795,76 +1799,10 @@ void LineLayout::prepareBreaks() {
         itemAt_[i] && itemAt_[i]->kind == ItemKind::Text &&
         !collapsesSpaces(itemAt_[i]->object->style().whiteSpace()))
       breaks_[i] = 1;
-  // Bidi levels, resolved over the whole paragraph: the neutrals at the
-  // edges of an element (the spaces around a bold word in English within
-  // Arabic) take the direction around them, not the paragraph's.
-  // An inline's unicode-bidi (the dir attribute isolates, bdo overrides)
-  // embeds, overrides or isolates its content in the direction it gives; a
-  // block's bidi-override overrides all its content.
-  BidiControls controls;
-  bool controlsTurn = false;
-  rtlInline_ = false;
-  struct BidiContext {
-    std::u16string enter, exit;
-  };
-  std::vector<BidiContext> open;
-  auto enter = [&](unsigned at, BidiContext context) {
-    controls.emplace_back(std::min(at, n), context.enter);
-    open.push_back(std::move(context));
-  };
-  // Contexts open at a forced break (a br, a kept newline) close before it
-  // and open again after it, so that they go on in the next bidi paragraph
-  // (the algorithm ends them all there), as browsers do.
-  auto forcedBreak = [&](unsigned at) {
-    if (open.empty()) return;
-    std::u16string exits, enters;
-    for (auto c = open.rbegin(); c != open.rend(); ++c) exits += c->exit;
-    for (const BidiContext& c : open) enters += c.enter;
-    controls.emplace_back(at, std::move(exits));
-    controls.emplace_back(at + 1, std::move(enters));
-  };
-  const int blockBidi = block_.style().keyword(CSSPropertyUnicodeBidi);
-  if (blockBidi == kUnicodeBidiOverride || blockBidi == kUnicodeBidiIsolateOverride) {
-    enter(0, {rtl_ ? u"\u202E" : u"\u202D", u"\u202C"});  // RLO or LRO, PDF
-    controlsTurn = true;
-  }
-  for (const Item& item : items_) {
-    if (item.kind == ItemKind::Break && item.start < n && para_[item.start] == '\n') {
-      forcedBreak(item.start);
-      continue;
-    }
-    if (item.kind == ItemKind::Text && !open.empty()) {
-      for (unsigned i = item.start; i < item.end && i < n; ++i)
-        if (para_[i] == '\n') forcedBreak(i);
-      continue;
-    }
-    if ((item.kind != ItemKind::Open && item.kind != ItemKind::Close) ||
-        !item.object->isRenderInline())
-      continue;
-    const RenderStyle& style = item.object->style();
-    const int bidi = style.keyword(CSSPropertyUnicodeBidi);
-    const bool inlineRtl = style.direction() == EDirection::Rtl;
-    rtlInline_ = rtlInline_ || inlineRtl;
-    if (bidi <= kUnicodeBidiNormal || bidi > kUnicodeBidiPlaintext) continue;
-    const bool overrides = bidi == kUnicodeBidiOverride || bidi == kUnicodeBidiIsolateOverride;
-    const bool isolates = bidi >= kUnicodeBidiIsolate;
-    controlsTurn = controlsTurn || inlineRtl || overrides;
-    if (item.kind == ItemKind::Open) {
-      BidiContext context;
-      if (bidi == kUnicodeBidiIsolate || bidi == kUnicodeBidiIsolateOverride)
-        context.enter += inlineRtl ? u'\u2067' : u'\u2066';           // RLI, LRI
-      if (bidi == kUnicodeBidiPlaintext) context.enter += u'\u2068';  // FSI
-      if (bidi == kUnicodeBidiEmbed)
-        context.enter += inlineRtl ? u'\u202B' : u'\u202A';                   // RLE, LRE
-      if (overrides) context.enter += inlineRtl ? u'\u202E' : u'\u202D';      // RLO, LRO
-      if (bidi == kUnicodeBidiEmbed || overrides) context.exit += u'\u202C';  // PDF
-      if (isolates) context.exit += u'\u2069';                                // PDI
-      enter(item.start, std::move(context));
-    } else if (!open.empty()) {
-      controls.emplace_back(std::min(item.start, n), std::move(open.back().exit));
-      open.pop_back();
-    }
-  }
+  // Bidi levels, resolved over the whole paragraph (with the controls
+  // collectBidiContexts put among it): the neutrals at the edges of an
+  // element (the spaces around a bold word in English within Arabic) take
+  // the direction around them, not the paragraph's.
   // unicode-bidi: plaintext gives each bidi paragraph (each run of lines
   // a forced break ends) the direction of its first strong character, left
   // to right without one, whatever the block's direction.
@@ -1872,11 +1810,11 @@ void LineLayout::prepareBreaks() {
   if (plaintext) rtl_ = false;
   directions_.clear();
   levels_.assign(n, rtl_ ? 1 : 0);
-  anyRtl_ = hasRightToLeft(para_, rtl_) || controlsTurn;
+  anyRtl_ = hasRightToLeft(para_, rtl_) || controlsTurn_;
   controlLevels_.clear();
   if (anyRtl_)
-    levels_ =
-        paragraphLevels(para_, rtl_, controls, &controlLevels_, plaintext ? &directions_ : nullptr);
+    levels_ = paragraphLevels(para_, rtl_, controls_, &controlLevels_,
+                              plaintext ? &directions_ : nullptr);
   // Content after the last forced break (or in the whole paragraph): an
   // inline starting there with edges along the line (or a wbr) still makes
   // a line, as browsers lay it out; one that only ends there does not.
@@ -2381,43 +2319,97 @@ void LineLayout::setRubyHangSides() {
 // Measures: texts through the shaper, atomic inlines laid out, inline edges
 // at the unit they precede.
 void LineLayout::collectBidiContexts() {
-  // The innermost embedding, isolation or override open at each unit: an
-  // override shapes the text it holds itself, not what nests in it.
+  // An inline's unicode-bidi (the dir attribute isolates, bdo overrides)
+  // embeds, overrides or isolates its content in the direction it gives; a
+  // block's bidi-override overrides all its content. The controls stand
+  // among the text for the bidi algorithm; the shaper parts the text where
+  // they stand and shapes what an override holds (not what nests in it) in
+  // its direction.
   const unsigned n = static_cast<unsigned>(para_.size());
+  controls_.clear();
+  controlsTurn_ = false;
+  rtlInline_ = false;
   overrides_.clear();
   isolationCuts_.clear();
   bidiCuts_.clear();
-  std::vector<uint8_t> open;
-  const int blockBidi = block_.style().keyword(CSSPropertyUnicodeBidi);
-  if (blockBidi == kUnicodeBidiOverride || blockBidi == kUnicodeBidiIsolateOverride)
-    open.push_back(block_.style().direction() == EDirection::Rtl ? 2 : 1);
-  unsigned at = 0;
+  struct BidiContext {
+    std::u16string enter, exit;
+    uint8_t override = 0;  // 1 left to right, 2 right to left
+  };
+  std::vector<BidiContext> open;
+  unsigned filled = 0;  // the units whose override is known
   auto fill = [&](unsigned to) {
     to = std::min(to, n);
-    const uint8_t o = open.empty() ? 0 : open.back();
+    const uint8_t o = open.empty() ? 0 : open.back().override;
     if (o && overrides_.empty()) overrides_.assign(n, 0);
-    for (; at < to; ++at)
-      if (o) overrides_[at] = o;
+    for (; filled < to; ++filled)
+      if (o) overrides_[filled] = o;
   };
+  auto enter = [&](unsigned at, BidiContext context) {
+    fill(at);
+    controls_.emplace_back(std::min(at, n), context.enter);
+    open.push_back(std::move(context));
+  };
+  // Contexts open at a forced break (a br, a kept newline) close before it
+  // and open again after it, so that they go on in the next bidi paragraph
+  // (the algorithm ends them all there), as browsers do.
+  auto forcedBreak = [&](unsigned at) {
+    if (open.empty()) return;
+    std::u16string exits, enters;
+    for (auto c = open.rbegin(); c != open.rend(); ++c) exits += c->exit;
+    for (const BidiContext& c : open) enters += c.enter;
+    controls_.emplace_back(at, std::move(exits));
+    controls_.emplace_back(at + 1, std::move(enters));
+  };
+  auto cut = [](std::vector<unsigned>& cuts, unsigned at) {
+    if (cuts.empty() || cuts.back() != at) cuts.push_back(at);
+  };
+  const int blockBidi = block_.style().keyword(CSSPropertyUnicodeBidi);
+  if (blockBidi == kUnicodeBidiOverride || blockBidi == kUnicodeBidiIsolateOverride) {
+    enter(0, {rtl_ ? u"\u202E" : u"\u202D", u"\u202C", uint8_t(rtl_ ? 2 : 1)});  // RLO or LRO, PDF
+    controlsTurn_ = true;
+  }
   for (const Item& item : items_) {
+    if (item.kind == ItemKind::Break && item.start < n && para_[item.start] == '\n') {
+      forcedBreak(item.start);
+      continue;
+    }
+    if (item.kind == ItemKind::Text && !open.empty()) {
+      for (unsigned i = item.start; i < item.end && i < n; ++i)
+        if (para_[i] == '\n') forcedBreak(i);
+      continue;
+    }
     if ((item.kind != ItemKind::Open && item.kind != ItemKind::Close) ||
         !item.object->isRenderInline())
       continue;
     const RenderStyle& style = item.object->style();
     const int bidi = style.keyword(CSSPropertyUnicodeBidi);
+    const bool inlineRtl = style.direction() == EDirection::Rtl;
+    rtlInline_ = rtlInline_ || inlineRtl;
     if (bidi <= kUnicodeBidiNormal || bidi > kUnicodeBidiPlaintext) continue;
-    fill(item.start);
-    if (bidiCuts_.empty() || bidiCuts_.back() != std::min(item.start, n))
-      bidiCuts_.push_back(std::min(item.start, n));
-    if (bidi >= kUnicodeBidiIsolate &&
-        (isolationCuts_.empty() || isolationCuts_.back() != std::min(item.start, n)))
-      isolationCuts_.push_back(std::min(item.start, n));
-    if (item.kind == ItemKind::Close) {
-      if (!open.empty()) open.pop_back();
-      continue;
-    }
     const bool overrides = bidi == kUnicodeBidiOverride || bidi == kUnicodeBidiIsolateOverride;
-    open.push_back(!overrides ? 0 : style.direction() == EDirection::Rtl ? 2 : 1);
+    const bool isolates = bidi >= kUnicodeBidiIsolate;
+    controlsTurn_ = controlsTurn_ || inlineRtl || overrides;
+    const unsigned at = std::min(item.start, n);
+    cut(bidiCuts_, at);
+    if (isolates) cut(isolationCuts_, at);
+    if (item.kind == ItemKind::Open) {
+      BidiContext context;
+      if (bidi == kUnicodeBidiIsolate || bidi == kUnicodeBidiIsolateOverride)
+        context.enter += inlineRtl ? u'\u2067' : u'\u2066';           // RLI, LRI
+      if (bidi == kUnicodeBidiPlaintext) context.enter += u'\u2068';  // FSI
+      if (bidi == kUnicodeBidiEmbed)
+        context.enter += inlineRtl ? u'\u202B' : u'\u202A';                   // RLE, LRE
+      if (overrides) context.enter += inlineRtl ? u'\u202E' : u'\u202D';      // RLO, LRO
+      if (bidi == kUnicodeBidiEmbed || overrides) context.exit += u'\u202C';  // PDF
+      if (isolates) context.exit += u'\u2069';                                // PDI
+      if (overrides) context.override = inlineRtl ? 2 : 1;
+      enter(at, std::move(context));
+    } else if (!open.empty()) {
+      fill(at);
+      controls_.emplace_back(at, std::move(open.back().exit));
+      open.pop_back();
+    }
   }
   fill(n);
 }
