@@ -16,6 +16,7 @@
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/RenderStyle.h"
 #include "platform/webengine/SVGDocumentParser.h"
+#include "platform/webengine/SVGPageReferences.h"
 #include "platform/webengine/SVGPaintLimits.h"
 #include "platform/webengine/SVGSVGElement.h"
 
@@ -72,9 +73,8 @@ std::string imageType(const CachedResource& image) {
 
 // The reference as a data: URI, loaded through the document; empty when
 // it does not load.
-std::string inlinedImage(const Element& element, const std::string& href) {
+std::string inlinedImage(Document* document, const std::string& href) {
   if (href.compare(0, 5, "data:") == 0 || href.compare(0, 1, "#") == 0) return href;
-  Document* document = element.document();
   // A picture outside any frame and without a host loads nothing.
   if (!document || !document->cachedResourceLoader() || href.empty() ||
       (!document->frame() && document->url().isEmpty()))
@@ -134,8 +134,10 @@ std::string inheritedFromPage(const RenderStyle& style) {
 
 class Serializer {
  public:
-  Serializer(const SVGPaintLimits& limits, const RectD* viewport, const RenderStyle* page)
-      : limits_(limits), viewport_(viewport), page_(page) {}
+  // loads: the document whose loads bring the picture's images in.
+  Serializer(const SVGPaintLimits& limits, const RectD* viewport, const RenderStyle* page,
+             Document* loads)
+      : limits_(limits), viewport_(viewport), page_(page), loads_(loads) {}
 
   void element(const Element& element, int depth) {
     if (!isPaintedSVGElement(element) || limits_.leavesOut(element, depth)) return;
@@ -168,7 +170,7 @@ class Serializer {
       }
       std::string value = toUTF8(attribute.value);
       if (image && (attribute.name == u"href" || attribute.name == u"xlink:href")) {
-        value = inlinedImage(element, value);
+        value = inlinedImage(loads_, value);
         if (value.empty()) continue;
       }
       if (turbulence && attribute.name == u"numOctaves")
@@ -197,14 +199,23 @@ class Serializer {
   const SVGPaintLimits& limits_;
   const RectD* viewport_;
   const RenderStyle* page_;
+  Document* loads_;
   std::string out_;
 };
 
+// The markup of the picture: the svg itself, or its copy with what its
+// references name elsewhere in the page.
+std::string pictureMarkup(const Element& svg, const RectD* viewport, const RenderStyle* page) {
+  const SVGPageCopy copy = svgWithPageReferences(svg);
+  const Element& picture = copy.root ? *copy.root : svg;
+  const SVGPaintLimits limits(picture);
+  Serializer serializer(limits, viewport, page, svg.document());
+  serializer.element(picture, 0);
+  return serializer.take();
+}
+
 RsvgHandle* handleFor(const Element& svg, const RectD& viewport, const RenderStyle* page) {
-  const SVGPaintLimits limits(svg);
-  Serializer serializer(limits, &viewport, page);
-  serializer.element(svg, 0);
-  const std::string markup = serializer.take();
+  const std::string markup = pictureMarkup(svg, &viewport, page);
   if (markup.empty() || markup.size() > kMaxSVGMarkupBytes) return nullptr;
   GError* error = nullptr;
   // No base file: librsvg resolves no relative reference and reads no
@@ -218,10 +229,7 @@ RsvgHandle* handleFor(const Element& svg, const RectD& viewport, const RenderSty
 }  // namespace
 
 std::string serializeSVGForPainting(const Element& svg, const RectD* viewport) {
-  const SVGPaintLimits limits(svg);
-  Serializer serializer(limits, viewport, nullptr);
-  serializer.element(svg, 0);
-  return serializer.take();
+  return pictureMarkup(svg, viewport, nullptr);
 }
 
 bool paintSVG(GraphicsContext& context, const Element& svg, const RectD& dest,

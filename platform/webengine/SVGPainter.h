@@ -7,7 +7,9 @@
 // as an image (renderSVGImage, paintSVGImage) loads its images through the
 // document that shows it. Elements outside the SVG namespace (editor
 // metadata), foreignObject (HTML content librsvg does not draw) and
-// attributes of other namespaces than xlink and xml are left out.
+// attributes of other namespaces than xlink and xml are left out. An svg
+// inside a page brings in what its references name elsewhere in the page
+// (SVGPageReferences.h).
 //
 // Failure: a picture librsvg cannot read, or whose markup passes
 // kMaxSVGMarkupBytes, paints nothing and the call answers false.

@@ -446,4 +446,115 @@ TEST(SVGPaint, ContentNestedTooDeepIsLeftOut) {
   }
 }
 
+// An inline svg's references name the page's first element of their id,
+// in whichever of the page's pictures it lies: a use copies what it names
+// even out of a hidden sprite, while paint servers and clip paths count
+// only in pictures the page lays out. Each picture is a 20 x 20 block.
+TEST(SVGPaint, ReferencesResolveAcrossThePagesPictures) {
+  const std::string red = "<linearGradient id='g'><stop stop-color='#f00'/></linearGradient>";
+  const struct {
+    const char* name;
+    std::string body;
+    int red, blue;
+  } cases[] = {
+      {"a gradient of another picture",
+       "<svg>" + red + "</svg><svg><rect width='10' height='10' fill='url(#g)'/></svg>", 100, 0},
+      {"a sprite's symbol in a hidden picture",
+       "<svg style='display:none'><symbol id='s' viewBox='0 0 1 1'><rect width='1' height='1' "
+       "fill='#f00'/></symbol></svg><svg><use href='#s' width='10' height='10'/></svg>",
+       100, 0},
+      {"a symbol inside a hidden block, by xlink:href",
+       "<div style='display:none'><svg><symbol id='s' viewBox='0 0 1 1'><rect width='1' "
+       "height='1' fill='#f00'/></symbol></svg></div><svg><use xlink:href='#s' width='10' "
+       "height='10'/></svg>",
+       100, 0},
+      {"a gradient of a hidden picture names nothing: the fallback colour",
+       "<svg style='display:none'>" + red +
+           "</svg><svg><rect width='10' height='10' fill='url(#g) #00f'/></svg>",
+       0, 100},
+      {"of two gradients of one id the page's first wins",
+       "<svg>" + red +
+           "<rect width='10' height='10' fill='url(#g)'/></svg><svg><linearGradient id='g'><stop "
+           "stop-color='#00f'/></linearGradient><rect width='10' height='10' "
+           "fill='url(#g)'/></svg>",
+       200, 0},
+      {"a clip path of another picture",
+       "<svg><clipPath id='c'><rect width='5' height='10'/></clipPath></svg><svg><rect width='10' "
+       "height='10' fill='#f00' clip-path='url(#c)'/></svg>",
+       50, 0},
+      {"a group that names a gradient of a third picture, by a style",
+       "<svg>" + red +
+           "</svg><svg><g id='grp'><rect width='10' height='10' style='fill:url(#g)'/></g></svg>"
+           "<svg><use href='#grp'/></svg>",
+       200, 0},
+      {"an id of its own first in the page",
+       "<svg><rect id='r' width='10' height='10' fill='#00f'/><use href='#r' x='10'/></svg>"
+       "<svg><rect id='r' width='10' height='10' fill='#f00'/></svg>",
+       100, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><style>svg{display:block;width:20px;"
+        "height:20px}</style>" +
+            c.body,
+        "text/html", 20, 80, "brevel:/book/page.html");
+    page.frame()->view()->layout();
+    const uint64_t version = page.document()->domTreeVersion();
+    auto bitmap = page.paintView(20, 80);
+    EXPECT_EQ(countPixels(*bitmap, kRed), c.red);
+    EXPECT_EQ(countPixels(*bitmap, kBlue), c.blue);
+    EXPECT_EQ(page.document()->domTreeVersion(), version);  // painting changed nothing
+  }
+}
+
+// The copy keeps an id only on the page's first element of it, and a
+// cycle of uses across pictures, or a chain far too long, ends.
+TEST(SVGPaint, CopiesOfPicturesKeepOneElementPerIdAndEnd) {
+  PicturePage page(
+      "<!DOCTYPE html><body><svg><linearGradient id='g'/><g id='a'><use href='#b'/></g></svg>"
+      "<svg><linearGradient id='g'/><g id='b'><use href='#a'/></g><rect id='mine'/></svg>",
+      "text/html", 100, 100, "brevel:/book/page.html");
+  page.frame()->view()->layout();
+  const std::vector<Element*> svgs = page.document()->getElementsByTagName(u"svg");
+  ASSERT_EQ(svgs.size(), 2u);
+  const std::string markup = serializeSVGForPainting(*svgs[1]);
+  EXPECT_EQ(markup.find("id=\"g\""), markup.rfind("id=\"g\"")) << markup;
+  EXPECT_NE(markup.find("id=\"mine\""), std::string::npos);
+  // The group the use names comes in (its use, a cycle, is left out).
+  EXPECT_NE(markup.find("<defs><g id=\"a\">"), std::string::npos) << markup;
+  auto bitmap = page.paintView(100, 100);
+  // A chain of 3000 pictures, each using the next one's group.
+  std::string chain = "<!DOCTYPE html><body>";
+  for (int i = 0; i < 3000; ++i)
+    chain += "<svg width='2' height='2'><g id='u" + std::to_string(i) + "'><use href='#u" +
+             std::to_string(i + 1) + "'/></g></svg>";
+  chain += "<svg><g id='u3000'><rect width='1' height='1' fill='#f00'/></g></svg>";
+  PicturePage long_(chain, "text/html", 100, 100, "brevel:/book/page.html");
+  long_.frame()->view()->layout();
+  const std::vector<Element*> first = long_.document()->getElementsByTagName(u"svg");
+  ASSERT_FALSE(first.empty());
+  auto small = whiteBitmap(20, 20);
+  struct Job {
+    GraphicsContext* context;
+    const Element* root;
+  } job{small->context(), first[0]};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  auto* j = static_cast<Job*>(argument);
+                  (void)paintSVG(*j->context, *j->root, RectD{0, 0, 20, 20});
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(countPixels(*small, kRed), 0);  // nested past what painting reaches
+}
+
 }  // namespace

@@ -1,0 +1,201 @@
+#include "platform/webengine/SVGPageReferences.h"
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/webengine/EngineLimits.h"
+#include "platform/webengine/Frame.h"
+#include "platform/webengine/FrameView.h"
+#include "platform/webengine/SVGPaintLimits.h"
+#include "platform/webengine/SVGSheetReferences.h"
+
+namespace WebCore {
+
+namespace {
+
+// Elements one picture copies in from the rest of the page at most: many
+// pictures may name one large sprite.
+constexpr size_t kMaxCopiedElements = 1u << 16;
+
+struct Reference {
+  String id;
+  bool copies;  // a use's: it copies what it names wherever that lies
+};
+
+// The attributes that may name an element by url(#id).
+constexpr const char16_t* kURLAttributes[] = {
+    u"fill",         u"stroke",     u"clip-path",  u"mask",   u"filter",
+    u"marker-start", u"marker-mid", u"marker-end", u"marker", u"style"};
+
+void referencesOf(const Element& element, std::vector<Reference>& out) {
+  const String& name = element.localName();
+  if (name != u"a")
+    for (const char16_t* attribute : {u"href", u"xlink:href"}) {
+      const String href = element.getAttribute(attribute);
+      if (href.size() >= 2 && href[0] == u'#') out.push_back({href.substr(1), name == u"use"});
+    }
+  std::vector<String> ids;
+  for (const char16_t* attribute : kURLAttributes)
+    if (element.hasAttribute(attribute))
+      urlIds(std::u16string_view(element.getAttribute(attribute)), ids);
+  if (name == u"style") urlIds(std::u16string_view(element.textContent()), ids);
+  for (String& id : ids) out.push_back({std::move(id), false});
+}
+
+// Calls f on every element of the subtree that librsvg is handed, in
+// document order, without recursion.
+template <typename F>
+void forEachPainted(const Element& root, F&& f) {
+  for (const Node* node = &root; node;) {
+    const Element* element = toElement(node);
+    if (element && !isPaintedSVGElement(*element)) {
+      node = node->traverseNextSibling(&root);
+      continue;
+    }
+    if (element) f(*element);
+    node = node->traverseNextNode(&root);
+  }
+}
+
+// Whether the page lays out the svg that holds the element: content inside
+// an svg without a box names nothing to paint from.
+bool laidOut(const Element& element) {
+  const Element* outermost = &element;
+  for (const Element* up = toElement(element.parentNode());
+       up && up->elementNamespace() == Namespace::SVG; up = toElement(up->parentNode()))
+    outermost = up;
+  const Document* document = element.document();
+  FrameView* view = document && document->frame() ? document->frame()->view() : nullptr;
+  return view && view->firstRendererOf(outermost);
+}
+
+class Copier {
+ public:
+  Copier(Document& scratch, const std::unordered_map<String, const Element*>& first)
+      : scratch_(scratch), first_(first) {}
+
+  // The element and what under it librsvg is handed, depth levels below
+  // the copy's root; content deeper than painting reaches is left out, and
+  // an id stays only where it is the page's first of that id.
+  RefPtr<Element> copy(const Element& original, int depth) {
+    RefPtr<Element> element =
+        Element::create(&scratch_, original.localName(), original.elementNamespace());
+    for (const Attribute& attribute : original.attributes()) {
+      if (attribute.name == u"id") {
+        const auto found = first_.find(attribute.value);
+        if (found == first_.end() || found->second != &original) continue;
+      }
+      element->setAttribute(attribute.name, attribute.value);
+    }
+    copied_.insert(&original);
+    ++count_;
+    if (depth > kMaxSVGPaintNesting) return element;
+    ExceptionCode ec = 0;
+    for (const Node* child = original.firstChild(); child; child = child->nextSibling()) {
+      if (child->isTextNode()) {
+        RefPtr<Text> text =
+            scratch_.createTextNode(static_cast<const CharacterData*>(child)->data());
+        element->appendChild(text.get(), ec);
+        continue;
+      }
+      const Element* childElement = toElement(child);
+      if (!childElement || !isPaintedSVGElement(*childElement)) continue;
+      if (count_ >= limit_) break;
+      element->appendChild(copy(*childElement, depth + 1).get(), ec);
+    }
+    return element;
+  }
+
+  bool copied(const Element& original) const { return copied_.count(&original) > 0; }
+  // From now on at most kMaxCopiedElements more are copied.
+  void limit() { limit_ = count_ + kMaxCopiedElements; }
+  bool spent() const { return count_ >= limit_; }
+
+ private:
+  Document& scratch_;
+  const std::unordered_map<String, const Element*>& first_;
+  std::unordered_set<const Element*> copied_;
+  size_t count_ = 0;
+  size_t limit_ = SIZE_MAX;
+};
+
+}  // namespace
+
+SVGPageCopy svgWithPageReferences(const Element& svg) {
+  Document* page = svg.document();
+  if (!page || !isPaintedSVGElement(svg) || !svg.inDocument()) return {};
+  std::vector<Reference> references;
+  std::unordered_set<String> local;
+  forEachPainted(svg, [&](const Element& element) {
+    const String id = element.getAttribute(u"id");
+    if (!id.empty()) local.insert(id);
+    referencesOf(element, references);
+  });
+  if (references.empty() && local.empty()) return {};
+  std::unordered_set<String> ids = local;
+  for (const Reference& reference : references) ids.insert(reference.id);
+
+  // The page's first element of each id concerned; the walk ends once all
+  // are found (at the svg's end when its references are all its own).
+  std::unordered_map<String, const Element*> first;
+  for (const Node* node = page->firstChild(); node && first.size() < ids.size();
+       node = node->traverseNextNode(page)) {
+    const Element* element = toElement(node);
+    if (!element || !element->hasAttribute(u"id")) continue;
+    const String id = element->getAttribute(u"id");
+    if (ids.count(id)) first.try_emplace(id, element);
+  }
+  const auto outside = [&](const Element* element) { return !element->isDescendantOrSelf(&svg); };
+  const auto named = [&](const Reference& reference) -> const Element* {
+    const auto found = first.find(reference.id);
+    if (found == first.end()) return nullptr;
+    const Element* target = found->second;
+    if (!isPaintedSVGElement(*target) || svg.isDescendantOrSelf(target)) return nullptr;
+    return reference.copies || laidOut(*target) ? target : nullptr;
+  };
+  // Needed where an earlier element takes one of the svg's ids, or a
+  // reference names something to bring in.
+  bool needed = false;
+  for (const String& id : local) {
+    const auto found = first.find(id);
+    needed = needed || (found != first.end() && outside(found->second));
+  }
+  for (const Reference& reference : references) {
+    if (needed) break;
+    const Element* target = named(reference);
+    needed = target && outside(target);
+  }
+  if (!needed) return {};
+
+  // Every id of the page, for the content copied in.
+  for (const Node* node = page->firstChild(); node; node = node->traverseNextNode(page)) {
+    const Element* element = toElement(node);
+    if (element && element->hasAttribute(u"id"))
+      first.try_emplace(element->getAttribute(u"id"), element);
+  }
+  SVGPageCopy out;
+  out.scratch = Document::create(nullptr);
+  Copier copier(*out.scratch, first);
+  out.root = copier.copy(svg, 0);
+  copier.limit();
+  RefPtr<Element> defs = Element::create(out.scratch.get(), u"defs", Namespace::SVG);
+  for (size_t i = 0; i < references.size(); ++i) {
+    const Element* target = named(references[i]);
+    if (!target || !outside(target) || copier.copied(*target)) continue;
+    if (copier.spent()) break;
+    ExceptionCode ec = 0;
+    defs->appendChild(copier.copy(*target, 2).get(), ec);
+    forEachPainted(*target, [&](const Element& element) { referencesOf(element, references); });
+  }
+  if (defs->hasChildNodes()) {
+    ExceptionCode ec = 0;
+    out.root->appendChild(defs.get(), ec);
+  }
+  return out;
+}
+
+}  // namespace WebCore
