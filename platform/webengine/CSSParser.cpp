@@ -186,9 +186,23 @@ class RuleParser {
       return true;
     }
     const CSSPropertyID id = cssPropertyID(name);
-    if (id == CSSPropertyInvalid) return false;
-    std::vector<CSSProperty> parsed;
     const String lower = asciiLower(name);
+    if (id == CSSPropertyInvalid) {
+      // An SVG painting property is kept as written, for the pictures.
+      if (!isSVGPaintingProperty(lower) || std::any_of(q, valueEnd, [](const CSSToken& t) {
+            return t.is(T::BadString) || t.is(T::BadUrl);
+          }))
+        return false;
+      // The value's own text (librsvg reads it), without the spaces round it.
+      const CSSToken* last = valueEnd;
+      while (last != q && last[-1].is(T::Whitespace)) --last;
+      while (q != last && q->is(T::Whitespace)) ++q;
+      if (q == last) return false;
+      const size_t from = q->offset, to = last[-1].offset + last[-1].length;
+      set.setSVG({lower, String(std::u16string_view(text_).substr(from, to - from)), important});
+      return true;
+    }
+    std::vector<CSSProperty> parsed;
     const bool legacyCombine = lower == u"-webkit-text-combine" || lower == u"-epub-text-combine";
     if (legacyCombine ? !parseLegacyTextCombineValue(q, valueEnd, important, parsed)
                       : !parseCSSPropertyValue(id, q, valueEnd, important, context_, parsed))
@@ -556,6 +570,7 @@ std::unique_ptr<StyleRuleBase> parseRule(std::u16string_view text, StyleSheetCon
 
 int StylePropertySet::parseDeclarations(std::u16string_view text, const CSSParserContext& context) {
   properties_.clear();
+  svg_.clear();
   String normalized;
   const std::vector<CSSToken> tokens = tokenizeCSS(text, false, &normalized);
   StyleSheetContents scratch;

@@ -10,6 +10,7 @@
 #include "platform/webengine/EngineLimits.h"
 #include "platform/webengine/Frame.h"
 #include "platform/webengine/FrameView.h"
+#include "platform/webengine/SVGPageStyles.h"
 #include "platform/webengine/SVGPaintLimits.h"
 #include "platform/webengine/SVGSheetReferences.h"
 
@@ -31,7 +32,7 @@ constexpr const char16_t* kURLAttributes[] = {
     u"fill",         u"stroke",     u"clip-path",  u"mask",   u"filter",
     u"marker-start", u"marker-mid", u"marker-end", u"marker", u"style"};
 
-void referencesOf(const Element& element, std::vector<Reference>& out) {
+void referencesOf(const Element& element, const String& pageStyle, std::vector<Reference>& out) {
   const String& name = element.localName();
   if (name != u"a")
     for (const char16_t* attribute : {u"href", u"xlink:href"}) {
@@ -43,6 +44,7 @@ void referencesOf(const Element& element, std::vector<Reference>& out) {
     if (element.hasAttribute(attribute))
       urlIds(std::u16string_view(element.getAttribute(attribute)), ids);
   if (name == u"style") urlIds(std::u16string_view(element.textContent()), ids);
+  if (!pageStyle.empty()) urlIds(std::u16string_view(pageStyle), ids);
   for (String& id : ids) out.push_back({std::move(id), false});
 }
 
@@ -75,21 +77,29 @@ bool laidOut(const Element& element) {
 
 class Copier {
  public:
-  Copier(Document& scratch, const std::unordered_map<String, const Element*>& first)
-      : scratch_(scratch), first_(first) {}
+  Copier(Document& scratch, const std::unordered_map<String, const Element*>& first,
+         SVGPageStyles& styles)
+      : scratch_(scratch), first_(first), styles_(styles) {}
 
   // The element and what under it librsvg is handed, depth levels below
   // the copy's root; content deeper than painting reaches is left out, and
-  // an id stays only where it is the page's first of that id.
+  // an id stays only where it is the page's first of that id, and what
+  // the page's sheets give an element goes before its own style.
   RefPtr<Element> copy(const Element& original, int depth) {
     RefPtr<Element> element =
         Element::create(&scratch_, original.localName(), original.elementNamespace());
+    const String& page = styles_.any() ? styles_.declarationsFor(original) : String();
     for (const Attribute& attribute : original.attributes()) {
       if (attribute.name == u"id") {
         const auto found = first_.find(attribute.value);
         if (found == first_.end() || found->second != &original) continue;
       }
+      if (attribute.name == u"style" && !page.empty()) continue;
       element->setAttribute(attribute.name, attribute.value);
+    }
+    if (!page.empty()) {
+      const String own = original.getAttribute(u"style");
+      element->setAttribute(u"style", own.empty() ? page : page + u';' + own);
     }
     copied_.insert(&original);
     ++count_;
@@ -118,6 +128,7 @@ class Copier {
  private:
   Document& scratch_;
   const std::unordered_map<String, const Element*>& first_;
+  SVGPageStyles& styles_;
   std::unordered_set<const Element*> copied_;
   size_t count_ = 0;
   size_t limit_ = SIZE_MAX;
@@ -128,14 +139,22 @@ class Copier {
 SVGPageCopy svgWithPageReferences(const Element& svg) {
   Document* page = svg.document();
   if (!page || !isPaintedSVGElement(svg) || !svg.inDocument()) return {};
+  SVGPageStyles styles(svg);
+  const String none;
+  const auto pageStyle = [&](const Element& element) -> const String& {
+    return styles.any() ? styles.declarationsFor(element) : none;
+  };
   std::vector<Reference> references;
   std::unordered_set<String> local;
+  bool styled = false;
   forEachPainted(svg, [&](const Element& element) {
     const String id = element.getAttribute(u"id");
     if (!id.empty()) local.insert(id);
-    referencesOf(element, references);
+    const String& page = pageStyle(element);
+    styled = styled || !page.empty();
+    referencesOf(element, page, references);
   });
-  if (references.empty() && local.empty()) return {};
+  if (references.empty() && local.empty() && !styled) return {};
   std::unordered_set<String> ids = local;
   for (const Reference& reference : references) ids.insert(reference.id);
 
@@ -157,9 +176,9 @@ SVGPageCopy svgWithPageReferences(const Element& svg) {
     if (!isPaintedSVGElement(*target) || svg.isDescendantOrSelf(target)) return nullptr;
     return reference.copies || laidOut(*target) ? target : nullptr;
   };
-  // Needed where an earlier element takes one of the svg's ids, or a
-  // reference names something to bring in.
-  bool needed = false;
+  // Needed where the page styles an element, an earlier element takes one
+  // of the svg's ids, or a reference names something to bring in.
+  bool needed = styled;
   for (const String& id : local) {
     const auto found = first.find(id);
     needed = needed || (found != first.end() && outside(found->second));
@@ -179,7 +198,7 @@ SVGPageCopy svgWithPageReferences(const Element& svg) {
   }
   SVGPageCopy out;
   out.scratch = Document::create(nullptr);
-  Copier copier(*out.scratch, first);
+  Copier copier(*out.scratch, first, styles);
   out.root = copier.copy(svg, 0);
   copier.limit();
   RefPtr<Element> defs = Element::create(out.scratch.get(), u"defs", Namespace::SVG);
@@ -189,7 +208,9 @@ SVGPageCopy svgWithPageReferences(const Element& svg) {
     if (copier.spent()) break;
     ExceptionCode ec = 0;
     defs->appendChild(copier.copy(*target, 2).get(), ec);
-    forEachPainted(*target, [&](const Element& element) { referencesOf(element, references); });
+    forEachPainted(*target, [&](const Element& element) {
+      referencesOf(element, pageStyle(element), references);
+    });
   }
   if (defs->hasChildNodes()) {
     ExceptionCode ec = 0;

@@ -8,6 +8,10 @@
 // on the page's first element of that id, and what the references name
 // outside (with what that names in turn) is appended in a defs.
 //
+// The copy is also made where the page's style sheets give the picture's
+// elements SVG painting properties (SVGPageStyles.h): each copied element
+// carries them in its style attribute.
+//
 // A use copies what it names wherever it lies; the other references (paint
 // servers, clip paths, masks, filters, markers, text paths, a gradient's
 // template) name only content of an svg the page lays out (none inside a
@@ -28,7 +32,8 @@ struct SVGPageCopy {
 };
 
 // The copy of the svg to paint; an empty root when the svg's references
-// all resolve inside it (it is then painted as it is).
+// all resolve inside it and the page styles none of it (it is then painted
+// as it is).
 SVGPageCopy svgWithPageReferences(const Element& svg);
 
 }  // namespace WebCore

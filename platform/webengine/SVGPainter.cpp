@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/webengine/CSSTokenizer.h"
 #include "platform/webengine/CSSValue.h"
 #include "platform/webengine/CachedResource.h"
 #include "platform/webengine/Document.h"
@@ -132,6 +133,37 @@ std::string inheritedFromPage(const RenderStyle& style) {
   return out;
 }
 
+// The root's own style without what the engine paints its box by already
+// (its opacity and transforms), which librsvg would apply a second time.
+std::string withoutBoxProperties(const String& style) {
+  using T = CSSTokenType;
+  const std::vector<CSSToken> tokens = tokenizeCSS(style);
+  const CSSToken* const end = tokens.data() + tokens.size() - 1;  // the end-of-file token
+  String out;
+  int depth = 0;
+  const CSSToken* start = tokens.data();
+  for (const CSSToken* t = start;; ++t) {
+    if (t == end || (depth == 0 && t->is(T::Semicolon))) {
+      const CSSToken* name = start;
+      while (name != t && name->is(T::Whitespace)) ++name;
+      const String lower = name != t && name->is(T::Ident) ? asciiLower(name->text) : String();
+      if (name != t && lower != u"opacity" && lower != u"transform" &&
+          lower != u"transform-origin") {
+        if (!out.empty()) out += u';';
+        out += writeCSSTokens(start, t);
+      }
+      if (t == end) break;
+      start = t + 1;
+      continue;
+    }
+    if (t->is(T::Function) || t->is(T::LeftParen) || t->is(T::LeftBracket) || t->is(T::LeftBrace))
+      ++depth;
+    else if ((t->is(T::RightParen) || t->is(T::RightBracket) || t->is(T::RightBrace)) && depth > 0)
+      --depth;
+  }
+  return toUTF8(out);
+}
+
 class Serializer {
  public:
   // loads: the document whose loads bring the picture's images in.
@@ -165,7 +197,9 @@ class Serializer {
       if (!keptAttribute(attribute.name)) continue;
       if (sized && (attribute.name == u"width" || attribute.name == u"height")) continue;
       if (sized && attribute.name == u"style") {
-        style.insert(0, toUTF8(attribute.value));
+        // Inside a page the engine paints the root's box; a picture of its
+        // own (a document, an img's source) has no box but librsvg's.
+        style.insert(0, page_ ? withoutBoxProperties(attribute.value) : toUTF8(attribute.value));
         continue;
       }
       std::string value = toUTF8(attribute.value);

@@ -22,14 +22,68 @@ void StylePropertySet::set(CSSProperty property, bool replaceImportant) {
   properties_.push_back(std::move(property));
 }
 
-void StylePropertySet::setCustom(CSSCustomProperty property) {
-  for (auto it = custom_.begin(); it != custom_.end(); ++it) {
+namespace {
+
+// A later declaration of a name replaces the earlier one, unless only the
+// earlier one is important.
+void setNamed(std::vector<CSSCustomProperty>& list, CSSCustomProperty property) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->name != property.name) continue;
     if (it->important && !property.important) return;
-    custom_.erase(it);
+    list.erase(it);
     break;
   }
-  custom_.push_back(std::move(property));
+  list.push_back(std::move(property));
+}
+
+}  // namespace
+
+void StylePropertySet::setCustom(CSSCustomProperty property) {
+  setNamed(custom_, std::move(property));
+}
+
+void StylePropertySet::setSVG(CSSSVGProperty property) {
+  setNamed(svg_, std::move(property));
+}
+
+bool isSVGPaintingProperty(std::u16string_view name) {
+  static constexpr std::u16string_view kNames[] = {u"fill",
+                                                   u"fill-opacity",
+                                                   u"fill-rule",
+                                                   u"stroke",
+                                                   u"stroke-width",
+                                                   u"stroke-opacity",
+                                                   u"stroke-linecap",
+                                                   u"stroke-linejoin",
+                                                   u"stroke-miterlimit",
+                                                   u"stroke-dasharray",
+                                                   u"stroke-dashoffset",
+                                                   u"marker",
+                                                   u"marker-start",
+                                                   u"marker-mid",
+                                                   u"marker-end",
+                                                   u"stop-color",
+                                                   u"stop-opacity",
+                                                   u"clip-rule",
+                                                   u"clip-path",
+                                                   u"mask",
+                                                   u"filter",
+                                                   u"flood-color",
+                                                   u"flood-opacity",
+                                                   u"lighting-color",
+                                                   u"color-interpolation",
+                                                   u"color-interpolation-filters",
+                                                   u"text-anchor",
+                                                   u"dominant-baseline",
+                                                   u"baseline-shift",
+                                                   u"shape-rendering",
+                                                   u"paint-order",
+                                                   u"vector-effect",
+                                                   u"mix-blend-mode",
+                                                   u"isolation"};
+  for (std::u16string_view known : kNames)
+    if (name == known) return true;
+  return false;
 }
 
 bool StylePropertySet::remove(CSSPropertyID id) {

@@ -15,11 +15,20 @@ struct CSSCustomProperty {
   bool important = false;
 };
 
+// A declaration of an SVG painting property (fill, stroke, stop-color, ...)
+// that the engine does not lay out with: its lower-case name and its value
+// as written, for the SVG pictures the rule styles (librsvg reads them).
+using CSSSVGProperty = CSSCustomProperty;
+
+// Whether the lower-case name is one of those SVG painting properties.
+bool isSVGPaintingProperty(std::u16string_view name);
+
 class StylePropertySet {
  public:
   const std::vector<CSSProperty>& properties() const { return properties_; }
   const std::vector<CSSCustomProperty>& customProperties() const { return custom_; }
-  bool isEmpty() const { return properties_.empty() && custom_.empty(); }
+  const std::vector<CSSSVGProperty>& svgProperties() const { return svg_; }
+  bool isEmpty() const { return properties_.empty() && custom_.empty() && svg_.empty(); }
   const CSSProperty* find(CSSPropertyID id) const;
 
   // Adds or replaces a longhand. Inside one block an important declaration
@@ -28,10 +37,12 @@ class StylePropertySet {
   void set(CSSProperty property, bool replaceImportant = false);
   // The same for a custom property (names are case-sensitive).
   void setCustom(CSSCustomProperty property);
+  // The same for an SVG painting property.
+  void setSVG(CSSSVGProperty property);
   // Removes a longhand, or every longhand of a shorthand; whether anything
   // went.
   bool remove(CSSPropertyID id);
-  void clear() { properties_.clear(), custom_.clear(); }
+  void clear() { properties_.clear(), custom_.clear(), svg_.clear(); }
 
   // Parses value as id (a longhand or shorthand) and sets what it gives;
   // false, changing nothing, when the value is invalid.
@@ -53,6 +64,7 @@ class StylePropertySet {
  private:
   std::vector<CSSProperty> properties_;
   std::vector<CSSCustomProperty> custom_;
+  std::vector<CSSSVGProperty> svg_;
 };
 
 }  // namespace WebCore

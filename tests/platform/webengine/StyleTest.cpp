@@ -149,6 +149,31 @@ TEST(Style, ParserRecoversPerDeclarationAndPerRule) {
     EXPECT_EQ(colorWith(c.sheet, "<p id=\"t\" class=\"x\">t</p>"), c.expected) << c.name;
 }
 
+// SVG painting properties the engine does not lay out with are kept as
+// written, a later one of a name replacing an earlier unless that one is
+// important; other unknown names and values that cannot be read are
+// dropped, and parsing declarations anew forgets the old ones.
+TEST(Style, SVGPaintingDeclarationsAreKeptAsWritten) {
+  StylePropertySet set;
+  EXPECT_EQ(set.parseDeclarations(u"FILL: #00f; stroke : url(#g) red /* x */ ; fill:#f00;"
+                                  u"stop-color: red !important; stop-color: blue; colr: red;"
+                                  u"stroke-width: ; mask: url(\"a.svg\n",
+                                  CSSParserContext()),
+            3);
+  const std::vector<CSSSVGProperty>& kept = set.svgProperties();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].name, u"stroke");
+  EXPECT_EQ(kept[0].value, u"url(#g) red");
+  EXPECT_EQ(kept[1].name, u"fill");
+  EXPECT_EQ(kept[1].value, u"#f00");
+  EXPECT_EQ(kept[2].name, u"stop-color");
+  EXPECT_EQ(kept[2].value, u"red");
+  EXPECT_TRUE(kept[2].important);
+  EXPECT_FALSE(set.isEmpty());
+  (void)set.parseDeclarations(u"color: red", CSSParserContext());
+  EXPECT_TRUE(set.svgProperties().empty());
+}
+
 // Media features of the view (600 x 800 at one dot per pixel): widths,
 // heights, aspect ratios, resolutions and colours, as Chromium evaluates them for
 // its window (the device's features are the view's: a page has no other

@@ -557,4 +557,74 @@ TEST(SVGPaint, CopiesOfPicturesKeepOneElementPerIdAndEnd) {
   EXPECT_EQ(countPixels(*small, kRed), 0);  // nested past what painting reaches
 }
 
+// The page's style sheets reach its inline pictures' elements: their SVG
+// painting properties win over presentation attributes as author rules
+// do, under the element's own style unless important, and a picture
+// inherits what the blocks around it set. Each picture is 20 x 20.
+TEST(SVGPaint, PageStyleSheetsStyleInlinePictures) {
+  const char* rect = "<rect width='10' height='10' ";
+  const struct {
+    const char* name;
+    std::string sheet, body;
+    int red, blue;
+  } cases[] = {
+      {"a type selector over an attribute", "rect{fill:#f00}",
+       std::string("<svg>") + rect + "fill='#00f'/></svg>", 100, 0},
+      {"a class under a block's class", ".fig rect{fill:#f00}",
+       std::string("<div class='fig'><svg>") + rect + "fill='#00f'/></svg></div><svg>" + rect +
+           "fill='#00f'/></svg>",
+       100, 100},
+      {"a block's fill inherited", "",
+       std::string("<div style='fill:#f00'><svg>") + rect + "/></svg></div>", 100, 0},
+      {"the picture's own fill over the block's", "div{fill:#00f}",
+       std::string("<div><svg fill='#f00'>") + rect + "/></svg></div>", 100, 0},
+      {"the element's own style over a rule", "rect{fill:#00f}",
+       std::string("<svg>") + rect + "style='fill:#f00'/></svg>", 100, 0},
+      {"an important rule over the element's own style", "rect{fill:#f00 !important}",
+       std::string("<svg>") + rect + "style='fill:#00f'/></svg>", 100, 0},
+      {"a gradient's stop colour", "stop{stop-color:#f00}",
+       "<svg><linearGradient id='g'><stop stop-color='#00f'/></linearGradient>" +
+           std::string(rect) + "fill='url(#g)'/></svg>",
+       100, 0},
+      {"a rule's display:none", ".off{display:none}",
+       std::string("<svg>") + rect +
+           "class='off' fill='#f00'/><rect x='10' width='10' "
+           "height='10' fill='#00f'/></svg>",
+       0, 100},
+      {"a stroke and its width", "line{stroke:#f00;stroke-width:2px}",
+       "<svg><line x1='0' y1='5' x2='10' y2='5' stroke='#00f'/></svg>", 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicturePage page(
+        "<!DOCTYPE html><body style='margin:0'><style>svg{display:block;width:20px;"
+        "height:20px}" +
+            c.sheet + "</style>" + c.body,
+        "text/html", 20, 60, "brevel:/book/page.html");
+    page.frame()->view()->layout();
+    auto bitmap = page.paintView(20, 60);
+    EXPECT_EQ(countPixels(*bitmap, kRed), c.red);
+    EXPECT_EQ(countPixels(*bitmap, kBlue), c.blue);
+  }
+}
+
+// The opacity and transform of an inline svg's own style are its box's,
+// painted once by the page; a picture drawn as an image keeps them.
+TEST(SVGPaint, AnInlinePicturesOwnOpacityIsPaintedOnce) {
+  PicturePage page(
+      "<!DOCTYPE html><body style='margin:0'><svg style='display:block;width:10px;height:10px;"
+      "opacity:0.5'><rect width='10' height='10' fill='#000'/></svg>",
+      "text/html", 20, 20, "brevel:/book/page.html");
+  page.frame()->view()->layout();
+  auto bitmap = page.paintView(20, 20);
+  const uint32_t grey = bitmap->pixelAt(5, 5);
+  EXPECT_NEAR(static_cast<int>(grey & 0xFF), 128, 2) << std::hex << grey;
+  PicturePage picture(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10' style='opacity:0.5'>"
+      "<rect width='10' height='10' fill='#000'/></svg>");
+  auto image = whiteBitmap(10, 10);
+  ASSERT_TRUE(paintSVGDocument(*image->context(), *picture.document()->documentElement(), 1));
+  EXPECT_NEAR(static_cast<int>(image->pixelAt(5, 5) & 0xFF), 128, 2);
+}
+
 }  // namespace
