@@ -57,7 +57,7 @@ void addBreakAllOpportunities(std::u16string_view text, std::vector<uint8_t>& br
   // (Beside a quotation mark the stand-ins would make it a mark between
   // East Asian characters: its breaks are the text's own.)
   for (unsigned i = std::max(first, 1u); i < n && i < added.size(); ++i)
-    if (!breaks[i] && added[i] && breaksAll(i - 1) && breaksAll(i) && characterStart(i) &&
+    if (!breaks[i] && added[i] && breaksAll(i - 1) && characterStart(i) &&
         !isPairedQuotation(text[i - 1]) && !isPairedQuotation(text[i]))
       breaks[i] = 1;
   auto alnum = [](UChar c) { return c < 0x80 && u_isalnum(c); };

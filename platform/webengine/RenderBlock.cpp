@@ -321,11 +321,19 @@ struct PreferredWidths {
   // may break where the next text starts depends on them (between
   // ideographs in two elements, not within a word split by one).
   std::u16string lastText;
-  bool lastKeepsAll = false;  // that text's words are kept whole (word-break: keep-all)
+  bool lastKeepsAll = false;   // that text's words are kept whole (word-break: keep-all)
+  bool lastBreaksAll = false;  // that text wraps and breaks all (word-break: break-all)
   // Whether a line may break at `at` in pair, the end of one text and the
-  // start of the next (keep-all keeping words whole where both keep them).
-  bool breaksBetween(std::u16string_view pair, size_t at, LineBreakMode mode, bool keepsAll) const {
+  // start of the next (keep-all keeping words whole where both keep them;
+  // break-all breaking after the last letter of the text before).
+  bool breaksBetween(std::u16string_view pair, size_t at, LineBreakMode mode, bool keepsAll,
+                     bool breaksAll = false, bool afterBreakAll = false) const {
     std::vector<uint8_t> breaks = lineBreakOpportunities(pair, mode);
+    if (afterBreakAll)
+      addBreakAllOpportunities(
+          pair, breaks, [&](unsigned i) { return i < at || breaksAll; },
+          [&](unsigned i) { return startsCharacter(pair, i); },
+          [&](std::u16string_view text) { return lineBreakOpportunities(text, mode); });
     if (keepsAll && lastKeepsAll)
       removeKeepAllBreaks(
           pair, breaks, [](unsigned) { return true; },
@@ -514,7 +522,8 @@ struct PreferredWidths {
       const size_t context = std::min<size_t>(units.size(), 4);
       std::u16string pair = lastText;
       pair.append(units.data(), context);
-      if (breaksBetween(pair, lastText.size(), lineBreakModeOf(t), keepAll)) {
+      if (breaksBetween(pair, lastText.size(), lineBreakModeOf(t), keepAll,
+                        wordBreak == kWordBreakAll, lastBreaksAll)) {
         // (The start edges of the inlines this text opens go with it.)
         const float edges = startEdges;
         word -= edges, wordFrom -= edges;
@@ -526,6 +535,7 @@ struct PreferredWidths {
       const size_t keep = std::min<size_t>(units.size(), 4);
       lastText.assign(units.data() + units.size() - keep, keep);
       lastKeepsAll = keepAll;
+      lastBreaksAll = wrapping && wordBreak == kWordBreakAll;
     }
     // (Spaces that collapse away at a line's start end no piece: the
     // indent and inline edges before them go with what follows.)
@@ -694,6 +704,7 @@ struct PreferredWidths {
       lastText = baseTail;
       runGlues = glues;
       lastKeepsAll = runKeepsAll;
+      lastBreaksAll = false;
       runHangInWord = run ? narrowAfter : 0;
     } else {
       endWord();

@@ -1137,10 +1137,13 @@ constexpr int kUnicodeBidiIsolate = 3;
 constexpr int kUnicodeBidiIsolateOverride = 4;
 constexpr int kUnicodeBidiPlaintext = 5;
 
+// (Only a text that wraps: the opportunity break-all leaves after the last
+// letter of a run that does not wrap is none.)
 bool LineLayout::breaksAll(unsigned i) const {
   const Item* item = i < itemAt_.size() ? itemAt_[i] : nullptr;
   return item && item->kind == ItemKind::Text &&
-         item->object->style().keyword(CSSPropertyWordBreak) == kWordBreakAll;
+         item->object->style().keyword(CSSPropertyWordBreak) == kWordBreakAll &&
+         wraps(item->object->style().whiteSpace());
 }
 
 bool LineLayout::breaksAnywhere(unsigned i) const {

@@ -3210,6 +3210,53 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// A run of word-break: break-all breaks after its last letter from the
+// text after it, which need not break all (as Chromium breaks it); not
+// where the run does not wrap or the next character may not start a line,
+// and a run that breaks all does not break from the text before it.
+TEST(InlineLayout, BreakAllBreaksAfterItsLastLetter) {
+  const struct {
+    const char* paragraph;
+    int firstLineOfAfter;  // the line the text after the run starts on
+    unsigned runLines;     // lines of the run
+  } cases[] = {
+      {"<span id=a style='word-break:break-all'>aaaaaaa</span><b id=b>bbbbbbb</b>", 1, 1},
+      {"<span id=a style='word-break:break-all'>aaaaaaa</span><b id=b>.bbbbbb</b>", 1, 2},
+      {"<span id=a style='word-break:break-all;white-space:nowrap'>aaaaaaa</span><b "
+       "id=b>bbbbbbb</b>",
+       0, 1},
+      {"<span id=a>aaaaaaaaaaa</span><b id=b style='word-break:break-all'>bbbb</b>", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paragraph);
+    // Ten characters of the monospaced face fit a line of 16 px lines.
+    const Laid laid = layOut(
+        "<!DOCTYPE html><body style='margin:0'><p id=p style=\"width:63px;margin:0;"
+        "font:10px/16px 'DejaVu Sans Mono'\">" +
+        std::string(c.paragraph) + "</p>");
+    std::vector<float> runTops, afterTops;
+    for (const auto& [id, tops] : {std::pair{"a", &runTops}, std::pair{"b", &afterTops}})
+      for (const RenderObject* t = laid.rendererOf(id); t;
+           t = t->nextInPreOrder(laid.rendererOf(id)))
+        if (t->isText())
+          for (const InlineTextBox* box = static_cast<const RenderText*>(t)->firstTextBox(); box;
+               box = box->nextTextBox())
+            tops->push_back(box->y());
+    ASSERT_FALSE(afterTops.empty());
+    ASSERT_EQ(runTops.size(), c.runLines);
+    EXPECT_NEAR(afterTops.front() - runTops.front(), 16.0f * c.firstLineOfAfter, 0.5f);
+  }
+  // The narrowest content parts there too: a float of that width is as
+  // wide as the longer of the two words (it took a letter more).
+  const Laid narrow = layOut(
+      "<!DOCTYPE html><body style='margin:0;font:10px \"DejaVu Sans Mono\"'><div id=f "
+      "style='float:left;width:min-content'><span style='word-break:break-all'>aaaaaaa</span>"
+      "bbbbbbb</div><p><span id=w style='white-space:nowrap'>bbbbbbb</span></p>");
+  const auto* box = static_cast<const RenderBox*>(narrow.rendererOf("f"));
+  ASSERT_TRUE(box && box->isBox());
+  EXPECT_NEAR(box->width(), textWidth(narrow, "w"), 0.05);
+}
+
 // The hyphen a soft hyphen shows in all-small-caps text is measured as it
 // is drawn, in the smaller face: a line it just fits with breaks there, as
 // in Chromium (it was measured in the full face: the line took one word
