@@ -190,12 +190,18 @@ SVGPageCopy svgWithPageReferences(const Element& svg) {
   }
   if (!needed) return {};
 
-  // Every id of the page, for the content copied in.
-  for (const Node* node = page->firstChild(); node; node = node->traverseNextNode(page)) {
-    const Element* element = toElement(node);
-    if (element && element->hasAttribute(u"id"))
-      first.try_emplace(element->getAttribute(u"id"), element);
-  }
+  // Every id of the page, once content comes in from outside the svg (its
+  // ids and references are not among those found so far).
+  bool everyId = false;
+  const auto findEveryId = [&] {
+    if (everyId) return;
+    everyId = true;
+    for (const Node* node = page->firstChild(); node; node = node->traverseNextNode(page)) {
+      const Element* element = toElement(node);
+      if (element && element->hasAttribute(u"id"))
+        first.try_emplace(element->getAttribute(u"id"), element);
+    }
+  };
   SVGPageCopy out;
   out.scratch = Document::create(nullptr);
   Copier copier(*out.scratch, first, styles);
@@ -206,6 +212,7 @@ SVGPageCopy svgWithPageReferences(const Element& svg) {
     const Element* target = named(references[i]);
     if (!target || !outside(target) || copier.copied(*target)) continue;
     if (copier.spent()) break;
+    findEveryId();
     ExceptionCode ec = 0;
     defs->appendChild(copier.copy(*target, 2).get(), ec);
     forEachPainted(*target, [&](const Element& element) {
