@@ -12,36 +12,6 @@ namespace WebCore {
 
 namespace {
 
-// The SVG painting properties an element takes from its parent when
-// nothing sets them.
-bool inherited(std::u16string_view name) {
-  static constexpr std::u16string_view kInherited[] = {u"fill",
-                                                       u"fill-opacity",
-                                                       u"fill-rule",
-                                                       u"stroke",
-                                                       u"stroke-width",
-                                                       u"stroke-opacity",
-                                                       u"stroke-linecap",
-                                                       u"stroke-linejoin",
-                                                       u"stroke-miterlimit",
-                                                       u"stroke-dasharray",
-                                                       u"stroke-dashoffset",
-                                                       u"marker",
-                                                       u"marker-start",
-                                                       u"marker-mid",
-                                                       u"marker-end",
-                                                       u"clip-rule",
-                                                       u"color-interpolation",
-                                                       u"color-interpolation-filters",
-                                                       u"text-anchor",
-                                                       u"dominant-baseline",
-                                                       u"paint-order",
-                                                       u"shape-rendering"};
-  for (std::u16string_view name2 : kInherited)
-    if (name == name2) return true;
-  return false;
-}
-
 // The engine's own properties that pictures paint by too.
 constexpr CSSPropertyID kEngineProperties[] = {
     CSSPropertyDisplay,  CSSPropertyVisibility, CSSPropertyOpacity,   CSSPropertyFontFamily,
@@ -133,7 +103,8 @@ SVGPageStyles::SVGPageStyles(const Element& svg) : root_(svg) {
     if (const StylePropertySet* style = up->inlineStyle())
       for (const CSSSVGProperty& property : style->svgProperties()) own.add(property);
     for (const CSSSVGProperty& property : own.list()) {
-      if (!inherited(property.name) || svg.hasAttribute(property.name)) continue;
+      if (!isInheritedSVGPaintingProperty(property.name) || svg.hasAttribute(property.name))
+        continue;
       bool nearer = false;
       for (const CSSSVGProperty& known : from) nearer = nearer || known.name == property.name;
       if (!nearer) from.push_back({property.name, property.value, false});

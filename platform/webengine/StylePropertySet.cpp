@@ -46,44 +46,65 @@ void StylePropertySet::setSVG(CSSSVGProperty property) {
   setNamed(svg_, std::move(property));
 }
 
+namespace {
+
+struct SVGPaintingProperty {
+  std::u16string_view name;
+  bool inherited;  // taken from the parent when nothing sets it
+};
+
+constexpr SVGPaintingProperty kSVGPaintingProperties[] = {
+    {u"fill", true},
+    {u"fill-opacity", true},
+    {u"fill-rule", true},
+    {u"stroke", true},
+    {u"stroke-width", true},
+    {u"stroke-opacity", true},
+    {u"stroke-linecap", true},
+    {u"stroke-linejoin", true},
+    {u"stroke-miterlimit", true},
+    {u"stroke-dasharray", true},
+    {u"stroke-dashoffset", true},
+    {u"marker", true},
+    {u"marker-start", true},
+    {u"marker-mid", true},
+    {u"marker-end", true},
+    {u"clip-rule", true},
+    {u"color-interpolation", true},
+    {u"color-interpolation-filters", true},
+    {u"text-anchor", true},
+    {u"dominant-baseline", true},
+    {u"paint-order", true},
+    {u"shape-rendering", true},
+    {u"stop-color", false},
+    {u"stop-opacity", false},
+    {u"clip-path", false},
+    {u"mask", false},
+    {u"filter", false},
+    {u"flood-color", false},
+    {u"flood-opacity", false},
+    {u"lighting-color", false},
+    {u"baseline-shift", false},
+    {u"vector-effect", false},
+    {u"mix-blend-mode", false},
+    {u"isolation", false},
+};
+
+const SVGPaintingProperty* svgPaintingProperty(std::u16string_view name) {
+  for (const SVGPaintingProperty& property : kSVGPaintingProperties)
+    if (property.name == name) return &property;
+  return nullptr;
+}
+
+}  // namespace
+
 bool isSVGPaintingProperty(std::u16string_view name) {
-  static constexpr std::u16string_view kNames[] = {u"fill",
-                                                   u"fill-opacity",
-                                                   u"fill-rule",
-                                                   u"stroke",
-                                                   u"stroke-width",
-                                                   u"stroke-opacity",
-                                                   u"stroke-linecap",
-                                                   u"stroke-linejoin",
-                                                   u"stroke-miterlimit",
-                                                   u"stroke-dasharray",
-                                                   u"stroke-dashoffset",
-                                                   u"marker",
-                                                   u"marker-start",
-                                                   u"marker-mid",
-                                                   u"marker-end",
-                                                   u"stop-color",
-                                                   u"stop-opacity",
-                                                   u"clip-rule",
-                                                   u"clip-path",
-                                                   u"mask",
-                                                   u"filter",
-                                                   u"flood-color",
-                                                   u"flood-opacity",
-                                                   u"lighting-color",
-                                                   u"color-interpolation",
-                                                   u"color-interpolation-filters",
-                                                   u"text-anchor",
-                                                   u"dominant-baseline",
-                                                   u"baseline-shift",
-                                                   u"shape-rendering",
-                                                   u"paint-order",
-                                                   u"vector-effect",
-                                                   u"mix-blend-mode",
-                                                   u"isolation"};
-  for (std::u16string_view known : kNames)
-    if (name == known) return true;
-  return false;
+  return svgPaintingProperty(name);
+}
+
+bool isInheritedSVGPaintingProperty(std::u16string_view name) {
+  const SVGPaintingProperty* property = svgPaintingProperty(name);
+  return property && property->inherited;
 }
 
 bool StylePropertySet::remove(CSSPropertyID id) {

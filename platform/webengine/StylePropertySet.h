@@ -20,8 +20,10 @@ struct CSSCustomProperty {
 // as written, for the SVG pictures the rule styles (librsvg reads them).
 using CSSSVGProperty = CSSCustomProperty;
 
-// Whether the lower-case name is one of those SVG painting properties.
+// Whether the lower-case name is one of those SVG painting properties; one
+// that an element takes from its parent when nothing sets it.
 bool isSVGPaintingProperty(std::u16string_view name);
+bool isInheritedSVGPaintingProperty(std::u16string_view name);
 
 class StylePropertySet {
  public:

@@ -384,6 +384,33 @@ std::string maskChain(int n, MaskBy by) {
          "</defs><rect width='10' height='10' fill='#f00' mask='url(#m0)'/>";
 }
 
+// Paints the picture into the bitmap's top left 20 x 20 on a thread of a
+// 1 MiB stack, as small as a reader's may be: what librsvg is handed must
+// not nest deeper than that stack holds.
+bool paintOnASmallStack(ImageBuffer& bitmap, const Element& root) {
+  struct Job {
+    GraphicsContext* context;
+    const Element* root;
+    bool painted = false;
+  } job{bitmap.context(), &root};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  const bool started = pthread_create(
+                           &thread, &attributes,
+                           [](void* argument) -> void* {
+                             auto* j = static_cast<Job*>(argument);
+                             j->painted = paintSVG(*j->context, *j->root, RectD{0, 0, 20, 20});
+                             return nullptr;
+                           },
+                           &job) == 0;
+  if (started) pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_TRUE(started);
+  return job.painted;
+}
+
 // librsvg recurses a few kilobytes of stack for each level it paints, and
 // references nest too: a picture 250 groups deep overran the megabyte of a
 // Java thread, a chain of 3,000 use elements the 8 MB of a main thread.
@@ -420,27 +447,7 @@ TEST(SVGPaint, ContentNestedTooDeepIsLeftOut) {
         c.content + "</svg>");
     ASSERT_TRUE(page.document()->documentElement());
     auto bitmap = whiteBitmap(20, 20);
-    struct Job {
-      GraphicsContext* context;
-      const Element* root;
-      bool painted = false;
-    } job{bitmap->context(), page.document()->documentElement()};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 1 << 20);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attributes,
-                  [](void* argument) -> void* {
-                    auto* j = static_cast<Job*>(argument);
-                    j->painted = paintSVG(*j->context, *j->root, RectD{0, 0, 20, 20});
-                    return nullptr;
-                  },
-                  &job),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    EXPECT_TRUE(job.painted);
+    EXPECT_TRUE(paintOnASmallStack(*bitmap, *page.document()->documentElement()));
     EXPECT_EQ(countPixels(*bitmap, kBlue, IntRect{10, 0, 10, 10}), 100);
     EXPECT_EQ(countPixels(*bitmap, kRed, IntRect{0, 0, 10, 10}), c.redKept ? 100 : 0);
   }
@@ -535,25 +542,7 @@ TEST(SVGPaint, CopiesOfPicturesKeepOneElementPerIdAndEnd) {
   const std::vector<Element*> first = long_.document()->getElementsByTagName(u"svg");
   ASSERT_FALSE(first.empty());
   auto small = whiteBitmap(20, 20);
-  struct Job {
-    GraphicsContext* context;
-    const Element* root;
-  } job{small->context(), first[0]};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 1 << 20);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* argument) -> void* {
-                  auto* j = static_cast<Job*>(argument);
-                  (void)paintSVG(*j->context, *j->root, RectD{0, 0, 20, 20});
-                  return nullptr;
-                },
-                &job),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+  (void)paintOnASmallStack(*small, *first[0]);
   EXPECT_EQ(countPixels(*small, kRed), 0);  // nested past what painting reaches
 }
 
