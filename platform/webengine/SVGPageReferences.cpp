@@ -27,22 +27,13 @@ struct Reference {
   bool copies;  // a use's: it copies what it names wherever that lies
 };
 
-// The attributes that may name an element by url(#id).
-constexpr const char16_t* kURLAttributes[] = {
-    u"fill",         u"stroke",     u"clip-path",  u"mask",   u"filter",
-    u"marker-start", u"marker-mid", u"marker-end", u"marker", u"style"};
-
 void referencesOf(const Element& element, const String& pageStyle, std::vector<Reference>& out) {
   const String& name = element.localName();
-  if (name != u"a")
-    for (const char16_t* attribute : {u"href", u"xlink:href"}) {
-      const String href = element.getAttribute(attribute);
-      if (href.size() >= 2 && href[0] == u'#') out.push_back({href.substr(1), name == u"use"});
-    }
   std::vector<String> ids;
-  for (const char16_t* attribute : kURLAttributes)
-    if (element.hasAttribute(attribute))
-      urlIds(std::u16string_view(element.getAttribute(attribute)), ids);
+  if (name != u"a") hrefIds(element, ids);
+  for (String& id : ids) out.push_back({std::move(id), name == u"use"});
+  ids.clear();
+  urlAttributeIds(element, ids);
   if (name == u"style") urlIds(std::u16string_view(element.textContent()), ids);
   if (!pageStyle.empty()) urlIds(std::u16string_view(pageStyle), ids);
   for (String& id : ids) out.push_back({std::move(id), false});

@@ -61,14 +61,8 @@ bool SVGPaintLimits::leavesOut(const Element& element, int depth) const {
 std::vector<const Element*> SVGPaintLimits::references(const Element& element) const {
   std::vector<String> ids;
   const String& name = element.localName();
-  if (name != u"a" && name != u"textPath")
-    for (const char16_t* attribute : {u"href", u"xlink:href"}) {
-      const String href = element.getAttribute(attribute);
-      if (href.size() >= 2 && href[0] == u'#') ids.push_back(href.substr(1));
-    }
-  for (const char16_t* attribute : {u"mask", u"clip-path", u"filter", u"marker-start",
-                                    u"marker-mid", u"marker-end", u"fill", u"stroke", u"style"})
-    urlIds(std::u16string_view(element.getAttribute(attribute)), ids);
+  if (name != u"a" && name != u"textPath") hrefIds(element, ids);
+  urlAttributeIds(element, ids);
   std::vector<std::string> sheetIds;
   sheets_.idsFor(toUTF8(element.getAttribute(u"class")), toUTF8(element.getAttribute(u"id")),
                  sheetIds);

@@ -1,5 +1,7 @@
 #include "platform/webengine/SVGSheetReferences.h"
 
+#include "platform/webengine/Element.h"
+
 namespace WebCore {
 
 namespace {
@@ -39,6 +41,21 @@ void urlIds(std::u16string_view css, std::vector<String>& ids) {
   if (css.empty()) return;
   const std::vector<CSSToken> tokens = tokenizeCSS(css);
   urlIds(tokens.data(), tokens.data() + tokens.size(), ids);
+}
+
+void hrefIds(const Element& element, std::vector<String>& ids) {
+  for (const char16_t* attribute : {u"href", u"xlink:href"}) {
+    const String href = element.getAttribute(attribute);
+    if (href.size() >= 2 && href[0] == u'#') ids.push_back(href.substr(1));
+  }
+}
+
+void urlAttributeIds(const Element& element, std::vector<String>& ids) {
+  for (const char16_t* attribute :
+       {u"fill", u"stroke", u"clip-path", u"mask", u"filter", u"marker-start", u"marker-mid",
+        u"marker-end", u"marker", u"style"})
+    if (element.hasAttribute(attribute))
+      urlIds(std::u16string_view(element.getAttribute(attribute)), ids);
 }
 
 void SVGSheetReferences::addStyleSheet(std::string_view css) {

@@ -12,10 +12,18 @@
 
 namespace WebCore {
 
+class Element;
+
 // Adds the ids that the url(#id) references among CSS tokens name.
 void urlIds(const CSSToken* begin, const CSSToken* end, std::vector<String>& ids);
 // The same of a CSS text (a property's value, or declarations).
 void urlIds(std::u16string_view css, std::vector<String>& ids);
+
+// Adds the ids that an SVG element's href and xlink:href name ("#id").
+void hrefIds(const Element& element, std::vector<String>& ids);
+// Adds the ids that the url(#id) references of an SVG element's attributes
+// name (its paint, clip path, mask, filter and markers, and its style).
+void urlAttributeIds(const Element& element, std::vector<String>& ids);
 
 class SVGSheetReferences {
  public:
