@@ -321,6 +321,7 @@ struct PreferredWidths {
   // may break where the next text starts depends on them (between
   // ideographs in two elements, not within a word split by one).
   std::u16string lastText;
+  const RenderObject* lastContent = nullptr;  // the text or atomic inline that lastText ends
   bool lastKeepsAll = false;   // that text's words are kept whole (word-break: keep-all)
   bool lastBreaksAll = false;  // that text wraps and breaks all (word-break: break-all)
   // Whether a line may break at `at` in pair, the end of one text and the
@@ -401,6 +402,20 @@ struct PreferredWidths {
     afterRun = false;
     trailing = wordTrailing = 0;
     lineStart = afterSpace = keptSpacesOnly = false;
+  }
+  // Whether the white space of the nearest element holding both lets the
+  // line break between them; after a space, the space's own (as the line
+  // layout breaks).
+  bool wrapsBetween(const RenderObject* before, const RenderObject& after) const {
+    if (!before) return wraps(after.parent()->style().whiteSpace());
+    if (!lastText.empty() && (lastText.back() == ' ' || lastText.back() == '\t'))
+      return wraps(before->style().whiteSpace());
+    for (const RenderObject* a = before->parent(); a; a = a->parent()) {
+      for (const RenderObject* b = after.parent(); b; b = b->parent())
+        if (a == b) return wraps(a->style().whiteSpace());
+      if (a == block) break;
+    }
+    return !block || wraps(block->style().whiteSpace());
   }
   void text(const RenderText& t) {
     if (t.isListMarker()) {
@@ -534,6 +549,7 @@ struct PreferredWidths {
     if (!units.empty()) {
       const size_t keep = std::min<size_t>(units.size(), 4);
       lastText.assign(units.data() + units.size() - keep, keep);
+      lastContent = &t;
       lastKeepsAll = keepAll;
       lastBreaksAll = wrapping && wordBreak == kWordBreakAll;
     }
@@ -655,7 +671,23 @@ struct PreferredWidths {
       std::u16string baseTail;  // of a ruby run whose piece may go on
       bool glues = false;
       float narrowAfter = 0;
+      // Browsers measure a break before a picture or an inline-block where
+      // the content before wraps and the line breaking rules allow one
+      // there (not after an opening mark or a no-break space); after it,
+      // where it wraps itself, whatever follows, and where it does not,
+      // where the text after may break from it.
+      const bool breaksBefore =
+          !run && wordHasContent && !lastText.empty() && wrapsBetween(lastContent, o) &&
+          breaksBetween(lastText + u'\uFFFC', lastText.size(), lineBreakModeOf(o), false);
+      if (!run) baseTail = u"\uFFFC";
       if (!wraps(ws)) {
+        if (breaksBefore) {
+          // (The start edges of the inlines opened before it go with it.)
+          const float edges = startEdges;
+          word -= edges;
+          endWord();
+          word = edges;
+        }
         // (A ruby run's annotation hangs as where the line wraps.)
         if (run && wordHasContent && !besideRun) wordHangs += hangBefore;
         word += childMax + margins + (run && (!wordHasContent || besideRun) ? hangBefore : 0) +
@@ -690,8 +722,13 @@ struct PreferredWidths {
         else if (!glues)
           baseTail = base.substr(base.size() - std::min<size_t>(base.size(), 4));
       } else {
-        // The first line's indent and the inline edges before it go with it.
-        const float lead = wordHasContent ? 0 : word;
+        // The first line's indent and the inline edges before it go with it
+        // (and the piece before, where the line may not break before it).
+        float lead = word;
+        if (wordHasContent && breaksBefore) {
+          lead = startEdges;
+          word -= startEdges;
+        }
         endWord();
         giveBackHangs();
         min = std::max(min, lead + childMin + margins);
@@ -702,6 +739,7 @@ struct PreferredWidths {
       this->hangAfter = hangAfter;
       afterRun = run;
       lastText = baseTail;
+      lastContent = &o;
       runGlues = glues;
       lastKeepsAll = runKeepsAll;
       lastBreaksAll = false;

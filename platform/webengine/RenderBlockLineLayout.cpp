@@ -1179,10 +1179,12 @@ void LineLayout::breakAroundAtomicInlines() {
   // inline-block) whatever punctuation stands beside it: a closing mark or
   // a no-break space after it, an opening one before it. A word joiner or
   // a zero-width space before it keeps it on the line. (Ruby runs break as
-  // their bases' texts do.)
+  // their bases' texts do.) Only where what stands before wraps: the text
+  // before the inline, or the inline itself for the break after it (a
+  // picture in a nowrap span keeps the comma after it).
   const unsigned n = static_cast<unsigned>(para_.size());
   auto open = [&](unsigned i) {
-    if (i == 0 || i >= n || breaks_[i] == 2) return;
+    if (i == 0 || i >= n || breaks_[i] == 2 || !wrap_[i - 1]) return;
     const UChar before = para_[i - 1], after = para_[i];
     if (before == '\n' || before == ' ' || before == '\t' || after == ' ' || after == '\t' ||
         after == '\n' || before == 0x2060 || before == 0x200B)

@@ -4864,6 +4864,58 @@ TEST(InlineLayout, ALineBreaksBeforeAndAfterAnAtomicInlineWhateverStandsBeside) 
   }
 }
 
+// The breaks browsers open beside an atomic inline whatever punctuation
+// stands there hold only where what stands before the break wraps; the
+// narrowest content breaks before one where the white space of the nearest
+// element holding both wraps and the line breaking rules allow it (not
+// after an opening mark or a no-break space), after one where it wraps.
+TEST(InlineLayout, BreaksBesideAnAtomicInlineFollowTheWhiteSpaceBeforeThem) {
+  const std::string nowrap = "<span style='white-space:nowrap'>";
+  const std::string wide = "<img style='width:96px;height:10px'>";
+  const struct {
+    std::string content;
+    int height;  // of the 100 px paragraph: lines of 21 px
+  } lines[] = {
+      {"ab" + wide + ",", 63},
+      {"ab" + nowrap + wide + "</span>,", 42},
+      {"ab" + wide + nowrap + ",</span>", 63},
+      {"ab(" + nowrap + wide + "</span>", 42},
+      {"ab" + nowrap + "(</span>" + wide, 21},
+      {nowrap + "ab\u00a0</span>" + wide, 21},
+      {nowrap + wide + "</span>\u00a0x", 21},
+  };
+  for (const auto& c : lines) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><html><head><meta charset=utf-8><style>body{margin:8px;"
+        "font:16px/1.3 'DejaVu Serif'}</style></head><body><p id=p "
+        "style='width:100px;margin:0'>" +
+        c.content + "</p></body></html>");
+    EXPECT_NEAR(laid.box("p").height, c.height, 1) << c.content;
+  }
+  const std::string picture = "<img style='width:40px;height:10px'>";
+  const struct {
+    std::string content;
+    int width;  // of the narrowest content
+  } narrowest[] = {
+      {"ab" + nowrap + picture + "</span>,", 45},
+      {nowrap + "ab(</span>" + picture, 66},
+      {"ab(" + picture, 66},
+      {"ab\u00a0" + picture, 65},
+      {nowrap + "ab</span>" + picture, 40},
+      {nowrap + picture + "</span>" + picture, 40},
+      {nowrap + "ab </span>" + picture, 65},
+      {"ab<span style='padding-left:7px'>" + picture + "</span>", 47},
+  };
+  for (const auto& c : narrowest) {
+    const Laid laid = layOut(
+        "<!DOCTYPE html><html><head><meta charset=utf-8><style>body{margin:8px;"
+        "font:16px/1.3 'DejaVu Serif'}</style></head><body><div id=d "
+        "style='float:left;width:min-content'>" +
+        c.content + "</div></body></html>");
+    EXPECT_NEAR(laid.box("d").width, c.width, 1) << c.content;
+  }
+}
+
 // The leading a line height adds goes half above the text in whole
 // pixels, an odd pixel below (so a line whose block starts at a fraction
 // keeps its text where browsers put it).
