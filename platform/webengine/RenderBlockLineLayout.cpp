@@ -555,6 +555,10 @@ class LineLayout {
   float annotationBelow_ = 0;
 };
 
+namespace {
+bool hangsAtWrap(UChar c, EWhiteSpace whiteSpace);
+}  // namespace
+
 // Where a line of [start, end) goes when it is too wide for the band the
 // floats leave at y: the next float bottom (y when it fits, or no float
 // narrows the band). A block that does not wrap its lines keeps them beside
@@ -564,12 +568,18 @@ float LineLayout::belowFloats(unsigned start, unsigned end, float y, float botto
   if (!wraps(block_.style().whiteSpace())) return y;
   // (A content box of no width is no narrower beside the floats.)
   if (floatEdges(y, bottom) <= 0 || block_.contentWidth() <= 0) return y;
+  // (Its trailing spaces hang: those that collapse, and the spaces and tabs
+  // that pre-wrap keeps.)
+  auto hangs = [&](unsigned i) {
+    if (!itemAt_[i] || itemAt_[i]->kind != ItemKind::Text) return false;
+    const EWhiteSpace whiteSpace = itemAt_[i]->object->style().whiteSpace();
+    return collapsibleSpaceAt(i) || (wraps(whiteSpace) && hangsAtWrap(para_[i], whiteSpace));
+  };
   unsigned visibleEnd = end;
-  while (visibleEnd > start &&
-         (para_[visibleEnd - 1] == '\n' || collapsibleSpaceAt(visibleEnd - 1)))
+  while (visibleEnd > start && (para_[visibleEnd - 1] == '\n' || hangs(visibleEnd - 1)))
     --visibleEnd;
   // The end edges of the inlines that close after the line's last piece
-  // stay on it (its trailing spaces hang, the edges do not).
+  // stay on it (the edges do not hang).
   float width = widthOf(start, visibleEnd);
   for (unsigned i = std::max(visibleEnd, start + 1); i <= end && i < closeBefore_.size(); ++i)
     width += closeBefore_[i];

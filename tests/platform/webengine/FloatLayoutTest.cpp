@@ -679,5 +679,35 @@ TEST(FloatLayout, AFloatOfNoWidthNarrowsNoLine) {
   });
 }
 
+// The spaces and tabs that pre-wrap keeps at a line's end hang past the
+// room beside a float: the line stays beside it (it went below the float).
+TEST(FloatLayout, SpacesThatHangDoNotTakeALineBelowTheFloats) {
+  const std::string left = "<span style='float:left;width:33px;height:52px'></span>";
+  const std::string right = "<span style='float:right;width:33px;height:52px'></span>";
+  std::vector<FloatPage> pages;
+  const struct {
+    std::string body;
+    float x;  // of the first word
+  } cases[] = {
+      {"<p style='white-space:pre-wrap'>" + left + "<b id=t>extraordinary</b>  ab      </p>", 33},
+      {"<p style='white-space:pre-wrap'>" + left + "<b id=t>extraordinary</b>  ab\t\t\t\t</p>", 33},
+      {"<p>" + left + "<b id=t>extraordinary</b> <span style='white-space:pre-wrap'>ab" +
+           "          </span></p>",
+       33},
+      {"<p style='white-space:pre-wrap;direction:rtl'>" + left +
+           "<b id=t>extraordinary</b>  ab      </p>",
+       48},
+      {"<p style='white-space:pre-wrap'>" + right + "<b id=t>extraordinary</b>  ab      </p>", 0},
+  };
+  for (const auto& c : cases) pages.push_back({"p{width:200px}", c.body, {{"t", c.x, 0, 122, 19}}});
+  // Where the line goes on after the spaces, its next word starts the next
+  // line, beside the float too.
+  pages.push_back({"p{width:200px}",
+                   "<p style='white-space:pre-wrap'>" + left +
+                       "<b id=t>extraordinary</b>  ab      <b id=x>x</b></p>",
+                   {{"t", 33, 0, 122, 19}, {"x", 33, 19, 10, 19}}});
+  expectPages(pages);
+}
+
 }  // namespace
 }  // namespace float_layout_test
