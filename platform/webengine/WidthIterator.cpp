@@ -46,6 +46,13 @@ bool takesShareAfter(const UChar* units, unsigned i, unsigned length, const Font
   const UChar32 c = characterAt(units, i, length, next);
   if (by == JustifyBy::Words) return isSpaceOpportunity(c);
   if (by == JustifyBy::Characters) {
+    // Not after a character that takes no room (a soft hyphen, a
+    // zero-width space or joiner, a bidi control): browsers give those no
+    // share. A zero-width joiner or a variation selector ends the character
+    // before it, which takes its share after them.
+    if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && c != 0x200D &&
+        !(c >= 0xFE00 && c <= 0xFE0F) && !(c >= 0xE0100 && c <= 0xE01EF))
+      return false;
     // After the last of a character's marks.
     if (next >= length) return true;
     const UChar32 after = characterAt(units, next, length, next);

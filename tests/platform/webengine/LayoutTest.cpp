@@ -4394,6 +4394,46 @@ TEST(InlineLayout, TextJustifyChoosesWhatJustificationWidens) {
   }
 }
 
+// Justified by characters, a character that takes no room (a soft hyphen,
+// a zero-width space or joiner, a bidi control) takes no share: the word
+// holding it is as wide as without it, as in Chromium (52.81 px). A joiner,
+// a variation selector or a mark goes with the character before it.
+TEST(InlineLayout, InterCharacterJustificationGivesCharactersWithoutRoomNoShare) {
+  for (const char* c : {"\u00ad", "\u200b", "\u200c", "\u200e", "\u2060", "\ufeff", "\u202a",
+                        "\u200d", "\ufe0f", "\u0301"})
+    for (const std::string& inner : {std::string(c), std::string(c) + c}) {
+      const Laid laid = layOut(
+          "<!DOCTYPE html><html><head><meta charset=utf-8></head><body style='margin:0;"
+          "font:16px DejaVu Serif'><p style='width:300px;margin:0;text-align:justify;"
+          "text-justify:inter-character'><b id=b>ab" +
+          inner + "cd</b>ghijkl mnop qrstuvwxyz abcdefghijkl</p>");
+      EXPECT_NEAR(laid.box("b").width, 52.81, 1) << c;
+    }
+}
+
+// A text that a negative word-spacing takes below nothing (a space alone
+// in its element) takes no room, as Chromium clamps it; a space inside a
+// longer text still draws the words after it closer.
+TEST(InlineLayout, ASpaceThatSpacingTakesBelowNothingTakesNoRoom) {
+  const struct {
+    const char* content;
+    float x;  // of the element of id q
+  } cases[] = {
+      {"over lazy.<a style='word-spacing:-8px'> <b id=q>quick</b></a>", 84},
+      {"over lazy.<a style='word-spacing:-8px'> </a><b id=q>quick</b>", 84},
+      {"over lazy.<a style='word-spacing:-8px'><i> </i><b id=q>quick</b></a>", 84},
+      {"over lazy.<a style='word-spacing:-3px'> <b id=q>quick</b></a>", 86.06f},
+      {"<span style='word-spacing:-8px'>over lazy <b id=q>quick</b></span>", 70.09f},
+  };
+  for (const auto& c : cases) {
+    const Laid laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:8px;font:16px DejaVu Serif'><p "
+                           "style='margin:0'>") +
+               c.content + "</p>");
+    EXPECT_NEAR(laid.box("q").x, c.x, 1) << c.content;
+  }
+}
+
 // A word too wide for its line ends it with the spaces after it and a br
 // that follows them, as in Chromium (the br made an empty line of its own).
 TEST(InlineLayout, AWordTooWideForItsLineEndsItWithTheBreakAfterIt) {
