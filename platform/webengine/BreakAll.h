@@ -31,11 +31,17 @@ void addBreakAllOpportunities(std::u16string_view text, std::vector<uint8_t>& br
   while (first < n && !breaksAll(first)) ++first;
   if (first == n) return;
   std::u16string ideographic(text);
+  // (The letter right after a run that breaks all counts as one of it: the
+  // run's breaks reach the boundary after it, as browsers break it.)
+  bool afterRun = false;
   for (unsigned i = first; i < n;) {
     UChar32 c = 0;
     const unsigned at = i;
     U16_NEXT(text.data(), i, n, c);
-    if (!breaksAll(at)) continue;
+    const bool inRun = breaksAll(at);
+    const bool counts = inRun || afterRun;
+    afterRun = inRun;
+    if (!counts) continue;
     switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
       case U_LB_ALPHABETIC:
       case U_LB_AMBIGUOUS:

@@ -403,13 +403,18 @@ struct PreferredWidths {
     trailing = wordTrailing = 0;
     lineStart = afterSpace = keptSpacesOnly = false;
   }
-  // Whether the white space of the nearest element holding both lets the
-  // line break between them; after a space, the space's own (as the line
-  // layout breaks).
+  // Whether the line may break between the content before and what
+  // follows it, as the line layout breaks: after a space, by the space's
+  // white space; elsewhere where the content before wraps (a text, or an
+  // atomic inline in its inline) or the nearest element holding both does.
   bool wrapsBetween(const RenderObject* before, const RenderObject& after) const {
     if (!before) return wraps(after.parent()->style().whiteSpace());
+    const bool beforeWraps =
+        wraps((before->isText() || !before->parent() ? before->style() : before->parent()->style())
+                  .whiteSpace());
     if (!lastText.empty() && (lastText.back() == ' ' || lastText.back() == '\t'))
       return wraps(before->style().whiteSpace());
+    if (beforeWraps) return true;
     for (const RenderObject* a = before->parent(); a; a = a->parent()) {
       for (const RenderObject* b = after.parent(); b; b = b->parent())
         if (a == b) return wraps(a->style().whiteSpace());
@@ -533,7 +538,8 @@ struct PreferredWidths {
     };
     // Where the text before allows a break before this one's first
     // character, the piece so far ends there.
-    if (wrapping && !lastText.empty() && !units.empty() && !lineStart && wordHasContent) {
+    if (!lastText.empty() && !units.empty() && !lineStart && wordHasContent &&
+        wrapsBetween(lastContent, t)) {
       const size_t context = std::min<size_t>(units.size(), 4);
       std::u16string pair = lastText;
       pair.append(units.data(), context);

@@ -1350,7 +1350,7 @@ bool LineLayout::wrapsBetween(unsigned i, bool wrapsAfter) const {
     if (b == a) break;
   }
   if (!a) a = &block_;
-  return wraps(a->style().whiteSpace());
+  return wrap_[i - 1] || wraps(a->style().whiteSpace());
 }
 
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
@@ -1358,10 +1358,12 @@ bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {
   if (breaks_[i] == 2) return true;
   // After a space, the space's white space says whether the line may
   // break there: after the space before a nowrap span, not after one that
-  // ends it. Elsewhere the white space of the nearest element holding the
-  // units on both sides says it (between ideographs, after a hyphen), as
-  // browsers break: a pre-wrap span in pre text does not break from it,
-  // two nowrap spans in a paragraph that wraps do.
+  // ends it. Elsewhere the text before says it where it wraps, and the
+  // white space of the nearest element holding the units on both sides
+  // where it does not (between ideographs, after a hyphen), as browsers
+  // break: pre text does not break from a pre-wrap span after it, two
+  // nowrap spans in a paragraph that wraps do, and so does a normal span
+  // from the pre text after it.
   if (i > 0 && breaks_[i] != kBreakInAnyWhiteSpace) {
     const bool afterSpace = para_[i - 1] == ' ' || para_[i - 1] == '\t';
     const bool wrapsAfter = i < para_.size() && wrap_[i];

@@ -3210,6 +3210,43 @@ TEST(InlineLayout, LongWordsBreakWhereTheirStyleLetsThem) {
   }
 }
 
+// Between two texts the line may break where the text before wraps, or
+// where the nearest element holding both does, as browsers break: a normal
+// span breaks from the pre text after it (not pre text from a normal span
+// after it), two nowrap spans in a paragraph that wraps break apart; in
+// lines and in the narrowest content alike.
+TEST(InlineLayout, TextThatWrapsBreaksFromTheTextAfterItWhateverHoldsBoth) {
+  const std::string pre = "<em style='white-space:pre'>",
+                    normal = "<span style='white-space:normal'>";
+  const std::string nowrap = "<span style='white-space:nowrap'>";
+  const struct {
+    std::string content;
+    int height;  // in 60 px: lines of 20 px
+    float narrowest;
+  } cases[] = {
+      {pre + "<span style='white-space:pre-line'>quick</span>\u300c\u5f15\u7528\u300d</em>", 40,
+       64},
+      {pre + normal + "quick</span>\u300c\u5f15\u7528\u300d</em>", 40, 64},
+      {pre + normal + "\u5f15\u7528</span>\u5f15\u7528</em>", 40, 32},
+      {pre + "\u5f15\u7528" + normal + "\u5f15\u7528</span></em>", 40, 48},
+      {pre + normal + "quick-</span>quick</em>", 40, 49.45f},
+      {"<em style='white-space:nowrap'>" + normal + "quick</span>\u300c\u5f15\u7528\u300d</em>", 40,
+       64},
+      {nowrap + "quick</span>" + nowrap + "\u300c\u5f15\u7528\u300d</span>", 40, 64},
+      {"quick" + nowrap + "\u300c\u5f15\u7528\u300d</span>", 40, 64},
+  };
+  for (const auto& c : cases) {
+    const std::string head =
+        "<!DOCTYPE html><html><head><meta charset=utf-8></head><body style=\"margin:8px;"
+        "font:16px/1.25 'DejaVu Serif'\">";
+    const Laid lines = layOut(head + "<p id=p style='width:60px;margin:0'>" + c.content + "</p>");
+    EXPECT_NEAR(lines.box("p").height, c.height, 1) << c.content;
+    const Laid narrow = layOut(head + "<p id=p style='float:left;width:min-content;margin:0'>" +
+                               c.content + "</p>");
+    EXPECT_NEAR(narrow.box("p").width, c.narrowest, 1) << c.content;
+  }
+}
+
 // A run of word-break: break-all breaks after its last letter from the
 // text after it, which need not break all (as Chromium breaks it); not
 // where the run does not wrap or the next character may not start a line,
@@ -3226,6 +3263,8 @@ TEST(InlineLayout, BreakAllBreaksAfterItsLastLetter) {
        "id=b>bbbbbbb</b>",
        0, 1},
       {"<span id=a>aaaaaaaaaaa</span><b id=b style='word-break:break-all'>bbbb</b>", 0, 1},
+      // (After a comma too: the letter after it breaks as the run does.)
+      {"<span id=a style='word-break:break-all'>aaaaaa,</span><b id=b>bbbbbbb</b>", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paragraph);
