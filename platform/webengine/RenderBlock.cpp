@@ -482,6 +482,12 @@ struct PreferredWidths {
       // Down a vertical line, as the line layout advances it.
       if (!t.isHorizontalWritingMode())
         applyVerticalAdvances(collapsed, style.textOrientation(), font.letterSpacing(), local);
+      // (A text that its spacing takes below nothing takes no room, as the
+      // line layout clamps it.)
+      float total = 0;
+      for (size_t i = 0; i < local.advances.size() && i < collapsed.size(); ++i)
+        if (collapsed[i] != 0xAD) total += local.advances[i];
+      if (total < 0 && !local.advances.empty()) local.advances.back() -= total;
     }
     const ShapedText& shaped = laidOut ? laidShaped : local;
     const String& units = laidOut ? laidUnits : collapsed;
@@ -597,7 +603,12 @@ struct PreferredWidths {
         if (!blockFont) blockFont.emplace(FontDescription::fromStyle(block->style()));
         if (const float stop = tabStopAdvance(style, *blockFont, line); stop >= 0) advance = stop;
       }
-      if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
+      // (Spaces that break-spaces keeps take their room: the piece ends
+      // after them.)
+      if ((units[i] == ' ' || units[i] == '\t') && ws == EWhiteSpace::BreakSpaces) {
+        word += advance, wordHasContent = true;
+        pieceEnds();
+      } else if (((units[i] == ' ' || units[i] == '\t') && wrapping) || newline)
         pieceEnds();
       else
         word += advance - runHangInWord, wordHasContent = true, wordHangs += runHangInWord,

@@ -127,6 +127,26 @@ TEST(ShrinkToFit, IdeographsMayBreakAnywhereSoTheyShrinkToTheRoom) {
   EXPECT_GT(laid.rect("latin")[2], 100);  // a word does not
 }
 
+// The spaces break-spaces keeps take their room in the narrowest content
+// (they do not hang), and a text that a negative word-spacing takes below
+// nothing takes none, as the lines lay them out: Chromium's widths (the
+// spaces counted nothing, and the widest content was narrower than the
+// line, which wrapped).
+TEST(ShrinkToFit, KeptSpacesCountAndSpacingTakesNothingBelowNothing) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><html><head><meta charset=utf-8></head><body style=\"margin:0;"
+      "font:16px/20px 'DejaVu Serif'\"><div id=a style='float:left;width:min-content;"
+      "white-space:break-spaces'> </div><div id=b style='float:left;clear:left;"
+      "width:min-content;white-space:break-spaces'>abcdef  </div><div id=c style='float:left;"
+      "clear:left;width:max-content'><a style='word-spacing:-8px'><img style='width:10px;"
+      "height:10px'> </a>\u3002while</div></body></html>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 0, 0, 5.09f, 20},
+                                            {"b", 0, 20, 59.47f, 40},
+                                            {"c", 0, 60, 69.7f, 20},
+                                        });
+}
+
 // A word broken at a soft hyphen shows the hyphen, so its narrowest width
 // holds it; where hyphens is none the word stays whole; a soft hyphen not
 // shown takes no letter spacing. The widths are Chromium's (the hyphen was
