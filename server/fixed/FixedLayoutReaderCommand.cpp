@@ -268,16 +268,35 @@ bool applyCommonParameters(FixedLayoutReader& reader, const FixedQuery& q) {
   return (width != 0 || height != 0) && reader.changeSize(width, height);
 }
 
-// The view's client event ends the main loop: from an idle below the
-// socket events, so that requests already received are answered (503)
-// before the program stops.
+// After the close reply the program stops once no request has come for
+// a short while, so that the requests already on their way (sent with the
+// close, still unread) are answered 503 rather than cut off.
+constexpr guint kQuietBeforeEndMs = 150;
+guint s_endTimer = 0;
+gpointer s_endView = nullptr;
+
+// The view's client event ends the main loop.
 gboolean endAfterClose(gpointer view) {
+  s_endTimer = 0;
   webkit_web_view_emit_client_event(static_cast<WebKitWebView*>(view));
   return G_SOURCE_REMOVE;
 }
 
+void endWhenQuiet() {
+  if (s_endTimer) g_source_remove(s_endTimer);
+  s_endTimer =
+      g_timeout_add_full(G_PRIORITY_LOW, kQuietBeforeEndMs, endAfterClose, s_endView, nullptr);
+}
+
 void closeReplySent(SoupMessage*, gpointer view) {
-  g_idle_add_full(G_PRIORITY_LOW, endAfterClose, view, nullptr);
+  s_endView = view;
+  endWhenQuiet();
+}
+
+// A request answered after the close: the end waits until its reply has
+// gone out and the connections are quiet again.
+void stoppedReplySent(SoupMessage*, gpointer) {
+  if (s_endView) endWhenQuiet();
 }
 
 // close_uri with a book open: the render cache saved when the shown page
@@ -404,6 +423,13 @@ void fixedPageHandlerFunc(SoupServer* server, SoupMessage* message, const char* 
   if (s_serviceStopped || !reader || !reader->templateLoadedFlag()) {
     foliolens_message(MSG_ERROR, __func__, "Service not ready yet");
     soup_message_set_status(message, SOUP_STATUS_SERVICE_UNAVAILABLE);
+    if (s_serviceStopped) {
+      if (s_endTimer) {
+        g_source_remove(s_endTimer);
+        s_endTimer = 0;
+      }
+      g_signal_connect(message, "finished", G_CALLBACK(stoppedReplySent), nullptr);
+    }
     return answerNow(server, message);
   }
   const double arrival = folioLensHttpd_now();
