@@ -415,12 +415,7 @@ struct PreferredWidths {
     if (!lastText.empty() && (lastText.back() == ' ' || lastText.back() == '\t'))
       return wraps(before->style().whiteSpace());
     if (beforeWraps) return true;
-    for (const RenderObject* a = before->parent(); a; a = a->parent()) {
-      for (const RenderObject* b = after.parent(); b; b = b->parent())
-        if (a == b) return wraps(a->style().whiteSpace());
-      if (a == block) break;
-    }
-    return !block || wraps(block->style().whiteSpace());
+    return !block || wraps(nearestHolderOfBoth(*before, after, *block).style().whiteSpace());
   }
   void text(const RenderText& t) {
     if (t.isListMarker()) {

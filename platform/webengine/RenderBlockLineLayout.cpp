@@ -1287,10 +1287,8 @@ bool LineLayout::goesOnFromUnwrapped(unsigned i) const {
     return false;
   // The boundary between the two follows the white space of the inline
   // or block that holds both.
-  for (const RenderObject* o = itemAt_[i]->object->parent(); o && o != &block_; o = o->parent())
-    for (const RenderObject* a = before->object->parent(); a && a != &block_; a = a->parent())
-      if (a == o) return wraps(o->style().whiteSpace());
-  return wraps(block_.style().whiteSpace());
+  return wraps(
+      nearestHolderOfBoth(*before->object, *itemAt_[i]->object, block_).style().whiteSpace());
 }
 
 void LineLayout::addBreakAllOpportunities(std::u16string_view text) {
@@ -1342,15 +1340,8 @@ bool LineLayout::wrapsBetween(unsigned i, bool wrapsAfter) const {
   const Item* before = itemAt_[i - 1];
   const Item* after = i < para_.size() ? itemAt_[i] : nullptr;
   if (!before || !after || before->object == after->object) return wrap_[i - 1] || wrapsAfter;
-  // The nearest renderer holding both (the block at the farthest).
-  const RenderObject* a = before->object;
-  for (; a && a != &block_; a = a->parent()) {
-    const RenderObject* b = after->object;
-    while (b && b != &block_ && b != a) b = b->parent();
-    if (b == a) break;
-  }
-  if (!a) a = &block_;
-  return wrap_[i - 1] || wraps(a->style().whiteSpace());
+  return wrap_[i - 1] ||
+         wraps(nearestHolderOfBoth(*before->object, *after->object, block_).style().whiteSpace());
 }
 
 bool LineLayout::canBreakBefore(unsigned i, float lineWidth, float available) {

@@ -436,4 +436,12 @@ bool RenderObject::overflowPropagatesToViewport() const {
   return !r.hasOverflowClip();
 }
 
+const RenderObject& nearestHolderOfBoth(const RenderObject& a, const RenderObject& b,
+                                        const RenderObject& limit) {
+  for (const RenderObject* x = a.parent(); x && x != &limit; x = x->parent())
+    for (const RenderObject* y = b.parent(); y && y != &limit; y = y->parent())
+      if (x == y) return *x;
+  return limit;
+}
+
 }  // namespace WebCore

@@ -329,6 +329,12 @@ class RenderBox : public RenderBoxModelObject {
 BoxEdges physicalEdges(BoxEdges logical, EWritingMode mode);
 BoxEdges logicalEdges(BoxEdges physical, EWritingMode mode);
 
+// The nearest renderer holding both a and b (two leaves of a line), the
+// limit at the farthest: its white space says whether a line breaks
+// between them.
+const RenderObject& nearestHolderOfBoth(const RenderObject& a, const RenderObject& b,
+                                        const RenderObject& limit);
+
 // A layout length within the engine's limit (NaN becomes 0).
 float clampLength(float value);
 // Converts a length against a base (percentages) with a fallback for auto.
