@@ -409,12 +409,11 @@ struct PreferredWidths {
   // atomic inline in its inline) or the nearest element holding both does.
   bool wrapsBetween(const RenderObject* before, const RenderObject& after) const {
     if (!before) return wraps(after.parent()->style().whiteSpace());
-    const bool beforeWraps =
-        wraps((before->isText() || !before->parent() ? before->style() : before->parent()->style())
-                  .whiteSpace());
     if (!lastText.empty() && (lastText.back() == ' ' || lastText.back() == '\t'))
       return wraps(before->style().whiteSpace());
-    if (beforeWraps) return true;
+    const RenderObject& holder =
+        before->isText() || !before->parent() ? *before : *before->parent();
+    if (wraps(holder.style().whiteSpace())) return true;
     return !block || wraps(nearestHolderOfBoth(*before, after, *block).style().whiteSpace());
   }
   void text(const RenderText& t) {
@@ -477,12 +476,8 @@ struct PreferredWidths {
       // Down a vertical line, as the line layout advances it.
       if (!t.isHorizontalWritingMode())
         applyVerticalAdvances(collapsed, style.textOrientation(), font.letterSpacing(), local);
-      // (A text that its spacing takes below nothing takes no room, as the
-      // line layout clamps it.)
-      float total = 0;
-      for (size_t i = 0; i < local.advances.size() && i < collapsed.size(); ++i)
-        if (collapsed[i] != 0xAD) total += local.advances[i];
-      if (total < 0 && !local.advances.empty()) local.advances.back() -= total;
+      // (As the line layout clamps it.)
+      if (font.wordSpacing() < 0 || font.letterSpacing() < 0) clampBelowNothing(local, collapsed);
     }
     const ShapedText& shaped = laidOut ? laidShaped : local;
     const String& units = laidOut ? laidUnits : collapsed;

@@ -2511,16 +2511,10 @@ void LineLayout::measure() {
           applyVerticalAdvances(
               std::u16string_view(para_).substr(item.start, item.end - item.start),
               text.style().textOrientation(), fontFor(text.style()).letterSpacing(), text.shaped());
-        // A text that its spacing takes below nothing (a space alone, under
-        // a negative word-spacing wider than it) takes no room, as browsers
-        // clamp it: its last unit gives back the room.
-        {
-          std::vector<float>& advances = text.shaped().advances;
-          float total = 0;
-          for (size_t i = 0; i < advances.size(); ++i)
-            if (para_[item.start + i] != 0xAD) total += advances[i];
-          if (total < 0 && !advances.empty()) advances.back() -= total;
-        }
+        // (Only a negative spacing takes a text below nothing.)
+        if (font.wordSpacing() < 0 || font.letterSpacing() < 0)
+          clampBelowNothing(text.shaped(),
+                            std::u16string_view(para_).substr(item.start, item.end - item.start));
         preferredWidthsChangedAt(&text);
         const bool wrapping = wraps(text.style().whiteSpace());
         for (unsigned i = item.start; i < item.end; ++i) {

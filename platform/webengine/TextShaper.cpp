@@ -484,6 +484,13 @@ ShapedText shapeInContext(const Font& font, std::u16string_view paragraph, unsig
 
 }  // namespace
 
+void clampBelowNothing(ShapedText& shaped, std::u16string_view units) {
+  float total = 0;
+  for (size_t i = 0; i < shaped.advances.size() && i < units.size(); ++i)
+    if (units[i] != 0xAD) total += shaped.advances[i];
+  if (total < 0 && !shaped.advances.empty()) shaped.advances.back() -= total;
+}
+
 ShapedText shapeText(const Font& font, std::u16string_view text, bool rtl,
                      const LanguageOptions* options) {
   return shapeText(font, text, 0, static_cast<unsigned>(text.size()), rtl, options);

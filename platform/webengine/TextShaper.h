@@ -56,6 +56,12 @@ struct BidiShaping {
 ShapedText shapeText(const Font& font, std::u16string_view paragraph, unsigned from, unsigned to,
                      bool rtl, const LanguageOptions* options, const BidiShaping* bidi = nullptr);
 
+// A text that a negative spacing takes below nothing (a space alone under
+// a negative word-spacing wider than it) takes no room, as browsers clamp
+// it: its last unit gives the room back. units: the text shaped (its soft
+// hyphens take no room).
+void clampBelowNothing(ShapedText& shaped, std::u16string_view units);
+
 // Small capitals: the text as it is measured and drawn in small capitals,
 // its lower-case letters as capitals (of a smaller face); lower[i] is not 0
 // for the units drawn small: 1 for those that were lower case; with all,
