@@ -825,7 +825,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   }
   if (least) width = std::max(width, *least);
   width = clampLength(width);
-  if (!isInline()) resolveHorizontalMargins(*this, cbw, width, marginLeft, marginRight);
+  // Auto margins share the room only in the flow: a float's or a positioned
+  // table's count as zero here (the positioned layout places it later).
+  if (!isInline() && !isFloating() && !isPositioned())
+    resolveHorizontalMargins(*this, cbw, width, marginLeft, marginRight);
   setMargins({valueForLength(s.length(CSSPropertyMarginTop), base), marginRight,
               valueForLength(s.length(CSSPropertyMarginBottom), base), marginLeft});
   setWidth(width);

@@ -1363,6 +1363,30 @@ TEST(TableLayout, VerticalAlignMovesCellContent) {
   }
 }
 
+// Auto margins centre a table in the flow only: a floating or positioned
+// one (display:table too, an hr among them) counts them as zero (they
+// pushed it to the far side, or centred it).
+TEST(TableLayout, AutoMarginsOfFloatingAndPositionedTablesAreZero) {
+  const Table t = layOut(
+      "<div id=a style='float:left;display:table;width:50px;height:10px;margin-left:auto'></div>"
+      "<div id=b style='float:right;display:table;width:50px;height:10px;margin:0 auto'></div>"
+      "<table id=c style='float:left;width:60px;height:10px;margin:0 auto;clear:both'>"
+      "<tr><td></td></tr></table>"
+      "<div id=d style='position:absolute;top:100px;display:table;width:50px;height:10px;"
+      "margin-left:auto'></div>"
+      "<hr id=e style='float:right;display:table;width:50px;clear:both'>"
+      "<table id=f style='width:60px;margin:0 auto;clear:both'><tr><td></td></tr></table>");
+  const struct {
+    const char* id;
+    int x, y;
+  } expected[] = {{"a", 0, 0},   {"b", 550, 0},  {"c", 0, 10},
+                  {"d", 0, 100}, {"e", 548, 28}, {"f", 270, 38}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(t.box(e.id).x, e.x) << e.id;
+    EXPECT_EQ(t.box(e.id).y, e.y) << e.id;
+  }
+}
+
 // Cells aligned on the row's baseline move down to the lowest first line's
 // baseline among them, and the row grows by as much; a middle-aligned
 // cell takes no part in that baseline, nor does an empty one. Sizes are
