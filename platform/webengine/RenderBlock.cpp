@@ -1041,7 +1041,12 @@ void RenderBlock::computeLogicalWidth(float cbw) {
     content = fromRatio;
   } else if (shrinkToFit) {
     float mn, mx;
-    preferredWidths(mn, mx);
+    // Border-box limits hold the percentage padding that the preferred
+    // widths leave out: with some, they are applied below, with it.
+    if (borderBox && percentPadding > 0)
+      contentPreferredWidths(mn, mx);
+    else
+      preferredWidths(mn, mx);
     content = std::min(std::max(mn + percentPadding, room), mx + percentPadding) - edges;
   } else {
     content = cbw - marginLeft - marginRight - edges;
@@ -1542,6 +1547,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
     RenderBox* box = nullptr;
     // Clearance: the box goes below the floats it clears.
     float clearY = floats_->clearance(o->style().clear()) - floatOrigin_.y;
+    const float clearanceY = clearY;
     const size_t floatsBefore = floats_->size();
     float laidOutAt = 0;
     bool sharesFloats = false;
@@ -1679,8 +1685,12 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
       // A child that clears a float here has clearance: its own margin no
       // longer collapses with ours (it goes below the float instead), a
       // float that ends right here too (one of no height), as browsers
-      // clear it.
-      if (!(clearY > y || (clearY == y && o->style().clear() != EClear::None))) {
+      // clear it. A formatting context of its own (or a picture) that
+      // clears floats, and goes no lower for floats beside it, goes below
+      // them with its margin collapsed with ours all the same, as Chromium
+      // places it.
+      if ((mayAvoidFloats && clearY == clearanceY) ||
+          !(clearY > y || (clearY == y && o->style().clear() != EClear::None))) {
         marginBefore_.add(before);
         plainBefore_.add(plainBefore);
       }

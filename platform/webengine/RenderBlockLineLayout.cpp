@@ -489,6 +489,8 @@ class LineLayout {
     return floatEdge(y, bottom, false) + floatEdge(y, bottom, true);
   }
   float belowFloats(unsigned start, unsigned end, float y, float bottom, float available) const;
+  // The nearest float bottom below y beside [y, bottom) (y when none).
+  float nextFloatBottom(float y, float bottom) const;
   void placeFloat(RenderBox* box, float y);
   // Floats met before any content of the line (leading) are placed at
   // once, where they fit at or below its top, as browsers place them.
@@ -562,10 +564,16 @@ bool hangsAtWrap(UChar c, EWhiteSpace whiteSpace);
 // Where a line of [start, end) goes when it is too wide for the band the
 // floats leave at y: the next float bottom (y when it fits, or no float
 // narrows the band). A block that does not wrap its lines keeps them beside
-// the floats, as browsers do: its lines are as wide below them.
+// the floats, as browsers do: its lines are as wide below them; only where
+// floats of both sides overlap over the line's height (one starting below
+// its top) is there no band at all, and its line goes below them too.
 float LineLayout::belowFloats(unsigned start, unsigned end, float y, float bottom,
                               float available) const {
-  if (!wraps(block_.style().whiteSpace())) return y;
+  if (!wraps(block_.style().whiteSpace())) {
+    const bool noBand = floatEdge(y, bottom, false) > 0 && floatEdge(y, bottom, true) > 0 &&
+                        floatEdges(y, bottom) > block_.contentWidth() + kLineSlack;
+    return noBand ? nextFloatBottom(y, bottom) : y;
+  }
   // (A content box of no width is no narrower beside the floats.)
   if (floatEdges(y, bottom) <= 0 || block_.contentWidth() <= 0) return y;
   // (Its trailing spaces hang: those that collapse, and the spaces and tabs
@@ -584,6 +592,10 @@ float LineLayout::belowFloats(unsigned start, unsigned end, float y, float botto
   for (unsigned i = std::max(visibleEnd, start + 1); i <= end && i < closeBefore_.size(); ++i)
     width += closeBefore_[i];
   if (width <= available + kLineSlack) return y;
+  return nextFloatBottom(y, bottom);
+}
+
+float LineLayout::nextFloatBottom(float y, float bottom) const {
   const FloatPoint origin = block_.floatOrigin();
   const float next =
       block_.floatingObjects()->nextBottomBelow(origin.y + y, origin.y + bottom) - origin.y;

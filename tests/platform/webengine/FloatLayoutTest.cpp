@@ -709,5 +709,67 @@ TEST(FloatLayout, SpacesThatHangDoNotTakeALineBelowTheFloats) {
   expectPages(pages);
 }
 
+// A block that clears a float keeps its margin out of its parent's (the
+// parent stays where it is), but a formatting context of its own or a
+// picture goes below the float with its margin collapsed with the
+// parent's all the same: the parent moves down by it (it stayed).
+TEST(FloatLayout, AFormattingContextThatClearsCollapsesItsMarginWithItsParent) {
+  const struct {
+    std::string child;
+    float parentY, parentHeight, childY, childWidth;
+  } cases[] = {
+      {"<hr id=c style='clear:left'>", 27, 15, 40, 600},
+      {"<div id=c style='clear:left;margin-top:8px;height:2px;overflow:hidden'></div>", 27, 15, 40,
+       600},
+      {"<img id=c style='display:block;clear:left;margin-top:8px;height:2px;width:5px'>", 27, 15,
+       40, 5},
+      {"<div id=c style='clear:left;margin-top:8px;height:2px'></div>", 19, 23, 40, 600},
+      // A margin that passes the float leaves no clearance either way.
+      {"<div id=c style='clear:left;margin-top:30px;height:2px;display:flow-root'></div>", 49, 2,
+       49, 600},
+  };
+  std::vector<FloatPage> pages;
+  for (const auto& c : cases)
+    pages.push_back(
+        {"",
+         "an<div style='float:left;width:10px;height:40px'></div><div id=p>" + c.child + "</div>",
+         {{"p", 0, c.parentY, 600, c.parentHeight}, {"c", 0, c.childY, c.childWidth, 2}}});
+  expectPages(pages);
+}
+
+// A line that does not wrap stays beside the floats however narrow the band
+// (overflowing it), but where floats of both sides overlap over its height,
+// one starting below its top, there is no band: it goes below the float
+// that ends first (it stood beside the lower one, over the other).
+TEST(FloatLayout, ALineThatDoesNotWrapGoesBelowFloatsThatLeaveNoBand) {
+  const struct {
+    std::string floats, line;
+    float x, y, width;  // of the line's text
+  } cases[] = {
+      {"<div style='float:left;width:200px;height:10px'></div>"
+       "<div style='float:right;width:250px;height:40px'></div>",
+       "<pre><b id=a>12</b></pre>", 0, 10, 22},
+      {"<div style='float:right;width:300px;height:10px'></div>"
+       "<div style='float:left;width:150px;height:40px'></div>",
+       "<p style='white-space:nowrap'><b id=a>12 34</b></p>", 150, 10, 50},
+      // Floats of one side, however wide, and floats that leave a band.
+      {"<div style='float:left;width:100px;height:10px'></div>"
+       "<div style='float:left;width:350px;height:40px'></div>",
+       "<pre><b id=a>12</b></pre>", 350, 0, 22},
+      {"<div style='float:left;width:200px;height:10px'></div>"
+       "<div style='float:right;width:150px;height:40px'></div>",
+       "<pre><b id=a>12</b></pre>", 200, 0, 22},
+      {"<div style='float:right;width:300px;height:10px'></div>"
+       "<div style='float:left;width:50px;height:40px'></div>",
+       "<p style='white-space:nowrap'><b id=a>12 34 56 78 90 12 34</b></p>", 50, 0, 189},
+  };
+  std::vector<FloatPage> pages;
+  for (const auto& c : cases)
+    pages.push_back({"pre{margin:0;font:inherit}",
+                     "<section style='width:400px'>" + c.floats + c.line + "</section>",
+                     {{"a", c.x, c.y, c.width, 19}}});
+  expectPages(pages);
+}
+
 }  // namespace
 }  // namespace float_layout_test

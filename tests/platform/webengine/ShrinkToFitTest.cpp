@@ -477,5 +477,23 @@ TEST(ShrinkToFit, APercentagePictureShrinksNoFurtherThanItsMinWidth) {
   EXPECT_EQ(laid.rect("c")[2], 0);
 }
 
+// Under border-box a min-width or max-width holds the percentage padding
+// too, which the widths from the content leave out: an inline-block, a
+// float or a positioned box is as wide as its padding where that passes
+// the limit (the limit was added to the padding). Chromium's widths.
+TEST(ShrinkToFit, BorderBoxLimitsHoldPercentagePadding) {
+  const LaidOut laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><div id=a style='padding:10%;min-width:100px;"
+      "box-sizing:border-box;display:inline-block'></div><div id=b style='padding:5%;"
+      "min-width:300px;box-sizing:border-box;float:left'>abc</div><div id=c style='padding:10%;"
+      "max-width:150px;box-sizing:border-box;position:absolute;top:300px'>abc def ghi jkl</div>"
+      "<div id=d style='padding:10%;min-width:100px;display:inline-block'></div>");
+  const struct {
+    const char* id;
+    int width;
+  } expected[] = {{"a", 120}, {"b", 300}, {"c", 150}, {"d", 220}};
+  for (const auto& e : expected) EXPECT_EQ(laid.rect(e.id)[2], e.width) << e.id;
+}
+
 }  // namespace
 }  // namespace shrink_to_fit_test
