@@ -282,6 +282,8 @@ bool startsCharacter(std::u16string_view text, size_t i) {
 // texts of a line as the line layout collapses them: none at a line's
 // start, one where several meet (with inline edges between), and those at
 // its end left out.
+bool hasLineContent(const RenderBlock& block);
+
 struct PreferredWidths {
   float min = 0, max = 0, line = 0, word = 0, floatLeft = 0, floatRight = 0;
   bool annotation = false;              // forced breaks are spaces (one line)
@@ -627,6 +629,15 @@ struct PreferredWidths {
     // (A later part of a ruby parted across lines is measured with its
     // first part, as the whole run.)
     if (o.isRubyRun() && o.isLaterPart()) return;
+    // Floats among blocks, which an anonymous block holds without lines,
+    // are this block's floats.
+    if (!inlineContent && o.isAnonymous() && o.isRenderBlock() &&
+        static_cast<const RenderBlock&>(o).childrenInline() &&
+        !hasLineContent(static_cast<const RenderBlock&>(o))) {
+      for (const RenderObject* c = o.firstChild(); c; c = c->nextSibling())
+        if (c->isFloating() && (c->isRenderBlock() || c->isReplaced())) box(*c);
+      return;
+    }
     lastTextWords = -1;
     float childMin = 0, childMax = 0, runHangBefore = 0, runHangAfter = 0;
     const bool across =
@@ -755,9 +766,32 @@ struct PreferredWidths {
       endWord();
       endLine();
       min = std::max(min, childMin + margins);
+      // A formatting context of its own (or a picture) stands beside the
+      // floats before it that it does not clear, its margins reaching
+      // over them where they are wider.
+      float widest = childMax + margins;
+      const bool besideFloats =
+          o.isReplaced() ||
+          (o.isRenderBlock() && static_cast<const RenderBlock&>(o).createsBlockFormattingContext());
+      if (besideFloats && !across) {
+        clearFloats(cs.clear());
+        auto side = [](float floats, float margin) {
+          return margin >= 0 ? std::max(floats, margin) : floats + margin;
+        };
+        widest = childMax + side(floatLeft, valueForLength(cs.length(CSSPropertyMarginLeft), 0)) +
+                 side(floatRight, valueForLength(cs.length(CSSPropertyMarginRight), 0));
+      }
       endFloats();
-      max = std::max(max, childMax + margins);
+      max = std::max(max, widest);
     }
+  }
+  // The floats a box with that clear value goes below: their widths no
+  // longer add to what comes after.
+  void clearFloats(EClear clear) {
+    if (clear == EClear::None) return;
+    max = std::max(max, floatLeft + floatRight);
+    if (clear == EClear::Left || clear == EClear::Both) floatLeft = 0;
+    if (clear == EClear::Right || clear == EClear::Both) floatRight = 0;
   }
   // A float: beside the floats before it unless it clears them. Among
   // inline content it widens its line, as browsers measure it; one that
@@ -773,11 +807,7 @@ struct PreferredWidths {
       line += width;
       return;
     }
-    if (clear != EClear::None) {
-      max = std::max(max, floatLeft + floatRight);
-      if (clear == EClear::Left || clear == EClear::Both) floatLeft = 0;
-      if (clear == EClear::Right || clear == EClear::Both) floatRight = 0;
-    }
+    clearFloats(clear);
     (o.style().floating() == EFloat::Right ? floatRight : floatLeft) += width;
     max = std::max(max, floatLeft + floatRight);
   }

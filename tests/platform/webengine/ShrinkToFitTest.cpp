@@ -495,5 +495,40 @@ TEST(ShrinkToFit, BorderBoxLimitsHoldPercentagePadding) {
   for (const auto& e : expected) EXPECT_EQ(laid.rect(e.id)[2], e.width) << e.id;
 }
 
+// A formatting context of its own, a table or a picture after floats it
+// does not clear stands beside them: the widest content holds them and it
+// side by side, its margin reaching over them where they are wider, and
+// the floats before it no further (it held the wider of them and it).
+// Chromium's widths.
+TEST(ShrinkToFit, AFormattingContextAfterFloatsStandsBesideThem) {
+  const struct {
+    const char* after;  // what follows a left float 48 px wide
+    int width;
+  } cases[] = {
+      {"<div style='overflow:hidden;width:30px'></div>", 78},
+      {"<div style='float:right;width:30px;height:20px'></div>"
+       "<div style='display:flow-root;width:20px'></div>",
+       98},
+      {"<div style='overflow:hidden;width:30px;margin-left:10px'></div>", 78},
+      {"<div style='overflow:hidden;width:30px;margin-left:60px'></div>", 90},
+      {"<table style='width:30px;border-spacing:0'><tr><td style='padding:0'></td></tr></table>",
+       78},
+      {"<img style='display:block;width:20px;height:5px'>", 68},
+      {"<div style='overflow:hidden;width:30px'></div><div style='overflow:hidden;width:20px'>"
+       "</div>",
+       78},
+      // A block in the flow, or one that clears the float, goes below it.
+      {"<div style='width:30px'></div>", 48},
+      {"<div style='overflow:hidden;width:30px;clear:left'></div>", 48},
+  };
+  for (const auto& c : cases) {
+    const LaidOut laid =
+        layOut(std::string("<!DOCTYPE html><body style='margin:0'><div id=o style='float:left'>"
+                           "<div style='float:left;width:48px;height:20px'></div>") +
+               c.after + "</div>");
+    EXPECT_EQ(laid.rect("o")[2], c.width) << c.after;
+  }
+}
+
 }  // namespace
 }  // namespace shrink_to_fit_test
