@@ -1864,7 +1864,11 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     usedMargins(l, r, ml, mr);
     // (Where no float narrows the line a box wider than it fits as well
     // as it does anywhere.)
-    if (r - l - ml - mr >= need - 0.01f || (l <= lineLeft && r >= lineRight)) break;
+    // (Floats of one side wider than the line leave a band of no width past
+    // them, where a box that may shrink to nothing still fits, as in
+    // Chromium; floats of both sides that overlap leave none.)
+    const float band = l > lineLeft && r < lineRight ? r - l : std::max(0.0f, r - l);
+    if (band - ml - mr >= need - 0.01f || (l <= lineLeft && r >= lineRight)) break;
     const float next = floats_->nextBottomBelow(at, at + height);
     if (!std::isfinite(next)) break;
     if (step == kMaxFloatBandSteps) {

@@ -737,6 +737,26 @@ TEST(FloatLayout, AFormattingContextThatClearsCollapsesItsMarginWithItsParent) {
   expectPages(pages);
 }
 
+// Past floats of one side wider than the line a band of no width is left,
+// where a formatting context of its own that may shrink to nothing still
+// fits, its content overflowing (it went below the float); a box with
+// borders does not, nor does any beside floats of both sides that overlap.
+TEST(FloatLayout, ABoxThatMayShrinkToNothingFitsPastAFloatWiderThanTheLine) {
+  const std::string text = "<div id=b style='overflow:hidden'>text</div>";
+  expectPages({
+      {"", "<div style='float:left;width:600px;height:50px'></div>" + text, {{"b", 600, 0, 0, 19}}},
+      {"", "<div style='float:right;width:600px;height:50px'></div>" + text, {{"b", 0, 0, 0, 19}}},
+      {"",
+       "<div style='float:left;width:600px;height:50px'></div><hr id=b>",
+       {{"b", 0, 50, 600, 2}}},
+      {"",
+       "<section style='width:584px'><div style='float:left;width:300px;height:10px'></div>"
+       "<div style='float:right;width:300px;height:40px'></div>" +
+           text + "</section>",
+       {{"b", 0, 10, 284, 19}}},
+  });
+}
+
 // A line that does not wrap stays beside the floats however narrow the band
 // (overflowing it), but where floats of both sides overlap over its height,
 // one starting below its top, there is no band: it goes below the float
