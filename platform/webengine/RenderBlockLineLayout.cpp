@@ -4206,21 +4206,26 @@ void LineLayout::measureLine(Line& line) {
     const InlineFlowBox* up = aligned[k]->parent();
     return up == aligned[within[k]] ? 0.0f : shiftOf(up, aligned[within[k]]);
   };
-  std::vector<Reach> own = reaches;
-  for (size_t k = aligned.size(); k-- > 0;) {
-    if (within[k] == aligned.size()) continue;
-    const Reach& inner = reaches[k];
-    Reach& outer = reaches[within[k]];
-    const Reach& base = own[within[k]];
-    const float h = inner.above + inner.below, shift = shiftWithin(k);
-    if (inner.toLineTop) {
-      outer.above = std::max(outer.above, base.above - shift);
-      outer.below = std::max(outer.below, h - base.above + shift);
-    } else {
-      outer.above = std::max(outer.above, h - base.below - shift);
-      outer.below = std::max(outer.below, base.below + shift);
+  // Each stands against the outer box's reach so far: its own and that of
+  // the aligned boxes inside it before this one (a bottom-aligned picture
+  // after a taller top-aligned inline-block in a bottom-aligned inline
+  // stands at the line's bottom, as in Chromium, not at the inline's).
+  std::vector<Reach> against(aligned.size());
+  for (size_t j = aligned.size(); j-- > 0;)
+    for (size_t k = j + 1; k < aligned.size(); ++k) {
+      if (within[k] != j) continue;
+      const Reach& inner = reaches[k];
+      Reach& outer = reaches[j];
+      const Reach base = against[k] = outer;
+      const float h = inner.above + inner.below, shift = shiftWithin(k);
+      if (inner.toLineTop) {
+        outer.above = std::max(outer.above, base.above - shift);
+        outer.below = std::max(outer.below, h - base.above + shift);
+      } else {
+        outer.above = std::max(outer.above, h - base.below - shift);
+        outer.below = std::max(outer.below, base.below + shift);
+      }
     }
-  }
   for (size_t k = 0; k < aligned.size(); ++k)
     if (within[k] == aligned.size() &&
         (tallest == aligned.size() ||
@@ -4256,7 +4261,7 @@ void LineLayout::measureLine(Line& line) {
         up && up != root.get() && !insideAligned.count(up) ? shiftOf(up, root.get()) : 0;
     if (within[k] < aligned.size()) {
       const Extent& outer = ext[aligned[within[k]]];
-      const Reach& o = own[within[k]];
+      const Reach& o = against[k];
       e.baseline = shiftWithin(k) + (r.toLineTop ? outer.baseline - o.above + r.above
                                                  : outer.baseline + o.below - r.below);
     } else {

@@ -2957,9 +2957,16 @@ TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
        20,
        {{"n2", false, 8}},
        "font-size:17px;line-height:normal"},
-      // There it stands against the side of that box's own content, and
-      // the outer one reaches as far as it then does; the inlines between
-      // them shift it.
+      // There it stands against the side of that box's own content and of
+      // the aligned boxes in it before it, and the outer one reaches as far
+      // as it then does; the inlines between them shift it. (A
+      // bottom-aligned inline after a taller top-aligned inline-block stood
+      // at the outer inline's bottom, 22 pixels high.)
+      {"<b style='vertical-align:bottom'><span style='display:inline-block;vertical-align:top;"
+       "width:40px'>Ag quietly</span><span id=q1 style='vertical-align:bottom'>x</span></b> "
+       "<span id=q2 style='vertical-align:bottom'>y</span>",
+       44.78f,
+       {{"q1", false, 23.39f}, {"q2", false, 23.39f}}},
       {"<span id=n3 style='vertical-align:bottom'><span style='display:inline-block;width:20px;"
        "height:120px;vertical-align:bottom'></span>x</span> <span id=n4>y</span>",
        120,
