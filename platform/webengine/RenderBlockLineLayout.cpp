@@ -4206,19 +4206,24 @@ void LineLayout::measureLine(Line& line) {
     const InlineFlowBox* up = aligned[k]->parent();
     return up == aligned[within[k]] ? 0.0f : shiftOf(up, aligned[within[k]]);
   };
-  // Each stands against the outer box's reach so far: its own and that of
-  // the aligned boxes inside it before this one (a bottom-aligned picture
-  // after a taller top-aligned inline-block in a bottom-aligned inline
-  // stands at the line's bottom, as in Chromium, not at the inline's).
+  // The tallest stands against the side of the outer box's own reach and
+  // each other, from the taller down, against the reach those before it
+  // gave it, as Chromium aligns them (a bottom-aligned picture after a
+  // taller top-aligned inline-block in a bottom-aligned inline stands at
+  // the line's bottom, not at the inline's).
   std::vector<Reach> against(aligned.size());
-  for (size_t j = aligned.size(); j-- > 0;)
-    for (size_t k = j + 1; k < aligned.size(); ++k) {
-      if (within[k] != j) continue;
-      const Reach& inner = reaches[k];
-      Reach& outer = reaches[j];
+  for (size_t j = aligned.size(); j-- > 0;) {
+    std::vector<size_t> inner;
+    for (size_t k = j + 1; k < aligned.size(); ++k)
+      if (within[k] == j) inner.push_back(k);
+    std::stable_sort(inner.begin(), inner.end(), [&](size_t a, size_t b) {
+      return reaches[a].above + reaches[a].below > reaches[b].above + reaches[b].below;
+    });
+    Reach& outer = reaches[j];
+    for (size_t k : inner) {
       const Reach base = against[k] = outer;
-      const float h = inner.above + inner.below, shift = shiftWithin(k);
-      if (inner.toLineTop) {
+      const float h = reaches[k].above + reaches[k].below, shift = shiftWithin(k);
+      if (reaches[k].toLineTop) {
         outer.above = std::max(outer.above, base.above - shift);
         outer.below = std::max(outer.below, h - base.above + shift);
       } else {
@@ -4226,6 +4231,7 @@ void LineLayout::measureLine(Line& line) {
         outer.below = std::max(outer.below, base.below + shift);
       }
     }
+  }
   for (size_t k = 0; k < aligned.size(); ++k)
     if (within[k] == aligned.size() &&
         (tallest == aligned.size() ||

@@ -3022,6 +3022,33 @@ TEST(InlineLayout, AlignedBoxesStandWhereTheTallestAndWhatTheyHoldPutThem) {
   }
 }
 
+// Of the aligned boxes inside another, the tallest stands against the
+// outer box's own side and the others, taller first, within the reach that
+// gives it: a top-aligned picture before a taller bottom-aligned inline in
+// a bottom-aligned one stands at the line's top (it made the line taller
+// below), and one before a taller inline-block at its side of the line.
+// Places are Chromium's.
+TEST(InlineLayout, AlignedBoxesInsideAnotherAlignTallestFirst) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style=\"margin:0;font:16px/1.4 'DejaVu Serif'\">"
+      "<p id=p1 style='margin:0'><span id=a style='vertical-align:bottom'><img id=a1 "
+      "style='width:4px;height:29px;vertical-align:top'><span id=a2 style='vertical-align:bottom'>"
+      "<img style='width:10px;height:38px'></span></span></p>"
+      "<p id=p2 style='margin:0'><span id=b style='vertical-align:top'><img id=b1 "
+      "style='width:15px;height:2px;vertical-align:top'><span id=b2 style='display:inline-block;"
+      "width:5px;height:49px;vertical-align:bottom'></span></span></p>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"p1", 0, 0, 600, 44.39f},
+                                            {"a", 0, 23, 14, 19},
+                                            {"a1", 0, 0, 4, 29},
+                                            {"a2", 4, 23, 10, 19},
+                                            {"p2", 0, 44.39f, 600, 49},
+                                            {"b", 0, 72, 20, 19},
+                                            {"b1", 0, 44.39f, 15, 2},
+                                            {"b2", 15, 44.39f, 5, 49},
+                                        });
+}
+
 // A line too long for its box stands at its start and overflows its end,
 // whatever its alignment, as in browsers: a long word in a narrow centred
 // heading or a right-aligned line was pushed out past the box's start (off
