@@ -1352,7 +1352,14 @@ void RenderBlock::layoutBlock(float cbw, float cbh) {
     if (fill > this->height()) computeLogicalHeight(std::max(height, fill), cbh);
   }
   const bool empty = childrenInline() ? lines_.empty() : noInFlowContent_;
-  if (!createsBlockFormattingContext() && this->height() == 0 && empty && ownHeight <= 0) {
+  // (A list item of empty blocks whose only line is its outside marker's
+  // collapses its margins through it as an empty block does, keeping that
+  // line.)
+  const bool onlyMarker = !childrenInline() && emptyContentHeight() > 0 && b.top == 0 &&
+                          p.top == 0 && b.bottom == 0 && p.bottom == 0 &&
+                          this->height() == emptyContentHeight();
+  if (!createsBlockFormattingContext() && (this->height() == 0 || onlyMarker) && empty &&
+      ownHeight <= 0) {
     // An empty block: its margins collapse through it. One whose start
     // margin is quirky is quirky as a whole: at the top of the body or a
     // cell in quirks mode its end margin vanishes too, as in browsers.
@@ -1707,6 +1714,21 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
       plainPending.add(plainBefore);
       box->setY(y + (atTop && canCollapseTop ? 0 : at.value()));
       if (sharesFloats && box->y() != laidOutAt) floats_->shift(floatsBefore, box->y() - laidOutAt);
+      if (box->height() > 0) {
+        // A list item whose only line is its marker's: the margins pass
+        // through it all the same and stand again after its line (those
+        // collapsed with ours at our top too), as Chromium lays it out.
+        if (atTop && canCollapseTop) {
+          marginBefore_.add(pending);
+          plainBefore_.add(plainPending);
+          pending = marginBefore_;
+          plainPending = plainBefore_;
+        }
+        y = box->y() + box->height();
+        atTop = false;
+        leading = 0;
+        marginsAbove = {};
+      }
       continue;
     }
     if (atTop && canCollapseTop) {

@@ -583,4 +583,32 @@ TEST(ListLayout, AnOutsideMarkerAboveTheFirstLinePushesTheContentDown) {
   }
 }
 
+// An item of empty blocks, whose only line is its outside marker's, keeps
+// that line, but the margins round it pass through it as through an empty
+// block and stand again after it (those collapsed with its parent's top
+// too): Chromium's places. (The paragraph after it stood right below it.)
+TEST(ListLayout, MarginsPassThroughAnItemWhoseOnlyLineIsItsMarker) {
+  const struct {
+    std::string markup;
+    int item, after;  // tops of the item and of b
+  } cases[] = {
+      {"<p style='margin:0 0 30px'>a</p><li id=i><div></div></li><p id=b style='margin-top:5px'>"
+       "b</p>",
+       50, 100},
+      {"<p style='margin:0 0 30px'>a</p><li id=i style='margin-top:40px'><div style='margin:20px "
+       "0'></div></li><p id=b style='margin-top:5px'>b</p>",
+       60, 120},
+      {"<div style='margin-top:12px'><li id=i><div></div></li><span id=b>its</span></div>", 12, 44},
+      // Not where the item holds a line of its own.
+      {"<p style='margin:0 0 30px'>a</p><li id=i></li><p id=b style='margin-top:5px'>b</p>", 50,
+       75},
+  };
+  for (const auto& c : cases) {
+    const LaidOut laid =
+        layOut("<!DOCTYPE html><body style=\"margin:0;font:16px/1.25 'DejaVu Serif'\">" + c.markup);
+    EXPECT_EQ(laid.rect("i")[1], c.item) << c.markup;
+    EXPECT_EQ(laid.rect("b")[1], c.after) << c.markup;
+  }
+}
+
 }  // namespace list_layout_test
