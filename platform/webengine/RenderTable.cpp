@@ -483,10 +483,12 @@ RenderTable::Grid RenderTable::buildGrid() const {
   }
   // Columns that col elements give a width are the table's even where no
   // cell stands in them (they keep their width, as in browsers); other
-  // columns without cells take no room.
+  // columns without cells take no room, but in a fixed layout every col
+  // element's column is the table's.
+  const bool fixed = fixedLayout();
   forEachColumnElement([&](const RenderObject& col, unsigned first, unsigned span) {
     const Length& w = col.style().length(CSSPropertyWidth);
-    if ((w.isFixed() || w.isPercent()) && w.value > 0)
+    if (fixed || ((w.isFixed() || w.isPercent()) && w.value > 0))
       grid.columns = std::max(grid.columns, first + span);
   });
   return grid;
@@ -709,11 +711,14 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
   if (fixed) {
     // Fixed layout: the widths of the first row's cells; the rest share
     // what is left equally.
-    std::vector<bool> isGiven(grid.columns, false);
+    std::vector<bool> isGiven(grid.columns, false), isPercent(grid.columns, false);
     // Column elements first.
     const std::vector<Length> given = columnElementWidths(grid.columns);
     for (unsigned c = 0; c < grid.columns; ++c)
-      if (!given[c].isAuto()) widths[c] = valueForLength(given[c], available), isGiven[c] = true;
+      if (!given[c].isAuto()) {
+        widths[c] = valueForLength(given[c], available), isGiven[c] = true;
+        isPercent[c] = given[c].isPercent();
+      }
     for (RenderTableCell* cell : grid.cells) {
       if (cell->parent() != grid.cells.front()->parent()) break;
       float given = specifiedCellWidth(*cell, available);
@@ -728,16 +733,26 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
                               : std::max(0.0f, given - hSpacing() * (span - 1));
       }
       const float each = given / span;
+      const bool percent = cell->style().length(CSSPropertyWidth).isPercent();
       for (unsigned c = cell->column; c < cell->column + cell->usedColSpan; ++c)
-        if (!isGiven[c]) widths[c] = each, isGiven[c] = true;
+        if (!isGiven[c]) widths[c] = each, isGiven[c] = true, isPercent[c] = percent;
     }
-    float used = 0;
+    float used = 0, usedByLengths = 0;
     unsigned open = 0;
-    for (unsigned c = 0; c < grid.columns; ++c) used += widths[c], open += !isGiven[c];
+    for (unsigned c = 0; c < grid.columns; ++c) {
+      used += widths[c], open += !isGiven[c];
+      if (!isPercent[c]) usedByLengths += widths[c];
+    }
     if (open) {
       const float each = std::max(0.0f, available - used) / open;
       for (unsigned c = 0; c < grid.columns; ++c)
         if (!isGiven[c]) widths[c] = each;
+    } else if (used < available && usedByLengths > 0) {
+      // What is left goes to the columns of a length, as browsers share
+      // it; percentages keep theirs.
+      const float scale = (available - (used - usedByLengths)) / usedByLengths;
+      for (unsigned c = 0; c < grid.columns; ++c)
+        if (!isPercent[c]) widths[c] *= scale;
     } else if (used < available && used > 0) {
       for (float& w : widths) w *= available / used;
     }

@@ -1387,6 +1387,30 @@ TEST(TableLayout, AutoMarginsOfFloatingAndPositionedTablesAreZero) {
   }
 }
 
+// A fixed layout has a column for each col element, whether it gives a
+// width or not (the second column took no room, the first all of it), and
+// what its widths leave goes to the columns of a length, percentages
+// keeping theirs (it went to every column in proportion).
+TEST(TableLayout, AFixedLayoutKeepsColElementsColumnsAndItsPercentages) {
+  const Table t = layOut(
+      "<table style='width:80%;table-layout:fixed;border-spacing:0'><col><col><tr><td id=a "
+      "style='padding:0'>x</td></tr></table><table style='width:600px;table-layout:fixed;"
+      "border-spacing:0'><col style='width:20%'><tr><td id=b style='padding:0'></td><td id=c "
+      "style='width:1px;padding:0'></td></tr></table><table style='width:600px;"
+      "table-layout:fixed;border-spacing:0'><tr><td id=d style='width:10%;padding:0'></td><td "
+      "id=e style='width:20px;padding:0'></td><td id=f style='width:60px;padding:0'></td></tr>"
+      "</table>");
+  const struct {
+    const char* id;
+    int x, width;
+  } expected[] = {{"a", 0, 240}, {"b", 0, 120},  {"c", 120, 480},
+                  {"d", 0, 60},  {"e", 60, 135}, {"f", 195, 405}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(t.box(e.id).x, e.x) << e.id;
+    EXPECT_EQ(t.box(e.id).width, e.width) << e.id;
+  }
+}
+
 // Cells aligned on the row's baseline move down to the lowest first line's
 // baseline among them, and the row grows by as much; a middle-aligned
 // cell takes no part in that baseline, nor does an empty one. Sizes are
