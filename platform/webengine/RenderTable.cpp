@@ -975,9 +975,17 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       // it: equally the rows after its first where other spanning cells
       // start; else in proportion to their heights those that are not
       // empty, leaving out those given a height while others are not; the
-      // last one when they are all empty.
-      for (RenderTableCell* cell : cells) {
-        if (cell->usedRowSpan == 1) continue;
+      // last one when they are all empty. Those spanning fewer rows share
+      // theirs first, as browsers take them (a longer one gave a row the
+      // shorter one inside it started in what the last row took).
+      std::vector<RenderTableCell*> spanning;
+      for (RenderTableCell* cell : cells)
+        if (cell->usedRowSpan != 1) spanning.push_back(cell);
+      std::stable_sort(spanning.begin(), spanning.end(),
+                       [](const RenderTableCell* a, const RenderTableCell* b) {
+                         return a->usedRowSpan < b->usedRowSpan;
+                       });
+      for (RenderTableCell* cell : spanning) {
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;
         float have = vs * (cell->usedRowSpan - 1);
         for (unsigned r = first; r <= last; ++r) have += rowHeight[r];

@@ -1411,6 +1411,32 @@ TEST(TableLayout, AFixedLayoutKeepsColElementsColumnsAndItsPercentages) {
   }
 }
 
+// Cells spanning fewer rows share out their height first: a cell spanning
+// three empty rows with one spanning the last two inside it leaves them
+// all to the last row, and beside a row of content the longer one tops up
+// what the shorter one gave (it gave the row the shorter one starts in
+// its share first). Chromium's rows.
+TEST(TableLayout, CellsSpanningFewerRowsShareTheirHeightFirst) {
+  auto cell = [](int rows, int height) {
+    return "<td rowspan=" + std::to_string(rows) +
+           " style='padding:0'><div style='height:" + std::to_string(height) +
+           "px;width:5px'></div></td>";
+  };
+  const Table t = layOut(
+      "<table style='border-spacing:0'><tr id=r1>" + cell(3, 30) + "</tr><tr id=r2>" + cell(2, 30) +
+      "</tr><tr id=r3></tr></table><table style='border-spacing:0'><tr id=s1>" + cell(3, 60) +
+      cell(1, 10) + "</tr><tr id=s2>" + cell(2, 30) + "</tr><tr id=s3></tr></table>");
+  const struct {
+    const char* id;
+    int y, height;
+  } expected[] = {{"r1", 0, 0},   {"r2", 0, 0},   {"r3", 0, 30},
+                  {"s1", 30, 10}, {"s2", 40, 20}, {"s3", 60, 30}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(t.box(e.id).y, e.y) << e.id;
+    EXPECT_EQ(t.box(e.id).height, e.height) << e.id;
+  }
+}
+
 // Cells aligned on the row's baseline move down to the lowest first line's
 // baseline among them, and the row grows by as much; a middle-aligned
 // cell takes no part in that baseline, nor does an empty one. Sizes are
