@@ -662,6 +662,7 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
   autoTablePreferredWidths(columnPreferred(grid), scalesPercentageColumns(), columnsMin,
                            columnsMax);
   minWidth = edges + columnsMin, maxWidth = edges + columnsMax;
+  contentMin_ = minWidth;
   const Length& w = style().length(CSSPropertyWidth);
   const float outside = edgesOutsideSize(style(), edges - spacing);
   // A fixed max-width lowers a fixed width; a fixed min-width raises both
@@ -783,12 +784,19 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   computePreferredWidths(minWidth, maxWidth);
   // The widths from the content count percentage padding as none: the
   // table has the padding its containing block gives it on top of them.
+  const Length& w = s.length(CSSPropertyWidth);
   if (!collapseBorders()) {
     const BoxEdges p0 = padding(0);
     const float percentPadding = p.left + p.right - p0.left - p0.right;
-    minWidth += percentPadding, maxWidth += percentPadding;
+    if (w.isFixed() && s.keyword(CSSPropertyBoxSizing) == 1) {
+      // A border-box width holds that padding: only the columns' least
+      // width grows by it (the table was wider than its width by it).
+      minWidth = std::max(minWidth, contentMin_ + percentPadding);
+      maxWidth = std::max(maxWidth, minWidth);
+    } else {
+      minWidth += percentPadding, maxWidth += percentPadding;
+    }
   }
-  const Length& w = s.length(CSSPropertyWidth);
   float width;
   // max-width and min-width bound the width asked for, never below the
   // columns' least width, as browsers bound a table's.

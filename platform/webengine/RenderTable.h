@@ -224,6 +224,8 @@ class RenderTable final : public RenderBlock {
   // layout ask for them again, and nested tables would otherwise repeat
   // the work at every level.
   mutable float preferredMin_ = 0, preferredMax_ = 0;
+  // The columns' least width with the edges, before the table's own width.
+  mutable float contentMin_ = 0;
   mutable bool preferredValid_ = false;
 };
 

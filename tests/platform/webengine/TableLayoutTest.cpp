@@ -1437,6 +1437,23 @@ TEST(TableLayout, CellsSpanningFewerRowsShareTheirHeightFirst) {
   }
 }
 
+// A border-box width (a table element's, by the user agent's sheet) holds
+// percentage padding too: the table is as wide as it says unless its
+// columns need more (it grew by the padding). A content-box width does not.
+TEST(TableLayout, ABorderBoxWidthHoldsPercentagePadding) {
+  const Table t = layOut(
+      "<table id=a style='padding:10%;width:326px'><tr><td>x</td></tr></table>"
+      "<div id=b style='padding:13%;width:326px;box-sizing:border-box;display:table'></div>"
+      "<div id=c style='padding:13%;width:326px;display:table'></div>"
+      "<table id=d style='padding:45%;width:100px'><tr><td>xx</td></tr></table>"
+      "<table id=e style='padding:10%;width:326px;table-layout:fixed'><tr><td>x</td></tr></table>");
+  const struct {
+    const char* id;
+    int width;
+  } expected[] = {{"a", 326}, {"b", 326}, {"c", 482}, {"d", 564}, {"e", 326}};
+  for (const auto& e : expected) EXPECT_NEAR(t.box(e.id).width, e.width, 1) << e.id;
+}
+
 // Cells aligned on the row's baseline move down to the lowest first line's
 // baseline among them, and the row grows by as much; a middle-aligned
 // cell takes no part in that baseline, nor does an empty one. Sizes are
