@@ -18,6 +18,7 @@
 #include "platform/webengine/RenderLayer.h"
 #include "platform/webengine/RenderListItem.h"
 #include "platform/webengine/RenderRuby.h"
+#include "platform/webengine/RenderTable.h"
 #include "platform/webengine/RenderText.h"
 #include "platform/webengine/ScrollableArea.h"
 #include "platform/webengine/StyleBuilder.h"
@@ -1822,7 +1823,14 @@ bool RenderBlock::bandBesideFloats(RenderBox* child, float& y, float& left, floa
     // Its percentages are of the containing block, not of the band.
     need = static_cast<RenderReplaced*>(child)->usedWidthIn(cw);
   } else if (child->isTable()) {
-    need = static_cast<RenderBlock*>(child)->minPreferredWidth();
+    const auto* table = static_cast<RenderTable*>(child);
+    need = table->minPreferredWidth();
+    // (Its percentage padding, which its widths leave out, is of this
+    // block's width.)
+    if (!table->collapseBorders()) {
+      const BoxEdges cp = child->padding(cw), cp0 = child->padding(0);
+      need += cp.left + cp.right - cp0.left - cp0.right;
+    }
     if (const Length& w = s.length(CSSPropertyWidth); w.isFixed() || w.isPercent())
       need = std::max(need, valueForLength(w, cw));
   } else if (child->hasOtherWritingModeThanHolder()) {

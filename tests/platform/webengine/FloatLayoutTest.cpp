@@ -757,6 +757,21 @@ TEST(FloatLayout, ABoxThatMayShrinkToNothingFitsPastAFloatWiderThanTheLine) {
   });
 }
 
+// A table beside floats needs its percentage padding too, which its widths
+// from the content leave out: where that does not fit beside them it goes
+// below (it stood beside them, overflowing the line).
+TEST(FloatLayout, ATableBesideFloatsNeedsItsPercentagePadding) {
+  const std::string floating = "<div style='float:left;width:136px;height:20px'></div>";
+  expectPages({
+      {"",
+       floating + "<table id=a style='padding:37%'><tr><td>the</td></tr></table>",
+       {{"a", 0, 20, 476.2f, 469}}},
+      {"",
+       floating + "<table id=b style='padding:30%'><tr><td>the</td></tr></table>",
+       {{"b", 136, 0, 392.2f, 385}}},
+  });
+}
+
 // A line that does not wrap stays beside the floats however narrow the band
 // (overflowing it), but where floats of both sides overlap over its height,
 // one starting below its top, there is no band: it goes below the float
