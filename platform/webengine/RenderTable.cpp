@@ -677,6 +677,7 @@ void RenderTable::computePreferredWidths(float& minWidth, float& maxWidth) const
     float columns = 0;
     for (float width : columnWidths(grid, 0, true)) columns += width;
     minWidth = edges + columns;
+    contentMin_ = minWidth;
     maxWidth = w.isFixed() ? std::max(minWidth, given) : std::max(minWidth, maxWidth);
     if (w.isFixed()) minWidth = maxWidth;
   } else if (w.isFixed()) {
@@ -983,15 +984,19 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       // it: equally the rows after its first where other spanning cells
       // start; else in proportion to their heights those that are not
       // empty, leaving out those given a height while others are not; the
-      // last one when they are all empty. Those spanning fewer rows share
-      // theirs first, as browsers take them (a longer one gave a row the
-      // shorter one inside it started in what the last row took).
+      // last one when they are all empty. Those that end first share
+      // theirs first, of those that end together the one starting lower
+      // (so a cell inside another goes before it), as browsers take them (a
+      // longer one gave a row the shorter one inside it started in what the
+      // last row took).
       std::vector<RenderTableCell*> spanning;
       for (RenderTableCell* cell : cells)
         if (cell->usedRowSpan != 1) spanning.push_back(cell);
       std::stable_sort(spanning.begin(), spanning.end(),
                        [](const RenderTableCell* a, const RenderTableCell* b) {
-                         return a->usedRowSpan < b->usedRowSpan;
+                         const unsigned endA = a->rowInSection + a->usedRowSpan;
+                         const unsigned endB = b->rowInSection + b->usedRowSpan;
+                         return endA != endB ? endA < endB : a->rowInSection > b->rowInSection;
                        });
       for (RenderTableCell* cell : spanning) {
         const unsigned first = cell->rowInSection, last = first + cell->usedRowSpan - 1;

@@ -1411,26 +1411,32 @@ TEST(TableLayout, AFixedLayoutKeepsColElementsColumnsAndItsPercentages) {
   }
 }
 
-// Cells spanning fewer rows share out their height first: a cell spanning
-// three empty rows with one spanning the last two inside it leaves them
-// all to the last row, and beside a row of content the longer one tops up
-// what the shorter one gave (it gave the row the shorter one starts in
-// its share first). Chromium's rows.
-TEST(TableLayout, CellsSpanningFewerRowsShareTheirHeightFirst) {
+// Spanning cells share out their height in the order their spans end, of
+// those ending together the one starting lower first, as browsers take them:
+// a cell spanning three empty rows with one spanning the last two inside it
+// leaves them all to the last row, and beside a row of content the longer
+// one tops up what the shorter one gave (it gave the row the shorter one
+// starts in its share first); one ending before another that starts inside
+// it gives that row its share. Chromium's rows.
+TEST(TableLayout, SpanningCellsShareTheirHeightInTheOrderTheyEnd) {
   auto cell = [](int rows, int height) {
     return "<td rowspan=" + std::to_string(rows) +
            " style='padding:0'><div style='height:" + std::to_string(height) +
            "px;width:5px'></div></td>";
   };
-  const Table t = layOut(
-      "<table style='border-spacing:0'><tr id=r1>" + cell(3, 30) + "</tr><tr id=r2>" + cell(2, 30) +
-      "</tr><tr id=r3></tr></table><table style='border-spacing:0'><tr id=s1>" + cell(3, 60) +
-      cell(1, 10) + "</tr><tr id=s2>" + cell(2, 30) + "</tr><tr id=s3></tr></table>");
+  const Table t = layOut("<table style='border-spacing:0'><tr id=r1>" + cell(3, 30) +
+                         "</tr><tr id=r2>" + cell(2, 30) +
+                         "</tr><tr id=r3></tr></table><table style='border-spacing:0'><tr id=s1>" +
+                         cell(3, 60) + cell(1, 10) + "</tr><tr id=s2>" + cell(2, 30) +
+                         "</tr><tr id=s3></tr></table><table style='border-spacing:0'><tr id=u1>" +
+                         cell(4, 30) + "</tr><tr id=u2></tr><tr id=u3>" + cell(3, 20) +
+                         "</tr><tr id=u4></tr><tr id=u5>" + cell(1, 2) + "</tr></table>");
   const struct {
     const char* id;
     int y, height;
-  } expected[] = {{"r1", 0, 0},   {"r2", 0, 0},   {"r3", 0, 30},
-                  {"s1", 30, 10}, {"s2", 40, 20}, {"s3", 60, 30}};
+  } expected[] = {{"r1", 0, 0},   {"r2", 0, 0},   {"r3", 0, 30}, {"s1", 30, 10},
+                  {"s2", 40, 20}, {"s3", 60, 30}, {"u1", 90, 0}, {"u2", 90, 0},
+                  {"u3", 90, 30}, {"u4", 120, 0}, {"u5", 120, 2}};
   for (const auto& e : expected) {
     EXPECT_EQ(t.box(e.id).y, e.y) << e.id;
     EXPECT_EQ(t.box(e.id).height, e.height) << e.id;
@@ -1446,11 +1452,14 @@ TEST(TableLayout, ABorderBoxWidthHoldsPercentagePadding) {
       "<div id=b style='padding:13%;width:326px;box-sizing:border-box;display:table'></div>"
       "<div id=c style='padding:13%;width:326px;display:table'></div>"
       "<table id=d style='padding:45%;width:100px'><tr><td>xx</td></tr></table>"
-      "<table id=e style='padding:10%;width:326px;table-layout:fixed'><tr><td>x</td></tr></table>");
+      "<table id=e style='padding:10%;width:326px;table-layout:fixed'><tr><td>x</td></tr></table>"
+      // (A fixed layout's columns are of its width, whatever the content.)
+      "<table id=f style='width:100px;table-layout:fixed'><tr><td>extraordinarily long words "
+      "here</td></tr></table>");
   const struct {
     const char* id;
     int width;
-  } expected[] = {{"a", 326}, {"b", 326}, {"c", 482}, {"d", 564}, {"e", 326}};
+  } expected[] = {{"a", 326}, {"b", 326}, {"c", 482}, {"d", 564}, {"e", 326}, {"f", 100}};
   for (const auto& e : expected) EXPECT_NEAR(t.box(e.id).width, e.width, 1) << e.id;
 }
 
