@@ -570,8 +570,8 @@ bool hangsAtWrap(UChar c, EWhiteSpace whiteSpace);
 float LineLayout::belowFloats(unsigned start, unsigned end, float y, float bottom,
                               float available) const {
   if (!wraps(block_.style().whiteSpace())) {
-    const bool noBand = floatEdge(y, bottom, false) > 0 && floatEdge(y, bottom, true) > 0 &&
-                        floatEdges(y, bottom) > block_.contentWidth() + kLineSlack;
+    const float left = floatEdge(y, bottom, false), right = floatEdge(y, bottom, true);
+    const bool noBand = left > 0 && right > 0 && left + right > block_.contentWidth() + kLineSlack;
     return noBand ? nextFloatBottom(y, bottom) : y;
   }
   // (A content box of no width is no narrower beside the floats.)
@@ -4212,10 +4212,11 @@ void LineLayout::measureLine(Line& line) {
   // taller top-aligned inline-block in a bottom-aligned inline stands at
   // the line's bottom, not at the inline's).
   std::vector<Reach> against(aligned.size());
+  std::vector<std::vector<size_t>> inside(aligned.size());  // the boxes each holds
+  for (size_t k = 0; k < aligned.size(); ++k)
+    if (within[k] < aligned.size()) inside[within[k]].push_back(k);
   for (size_t j = aligned.size(); j-- > 0;) {
-    std::vector<size_t> inner;
-    for (size_t k = j + 1; k < aligned.size(); ++k)
-      if (within[k] == j) inner.push_back(k);
+    std::vector<size_t>& inner = inside[j];
     std::stable_sort(inner.begin(), inner.end(), [&](size_t a, size_t b) {
       return reaches[a].above + reaches[a].below > reaches[b].above + reaches[b].below;
     });
