@@ -2003,7 +2003,15 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     parentOffset.x += off.x;
     parentOffset.y += off.y;
   }
-  const RenderStyle& s = child->style();
+  // A block whose lines run across the containing block's is laid out in
+  // its own mode, its lines as long as the containing block is high, then
+  // placed in the containing block's terms.
+  const bool orthogonal =
+      child->isRenderBlock() && child->isOrthogonalToHolder() &&
+      isVerticalWritingMode(child->holderWritingMode()) == isVerticalWritingMode(cb->writingMode());
+  std::shared_ptr<const RenderStyle> placedStyle;
+  if (orthogonal) placedStyle = logicalStyleIn(child->physicalStyle(), cb->writingMode());
+  const RenderStyle& s = orthogonal ? *placedStyle : child->style();
   // The static position is a start point in the direction of the block it
   // was met in: in a right-to-left one the box ends there.
   const RenderObject* metIn = child->parent();
@@ -2012,7 +2020,22 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   const bool staticRtl = child->staticPlaceDirection() >= 0
                              ? child->staticPlaceDirection() == 1
                              : metIn && metIn->style().direction() == EDirection::Rtl;
-  if (child->isRenderBlock()) {
+  if (orthogonal) {
+    auto* block = static_cast<RenderBlock*>(child);
+    // Without offsets along its lines it has the room from its static
+    // position to the containing block's block end, whatever its direction.
+    block->staticStartOffset_ = std::max(0.0f, child->y() + parentOffset.y - originY);
+    // (Percentages of its margins and padding are of the containing
+    // block's inline size.)
+    block->edgePercentBase_ = std::max(0.0f, cbw);
+    block->layoutBlock(cbh, cbw);
+    block->edgePercentBase_ = -1;
+    const float w = block->width(), h = block->height();
+    block->setWidth(h);
+    block->setHeight(w);
+    block->setMargins(logicalEdges(physicalEdges(block->margins(), block->writingMode()),
+                                   block->holderWritingMode()));
+  } else if (child->isRenderBlock()) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's
     // start: the room the box has to shrink to.

@@ -5,9 +5,13 @@ namespace WebCore {
 std::shared_ptr<const RenderStyle> logicalStyleFor(
     const std::shared_ptr<const RenderStyle>& style) {
   if (!style || !isVerticalWritingMode(style->writingMode())) return style;
-  const RenderStyle& physical = *style;
+  return logicalStyleIn(*style, style->writingMode());
+}
+
+std::shared_ptr<const RenderStyle> logicalStyleIn(const RenderStyle& physical, EWritingMode mode) {
   auto logical = std::make_shared<RenderStyle>(physical);
-  const bool flipped = isFlippedBlocksWritingMode(physical.writingMode());
+  if (!isVerticalWritingMode(mode)) return logical;
+  const bool flipped = isFlippedBlocksWritingMode(mode);
   for (const PhysicalSides& s : kPhysicalSideGroups) {
     // Block start and end are the right and left sides (left and right
     // when blocks stack from the left); the line runs from top to bottom.

@@ -29,6 +29,9 @@ inline bool isFlippedBlocksWritingMode(EWritingMode mode) {
 // margins, padding, borders and offsets) are turned into logical sides, so
 // that "top" is the block start and "left" the line start.
 std::shared_ptr<const RenderStyle> logicalStyleFor(const std::shared_ptr<const RenderStyle>& style);
+// The same turned into the logical sides of another mode (a box laid out
+// across its holder's lines is placed in the holder's terms).
+std::shared_ptr<const RenderStyle> logicalStyleIn(const RenderStyle& physical, EWritingMode mode);
 
 // A rectangle in the logical coordinates of a holder of that mode and
 // physical width, turned into the holder's physical coordinates.

@@ -312,6 +312,45 @@ TEST(WritingModes, BoxesOfRightToLeftBlocksStandAtTheirLinesStart) {
   }
 }
 
+// A positioned box whose lines run across its containing block's takes
+// its offsets, and its room, in the containing block's terms: its lines as
+// long as the containing block is high (less its offsets, or from its
+// static position down), percentages of its margins of the containing
+// block's inline size. Boxes as Chromium lays them out. (Its own logical
+// sides were taken for the containing block's: left for top, width for
+// height.)
+TEST(WritingModes, APositionedBoxOfAnOrthogonalModeIsPlacedInItsContainingBlocksTerms) {
+  const Laid horizontal = layOut(
+      "<!DOCTYPE html><html><body style='margin:0;font:16px/20px serif'>"
+      "<div id=a style='position:absolute;left:100px;top:150px;writing-mode:vertical-rl'>abc</div>"
+      "<div id=b style='position:absolute;left:200px;top:150px;writing-mode:vertical-rl;"
+      "height:60px'>abc def ghi</div>"
+      "<div id=c style='position:absolute;right:50px;bottom:400px;writing-mode:vertical-lr'>xyz"
+      "</div><div id=d style='position:absolute;left:100px;top:300px;width:50px;height:80px;"
+      "writing-mode:vertical-rl'>abc</div>"
+      "<div id=e style='position:absolute;left:10px;right:10px;top:500px;"
+      "writing-mode:vertical-rl;margin:0 5% 0 auto'>abc</div>"
+      "<p style='margin:0'>x</p><div style='position:relative;height:100px'>"
+      "<div id=f style='position:absolute;writing-mode:vertical-lr;direction:rtl'>lazy dog</div>"
+      "</div></body></html>");
+  webengine_test::expectBoxesNear(horizontal, {
+                                                  {"a", 100, 150, 20, 28.75f},
+                                                  {"b", 200, 150, 40, 60},
+                                                  {"c", 530, 373.5f, 20, 26.5f},
+                                                  {"d", 100, 300, 50, 80},
+                                                  {"e", 10, 500, 550, 28.75f},
+                                                  {"f", 0, 20, 20, 67.33f},
+                                              });
+  const Laid vertical = layOut(
+      "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
+      "font:16px/20px serif'>"
+      "<div id=g style='position:absolute;left:40px;top:30px;writing-mode:horizontal-tb'>abc def"
+      "</div><div id=h style='position:absolute;top:30px;bottom:30px;right:10px;"
+      "writing-mode:horizontal-tb;margin-top:10%'>abc def</div></body></html>");
+  webengine_test::expectBoxesNear(vertical,
+                                  {{"g", 40, 30, 59.47f, 20}, {"h", 530.53f, 110, 59.47f, 660}});
+}
+
 TEST(WritingModes, ContentSizedHeightsSizeVerticalLines) {
   const Laid laid = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
