@@ -22,7 +22,8 @@ namespace {
 constexpr float kDefaultWidth = 300, kDefaultHeight = 150, kAudioHeight = 54;
 constexpr float kBrokenIconSize = kBrokenImageIconSize;
 
-enum class ImageState { NoSource, Pending, Loaded, Broken };
+// Empty: the attribute is there but names nothing, which fails to load.
+enum class ImageState { NoSource, Empty, Pending, Loaded, Broken };
 
 // The size of a picture's bytes: a raster's pixels, an SVG picture's
 // natural size; false for bytes that are neither.
@@ -40,8 +41,8 @@ bool pictureSize(std::string_view bytes, NaturalSize& size, bool oriented) {
 // embed src).
 ImageState loadPicture(Element& element, Document& document, std::u16string_view attribute,
                        NaturalSize& size, bool oriented) {
-  if (!element.hasAttribute(attribute) || element.getAttribute(attribute).empty())
-    return ImageState::NoSource;
+  if (!element.hasAttribute(attribute)) return ImageState::NoSource;
+  if (element.getAttribute(attribute).empty()) return ImageState::Empty;
   if (!document.cachedResourceLoader()) return ImageState::Broken;
   const KURL url = document.completeURL(toUTF8(element.getAttribute(attribute)));
   CachedResource* resource = document.cachedResourceLoader()->requestImage(url);
@@ -176,6 +177,10 @@ bool RenderImage::fillsWhenWidthIsAuto() const {
   return !static_cast<const Element*>(node())->getAttribute(u"src").empty();
 }
 
+bool RenderImage::showsEmptyFrame() const {
+  return broken_ && !brokenIcon_ && node() && node()->isElementNode() && styleSizesPicture(style());
+}
+
 bool brokenPictureSizedByStyle(const RenderObject& o) {
   const auto* image = dynamic_cast<const RenderImage*>(&o);
   return image && image->showsBrokenIcon() && styleSizesPicture(o.style());
@@ -293,6 +298,11 @@ RenderObject* createElementRenderer(Element& element,
     switch (loadPicture(element, document, u"src", size, picturesOriented(*style))) {
       case ImageState::Loaded:
         return new RenderImage(&element, style, size);
+      case ImageState::Empty:
+        // An empty source shows as a picture that failed to load where its
+        // style sizes it; otherwise as one without a source (no icon's box).
+        if (!styleSizesPicture(*style)) break;
+        [[fallthrough]];
       case ImageState::Broken: {
         const std::shared_ptr<const RenderStyle> brokenStyle = brokenPictureStyle(element, style);
         if (const String alt = pictureAltText(element); !alt.empty()) {

@@ -34,6 +34,9 @@ class RenderImage final : public RenderReplaced {
   // alt text would: its width fills the containing block.
   bool fillsWhenWidthIsAuto() const override;
   bool showsBrokenIcon() const { return brokenIcon_; }
+  // An img without a source (or with no picture yet) that its style sizes
+  // shows a frame in its content box, as browsers show it.
+  bool showsEmptyFrame() const;
   // A picture that no element names (a list item's marker): its absolute
   // URL; empty for an element's picture.
   const std::string& sourceURL() const { return sourceURL_; }

@@ -1545,9 +1545,21 @@ void paintBrokenImageIcon(cairo_t* cr, double x, double y) {
   cairo_restore(cr);
 }
 
-// A broken picture: its icon, framed in grey at the content box's edges
-// when the box is larger than the icon and its style sizes it (one that
-// fills its line, or is given one length, shows the icon alone).
+// The silver frame of a picture that shows none, at the content box's
+// edges.
+void paintEmptyPictureFrame(cairo_t* cr, const RectD& content) {
+  cairo_save(cr);
+  cairo_rectangle(cr, content.x + 0.5, content.y + 0.5, content.width - 1, content.height - 1);
+  cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// A broken picture: its icon alone in the box it gives; where its style
+// sizes it, a frame at the content box's edges with the icon inside at the
+// corner where its lines start (nothing in a box too small for both).
+// An img without a source that its style sizes shows the frame alone.
 void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
   if (image.style().visibility() != EVisibility::Visible) return;
   const RectD outer = borderBox(image);
@@ -1555,21 +1567,29 @@ void paintBrokenImage(GraphicsContext& context, const RenderImage& image) {
   const RectD content{outer.x + b.left + p.left, outer.y + b.top + p.top,
                       outer.width - b.left - b.right - p.left - p.right,
                       outer.height - b.top - b.bottom - p.top - p.bottom};
-  const double icon = kBrokenImageIconSize;
-  if (content.width < icon || content.height < icon) return;
   cairo_t* cr = context.platformContext();
-  if ((content.width == icon && content.height == icon) || !brokenPictureSizedByStyle(image)) {
-    paintBrokenImageIcon(cr, content.x, content.y);
+  if (content.width <= 0 || content.height <= 0) return;
+  if (!image.showsBrokenIcon()) {
+    paintEmptyPictureFrame(cr, content);
     return;
   }
-  cairo_save(cr);
-  cairo_rectangle(cr, content.x + 0.5, content.y + 0.5, content.width - 1, content.height - 1);
-  cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
-  cairo_restore(cr);
-  if (content.width >= icon + 4 && content.height >= icon + 4)
-    paintBrokenImageIcon(cr, content.x + 2, content.y + 2);
+  const double icon = kBrokenImageIconSize;
+  if (!brokenPictureSizedByStyle(image)) {
+    if (content.width >= icon && content.height >= icon)
+      paintBrokenImageIcon(cr, content.x, content.y);
+    return;
+  }
+  // The frame and a pixel of padding round the icon.
+  constexpr double inset = 2;
+  if (content.width < icon + inset || content.height < icon + inset) return;
+  paintEmptyPictureFrame(cr, content);
+  // The corner of the block start and the line start.
+  const EWritingMode mode = image.style().writingMode();
+  const bool rtl = image.style().direction() == EDirection::Rtl;
+  const bool right = isVerticalWritingMode(mode) ? isFlippedBlocksWritingMode(mode) : rtl;
+  const bool bottom = isVerticalWritingMode(mode) && rtl;
+  paintBrokenImageIcon(cr, right ? content.x + content.width - inset - icon : content.x + inset,
+                       bottom ? content.y + content.height - inset - icon : content.y + inset);
 }
 
 // An img's (an object's) picture scaled into its content box, an SVG
@@ -1671,7 +1691,7 @@ void paintReplaced(GraphicsContext& context, const PaintHooks& hooks, RenderBox&
       }
     }
   } else if (const auto* image = dynamic_cast<const RenderImage*>(&box);
-             image && image->showsBrokenIcon()) {
+             image && (image->showsBrokenIcon() || image->showsEmptyFrame())) {
     paintBrokenImage(context, *image);
   } else {
     // Rounded corners clip the picture along the inner edge of the borders.

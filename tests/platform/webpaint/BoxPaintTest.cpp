@@ -876,21 +876,27 @@ TEST(SVGImages, APictureWithoutAHostLoadsNothing) {
   EXPECT_TRUE(ImageHost::seen().empty());
 }
 
+// Pixels that are not white inside [x0, x1) x [y0, y1).
+int inked(ImageBuffer& bitmap, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += bitmap.pixelAt(x, y) != kWhite;
+  return n;
+}
+
+// As Chromium shows them: the icon alone in the box it gives, framed where
+// the style sizes the box (nothing in a box too small for both), a frame
+// alone for an img without a source, an empty source failing to load.
+// (An img without a source, or with an empty one, showed nothing; a sized
+// box of the icon's size showed the icon.)
 TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
-  // Pixels that are not white inside [x0, x1) x [y0, y1).
-  auto inked = [](ImageBuffer& bitmap, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += bitmap.pixelAt(x, y) != kWhite;
-    return n;
-  };
   struct Case {
     const char* what;
     const char* markup;
-    int icon;   // inked pixels where the icon stands
+    int icon;   // inked pixels inside the icon, alone or framed
     int frame;  // inked pixels on the box's left edge, below the icon
   } cases[] = {
-      {"the icon alone", "<img src='../images/none.png' style='display:block'>", 1, -1},
+      {"the icon alone", "<img src='../images/none.png' style='display:block'>", 1, 0},
       {"framed in a sized box",
        "<img src='../images/none.png' width=60 height=40 "
        "style='display:block'>",
@@ -901,8 +907,18 @@ TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
        "<img src='../images/none.png' alt='' width=60 height=40 "
        "style='display:block'>",
        1, 1},
-      {"decoration: nothing", "<img src='../images/none.png' alt='' style='display:block'>", 0, -1},
-      {"no source: nothing", "<img width=60 height=40 style='display:block'>", 0, 0},
+      {"decoration: nothing", "<img src='../images/none.png' alt='' style='display:block'>", 0, 0},
+      {"too small for the frame and the icon: nothing",
+       "<img src='../images/none.png' width=17 height=40 style='display:block'>", 0, 0},
+      {"sized as the icon: nothing",
+       "<img src='../images/none.png' width=16 height=16 style='display:block'>", 0, 0},
+      {"no source: the frame alone", "<img width=60 height=40 style='display:block'>", 0, 1},
+      {"no source, too small for the icon: the frame",
+       "<img width=4 height=30 style='display:block'>", 0, 1},
+      {"no source, unsized: nothing", "<img style='display:block;height:40px'>", 0, 0},
+      {"an empty source: framed", "<img src='' width=60 height=40 style='display:block'>", 1, 1},
+      {"an empty source, unsized: nothing", "<img src='' style='display:block'>", 0, 0},
+      {"hidden: nothing", "<img width=60 height=40 style='display:block;visibility:hidden'>", 0, 0},
       {"a loaded picture: no icon",
        "<img src='../images/red.png' width=60 height=40 "
        "style='display:block'>",
@@ -910,18 +926,46 @@ TEST(BrokenImages, TheIconShowsFramedInALargerBoxAndNotForDecoration) {
   };
   for (const Case& c : cases) {
     auto bitmap = paintPage(c.markup);
-    EXPECT_EQ(inked(*bitmap, 0, 0, 16, 16) > 0, c.icon > 0) << c.what;
-    if (c.frame >= 0) {
-      EXPECT_EQ(inked(*bitmap, 0, 24, 1, 38) > 0, c.frame > 0) << c.what;
-    }
+    EXPECT_EQ(inked(*bitmap, 5, 5, 13, 13) > 0, c.icon > 0) << c.what;
+    EXPECT_EQ(inked(*bitmap, 0, 24, 1, 38) > 0, c.frame > 0) << c.what;
     EXPECT_EQ(inked(*bitmap, 70, 0, kSize, kSize), 0) << c.what;  // nothing past the box
   }
   // The frame is grey, the icon's page pale, the box inside white.
-  auto framed =
-      paintPage("<img src='../images/none.png' width=60 height=40 style='display:block'>");
-  EXPECT_EQ(framed->pixelAt(0, 30), framed->pixelAt(59, 30));
-  EXPECT_NE(framed->pixelAt(0, 30), kWhite);
-  EXPECT_EQ(framed->pixelAt(30, 30), kWhite);
+  for (const char* markup : {"<img src='../images/none.png' width=60 height=40 "
+                             "style='display:block'>",
+                             "<img width=60 height=40 style='display:block'>"}) {
+    auto framed = paintPage(markup);
+    EXPECT_EQ(framed->pixelAt(0, 30), framed->pixelAt(59, 30)) << markup;
+    EXPECT_EQ(framed->pixelAt(30, 0), framed->pixelAt(30, 39)) << markup;
+    EXPECT_NE(framed->pixelAt(0, 30), kWhite) << markup;
+    EXPECT_EQ(framed->pixelAt(30, 30), kWhite) << markup;
+  }
+}
+
+// The icon of a sized broken picture stands at the corner where its block
+// starts and its lines start, as in Chromium (it stood at the top left).
+TEST(BrokenImages, TheIconStandsWhereTheLinesStart) {
+  enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+  const struct {
+    const char* style;
+    Corner corner;
+  } cases[] = {
+      {"", TopLeft},
+      {"direction:rtl", TopRight},
+      {"writing-mode:vertical-rl", TopRight},
+      {"writing-mode:vertical-rl;direction:rtl", BottomRight},
+      {"writing-mode:vertical-lr", TopLeft},
+      {"writing-mode:vertical-lr;direction:rtl", BottomLeft},
+  };
+  for (const auto& c : cases) {
+    auto bitmap =
+        paintPage(std::string("<div style='position:absolute;top:0;left:0;") + c.style +
+                  "'><img src='../images/none.png' style='display:block;width:60px;height:40px'>"
+                  "</div>");
+    const int corners[] = {inked(*bitmap, 5, 5, 13, 13), inked(*bitmap, 47, 5, 55, 13),
+                           inked(*bitmap, 5, 27, 13, 35), inked(*bitmap, 47, 27, 55, 35)};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(corners[k] > 0, k == c.corner) << c.style << " " << k;
+  }
 }
 
 }  // namespace
