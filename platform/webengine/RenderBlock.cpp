@@ -648,7 +648,7 @@ struct PreferredWidths {
       // out in its own mode (its layout is done again in its place).
       auto& block = const_cast<RenderBlock&>(static_cast<const RenderBlock&>(o));
       ++g_measuringAcross;
-      block.layoutInOwnWritingMode(-1);
+      block.layoutInOwnWritingMode(-1, -1);
       --g_measuringAcross;
       childMin = childMax = block.width();
       noteMeasuredAcross();
@@ -1422,10 +1422,13 @@ void RenderBlock::layoutColumns(int count, float width, float gap, float content
   height = contentTop + columns_->height;
 }
 
-void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
+void RenderBlock::layoutInOwnWritingMode(float containingWidth, float containingHeight) {
   const bool orthogonal = isOrthogonalToHolder();
   const float band = containingWidth;  // the holder's line, or the band beside its floats
-  float blockBase = -1;
+  // (Lines the holder's way: its height is the holder's, as for a block of
+  // its mode.)
+  float blockBase = orthogonal ? -1 : containingHeight;
+  float heightBase = -1;  // the holder's height, where it is definite
   const float bandBase = percentWidthBaseOr(-1);
   if (orthogonal) {
     // Its lines run across the holder's: as long as the holder is high
@@ -1450,6 +1453,7 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
     const float definite = !holder               ? -1
                            : containingWidth < 0 ? holderContent(CSSPropertyHeight)
                                                  : holder->percentHeightBase();
+    heightBase = definite;
     blockBase = containingWidth < 0 ? -1 : percentWidthBaseOr(containingWidth);
     edgePercentBase_ = std::max(0.0f, blockBase);
     setPercentWidthBase(-1);
@@ -1470,6 +1474,8 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth) {
     const float w = width(), h = height();
     setWidth(h);
     setHeight(w);
+    // Moved by its offsets in the holder's terms, of the holder's sizes.
+    setRelativeOffset(relativePositionOffset(blockBase, heightBase));
   }
   BoxEdges m = logicalEdges(physicalEdges(margins(), writingMode()), holderWritingMode());
   if (orthogonal && blockBase > 0 && !isFloating() && !isInline() && !isOutOfFlow(this)) {
@@ -1568,7 +1574,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
       box->setY(y + (atTop && canCollapseTop ? 0 : pending.value()));
       if (box->isFloating() && (box->isRenderBlock() || box->isReplaced())) {
         if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
-          static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+          static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw, percentHeightBase_);
         else if (box->isRenderBlock())
           static_cast<RenderBlock*>(box)->layoutBlock(cw, percentHeightBase_);
         else
@@ -1634,7 +1640,7 @@ void RenderBlock::layoutBlockChildren(float& height, float cbh) {
           child->setLeadingBefore(0, margins);
         }
         if (child->hasOtherWritingModeThanHolder())
-          child->layoutInOwnWritingMode(childCW);
+          child->layoutInOwnWritingMode(childCW, definiteHeight);
         else
           child->layoutBlock(childCW, definiteHeight);
         laidOutAt = childY;
@@ -1973,6 +1979,165 @@ bool inlineHolderRect(const RenderBox& child, const RenderBlock& cb, float& x, f
 
 }  // namespace
 
+namespace {
+
+// Whether a positioned box, or a box between it and its containing block,
+// runs in a mode other than the containing block's.
+bool chainCrossesModes(const RenderBox& child, const RenderBlock& cb) {
+  if (child.writingMode() != cb.writingMode()) return true;
+  for (const RenderObject* o = child.parent(); o && o != &cb; o = o->parent())
+    if (o->isBox() && static_cast<const RenderBox*>(o)->writingMode() != cb.writingMode())
+      return true;
+  return false;
+}
+
+// A rectangle in physical coordinates turned into the logical ones of a
+// holder of that mode and physical width (physicalRect's inverse).
+LogicalRect logicalRectOf(EWritingMode mode, float holderPhysicalWidth, LogicalRect r) {
+  if (!isVerticalWritingMode(mode)) return r;
+  const float y = isFlippedBlocksWritingMode(mode) ? holderPhysicalWidth - r.x - r.width : r.x;
+  return {r.y, y, r.height, r.width};
+}
+
+}  // namespace
+
+void RenderBlock::layoutPositionedAcrossModes(RenderBox* child) {
+  // Placed as a box of the containing block's mode would be: its static
+  // position and its holder's place turned physical, then into the
+  // containing block's terms; the result turned back into its holder's.
+  const EWritingMode cbMode = writingMode();
+  const BoxEdges cbBorders = borders();
+  const float originX = cbBorders.left, originY = cbBorders.top;
+  const float cbw = width() - cbBorders.left - cbBorders.right;
+  const float cbh = isRenderView() ? static_cast<const RenderView*>(this)->pageHeight()
+                                   : height() - cbBorders.top - cbBorders.bottom;
+  const float cbPhysicalWidth = isVerticalWritingMode(cbMode) ? height() : width();
+  const bool rtl = style().direction() == EDirection::Rtl;
+  const RenderBox* holder = child->holder();
+  const EWritingMode holderMode = holder->writingMode();
+  const float holderPhysicalWidth = holder == this ? cbPhysicalWidth : holder->physicalWidth();
+  // Where the holder's border box stands inside this one, physically (the
+  // boxes between are laid out and hold their sizes in their holders'
+  // terms; this block's are still its own).
+  FloatPoint at;
+  for (const RenderBox* b = holder; b && b != this; b = b->holder()) {
+    const RenderBox* h = b->holder();
+    float dx = b->relativeOffset().x, dy = b->relativeOffset().y;
+    physicalOffset(b->holderWritingMode(), dx, dy);
+    const LogicalRect r =
+        physicalRect(b->holderWritingMode(), h == this ? cbPhysicalWidth : h->physicalWidth(),
+                     {b->x(), b->y(), b->width(), b->height()});
+    at.x += r.x + dx, at.y += r.y + dy;
+  }
+  // A rectangle of the holder's logical terms in this block's, and back.
+  auto toHere = [&](LogicalRect r) {
+    LogicalRect p = physicalRect(holderMode, holderPhysicalWidth, r);
+    p.x += at.x, p.y += at.y;
+    return logicalRectOf(cbMode, cbPhysicalWidth, p);
+  };
+  auto toHolder = [&](LogicalRect r) {
+    LogicalRect p = physicalRect(cbMode, cbPhysicalWidth, r);
+    p.x -= at.x, p.y -= at.y;
+    return logicalRectOf(holderMode, holderPhysicalWidth, p);
+  };
+  const RenderObject* metIn = child->parent();
+  while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
+  const bool staticRtl = child->staticPlaceDirection() >= 0
+                             ? child->staticPlaceDirection() == 1
+                             : metIn && metIn->style().direction() == EDirection::Rtl;
+  const float staticX = child->x(), staticY = child->y();
+  // Along its own lines, the room its static position leaves it: from the
+  // corner the holder starts it at to the containing block's edge it grows
+  // towards.
+  const LogicalRect corner = toHere({staticX, staticY, 0, 0});
+  const LogicalRect grows = toHere({staticRtl ? staticX - 1 : staticX, staticY, 1, 1});
+  const bool across = isVerticalWritingMode(child->writingMode()) != isVerticalWritingMode(cbMode);
+  if (child->isRenderBlock()) {
+    auto* block = static_cast<RenderBlock*>(child);
+    if (across) {
+      const float fromStart = corner.y - originY;
+      block->staticStartOffset_ = std::max(0.0f, grows.y < corner.y ? cbh - fromStart : fromStart);
+      block->edgePercentBase_ = std::max(0.0f, cbw);
+      block->layoutBlock(cbh, cbw);
+      block->edgePercentBase_ = -1;
+    } else {
+      const float fromStart = corner.x - originX;
+      block->staticStartOffset_ = std::max(0.0f, grows.x < corner.x ? cbw - fromStart : fromStart);
+      block->layoutBlock(cbw, cbh);
+    }
+  } else if (child->isReplaced()) {
+    static_cast<RenderReplaced*>(child)->layoutReplaced(across ? cbh : cbw, across ? cbw : cbh);
+  }
+  // Its size and margins, laid out in its own terms, in this block's and in
+  // its holder's.
+  const float ownWidth = child->width(), ownHeight = child->height();
+  const BoxEdges physicalMargins = physicalEdges(child->margins(), child->writingMode());
+  BoxEdges m = logicalEdges(physicalMargins, cbMode);
+  const BoxEdges holderMargins = logicalEdges(physicalMargins, holderMode);
+  const float w = across ? ownHeight : ownWidth, h = across ? ownWidth : ownHeight;
+  const bool acrossHolder =
+      isVerticalWritingMode(child->writingMode()) != isVerticalWritingMode(holderMode);
+  const float holderWidth = acrossHolder ? ownHeight : ownWidth;
+  const float holderHeight = acrossHolder ? ownWidth : ownHeight;
+  // Where it would stand in flow, as its holder started it.
+  const float marginBoxWidth = holderWidth + holderMargins.left + holderMargins.right;
+  const LogicalRect inFlow =
+      toHere({staticRtl ? staticX - marginBoxWidth : staticX, staticY, marginBoxWidth,
+              holderHeight + holderMargins.top + holderMargins.bottom});
+  float x = inFlow.x + m.left, y = inFlow.y + m.top;
+  const std::shared_ptr<const RenderStyle> placed = logicalStyleIn(child->physicalStyle(), cbMode);
+  const RenderStyle& s = *placed;
+  const Length& left = s.length(CSSPropertyLeft);
+  const Length& right = s.length(CSSPropertyRight);
+  const Length& top = s.length(CSSPropertyTop);
+  const Length& bottom = s.length(CSSPropertyBottom);
+  bool fromRight = left.isAuto() && !right.isAuto();
+  if (!left.isAuto() && !right.isAuto()) {
+    const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
+    const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
+    const float room =
+        std::max(0.0f, cbw - valueForLength(left, cbw) - valueForLength(right, cbw)) - w -
+        (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
+    if (autoLeft && autoRight) {
+      m.left = m.right = room / 2;
+      if (room < 0) (rtl ? m.left : m.right) = room, (rtl ? m.right : m.left) = 0;
+    } else if (autoLeft) {
+      m.left = room;
+    } else if (autoRight) {
+      m.right = room;
+    } else {
+      fromRight = rtl;
+    }
+  }
+  if (!top.isAuto() && !bottom.isAuto()) {
+    const bool autoTop = s.length(CSSPropertyMarginTop).isAuto();
+    const bool autoBottom = s.length(CSSPropertyMarginBottom).isAuto();
+    const float room =
+        std::max(0.0f, cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh)) - h -
+        (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
+    if (autoTop && autoBottom)
+      m.top = m.bottom = room / 2;
+    else if (autoTop)
+      m.top = room;
+    else if (autoBottom)
+      m.bottom = room;
+  }
+  if (fromRight)
+    x = originX + cbw - valueForLength(right, cbw) - w - m.right;
+  else if (!left.isAuto())
+    x = originX + valueForLength(left, cbw) + m.left;
+  if (!top.isAuto())
+    y = originY + valueForLength(top, cbh) + m.top;
+  else if (!bottom.isAuto())
+    y = originY + cbh - valueForLength(bottom, cbh) - h - m.bottom;
+  const LogicalRect placedRect = toHolder({x, y, w, h});
+  child->setWidth(holderWidth);
+  child->setHeight(holderHeight);
+  child->setMargins(logicalEdges(physicalEdges(m, cbMode), holderMode));
+  child->setX(placedRect.x);
+  child->setY(placedRect.y);
+}
+
 void RenderBlock::layoutPositionedChild(RenderBox* child) {
   // Offsets are relative to the containing block's padding box; the child
   // keeps coordinates relative to its parent in the tree.
@@ -1987,7 +2152,11 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   bool rtl = style().direction() == EDirection::Rtl;
   // A positioned inline inside holds it instead: offsets are then relative
   // to the inline's padding box.
-  inlineHolderRect(*child, *cb, originX, originY, cbw, cbh, rtl);
+  if (!inlineHolderRect(*child, *cb, originX, originY, cbw, cbh, rtl) && !child->isFloating() &&
+      chainCrossesModes(*child, *cb)) {
+    layoutPositionedAcrossModes(child);
+    return;
+  }
   // Where the parent chain sits inside the containing block.
   FloatPoint parentOffset;
   for (RenderObject* o = child->parent(); o && o != cb; o = o->parent()) {
@@ -2003,15 +2172,7 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     parentOffset.x += off.x;
     parentOffset.y += off.y;
   }
-  // A block whose lines run across the containing block's is laid out in
-  // its own mode, its lines as long as the containing block is high, then
-  // placed in the containing block's terms.
-  const bool orthogonal =
-      child->isRenderBlock() && child->isOrthogonalToHolder() &&
-      isVerticalWritingMode(child->holderWritingMode()) == isVerticalWritingMode(cb->writingMode());
-  std::shared_ptr<const RenderStyle> placedStyle;
-  if (orthogonal) placedStyle = logicalStyleIn(child->physicalStyle(), cb->writingMode());
-  const RenderStyle& s = orthogonal ? *placedStyle : child->style();
+  const RenderStyle& s = child->style();
   // The static position is a start point in the direction of the block it
   // was met in: in a right-to-left one the box ends there.
   const RenderObject* metIn = child->parent();
@@ -2020,22 +2181,7 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
   const bool staticRtl = child->staticPlaceDirection() >= 0
                              ? child->staticPlaceDirection() == 1
                              : metIn && metIn->style().direction() == EDirection::Rtl;
-  if (orthogonal) {
-    auto* block = static_cast<RenderBlock*>(child);
-    // Without offsets along its lines it has the room from its static
-    // position to the containing block's block end, whatever its direction.
-    block->staticStartOffset_ = std::max(0.0f, child->y() + parentOffset.y - originY);
-    // (Percentages of its margins and padding are of the containing
-    // block's inline size.)
-    block->edgePercentBase_ = std::max(0.0f, cbw);
-    block->layoutBlock(cbh, cbw);
-    block->edgePercentBase_ = -1;
-    const float w = block->width(), h = block->height();
-    block->setWidth(h);
-    block->setHeight(w);
-    block->setMargins(logicalEdges(physicalEdges(block->margins(), block->writingMode()),
-                                   block->holderWritingMode()));
-  } else if (child->isRenderBlock()) {
+  if (child->isRenderBlock()) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's
     // start: the room the box has to shrink to.

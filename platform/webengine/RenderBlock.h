@@ -82,7 +82,7 @@ class RenderBlock : public RenderBox {
   // own mode (shrunk to fit the page box when the modes are orthogonal),
   // then its size and margins turned into the holder's terms. A negative
   // containing width measures it for its holder's preferred widths.
-  void layoutInOwnWritingMode(float containingWidth);
+  void layoutInOwnWritingMode(float containingWidth, float containingHeight);
   // The collapsed margins this block hands to its parent.
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
   const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }
@@ -231,6 +231,8 @@ class RenderBlock : public RenderBox {
   // block it is, and hands the others up to theirs.
   void layoutPositionedObjects();
   void layoutPositionedChild(RenderBox* child);
+  // One whose holder, or a box between, runs in another mode than this one.
+  void layoutPositionedAcrossModes(RenderBox* child);
   // The band beside the floats where a child that avoids them goes, at or
   // below y (moved down when the floats leave it too little room), in this
   // block's coordinates, free of floats over the child's height when one

@@ -661,7 +661,7 @@ void LineLayout::meetFloats(unsigned at, float used, float& available, bool lead
   if (edges) around = edgesAroundFloats(at);
   for (RenderBox* box : it->second) {
     if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
-      static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+      static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw, block_.percentHeightBase());
     else if (box->isRenderBlock())
       static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
     else if (box->isReplaced())
@@ -2551,7 +2551,7 @@ void LineLayout::measure() {
             keepBoxes_ && std::find(relayout_.begin(), relayout_.end(), box) == relayout_.end();
         if (!laidOut) {
           if (box->isRenderBlock() && box->hasOtherWritingModeThanHolder())
-            static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw);
+            static_cast<RenderBlock*>(box)->layoutInOwnWritingMode(cw, block_.percentHeightBase());
           else if (box->isRenderBlock())
             static_cast<RenderBlock*>(box)->layoutBlock(cw, block_.percentHeightBase());
           else

@@ -304,7 +304,14 @@ BoxEdges RenderBoxModelObject::padding(float w) const {
 
 FloatPoint RenderBoxModelObject::relativePositionOffset(float w, float h) const {
   if (!isRelPositioned()) return {};
-  const RenderStyle& s = style();
+  // A box of another mode than its holder's is moved in the holder's terms.
+  std::shared_ptr<const RenderStyle> inHolder;
+  if (isBox()) {
+    const auto* box = static_cast<const RenderBox*>(this);
+    if (const EWritingMode mode = box->holderWritingMode(); mode != box->writingMode())
+      inHolder = logicalStyleIn(physicalStyle(), mode);
+  }
+  const RenderStyle& s = inHolder ? *inHolder : style();
   FloatPoint p;
   const Length& left = s.length(CSSPropertyLeft);
   const Length& right = s.length(CSSPropertyRight);

@@ -351,6 +351,41 @@ TEST(WritingModes, APositionedBoxOfAnOrthogonalModeIsPlacedInItsContainingBlocks
                                   {{"g", 40, 30, 59.47f, 20}, {"h", 530.53f, 110, 59.47f, 660}});
 }
 
+// Where the box holding a positioned box, or the box itself, runs another
+// mode than the containing block's, the static position is where the holder
+// would place it, turned into the containing block's terms (a horizontal
+// box after a vertical-rl line ends at that line's left, shrinking to the
+// room left of it), and the offsets are the containing block's sides. A
+// relative box of another mode than its holder's moves in the holder's
+// terms; a block of another vertical mode has its percentage width of the
+// holder's. Boxes as Chromium lays them out. (The holder's logical
+// coordinates were taken for the containing block's; a vertical-rl box in
+// vertical-lr text took its percentage width as auto.)
+TEST(WritingModes, BoxesOfAnotherModeThanTheirHolderArePlacedInItsTerms) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html><body style='margin:0;font:16px/20px serif'>"
+      "<div style='position:relative;width:400px;height:300px'>"
+      "<div style='writing-mode:vertical-rl;height:200px;padding:10px'>ab "
+      "<div id=a style='position:absolute;writing-mode:horizontal-tb'>cd ef</div> gh"
+      "<div id=b style='position:absolute;top:40px;left:30px;writing-mode:vertical-lr'>ij</div>"
+      "<div id=c style='position:absolute;right:20px;bottom:10px;margin:5%'>kl</div></div>"
+      "</div><div style='writing-mode:vertical-lr;height:200px'>"
+      "<div style='writing-mode:vertical-rl;width:50px'>x "
+      "<div id=d style='position:relative;left:10px;top:20px'>mn</div></div>"
+      "<div id=e style='position:relative;writing-mode:horizontal-tb;left:7px;top:9px;"
+      "width:100px'>op</div></div>"
+      "<div style='writing-mode:vertical-lr;width:131px;height:100px'>"
+      "<div id=f style='writing-mode:vertical-rl;width:47%'>qr</div></div></body></html>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", -9.2f, 10, 19.2f, 40},
+                                            {"b", 30, 40, 20, 10.08f},
+                                            {"c", 340, 255.19f, 20, 14.81f},
+                                            {"d", 20, 320, 20, 200},
+                                            {"e", 57, 309, 100, 20},
+                                            {"f", 0, 500, 61.56f, 100},
+                                        });
+}
+
 TEST(WritingModes, ContentSizedHeightsSizeVerticalLines) {
   const Laid laid = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
