@@ -1439,16 +1439,26 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth, float containing
     // percentages of its margins and padding are of the holder's whole
     // width (beside floats too); of nothing when it is measured.
     const RenderBlock* holder = containingBlock();
-    // A fixed height or max-height of the holder as a content height; -1
-    // for any other.
+    // A fixed height or max-height of the holder, or a percentage one of a
+    // known base, as a content height; -1 for any other.
+    // (An anonymous block is as high as the block around it lets it be.)
+    const RenderBlock* sized = holder;
+    while (sized && sized->isAnonymous() && sized->containingBlock())
+      sized = sized->containingBlock();
     auto holderContent = [&](CSSPropertyID id) {
-      const Length& l = holder->style().length(id);
-      if (!l.isFixed()) return -1.0f;
-      const BoxEdges hb = holder->borders(), hp = holder->paddingBox();
-      const float edges = holder->style().keyword(CSSPropertyBoxSizing) == 1
+      const Length& l = sized->style().length(id);
+      // A percentage of the holder's own holder, as far as that is known
+      // while the holder is laid out: its width for one whose lines run
+      // across it.
+      float base = -1;
+      if (const RenderBlock* outer = sized->containingBlock(); outer && l.isPercent())
+        base = sized->isOrthogonalToHolder() ? outer->contentWidth() : outer->percentHeightBase();
+      if (!l.isFixed() && !(l.isPercent() && base >= 0)) return -1.0f;
+      const BoxEdges hb = sized->borders(), hp = sized->paddingBox();
+      const float edges = sized->style().keyword(CSSPropertyBoxSizing) == 1
                               ? hb.top + hb.bottom + hp.top + hp.bottom
                               : 0;
-      return std::max(0.0f, l.value - edges);
+      return std::max(0.0f, valueForLength(l, base) - edges);
     };
     const float definite = !holder               ? -1
                            : containingWidth < 0 ? holderContent(CSSPropertyHeight)
@@ -2333,8 +2343,10 @@ std::optional<float> RenderBlock::inlineBlockBaseline(bool* edge) const {
   if (edge) *edge = false;
   // A scroll container sits on its bottom margin edge (one that clips
   // alone sits on its last line).
-  // One whose lines run across its line's sits on its bottom margin edge too.
-  if (style().isScrollContainer() || isOrthogonalToHolder()) return std::nullopt;
+  // One of another mode than its line's (lines across it, or blocks
+  // stacking the other way) sits on its bottom margin edge too, or in
+  // vertical lines on its middle.
+  if (style().isScrollContainer() || hasOtherWritingModeThanHolder()) return std::nullopt;
   return lastLineBaseline(edge);
 }
 

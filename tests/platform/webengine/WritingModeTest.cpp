@@ -386,6 +386,44 @@ TEST(WritingModes, BoxesOfAnotherModeThanTheirHolderArePlacedInItsTerms) {
                                         });
 }
 
+// An inline-block whose blocks stack the other way than its line's has no
+// baseline there: it stands on its middle, as Chromium shows it (it stood
+// on its last line's, measured from the wrong side).
+TEST(WritingModes, AnInlineBlockOfTheOtherVerticalModeStandsOnItsMiddle) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html><body style='margin:0;font:16px/20px serif'>"
+      "<div style='writing-mode:vertical-rl;height:200px'><span id=a>ab</span> "
+      "<span id=b style='display:inline-block;writing-mode:vertical-lr'>cd<br>gh</span></div>"
+      "<div style='writing-mode:vertical-lr;height:200px'><span id=c>ab</span> "
+      "<span id=d style='display:inline-block;writing-mode:vertical-rl'>cd<br>gh</span></div>"
+      "<div style='writing-mode:vertical-rl;height:200px'><div id=e "
+      "style='writing-mode:vertical-lr;"
+      "display:inline-block;width:117px'><div style='width:125px'></div>jumps</div></div>"
+      "</body></html>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 11, 0, 19, 19.78f},
+                                            {"b", 0, 24.88f, 40, 20.55f},
+                                            {"c", 11, 200, 19, 19.78f},
+                                            {"d", 0, 224.88f, 40, 20.55f},
+                                            {"e", 0, 400, 117, 48.89f},
+                                        });
+}
+
+// Measured for its holder's width, a block whose lines run across the
+// holder's has lines as long as the holder's height of a percentage, or
+// the height of the block around an anonymous holder (they were as long
+// as the page: one line where two stand).
+TEST(WritingModes, LinesAcrossAHolderAreMeasuredAsLongAsItIsHigh) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
+      "font:16px/20px serif'><div id=a style='writing-mode:horizontal-tb;height:40%'>"
+      "<div style='writing-mode:vertical-rl'>abcdefghijklmnopqrstuvwxyz abcdefghijklmnop</div>"
+      "</div><div id=b style='writing-mode:horizontal-tb;height:200px'><div></div>"
+      "<div style='writing-mode:vertical-lr;display:inline-block'>abcdefghijklmnopqrstuvwxyz abc"
+      "</div></div></body></html>");
+  webengine_test::expectBoxesNear(laid, {{"a", 560, 0, 40, 320}, {"b", 520, 0, 40, 200}});
+}
+
 TEST(WritingModes, ContentSizedHeightsSizeVerticalLines) {
   const Laid laid = layOut(
       "<!DOCTYPE html><html style='writing-mode:vertical-rl'><body style='margin:0;"
