@@ -850,8 +850,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   if (least) width = std::max(width, *least);
   width = clampLength(width);
   // Auto margins share the room only in the flow: a float's or a positioned
-  // table's count as zero here (the positioned layout places it later).
-  if (!isInline() && !isFloating() && !isPositioned())
+  // table's count as zero here (the positioned layout places it later), as
+  // do those along the lines of a table whose lines run across its
+  // holder's (the holder's lines share their room, after).
+  if (!isInline() && !isFloating() && !isPositioned() && !isOrthogonalToHolder())
     resolveHorizontalMargins(*this, cbw, width, marginLeft, marginRight);
   setMargins({valueForLength(s.length(CSSPropertyMarginTop), base), marginRight,
               valueForLength(s.length(CSSPropertyMarginBottom), base), marginLeft});

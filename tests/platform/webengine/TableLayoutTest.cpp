@@ -1385,6 +1385,19 @@ TEST(TableLayout, AutoMarginsOfFloatingAndPositionedTablesAreZero) {
     EXPECT_EQ(t.box(e.id).x, e.x) << e.id;
     EXPECT_EQ(t.box(e.id).y, e.y) << e.id;
   }
+  // Those along the lines of a table whose lines run across its holder's
+  // are zero too: the holder's lines share their room, as in Chromium (a
+  // vertical table stood in the middle of the page's height).
+  const Table across = layOut(
+      "<p style='margin:0;font:16px/20px serif'>x</p><table id=g style='writing-mode:vertical-rl;"
+      "margin:auto;font:16px/20px serif' border=1><tr><td>ab</td></tr></table>"
+      "<div style='writing-mode:vertical-rl;height:200px;font:16px/20px serif'>"
+      "<table id=i style='writing-mode:horizontal-tb;margin:auto' border=1><tr><td>ab</td></tr>"
+      "</table></div>");
+  EXPECT_EQ(across.box("g").x, 285);
+  EXPECT_EQ(across.box("g").y, 20);
+  EXPECT_EQ(across.box("i").x, 0);
+  EXPECT_EQ(across.box("i").y, 135);
 }
 
 // A fixed layout has a column for each col element, whether it gives a
