@@ -221,14 +221,21 @@ unsigned RenderTableCell::rowSpan() const {
 }
 
 void RenderTableCell::computeLogicalWidth(float columnsWidth) {
-  setPaddingBox(padding(columnsWidth));
+  BoxEdges p = padding(paddingBase_ >= 0 ? paddingBase_ : columnsWidth);
+  if (paddingBlockBase_ >= 0) {
+    const BoxEdges across = padding(paddingBlockBase_);
+    p.top = across.top, p.bottom = across.bottom;
+  }
+  setPaddingBox(p);
   setMargins({});
   setWidth(columnsWidth);
 }
 
-void RenderTableCell::layoutCell(float width) {
+void RenderTableCell::layoutCell(float width, float inlineBase, float blockBase) {
   alignShift_ = 0;
+  paddingBase_ = inlineBase, paddingBlockBase_ = blockBase;
   layoutBlock(width, -1);
+  paddingBase_ = paddingBlockBase_ = -1;
 }
 
 float RenderTableCell::contentBaseline() const {
@@ -869,6 +876,10 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   at.columnX.assign(grid.columns + 1, b.left + p.left + hs);
   for (unsigned c = 0; c < grid.columns; ++c) at.columnX[c + 1] = at.columnX[c] + widths[c] + hs;
   at.hs = hs;
+  // (Percentages of the table's width inside its edges, less the spacing
+  // round its columns along the lines, as browsers resolve them.)
+  at.cellPercentBase = std::max(0.0f, width - edges - 2 * hs);
+  at.cellBlockPercentBase = std::max(0.0f, width - edges);
   at.rightToLeft = s.direction() == EDirection::Rtl;
   at.mirror = b.left + p.left + width - b.right - p.right;
 
@@ -946,7 +957,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       for (RenderTableCell* cell : cells) {
         const unsigned c = cell->column;
         cell->setPercentHeightBase(-1);
-        cell->layoutCell(at.width(c, c + cell->usedColSpan));
+        cell->layoutCell(at.width(c, c + cell->usedColSpan), at.cellPercentBase,
+                         at.cellBlockPercentBase);
         const float need = heightNeeded(*cell);
         const unsigned r = cell->rowInSection;
         // The row's baseline: that of its baseline-aligned cells with a
@@ -1067,7 +1079,8 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
           const BoxEdges cb = cell->borders(), cp = cell->paddingBox();
           cell->setPercentHeightBase(
               std::max(0.0f, cellHeight - cb.top - cb.bottom - cp.top - cp.bottom));
-          cell->layoutCell(at.width(cell->column, cell->column + cell->usedColSpan));
+          cell->layoutCell(at.width(cell->column, cell->column + cell->usedColSpan),
+                           at.cellPercentBase, at.cellBlockPercentBase);
           // (For this layout only: the widths the columns take from the
           // content, measured before the next, know no row height.)
           cell->setPercentHeightBase(-1);

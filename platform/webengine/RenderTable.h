@@ -46,8 +46,9 @@ class RenderTableCell final : public RenderBlock {
   bool isTableCell() const override { return true; }
   unsigned colSpan() const;
   unsigned rowSpan() const;  // 0: to the end of the section
-  // Lays the cell out at the width of its columns.
-  void layoutCell(float width);
+  // Lays the cell out at the width of its columns, the percentages of its
+  // padding along its lines of inlineBase, across them of blockBase.
+  void layoutCell(float width, float inlineBase, float blockBase);
   // Stretches the cell to the height of its rows and moves its content as
   // vertical-align says.
   void setCellHeight(float height, float baseline);
@@ -114,6 +115,7 @@ class RenderTableCell final : public RenderBlock {
   bool hasCollapsed_ = false;
   float percentHeightBase_ = -1;
   float alignShift_ = 0;
+  float paddingBase_ = -1, paddingBlockBase_ = -1;
   // Moves its content down by dy.
   void shiftContent(float dy);
 };
@@ -200,6 +202,9 @@ class RenderTable final : public RenderBlock {
   struct ColumnPositions {
     std::vector<float> columnX;
     float hs = 0;
+    // What the percentages of the cells' padding are of, along the lines
+    // and across them.
+    float cellPercentBase = 0, cellBlockPercentBase = 0;
     bool rightToLeft = false;
     float mirror = 0;
     // The left edge and the width of columns begin to end (exclusive).

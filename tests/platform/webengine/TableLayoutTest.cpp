@@ -1400,6 +1400,31 @@ TEST(TableLayout, AutoMarginsOfFloatingAndPositionedTablesAreZero) {
   EXPECT_EQ(across.box("i").y, 135);
 }
 
+// A cell's percentage padding is of the table's width inside its edges
+// (less the spacing round the columns along the lines), not of the cell's
+// own columns, as Chromium resolves it: a 100 px cell of 10% padding in a
+// 400 px table has 40 px (it had 10).
+TEST(TableLayout, ACellsPercentagePaddingIsOfTheTablesWidth) {
+  const Table t = layOut(
+      "<table style='width:400px;border-spacing:0;font:16px/20px serif'><tr><td style='padding:0'>"
+      "a</td><td style='padding:10%;width:100px'><span id=a>b</span></td></tr></table>"
+      "<table style='width:400px;border-spacing:10px;border:10px solid;padding:15px;"
+      "font:16px/20px serif'><tr><td style='padding:0'>a</td><td id=b style='padding:10%;"
+      "width:100px'><span id=c>b</span></td></tr></table>"
+      "<table style='width:400px;border-collapse:collapse;border:10px solid;font:16px/20px serif'>"
+      "<tr><td style='padding:0'>a</td><td id=d style='padding:10%;width:100px'><span id=e>b"
+      "</span></td></tr></table>");
+  const struct {
+    const char* id;
+    int x, y;
+  } expected[] = {
+      {"a", 340, 40}, {"b", 265, 135}, {"c", 298, 170}, {"d", 290, 265}, {"e", 329, 309}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(t.box(e.id).x, e.x) << e.id;
+    EXPECT_EQ(t.box(e.id).y, e.y) << e.id;
+  }
+}
+
 // A fixed layout has a column for each col element, whether it gives a
 // width or not (the second column took no room, the first all of it), and
 // what its widths leave goes to the columns of a length, percentages
