@@ -889,7 +889,15 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
       if (displayOf(c) != EDisplay::TableCaption || !c->isRenderBlock()) continue;
       if (c->style().keyword(CSSPropertyCaptionSide) != side) continue;
       auto* caption = static_cast<RenderBlock*>(c);
-      caption->layoutBlock(width, -1);
+      if (caption->isOrthogonalToHolder()) {
+        // One whose lines run across the table's: as long as its content
+        // is, across the table's whole width, as browsers lay it out.
+        caption->layoutInOwnWritingMode(width, -1);
+        caption->setWidth(
+            std::max(0.0f, width - caption->margins().left - caption->margins().right));
+      } else {
+        caption->layoutBlock(width, -1);
+      }
       caption->setX(caption->margins().left);
       y += caption->margins().top;
       caption->setY(y);

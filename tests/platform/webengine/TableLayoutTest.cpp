@@ -1425,6 +1425,25 @@ TEST(TableLayout, ACellsPercentagePaddingIsOfTheTablesWidth) {
   }
 }
 
+// A caption whose lines run across the table's is as long as its content
+// and spans the table's width, as Chromium lays it out (it was laid out in
+// the table's mode, its lines as long as the table is wide).
+TEST(TableLayout, ACaptionOfAnotherModeSpansTheTable) {
+  const Table t = layOut(
+      "<table border=1 style='font:16px/20px serif'><caption id=a style='writing-mode:"
+      "vertical-rl'>ab cd</caption><tr><td>some cell text</td></tr></table>"
+      "<table border=1 style='width:300px;font:16px/20px serif'><caption id=b style='"
+      "writing-mode:vertical-lr;caption-side:bottom;margin:5px 10px'>ef gh ij</caption><tr><td>x"
+      "</td></tr></table><div style='writing-mode:vertical-rl;height:300px;font:16px/20px serif'>"
+      "<table border=1><caption id=c style='writing-mode:horizontal-tb'>kl mn</caption><tr><td>"
+      "cell text</td></tr></table></div>");
+  webengine_test::expectBoxesNear(t, {
+                                         {"a", 0, 0, 122.67f, 44.08f},
+                                         {"b", 10, 109.08f, 280, 56.19f},
+                                         {"c", 30, 170.27f, 45.38f, 75.11f},
+                                     });
+}
+
 // A fixed layout has a column for each col element, whether it gives a
 // width or not (the second column took no room, the first all of it), and
 // what its widths leave goes to the columns of a length, percentages
