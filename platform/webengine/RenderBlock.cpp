@@ -644,13 +644,8 @@ struct PreferredWidths {
     const bool across =
         o.isRenderBlock() && static_cast<const RenderBox&>(o).isOrthogonalToHolder();
     if (across) {
-      // A block whose lines run across this one's is as wide as it is laid
-      // out in its own mode (its layout is done again in its place).
-      auto& block = const_cast<RenderBlock&>(static_cast<const RenderBlock&>(o));
-      ++g_measuringAcross;
-      block.layoutInOwnWritingMode(-1, -1);
-      --g_measuringAcross;
-      childMin = childMax = block.width();
+      const_cast<RenderBlock&>(static_cast<const RenderBlock&>(o))
+          .measureAcross(childMin, childMax);
       noteMeasuredAcross();
     } else if (o.isRubyRun() && o.isInline()) {
       // (Its width and hangs of one measure.)
@@ -1420,6 +1415,15 @@ void RenderBlock::layoutColumns(int count, float width, float gap, float content
   unalignCellsBrokenInside(*columns_);
   hasColumns_ = true;
   height = contentTop + columns_->height;
+}
+
+void RenderBlock::measureAcross(float& minWidth, float& maxWidth) {
+  // As wide as it is laid out in its own mode (its layout is done again in
+  // its place).
+  ++g_measuringAcross;
+  layoutInOwnWritingMode(-1, -1);
+  --g_measuringAcross;
+  minWidth = maxWidth = width();
 }
 
 void RenderBlock::layoutInOwnWritingMode(float containingWidth, float containingHeight) {

@@ -83,6 +83,9 @@ class RenderBlock : public RenderBox {
   // then its size and margins turned into the holder's terms. A negative
   // containing width measures it for its holder's preferred widths.
   void layoutInOwnWritingMode(float containingWidth, float containingHeight);
+  // The widths along its holder's lines of a block whose lines run across
+  // them: its block size, laid out in its own mode.
+  void measureAcross(float& minWidth, float& maxWidth);
   // The collapsed margins this block hands to its parent.
   const CollapsedMargin& collapsedMarginBefore() const { return marginBefore_; }
   const CollapsedMargin& collapsedMarginAfter() const { return marginAfter_; }

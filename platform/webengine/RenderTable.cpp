@@ -221,6 +221,12 @@ unsigned RenderTableCell::rowSpan() const {
 }
 
 void RenderTableCell::computeLogicalWidth(float columnsWidth) {
+  // Lines across the table's are as long as their content, within the room.
+  if (isOrthogonalToHolder()) {
+    RenderBlock::computeLogicalWidth(columnsWidth);
+    setMargins({});
+    return;
+  }
   BoxEdges p = padding(paddingBase_ >= 0 ? paddingBase_ : columnsWidth);
   if (paddingBlockBase_ >= 0) {
     const BoxEdges across = padding(paddingBlockBase_);
@@ -231,10 +237,25 @@ void RenderTableCell::computeLogicalWidth(float columnsWidth) {
   setWidth(columnsWidth);
 }
 
+void RenderTableCell::cellPreferredWidths(float& minWidth, float& maxWidth) {
+  if (isOrthogonalToHolder())
+    measureAcross(minWidth, maxWidth);
+  else
+    preferredWidths(minWidth, maxWidth);
+}
+
 void RenderTableCell::layoutCell(float width, float inlineBase, float blockBase) {
   alignShift_ = 0;
   paddingBase_ = inlineBase, paddingBlockBase_ = blockBase;
-  layoutBlock(width, -1);
+  if (isOrthogonalToHolder()) {
+    // Lines across the table's: laid out in its own mode, as long as its
+    // content, as wide as its columns.
+    layoutInOwnWritingMode(width, -1);
+    setMargins({});
+    setWidth(width);
+  } else {
+    layoutBlock(width, -1);
+  }
   paddingBase_ = paddingBlockBase_ = -1;
 }
 
@@ -288,6 +309,8 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
       break;
   }
   shift = std::clamp(shift, 0.0f, std::max(0.0f, height - content));
+  // (Content whose lines run across the table's stays at the cell's top.)
+  if (isOrthogonalToHolder()) shift = 0;
   shiftContent(shift);
   alignShift_ = shift;
   setHeight(height);
@@ -531,7 +554,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
       continue;
     }
     float cmin, cmax;
-    cell->preferredWidths(cmin, cmax);
+    cell->cellPreferredWidths(cmin, cmax);
     TableColumn& col = cols[cell->column];
     // A fixed width is the column's widest, not its narrowest: a table
     // too narrow for its fixed widths narrows those columns down to their
@@ -570,7 +593,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
   const float hs = hSpacing();
   for (RenderTableCell* cell : spanning) {
     float cmin, cmax;
-    cell->preferredWidths(cmin, cmax);
+    cell->cellPreferredWidths(cmin, cmax);
     // A width given to the cell is its widest, as a single column's cell.
     const bool fixedCell = cell->style().length(CSSPropertyWidth).isFixed();
     if (fixedCell) cmax = std::max(cmin, specifiedCellWidth(*cell, 0));

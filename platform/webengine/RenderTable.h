@@ -49,6 +49,9 @@ class RenderTableCell final : public RenderBlock {
   // Lays the cell out at the width of its columns, the percentages of its
   // padding along its lines of inlineBase, across them of blockBase.
   void layoutCell(float width, float inlineBase, float blockBase);
+  // Its widths along the table's lines (its block size when its own lines
+  // run across them).
+  void cellPreferredWidths(float& minWidth, float& maxWidth);
   // Stretches the cell to the height of its rows and moves its content as
   // vertical-align says.
   void setCellHeight(float height, float baseline);

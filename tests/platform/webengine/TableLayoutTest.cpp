@@ -1444,6 +1444,27 @@ TEST(TableLayout, ACaptionOfAnotherModeSpansTheTable) {
                                      });
 }
 
+// A cell whose lines run across the table's is laid out in its own mode,
+// as long as its content, its block size its width along the table's
+// lines, as Chromium lays it out (it was laid out in the table's mode).
+TEST(TableLayout, ACellOfAnotherModeIsLaidOutInItsOwn) {
+  const Table t = layOut(
+      "<table border=1 style='border-collapse:collapse;font:16px/20px serif'><tr>"
+      "<th id=a style='writing-mode:vertical-rl'>ab cd</th><th id=b>Name</th></tr><tr>"
+      "<td id=c style='writing-mode:vertical-lr'>ef</td><td id=d>some text here</td></tr></table>"
+      "<div style='writing-mode:vertical-rl;height:300px;font:16px/20px serif'><table border=1>"
+      "<tr><td id=e style='writing-mode:horizontal-tb'>horizontal cell</td><td id=f>gh ij</td>"
+      "</tr></table></div>");
+  webengine_test::expectBoxesNear(t, {
+                                         {"a", 0.5f, 0.5f, 23, 51.06f},
+                                         {"b", 23.5f, 0.5f, 123.91f, 51.06f},
+                                         {"c", 0.5f, 51.56f, 23, 23},
+                                         {"d", 23.5f, 51.56f, 123.91f, 23},
+                                         {"e", 3, 78.06f, 119.91f, 24},
+                                         {"f", 3, 104.06f, 119.91f, 39.72f},
+                                     });
+}
+
 // A fixed layout has a column for each col element, whether it gives a
 // width or not (the second column took no room, the first all of it), and
 // what its widths leave goes to the columns of a length, percentages
