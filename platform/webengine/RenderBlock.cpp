@@ -1464,9 +1464,11 @@ void RenderBlock::layoutInOwnWritingMode(float containingWidth, float containing
                               : 0;
       return std::max(0.0f, valueForLength(l, base) - edges);
     };
-    const float definite = !holder               ? -1
-                           : containingWidth < 0 ? holderContent(CSSPropertyHeight)
-                                                 : holder->percentHeightBase();
+    // (A table cell's lines are as long as the page: its row grows to
+    // them.)
+    const float definite = !holder || isTableCell() ? -1
+                           : containingWidth < 0    ? holderContent(CSSPropertyHeight)
+                                                    : holder->percentHeightBase();
     heightBase = definite;
     blockBase = containingWidth < 0 ? -1 : percentWidthBaseOr(containingWidth);
     edgePercentBase_ = std::max(0.0f, blockBase);

@@ -54,7 +54,7 @@ void shiftInlineFloats(RenderObject* parent, float dy) {
 
 // A cell's width property as a border-box width (0 when auto).
 float specifiedCellWidth(const RenderTableCell& cell, float base) {
-  const Length& w = cell.style().length(CSSPropertyWidth);
+  const Length& w = cell.tableStyle().length(CSSPropertyWidth);
   if (!w.isFixed() && !w.isPercent()) return 0;
   float value = valueForLength(w, base);
   if (cell.style().keyword(CSSPropertyBoxSizing) != 1) {
@@ -68,7 +68,7 @@ float specifiedCellWidth(const RenderTableCell& cell, float base) {
 // it) and its fixed min-width raises them, winning over the max-width, as
 // browsers size cells.
 void boundCellWidths(const RenderTableCell& cell, float& cmin, float& cmax) {
-  const RenderStyle& s = cell.style();
+  const RenderStyle& s = cell.tableStyle();
   float edges = 0;
   if (s.keyword(CSSPropertyBoxSizing) != 1) {
     const BoxEdges b = cell.borders(), p = cell.padding(0);
@@ -235,6 +235,15 @@ void RenderTableCell::computeLogicalWidth(float columnsWidth) {
   setPaddingBox(p);
   setMargins({});
   setWidth(columnsWidth);
+}
+
+const RenderStyle& RenderTableCell::tableStyle() const {
+  if (!hasOtherWritingModeThanHolder()) return style();
+  if (tableStyleOf_ != &physicalStyle()) {
+    tableStyle_ = logicalStyleIn(physicalStyle(), holderWritingMode());
+    tableStyleOf_ = &physicalStyle();
+  }
+  return *tableStyle_;
 }
 
 void RenderTableCell::cellPreferredWidths(float& minWidth, float& maxWidth) {
@@ -545,7 +554,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     if (cell->column < grid.columns) cols[cell->column].spannedOnly = false;
   std::vector<RenderTableCell*> spanning;
   auto percentOf = [](const RenderTableCell& cell) {
-    const Length& w = cell.style().length(CSSPropertyWidth);
+    const Length& w = cell.tableStyle().length(CSSPropertyWidth);
     return w.isPercent() ? std::clamp(w.value, 0.0f, 100.0f) : 0.0f;
   };
   for (RenderTableCell* cell : grid.cells) {
@@ -559,7 +568,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     // A fixed width is the column's widest, not its narrowest: a table
     // too narrow for its fixed widths narrows those columns down to their
     // content, as browsers do (a quirks-mode nowrap cell excepted).
-    const bool fixedCell = cell->style().length(CSSPropertyWidth).isFixed();
+    const bool fixedCell = cell->tableStyle().length(CSSPropertyWidth).isFixed();
     if (fixedCell) {
       cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
       if (keepsFixedWidthAsMinimum(*cell)) cmin = cmax;
@@ -595,7 +604,7 @@ std::vector<TableColumn> RenderTable::columnPreferred(const Grid& grid) const {
     float cmin, cmax;
     cell->cellPreferredWidths(cmin, cmax);
     // A width given to the cell is its widest, as a single column's cell.
-    const bool fixedCell = cell->style().length(CSSPropertyWidth).isFixed();
+    const bool fixedCell = cell->tableStyle().length(CSSPropertyWidth).isFixed();
     if (fixedCell) cmax = std::max(cmin, specifiedCellWidth(*cell, 0));
     boundCellWidths(*cell, cmin, cmax);
     const unsigned begin = cell->column, end = begin + cell->usedColSpan;
@@ -760,12 +769,12 @@ std::vector<float> RenderTable::columnWidths(const Grid& grid, float available, 
       // share them.
       const unsigned span = cell->usedColSpan;
       if (span > 1) {
-        const Length& w = cell->style().length(CSSPropertyWidth);
+        const Length& w = cell->tableStyle().length(CSSPropertyWidth);
         given = w.isPercent() ? valueForLength(w, available)
                               : std::max(0.0f, given - hSpacing() * (span - 1));
       }
       const float each = given / span;
-      const bool percent = cell->style().length(CSSPropertyWidth).isPercent();
+      const bool percent = cell->tableStyle().length(CSSPropertyWidth).isPercent();
       for (unsigned c = cell->column; c < cell->column + cell->usedColSpan; ++c)
         if (!isGiven[c]) widths[c] = each, isGiven[c] = true, isPercent[c] = percent;
     }
@@ -941,7 +950,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
   // A cell's height is the least it takes: taller content grows it. In
   // quirks mode a fixed height is the cell's border box, as in browsers.
   auto heightNeeded = [](const RenderTableCell& cell) {
-    const Length& h = cell.style().length(CSSPropertyHeight);
+    const Length& h = cell.tableStyle().length(CSSPropertyHeight);
     const Node* node = cell.node();
     const bool borderBox =
         h.isFixed() && node && node->document() && node->document()->inQuirksMode();
@@ -1004,7 +1013,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         }
         if (cell->usedRowSpan == 1) {
           rowHeight[r] = std::max(rowHeight[r], need);
-          const Length& h = cell->style().length(CSSPropertyHeight);
+          const Length& h = cell->tableStyle().length(CSSPropertyHeight);
           if (h.isFixed()) constrained[r] = 1;
           if (h.isPercent()) percent[r] = std::max(percent[r], h.value);
         } else {

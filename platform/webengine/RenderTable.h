@@ -52,6 +52,9 @@ class RenderTableCell final : public RenderBlock {
   // Its widths along the table's lines (its block size when its own lines
   // run across them).
   void cellPreferredWidths(float& minWidth, float& maxWidth);
+  // Its style in the table's terms: its width the one along the table's
+  // lines where its own mode is another.
+  const RenderStyle& tableStyle() const;
   // Stretches the cell to the height of its rows and moves its content as
   // vertical-align says.
   void setCellHeight(float height, float baseline);
@@ -119,6 +122,8 @@ class RenderTableCell final : public RenderBlock {
   float percentHeightBase_ = -1;
   float alignShift_ = 0;
   float paddingBase_ = -1, paddingBlockBase_ = -1;
+  mutable const RenderStyle* tableStyleOf_ = nullptr;
+  mutable std::shared_ptr<const RenderStyle> tableStyle_;
   // Moves its content down by dy.
   void shiftContent(float dy);
 };

@@ -1463,6 +1463,19 @@ TEST(TableLayout, ACellOfAnotherModeIsLaidOutInItsOwn) {
                                          {"e", 3, 78.06f, 119.91f, 24},
                                          {"f", 3, 104.06f, 119.91f, 39.72f},
                                      });
+  // Its height is its width along its own lines, not the table's; its
+  // lines are as long as the page, the row growing to them, in a table of
+  // a given height too (the height was taken for the column's width, the
+  // lines cut at the table's height).
+  const Table sized = layOut(
+      "<table id=g style='border-spacing:0'><tr><td id=h style='writing-mode:vertical-lr;"
+      "height:30px;padding:0'></td></tr></table><table style='height:200px;border-spacing:0;"
+      "font:16px/20px serif'><tr><td id=i style='writing-mode:vertical-lr;padding:0'>ab cd ef gh "
+      "ij kl mn op qr st uv</td></tr></table>");
+  EXPECT_EQ(sized.box("h").width, 0);
+  EXPECT_EQ(sized.box("h").height, 30);
+  EXPECT_EQ(sized.box("i").width, 20);
+  EXPECT_GT(sized.box("i").height, 200);
 }
 
 // A fixed layout has a column for each col element, whether it gives a
