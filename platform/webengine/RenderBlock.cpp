@@ -2007,6 +2007,61 @@ bool chainCrossesModes(const RenderBox& child, const RenderBlock& cb) {
   return false;
 }
 
+// Places a positioned box of size w x h by the offsets s gives, inside a
+// padding box at (originX, originY) of cbw x cbh: given both offsets, the
+// auto margins share the room the size leaves between them (across, none
+// below zero at the start side; down, also below zero): a size of its own
+// or one its min or max size made; without auto margins a right-to-left
+// block drops the left offset. The room between the offsets is never less
+// than none. x and y hold the static place, kept where both offsets of an
+// axis are auto; m's auto margins come back resolved.
+void placeByOffsets(const RenderStyle& s, float originX, float originY, float cbw, float cbh,
+                    bool rtl, float w, float h, BoxEdges& m, float& x, float& y) {
+  const Length& left = s.length(CSSPropertyLeft);
+  const Length& right = s.length(CSSPropertyRight);
+  const Length& top = s.length(CSSPropertyTop);
+  const Length& bottom = s.length(CSSPropertyBottom);
+  bool fromRight = left.isAuto() && !right.isAuto();
+  if (!left.isAuto() && !right.isAuto()) {
+    const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
+    const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
+    const float room =
+        std::max(0.0f, cbw - valueForLength(left, cbw) - valueForLength(right, cbw)) - w -
+        (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
+    if (autoLeft && autoRight) {
+      m.left = m.right = room / 2;
+      if (room < 0) (rtl ? m.left : m.right) = room, (rtl ? m.right : m.left) = 0;
+    } else if (autoLeft) {
+      m.left = room;
+    } else if (autoRight) {
+      m.right = room;
+    } else {
+      fromRight = rtl;
+    }
+  }
+  if (!top.isAuto() && !bottom.isAuto()) {
+    const bool autoTop = s.length(CSSPropertyMarginTop).isAuto();
+    const bool autoBottom = s.length(CSSPropertyMarginBottom).isAuto();
+    const float room =
+        std::max(0.0f, cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh)) - h -
+        (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
+    if (autoTop && autoBottom)
+      m.top = m.bottom = room / 2;
+    else if (autoTop)
+      m.top = room;
+    else if (autoBottom)
+      m.bottom = room;
+  }
+  if (fromRight)
+    x = originX + cbw - valueForLength(right, cbw) - w - m.right;
+  else if (!left.isAuto())
+    x = originX + valueForLength(left, cbw) + m.left;
+  if (!top.isAuto())
+    y = originY + valueForLength(top, cbh) + m.top;
+  else if (!bottom.isAuto())
+    y = originY + cbh - valueForLength(bottom, cbh) - h - m.bottom;
+}
+
 // A rectangle in physical coordinates turned into the logical ones of a
 // holder of that mode and physical width (physicalRect's inverse).
 LogicalRect logicalRectOf(EWritingMode mode, float holderPhysicalWidth, LogicalRect r) {
@@ -2102,50 +2157,7 @@ void RenderBlock::layoutPositionedAcrossModes(RenderBox* child) {
               holderHeight + holderMargins.top + holderMargins.bottom});
   float x = inFlow.x + m.left, y = inFlow.y + m.top;
   const std::shared_ptr<const RenderStyle> placed = logicalStyleIn(child->physicalStyle(), cbMode);
-  const RenderStyle& s = *placed;
-  const Length& left = s.length(CSSPropertyLeft);
-  const Length& right = s.length(CSSPropertyRight);
-  const Length& top = s.length(CSSPropertyTop);
-  const Length& bottom = s.length(CSSPropertyBottom);
-  bool fromRight = left.isAuto() && !right.isAuto();
-  if (!left.isAuto() && !right.isAuto()) {
-    const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
-    const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
-    const float room =
-        std::max(0.0f, cbw - valueForLength(left, cbw) - valueForLength(right, cbw)) - w -
-        (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
-    if (autoLeft && autoRight) {
-      m.left = m.right = room / 2;
-      if (room < 0) (rtl ? m.left : m.right) = room, (rtl ? m.right : m.left) = 0;
-    } else if (autoLeft) {
-      m.left = room;
-    } else if (autoRight) {
-      m.right = room;
-    } else {
-      fromRight = rtl;
-    }
-  }
-  if (!top.isAuto() && !bottom.isAuto()) {
-    const bool autoTop = s.length(CSSPropertyMarginTop).isAuto();
-    const bool autoBottom = s.length(CSSPropertyMarginBottom).isAuto();
-    const float room =
-        std::max(0.0f, cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh)) - h -
-        (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
-    if (autoTop && autoBottom)
-      m.top = m.bottom = room / 2;
-    else if (autoTop)
-      m.top = room;
-    else if (autoBottom)
-      m.bottom = room;
-  }
-  if (fromRight)
-    x = originX + cbw - valueForLength(right, cbw) - w - m.right;
-  else if (!left.isAuto())
-    x = originX + valueForLength(left, cbw) + m.left;
-  if (!top.isAuto())
-    y = originY + valueForLength(top, cbh) + m.top;
-  else if (!bottom.isAuto())
-    y = originY + cbh - valueForLength(bottom, cbh) - h - m.bottom;
+  placeByOffsets(*placed, originX, originY, cbw, cbh, rtl, w, h, m, x, y);
   const LogicalRect placedRect = toHolder({x, y, w, h});
   child->setWidth(holderWidth);
   child->setHeight(holderHeight);
@@ -2216,55 +2228,10 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     child->setY(y);
     return;
   }
-  const Length& left = s.length(CSSPropertyLeft);
-  const Length& right = s.length(CSSPropertyRight);
-  const Length& top = s.length(CSSPropertyTop);
-  const Length& bottom = s.length(CSSPropertyBottom);
-  // Given both offsets, the auto margins share the room the size leaves
-  // between them (across, none below zero at the start side; down, also
-  // below zero): a size of its own or one its min or max size made; without
-  // auto margins a right-to-left block drops the left offset. The room
-  // between the offsets is never less than none.
-  bool fromRight = left.isAuto() && !right.isAuto();
-  if (!left.isAuto() && !right.isAuto()) {
-    const bool autoLeft = s.length(CSSPropertyMarginLeft).isAuto();
-    const bool autoRight = s.length(CSSPropertyMarginRight).isAuto();
-    const float room =
-        std::max(0.0f, cbw - valueForLength(left, cbw) - valueForLength(right, cbw)) -
-        child->width() - (autoLeft ? 0 : m.left) - (autoRight ? 0 : m.right);
-    if (autoLeft && autoRight) {
-      m.left = m.right = room / 2;
-      if (room < 0) (rtl ? m.left : m.right) = room, (rtl ? m.right : m.left) = 0;
-    } else if (autoLeft) {
-      m.left = room;
-    } else if (autoRight) {
-      m.right = room;
-    } else {
-      fromRight = rtl;
-    }
-  }
-  if (!top.isAuto() && !bottom.isAuto()) {
-    const bool autoTop = s.length(CSSPropertyMarginTop).isAuto();
-    const bool autoBottom = s.length(CSSPropertyMarginBottom).isAuto();
-    const float room =
-        std::max(0.0f, cbh - valueForLength(top, cbh) - valueForLength(bottom, cbh)) -
-        child->height() - (autoTop ? 0 : m.top) - (autoBottom ? 0 : m.bottom);
-    if (autoTop && autoBottom)
-      m.top = m.bottom = room / 2;
-    else if (autoTop)
-      m.top = room;
-    else if (autoBottom)
-      m.bottom = room;
-  }
+  // (Offsets are from the containing block, the box's place from its parent.)
+  placeByOffsets(s, originX - parentOffset.x, originY - parentOffset.y, cbw, cbh, rtl,
+                 child->width(), child->height(), m, x, y);
   child->setMargins(m);
-  if (fromRight)
-    x = originX + cbw - valueForLength(right, cbw) - child->width() - m.right - parentOffset.x;
-  else if (!left.isAuto())
-    x = originX + valueForLength(left, cbw) + m.left - parentOffset.x;
-  if (!top.isAuto())
-    y = originY + valueForLength(top, cbh) + m.top - parentOffset.y;
-  else if (!bottom.isAuto())
-    y = originY + cbh - valueForLength(bottom, cbh) - child->height() - m.bottom - parentOffset.y;
   child->setX(x);
   child->setY(y);
 }
