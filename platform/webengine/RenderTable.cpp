@@ -261,7 +261,12 @@ void RenderTableCell::layoutCell(float width, float inlineBase, float blockBase)
     // content, as wide as its columns.
     layoutInOwnWritingMode(width, -1);
     setMargins({});
+    // Across the columns' width vertical-align moves its content along its
+    // own block axis, as browsers align it.
+    const float room = width - intrinsicHeight();
     setWidth(width);
+    const int align = style().verticalAlign();
+    if (room > 0 && (align == 5 || align == 7)) shiftContent(align == 5 ? room / 2 : room);
   } else {
     layoutBlock(width, -1);
   }
@@ -318,7 +323,8 @@ void RenderTableCell::setCellHeight(float height, float baseline) {
       break;
   }
   shift = std::clamp(shift, 0.0f, std::max(0.0f, height - content));
-  // (Content whose lines run across the table's stays at the cell's top.)
+  // (Content whose lines run across the table's stays at the cell's top:
+  // it was aligned across its width.)
   if (isOrthogonalToHolder()) shift = 0;
   shiftContent(shift);
   alignShift_ = shift;

@@ -1476,6 +1476,18 @@ TEST(TableLayout, ACellOfAnotherModeIsLaidOutInItsOwn) {
   EXPECT_EQ(sized.box("h").height, 30);
   EXPECT_EQ(sized.box("i").width, 20);
   EXPECT_GT(sized.box("i").height, 200);
+  // Across a column wider than it, vertical-align moves its content along
+  // its own block axis (it stood at its block start).
+  const Table aligned = layOut(
+      "<table style='border-spacing:0;font:16px/20px serif'><tr><td style='width:100px;"
+      "padding:0'>x</td><td style='writing-mode:vertical-rl;width:60px;vertical-align:middle;"
+      "padding:0'><span id=j>mn</span></td><td style='writing-mode:vertical-lr;width:60px;"
+      "vertical-align:bottom;padding:0'><span id=k>op</span></td><td style='writing-mode:"
+      "vertical-rl;width:60px;vertical-align:top;padding:0'><span id=l>qr</span></td></tr>"
+      "</table>");
+  EXPECT_EQ(aligned.box("j").x, 121);
+  EXPECT_EQ(aligned.box("k").x, 201);
+  EXPECT_EQ(aligned.box("l").x, 261);
 }
 
 // A fixed layout has a column for each col element, whether it gives a
