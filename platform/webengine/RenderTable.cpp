@@ -265,10 +265,12 @@ void RenderTableCell::layoutCell(float width, float inlineBase, float blockBase)
     // own block axis, as browsers align it.
     const float room = width - intrinsicHeight();
     setWidth(width);
+    contentHeight_ = height();
     const int align = style().verticalAlign();
     if (room > 0 && (align == 5 || align == 7)) shiftContent(align == 5 ? room / 2 : room);
   } else {
     layoutBlock(width, -1);
+    contentHeight_ = intrinsicHeight();
   }
   paddingBase_ = paddingBlockBase_ = -1;
 }
@@ -305,7 +307,7 @@ float RenderTableCell::alignedBaseline() const {
 void RenderTableCell::setCellHeight(float height, float baseline) {
   // The content is aligned within the row by its own height: a height the
   // cell's style gives it makes the row taller, not the content.
-  const float content = intrinsicHeight();
+  const float content = contentHeight();
   float shift = 0;
   // Only top, middle and bottom move a cell's content off the row's
   // baseline; the other values align on it.
@@ -960,7 +962,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
     const Node* node = cell.node();
     const bool borderBox =
         h.isFixed() && node && node->document() && node->document()->inQuirksMode();
-    return std::max(borderBox ? h.value : cell.height(), cell.intrinsicHeight());
+    return std::max(borderBox ? h.value : cell.height(), cell.contentHeight());
   };
   // A height of its own (fixed, or a percentage of a definite containing
   // block height).
@@ -1038,7 +1040,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         rowHeight[r] = cell->usedRowSpan != 1
                            ? std::max(rowHeight[r], sharedBaseline[r])
                            : std::max(rowHeight[r], sharedBaseline[r] - cell->alignedBaseline() +
-                                                        cell->intrinsicHeight());
+                                                        cell->contentHeight());
       }
       // A spanning cell taller than its rows grows them as browsers share
       // it: equally the rows after its first where other spanning cells
@@ -1066,7 +1068,7 @@ void RenderTable::layoutBlock(float cbw, float cbh) {
         const float shift = alignsOnBaseline(*cell)
                                 ? std::max(0.0f, sharedBaseline[first] - cell->alignedBaseline())
                                 : 0;
-        float excess = std::max(heightNeeded(*cell), shift + cell->intrinsicHeight()) - have;
+        float excess = std::max(heightNeeded(*cell), shift + cell->contentHeight()) - have;
         if (!(excess > 0)) continue;
         unsigned starting = 0;
         for (unsigned r = first + 1; r <= last; ++r) starting += spanStarts[r];

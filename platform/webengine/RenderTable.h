@@ -55,6 +55,9 @@ class RenderTableCell final : public RenderBlock {
   // Its style in the table's terms: its width the one along the table's
   // lines where its own mode is another.
   const RenderStyle& tableStyle() const;
+  // The height its content took at its last layout, in the table's terms
+  // (before the height properties and its rows stretched it).
+  float contentHeight() const { return contentHeight_; }
   // Stretches the cell to the height of its rows and moves its content as
   // vertical-align says.
   void setCellHeight(float height, float baseline);
@@ -122,6 +125,7 @@ class RenderTableCell final : public RenderBlock {
   float percentHeightBase_ = -1;
   float alignShift_ = 0;
   float paddingBase_ = -1, paddingBlockBase_ = -1;
+  float contentHeight_ = 0;
   mutable const RenderStyle* tableStyleOf_ = nullptr;
   mutable std::shared_ptr<const RenderStyle> tableStyle_;
   // Moves its content down by dy.

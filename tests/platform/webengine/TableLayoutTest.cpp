@@ -1485,6 +1485,14 @@ TEST(TableLayout, ACellOfAnotherModeIsLaidOutInItsOwn) {
       "vertical-align:bottom;padding:0'><span id=k>op</span></td><td style='writing-mode:"
       "vertical-rl;width:60px;vertical-align:top;padding:0'><span id=l>qr</span></td></tr>"
       "</table>");
+  // Its row is as tall as its lines are long, not as its block is wide (it
+  // was 60 px, the block's width, for lines of 40).
+  const Table row = layOut(
+      "<table style='border-spacing:0;font:16px/20px serif'><tr><td id=m style='writing-mode:"
+      "vertical-lr;height:40px;padding:0'>away the seven</td><td id=n>x</td></tr></table>");
+  EXPECT_EQ(row.box("m").width, 60);
+  EXPECT_EQ(row.box("m").height, 40);
+  EXPECT_EQ(row.box("n").height, 40);
   EXPECT_EQ(aligned.box("j").x, 121);
   EXPECT_EQ(aligned.box("k").x, 201);
   EXPECT_EQ(aligned.box("l").x, 261);
