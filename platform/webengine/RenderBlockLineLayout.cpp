@@ -4174,11 +4174,11 @@ void LineLayout::measureLine(Line& line) {
       below = std::max(below, de.baseline + de.bottom - e.baseline);
     }
     if (above < -1e29f || below < -1e29f) above = below = 0;
-    // top aligns with the line's over side, which in vertical-lr is the
-    // bottom of the logical line.
+    // top aligns with the line's over side, which in vertical-lr lines is
+    // the bottom of the logical line (whatever the mode of the box itself).
     const RenderStyle& style = styleOf(box->renderer(), firstLine);
     const bool toLineTop =
-        (style.verticalAlign() == 6) != (style.writingMode() == EWritingMode::VerticalLr);
+        (style.verticalAlign() == 6) != (block_.style().writingMode() == EWritingMode::VerticalLr);
     reaches.push_back({above, below, toLineTop});
   }
   // An aligned box inside another stands against the side of what that

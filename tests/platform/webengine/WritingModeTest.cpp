@@ -409,6 +409,27 @@ TEST(WritingModes, AnInlineBlockOfTheOtherVerticalModeStandsOnItsMiddle) {
                                         });
 }
 
+// An inline-block of another mode aligned to the line's top or bottom
+// stands at that side of its line, as its line's mode says (its own mode
+// was read: a vertical-lr box aligned to the bottom stood at the top).
+// Boxes as Chromium lays them out.
+TEST(WritingModes, ABoxOfAnotherModeAlignsToItsLinesTopOrBottom) {
+  const Laid laid = layOut(
+      "<!DOCTYPE html><body style='margin:0'><div style='line-height:20px;font:16px serif'>ab "
+      "<span id=a style='display:inline-block;writing-mode:vertical-lr;vertical-align:bottom'>"
+      "jumps</span> <span id=b style='display:inline-block;writing-mode:vertical-rl;"
+      "vertical-align:top'>fox</span> <span style='display:inline-block;height:100px;"
+      "width:20px'></span></div><div style='writing-mode:vertical-lr;line-height:20px;"
+      "font:16px serif;height:200px'>ab <span id=c style='display:inline-block;"
+      "writing-mode:horizontal-tb;vertical-align:top'>jumps</span> <span style='display:"
+      "inline-block;height:20px;width:100px'></span></div>");
+  webengine_test::expectBoxesNear(laid, {
+                                            {"a", 24.88f, 55.11f, 19, 48.89f},
+                                            {"b", 48.97f, 0, 19, 24.58f},
+                                            {"c", 51.11f, 128.88f, 48.89f, 19},
+                                        });
+}
+
 // Measured for its holder's width, a block whose lines run across the
 // holder's has lines as long as the holder's height of a percentage, or
 // the height of the block around an anonymous holder (they were as long
