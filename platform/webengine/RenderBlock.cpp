@@ -2007,6 +2007,16 @@ bool chainCrossesModes(const RenderBox& child, const RenderBlock& cb) {
   return false;
 }
 
+// The static position is a start point in the direction of the block a
+// positioned box was met in: in a right-to-left one the box ends there.
+// (One met on a line starts the way its place there runs.)
+bool staticPlaceIsRtl(const RenderBox& child) {
+  if (child.staticPlaceDirection() >= 0) return child.staticPlaceDirection() == 1;
+  const RenderObject* metIn = child.parent();
+  while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
+  return metIn && metIn->style().direction() == EDirection::Rtl;
+}
+
 // Places a positioned box of size w x h by the offsets s gives, inside a
 // padding box at (originX, originY) of cbw x cbh: given both offsets, the
 // auto margins share the room the size leaves between them (across, none
@@ -2062,14 +2072,6 @@ void placeByOffsets(const RenderStyle& s, float originX, float originY, float cb
     y = originY + cbh - valueForLength(bottom, cbh) - h - m.bottom;
 }
 
-// A rectangle in physical coordinates turned into the logical ones of a
-// holder of that mode and physical width (physicalRect's inverse).
-LogicalRect logicalRectOf(EWritingMode mode, float holderPhysicalWidth, LogicalRect r) {
-  if (!isVerticalWritingMode(mode)) return r;
-  const float y = isFlippedBlocksWritingMode(mode) ? holderPhysicalWidth - r.x - r.width : r.x;
-  return {r.y, y, r.height, r.width};
-}
-
 }  // namespace
 
 void RenderBlock::layoutPositionedAcrossModes(RenderBox* child) {
@@ -2093,12 +2095,8 @@ void RenderBlock::layoutPositionedAcrossModes(RenderBox* child) {
   FloatPoint at;
   for (const RenderBox* b = holder; b && b != this; b = b->holder()) {
     const RenderBox* h = b->holder();
-    float dx = b->relativeOffset().x, dy = b->relativeOffset().y;
-    physicalOffset(b->holderWritingMode(), dx, dy);
-    const LogicalRect r =
-        physicalRect(b->holderWritingMode(), h == this ? cbPhysicalWidth : h->physicalWidth(),
-                     {b->x(), b->y(), b->width(), b->height()});
-    at.x += r.x + dx, at.y += r.y + dy;
+    const FloatPoint off = b->offsetInHolder(h == this ? cbPhysicalWidth : h->physicalWidth());
+    at.x += off.x, at.y += off.y;
   }
   // A rectangle of the holder's logical terms in this block's, and back.
   auto toHere = [&](LogicalRect r) {
@@ -2111,11 +2109,7 @@ void RenderBlock::layoutPositionedAcrossModes(RenderBox* child) {
     p.x -= at.x, p.y -= at.y;
     return logicalRectOf(holderMode, holderPhysicalWidth, p);
   };
-  const RenderObject* metIn = child->parent();
-  while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
-  const bool staticRtl = child->staticPlaceDirection() >= 0
-                             ? child->staticPlaceDirection() == 1
-                             : metIn && metIn->style().direction() == EDirection::Rtl;
+  const bool staticRtl = staticPlaceIsRtl(*child);
   const float staticX = child->x(), staticY = child->y();
   // Along its own lines, the room its static position leaves it: from the
   // corner the holder starts it at to the containing block's edge it grows
@@ -2201,14 +2195,7 @@ void RenderBlock::layoutPositionedChild(RenderBox* child) {
     parentOffset.y += off.y;
   }
   const RenderStyle& s = child->style();
-  // The static position is a start point in the direction of the block it
-  // was met in: in a right-to-left one the box ends there.
-  const RenderObject* metIn = child->parent();
-  while (metIn && metIn->isRenderInline()) metIn = metIn->parent();
-  // (One met on a line starts the way its place there runs.)
-  const bool staticRtl = child->staticPlaceDirection() >= 0
-                             ? child->staticPlaceDirection() == 1
-                             : metIn && metIn->style().direction() == EDirection::Rtl;
+  const bool staticRtl = staticPlaceIsRtl(*child);
   if (child->isRenderBlock()) {
     auto* block = static_cast<RenderBlock*>(child);
     // The static position as the parent met it, from the padding box's

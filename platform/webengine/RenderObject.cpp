@@ -382,18 +382,22 @@ BoxEdges RenderBox::physicalPadding() const {
 }
 
 FloatPoint RenderBox::offsetFromContainer() const {
+  if (const RenderBox* h = holder()) return offsetInHolder(h->physicalWidth());
+  // The view: in text whose blocks stack from the right it starts at the
+  // right edge of the page box and runs into negative x.
   float dx = relative_.x, dy = relative_.y;
-  const RenderBox* h = holder();
   const EWritingMode mode = holderWritingMode();
   physicalOffset(mode, dx, dy);
-  if (!h) {
-    // The view: in text whose blocks stack from the right it starts at the
-    // right edge of the page box and runs into negative x.
-    const float pageWidth = isRenderView() ? static_cast<const RenderView*>(this)->pageWidth() : 0;
-    const float x = isFlippedBlocksWritingMode(mode) ? pageWidth - physicalWidth() : x_;
-    return {x + dx, y_ + dy};
-  }
-  const LogicalRect r = physicalRect(mode, h->physicalWidth(), {x_, y_, width_, height_});
+  const float pageWidth = isRenderView() ? static_cast<const RenderView*>(this)->pageWidth() : 0;
+  const float x = isFlippedBlocksWritingMode(mode) ? pageWidth - physicalWidth() : x_;
+  return {x + dx, y_ + dy};
+}
+
+FloatPoint RenderBox::offsetInHolder(float holderPhysicalWidth) const {
+  float dx = relative_.x, dy = relative_.y;
+  const EWritingMode mode = holderWritingMode();
+  physicalOffset(mode, dx, dy);
+  const LogicalRect r = physicalRect(mode, holderPhysicalWidth, {x_, y_, width_, height_});
   return {r.x + dx, r.y + dy};
 }
 

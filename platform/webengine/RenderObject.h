@@ -265,6 +265,9 @@ class RenderBox : public RenderBoxModelObject {
   void setWidth(float w) { width_ = w; }
   void setHeight(float h) { height_ = h; }
   FloatPoint offsetFromContainer() const override;
+  // The physical offset of its border box from its holder's, in a holder
+  // of that physical width (its relative offset included).
+  FloatPoint offsetInHolder(float holderPhysicalWidth) const;
   IntRect absoluteBoundingBoxRect(bool useTransforms = false) const override;
   // Its transform around its transform-origin, of its border box's
   // coordinates (identity without one).

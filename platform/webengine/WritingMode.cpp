@@ -33,6 +33,12 @@ LogicalRect physicalRect(EWritingMode mode, float holderPhysicalWidth, LogicalRe
   return {x, r.x, r.height, r.width};
 }
 
+LogicalRect logicalRectOf(EWritingMode mode, float holderPhysicalWidth, LogicalRect r) {
+  if (!isVerticalWritingMode(mode)) return r;
+  const float y = isFlippedBlocksWritingMode(mode) ? holderPhysicalWidth - r.x - r.width : r.x;
+  return {r.y, y, r.height, r.width};
+}
+
 void physicalOffset(EWritingMode mode, float& dx, float& dy) {
   if (!isVerticalWritingMode(mode)) return;
   const float along = dx, across = dy;

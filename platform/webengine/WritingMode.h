@@ -39,6 +39,9 @@ struct LogicalRect {
   float x = 0, y = 0, width = 0, height = 0;
 };
 LogicalRect physicalRect(EWritingMode mode, float holderPhysicalWidth, LogicalRect logical);
+// A physical rectangle turned into such a holder's logical coordinates
+// (physicalRect's inverse).
+LogicalRect logicalRectOf(EWritingMode mode, float holderPhysicalWidth, LogicalRect physical);
 // A logical offset (along the line, across lines) turned physical.
 void physicalOffset(EWritingMode mode, float& dx, float& dy);
 
